@@ -1,0 +1,3 @@
+// The QEB plug-in registers its classes from static initialisers when it is
+// loaded from ./plugins.
+namespace qeb {}

@@ -1,0 +1,7 @@
+#include "algorithm/InitModule.h"
+
+namespace algorithm {
+
+void initModule() {}
+
+}  // namespace algorithm

@@ -1,0 +1,81 @@
+# Build policy shared by every deliverable.
+#
+# One object per process: libkestrel is a static library compiled into the
+# executable, both shared libraries and the QEB plug-in. Every process-wide
+# object (registry, singletons, pools) therefore lives either in the kernel
+# shared library or in a function-local static of an inline template, and all
+# code is built
+#   - position independent (-fPIC), with default symbol visibility,
+#   - without -Bsymbolic and with semantic interposition left on,
+#   - with the executable exporting its symbols (-rdynamic),
+# so the dynamic linker resolves every reference, including those made from a
+# plug-in opened at run time, to the first definition in the global scope.
+# Function-local statics of inline templates (aps::Singleton<T>) are emitted as
+# unique symbols by g++, so they stay single even across RTLD_LOCAL loads.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_CXX_VISIBILITY_PRESET default)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+add_compile_definitions(BOOST_ENABLE_ASSERT_HANDLER BOOST_BIND_GLOBAL_PLACEHOLDERS)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+find_program(APS_CCACHE ccache)
+if(APS_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${APS_CCACHE})
+endif()
+
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread date_time locale timer)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+find_package(Poco REQUIRED COMPONENTS Foundation)
+find_library(LOG4CPLUS_LIBRARY NAMES log4cplus REQUIRED)
+find_path(LOG4CPLUS_INCLUDE_DIR log4cplus/logger.h REQUIRED)
+
+# The third-party stack every deliverable compiles against.
+add_library(aps_deps INTERFACE)
+target_link_libraries(aps_deps INTERFACE
+  Boost::filesystem Boost::system Boost::thread Boost::date_time Boost::locale Boost::timer
+  PkgConfig::JSONCPP Poco::Foundation ${LOG4CPLUS_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(aps_deps INTERFACE ${LOG4CPLUS_INCLUDE_DIR})
+target_compile_definitions(aps_deps INTERFACE BOOST_STACKTRACE_LINK_DL)
+
+# Precompiled headers: boost, jsoncpp and log4cplus dominate compile time.
+set(APS_PCH_HEADERS
+  <string> <vector> <map> <set> <memory> <functional> <sstream> <iostream>
+  <boost/shared_ptr.hpp> <boost/make_shared.hpp> <boost/date_time/posix_time/posix_time.hpp>
+  <boost/filesystem.hpp> <boost/format.hpp> <boost/lexical_cast.hpp>
+  <boost/algorithm/string.hpp> <json/json.h> <log4cplus/logger.h> <log4cplus/loggingmacros.h>)
+add_library(aps_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+target_link_libraries(aps_pch PUBLIC aps_deps)
+target_precompile_headers(aps_pch PRIVATE ${APS_PCH_HEADERS})
+
+# Executables compile with -fPIE, libraries with -fPIC: each kind reuses a
+# precompiled header built with its own flags.
+add_executable(aps_pch_exe ${CMAKE_CURRENT_LIST_DIR}/pch_main.cpp)
+target_link_libraries(aps_pch_exe PRIVATE aps_deps)
+target_precompile_headers(aps_pch_exe PRIVATE ${APS_PCH_HEADERS})
+
+function(aps_use_pch target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM aps_pch_exe)
+  else()
+    target_precompile_headers(${target} REUSE_FROM aps_pch)
+  endif()
+endfunction()
+
+# Build metadata for the version banners, refreshed on every build; the
+# generated source only changes (and only recompiles) when a value changes.
+set(APS_BUILDINFO_DIR ${CMAKE_BINARY_DIR}/generated)
+add_custom_target(aps_buildinfo_gen
+  COMMAND ${CMAKE_COMMAND} -DSRC_DIR=${CMAKE_SOURCE_DIR} -DOUT_DIR=${APS_BUILDINFO_DIR}
+          -P ${CMAKE_CURRENT_LIST_DIR}/BuildInfo.cmake
+  BYPRODUCTS ${APS_BUILDINFO_DIR}/BuildInfo.cpp
+  COMMENT "Collecting build metadata")
+add_library(aps_buildinfo STATIC ${APS_BUILDINFO_DIR}/BuildInfo.cpp)
+add_dependencies(aps_buildinfo aps_buildinfo_gen)
+target_include_directories(aps_buildinfo PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../buildinfo/include)

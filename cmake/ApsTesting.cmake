@@ -1,0 +1,49 @@
+# Test helpers: one GoogleTest binary per library, every case a CTest test.
+include(CTest)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Folder where test plug-ins are written; tests find it through the
+# APS_TEST_PLUGIN_DIR compile definition.
+set(APS_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/test-plugins)
+
+# aps_add_tests(<name> DIR <folder with *.cpp> LIBS <libs...>)
+function(aps_add_tests name)
+  cmake_parse_arguments(T "" "DIR" "LIBS;DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  # Sources of test plug-ins sit under tests/plugins and are built apart.
+  list(FILTER srcs EXCLUDE REGEX "/plugins/")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    APS_TEST_PLUGIN_DIR="${APS_TEST_PLUGIN_DIR}"
+    APS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  aps_use_pch(${name})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# aps_add_test_plugin(<name> SOURCES <files...> [LIBS <libs...>] [DIR <output folder>])
+# Builds a loadable module like the real plug-ins: linked against kernel only,
+# never linked by anything, opened at run time.
+function(aps_add_test_plugin name)
+  cmake_parse_arguments(P "" "DIR;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_DIR)
+    set(P_DIR ${APS_TEST_PLUGIN_DIR})
+  endif()
+  add_library(${name} MODULE ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE kernel ${P_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${P_DIR})
+  if(P_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${P_OUTPUT_NAME})
+  endif()
+endfunction()

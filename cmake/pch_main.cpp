@@ -1,0 +1,2 @@
+// Anchor for the precompiled header of executables.
+int main() { return 0; }
