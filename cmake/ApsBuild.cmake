@@ -23,7 +23,7 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 find_program(APS_CCACHE ccache)
 if(APS_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_SLOPPINESS=pch_defines,time_macros
       ${APS_CCACHE})
 endif()
 

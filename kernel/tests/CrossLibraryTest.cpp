@@ -23,4 +23,18 @@ TEST(CrossLibrary, PluginAndExecutableShareProcessWideObjects) {
   EXPECT_EQ(before + 1, aps::Singleton<probe::SharedCounter>::instance().value);
 }
 
+TEST(CrossLibrary, SingletonIsOneInstanceWhicheverSideMakesItFirst) {
+  boost::dll::shared_library lib(std::string(APS_TEST_PLUGIN_DIR) + "/probe_plugin.so",
+                                 boost::dll::load_mode::default_mode);
+  // made first by the test binary, then asked for by the plug-in
+  probe::SharedCounter& ours = aps::Singleton<probe::SharedCounter>::instance();
+  EXPECT_EQ(static_cast<void*>(&ours), lib.get<void*()>("probePluginCounterAddress")());
+
+  // made first by the plug-in, then asked for by the test binary
+  void* theirs = lib.get<void*()>("probePluginMadeByPlugin")();
+  probe::MadeByPlugin& mine = aps::Singleton<probe::MadeByPlugin>::instance();
+  EXPECT_EQ(theirs, static_cast<void*>(&mine));
+  EXPECT_EQ(42, mine.value);
+}
+
 }  // namespace

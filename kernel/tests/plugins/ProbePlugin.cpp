@@ -8,3 +8,10 @@ extern "C" void probePluginWrite(const char* text) {
   kernel::processProbe() = text;
   aps::Singleton<probe::SharedCounter>::instance().value += 1;
 }
+
+extern "C" void* probePluginCounterAddress() { return &aps::Singleton<probe::SharedCounter>::instance(); }
+
+extern "C" void* probePluginMadeByPlugin() {
+  aps::Singleton<probe::MadeByPlugin>::instance().value = 42;
+  return &aps::Singleton<probe::MadeByPlugin>::instance();
+}

@@ -10,4 +10,10 @@ struct SharedCounter : aps::Singleton<SharedCounter> {
   int value = 0;
 };
 
+// A singleton type whose first instance() call is made by the test plug-in;
+// the test binary must then get that object rather than make its own.
+struct MadeByPlugin : aps::Singleton<MadeByPlugin> {
+  int value = 0;
+};
+
 }  // namespace probe

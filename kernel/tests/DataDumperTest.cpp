@@ -1,0 +1,59 @@
+#include <stdexcept>
+#include <string>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "kernel/utility/DataDumper.h"
+#include "testsupport/TempDirTest.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+class DataDumper : public testsupport::TempDirTest {};
+
+TEST_F(DataDumper, WritesTextsAndCompactJsonUnderItsDirectory) {
+  const aps::DataDumper dumper("out");
+  dumper.dump(std::string("line 1\nline 2"), "plain.txt");
+  EXPECT_EQ("line 1\nline 2", readFile("out/plain.txt"));
+
+  Json::Value value;
+  value["名称"] = "炉子";
+  value["rate"] = 2.0 / 3.0;
+  value["list"].append(1);
+  dumper.dump(value, "sub/dir/v.json");
+  EXPECT_EQ("{\"list\":[1],\"rate\":0.67,\"名称\":\"炉子\"}", readFile("out/sub/dir/v.json"));
+
+  Json::Value other;
+  other["x"] = 1;
+  dumper.dump(other, "sub/dir/v.json");
+  EXPECT_EQ("{\"x\":1}", readFile("out/sub/dir/v.json")) << "a second dump replaces the file";
+
+  dumper.dump(std::string("abs"), tempDir() + "/elsewhere.txt");
+  EXPECT_EQ("abs", readFile("elsewhere.txt")) << "an absolute file name replaces the directory";
+}
+
+TEST_F(DataDumper, AFileThatCannotBeWrittenIsAnErrorNamingThePath) {
+  writeFile("blocker", "a file where a directory is needed");
+  const aps::DataDumper blocked("blocker/out");
+  EXPECT_THROW(blocked.dump(std::string("x"), "a.txt"), fs::filesystem_error);
+
+  fs::create_directories("out/taken.json");
+  const aps::DataDumper dumper("out");
+  for (int json = 0; json < 2; ++json) {
+    try {
+      if (json) {
+        dumper.dump(Json::Value(1), "taken.json");
+      } else {
+        dumper.dump(std::string("x"), "taken.json");
+      }
+      FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ("DataDumper can not open file:out/taken.json", std::string(e.what()));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "objweave/Object.h"
+
+namespace libkestrel {
+
+class ModuleData;
+class StatisticsContainer;
+
+// One configurable step of a pipeline. Nobody calls a module's work directly:
+// `process` wraps it with the data's dumps before and after, a statistics
+// scope of its own, and a dump of the module's statistics, so every step of
+// every chain leaves the same trace whatever it does.
+class Module : public objweave::Object {
+ public:
+  Module();
+  ~Module() override;
+
+  // The wrapper around `processImp`; not meant to be overridden.
+  virtual void process(ModuleData* data);
+  // The module's work.
+  virtual void processImp(ModuleData* data) = 0;
+  // The name the module was created under (as the configuration wrote it).
+  virtual std::string getModuleName() const;
+
+  // The module's own statistics, written as "module_stat.json" after each run.
+  StatisticsContainer& getStatistics() { return *statistics_; }
+
+ private:
+  std::unique_ptr<StatisticsContainer> statistics_;
+};
+
+}  // namespace libkestrel

@@ -1,0 +1,64 @@
+#include "libkestrel/module/Module.h"
+
+#include <json/value.h>
+
+#include "libkestrel/module/ModuleData.h"
+#include "libkestrel/statistics/JsonStatistics.h"
+#include "libkestrel/statistics/StatisticsContainer.h"
+#include "libkestrel/statistics/TimeStatistics.h"
+
+namespace libkestrel {
+
+namespace {
+
+// The dumps taken on each side of a module's work; `phase` is "in" or "out",
+// `debugDir` "before_process/" or "after_process/".
+void dumpData(const ModuleData& data, const char* phase, const char* debugDir) {
+  const std::string dir = data.dumpDir;
+  Json::Value info = data.getBaiscInfoJson();
+  if (!info.isNull()) {
+    JsonStatistics stat(&info);
+    stat.dumpToFile(dir + phase + "_info.json");
+  }
+  data.dumpDetailInfo(dir + phase + "_detail.txt");
+  data.dump4Debug(dir + debugDir);
+}
+
+}  // namespace
+
+Module::Module() : statistics_(new StatisticsContainer("")) {}
+
+Module::~Module() = default;
+
+std::string Module::getModuleName() const { return getObjGenName(); }
+
+void Module::process(ModuleData* data) {
+  dumpData(*data, "in", "before_process/");
+
+  StatisticsContainer* parent = data->statisticsContainer;
+  TimeStatistics* timing = nullptr;
+  if (parent != nullptr) {
+    StatisticsContainer* own = parent->getStatisticsContainer("Module::" + getModuleName());
+    data->statisticsContainer = own;
+    timing = own->getTimeStatistics("TimeStatistic");
+    timing->appendCurrentLocalTime();
+    Json::Value in = data->getBaiscInfoJson();
+    own->getJsonStatistics("contextIn", &in);
+  }
+
+  processImp(data);
+
+  if (parent != nullptr) {
+    // The second time point is taken after the work, so the recorded span is
+    // the module's running time.
+    timing->appendCurrentLocalTime();
+    Json::Value out = data->getBaiscInfoJson();
+    data->statisticsContainer->getJsonStatistics("contextOut", &out);
+    data->statisticsContainer = parent;
+  }
+
+  dumpData(*data, "out", "after_process/");
+  statistics_->dumpToFile(data->dumpDir + "module_stat.json");
+}
+
+}  // namespace libkestrel

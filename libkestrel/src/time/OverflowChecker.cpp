@@ -1,0 +1,75 @@
+#include "libkestrel/time/OverflowChecker.h"
+
+#include <iterator>
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+
+namespace libkestrel {
+
+int64_t overflowsChecker(const std::vector<int>& values, uint64_t window, int limit,
+                         OverflowRange<uint64_t>* range) {
+  const uint64_t n = values.size();
+  if (n == 0 || window == 0) {
+    return 0;
+  }
+  // The first window is a window like the others: a burst at the very start
+  // must not go unnoticed.
+  const uint64_t firstEnd = (window < n ? window : n) - 1;
+  int sum = 0;
+  for (uint64_t i = 0; i <= firstEnd; ++i) {
+    sum += values[i];
+  }
+  if (sum > limit) {
+    if (range != nullptr) {
+      range->first = firstEnd - window;  // wraps to uint64_t(-1) for a full first window
+      range->second = firstEnd;
+    }
+    return static_cast<int64_t>(sum) - limit;
+  }
+  for (uint64_t i = window; i < n; ++i) {
+    sum += values[i];
+    sum -= values[i - window];
+    if (sum > limit) {
+      if (range != nullptr) {
+        range->first = i - window;
+        range->second = i;
+      }
+      return static_cast<int64_t>(sum) - limit;
+    }
+  }
+  return 0;
+}
+
+uint64_t overflowsChecker(const std::set<boost::gregorian::date>& dates,
+                          const boost::gregorian::date_duration& span, uint64_t most,
+                          OverflowRange<boost::gregorian::date>* range) {
+  if (dates.size() < 2) {
+    return 0;
+  }
+  auto start = dates.begin();
+  uint64_t held = 1;
+  auto next = std::next(start);
+  while (next != dates.end()) {
+    const boost::gregorian::date_duration gap = *next - *start;
+    // boost compares a not-a-date-time gap or span as never below; a window
+    // emptied up to the next date takes it whatever the gap says.
+    const bool inside = held == 0 || gap < span;
+    if (!inside) {
+      ++start;
+      --held;
+      continue;
+    }
+    ++held;
+    if (held > most) {
+      if (range != nullptr) {
+        range->first = *start;
+        range->second = *next;
+      }
+      return held - most;
+    }
+    ++next;
+  }
+  return 0;
+}
+
+}  // namespace libkestrel

@@ -1,0 +1,9 @@
+#include "libkestrel/xrule/Rule.h"
+
+namespace libkestrel {
+
+Rule::~Rule() = default;
+
+std::string Rule::dumpStr() { return getObjGenName(); }
+
+}  // namespace libkestrel

@@ -1,0 +1,160 @@
+#include <stdexcept>
+#include <string>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <log4cplus/loglevel.h>
+
+#include "libkestrel/utility/AutoCreateDirFileStream.h"
+#include "libkestrel/utility/DirCreator.h"
+#include "libkestrel/utility/FileUtility.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDirTest.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using libkestrel::utility::adjustFileName;
+
+class FileUtility : public testsupport::TempDirTest {};
+
+TEST_F(FileUtility, AdjustFileNameMakesAbsoluteAndFitsLimits) {
+  std::string path = "out/stat.json";
+  adjustFileName(path);
+  EXPECT_EQ(tempDir() + "/out/stat.json", path);
+
+  // a 300-byte name loses the end of its stem, the extension stays
+  const std::string stem(295, 's');
+  path = "d/" + stem + ".json";
+  adjustFileName(path);
+  EXPECT_EQ(tempDir() + "/d/" + stem.substr(0, 249) + ".json", path);
+  EXPECT_EQ(254u, fs::path(path).filename().string().size());
+
+  // exactly at the limits: only made absolute
+  const std::string name254 = std::string(249, 'n') + ".json";
+  path = name254;
+  adjustFileName(path);
+  EXPECT_EQ(tempDir() + "/" + name254, path);
+
+  const std::string base = tempDir() + "/";
+  std::string longDirs;
+  while (base.size() + longDirs.size() + 101 < 4095 - 20) {
+    longDirs += std::string(100, 'd') + "/";
+  }
+  const std::string exact =
+      base + longDirs + std::string(4095 - base.size() - longDirs.size() - 5, 'x') + ".json";
+  ASSERT_EQ(4095u, exact.size());
+  path = exact;
+  adjustFileName(path);
+  EXPECT_EQ(exact, path);
+
+  // 5000 bytes with a short name: the cut reaches back into the directory part
+  std::string deep = base;
+  while (deep.size() < 5000 - 9) {
+    deep += "e/";
+  }
+  deep.resize(5000 - 9);
+  deep.back() = 'e';
+  deep += "/abc.json";
+  ASSERT_EQ(5000u, deep.size());
+  path = deep;
+  adjustFileName(path);
+  EXPECT_EQ(4095u, path.size());
+  EXPECT_EQ(deep.substr(0, 5000 - 5 - 905) + ".json", path);
+}
+
+TEST_F(FileUtility, RemoveIfExistRemovesTreesAndAcceptsMissingPaths) {
+  testsupport::LogCapture log;
+  EXPECT_TRUE(libkestrel::utility::removeIfExist("missing"));
+  writeFile("tree/a/b.txt", "x");
+  writeFile("file.txt", "x");
+  EXPECT_TRUE(libkestrel::utility::removeIfExist("tree"));
+  EXPECT_TRUE(libkestrel::utility::removeIfExist("file.txt"));
+  EXPECT_FALSE(fs::exists("tree"));
+  EXPECT_FALSE(fs::exists("file.txt"));
+  EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(FileUtility, DirCreatorMakesTheMissingDirectories) {
+  libkestrel::DirCreator("report.txt", false);
+  libkestrel::DirCreator("a/b/c.txt", false);
+  libkestrel::DirCreator("x/y", true);
+  EXPECT_TRUE(fs::is_directory("a/b"));
+  EXPECT_FALSE(fs::exists("a/b/c.txt"));
+  EXPECT_TRUE(fs::is_directory("x/y"));
+  EXPECT_FALSE(fs::exists("report.txt"));
+}
+
+TEST_F(FileUtility, DirectoryThatCannotBeCreatedFailsNamingThePath) {
+  writeFile("blocker", "a file where a directory is needed");
+  testsupport::LogCapture log;
+  try {
+    libkestrel::AutoCreateDirFileStream out("blocker/sub/x.json");
+    FAIL() << "no exception";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("blocker/sub")) << e.what();
+  }
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "path:blocker/sub/x.json"));
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "path_is_floder: 0"));
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "exception:"));
+
+  log.clear();
+  try {
+    libkestrel::utility::writeFileForUTF8("blocker/sub/x.txt", std::string("text"));
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    const std::string expected =
+        "void libkestrel::utility::writeFileForUTF8(const string&, const string&) create dir " + tempDir() +
+        "/blocker/subfailed for :";
+    EXPECT_EQ(expected, std::string(e.what()).substr(0, expected.size()));
+    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, expected));
+  }
+}
+
+TEST_F(FileUtility, AStreamWhoseFileCannotBeOpenedIsLeftFailed) {
+  fs::create_directories("adir");
+  libkestrel::AutoCreateDirFileStream out("adir");
+  EXPECT_TRUE(out.fail());
+}
+
+TEST_F(FileUtility, WriteFileForUTF8ThatCannotOpenTheFileFailsNamingIt) {
+  fs::create_directories("adir");
+  try {
+    libkestrel::utility::writeFileForUTF8("adir", std::string("text"));
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("can not open adir")) << e.what();
+  }
+}
+
+TEST_F(FileUtility, Utf8FilesRoundTripDroppingInvalidBytes) {
+  const std::string text = "计划 plan\n\xff ok";
+  libkestrel::utility::writeFileForUTF8("out/u.txt", text);
+  EXPECT_EQ("计划 plan\n ok", readFile("out/u.txt"));
+
+  writeFile("bom.txt", "\xEF\xBB\xBF{}");
+  EXPECT_EQ("\xEF\xBB\xBF{}", libkestrel::utility::readUTF8File("bom.txt"));
+
+  Json::Value value;
+  value["名"] = 1;
+  libkestrel::utility::writeFileForUTF8("v.json", value);
+  EXPECT_EQ("{\"\\u540d\":1}\n", readFile("v.json")) << "jsoncpp's compact writer escapes non-ASCII";
+}
+
+TEST_F(FileUtility, ReadingAMissingOrUnreadableFileFailsNamingIt) {
+  testsupport::LogCapture log;
+  try {
+    libkestrel::utility::readUTF8File("nowhere.txt");
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ("std::string libkestrel::utility::readUTF8File(std::string) file:nowhere.txtnot exist!",
+              std::string(e.what()));
+  }
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "nowhere.txtnot exist!"));
+
+  fs::create_directories("adir");
+  EXPECT_THROW(libkestrel::utility::readUTF8File("adir"), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "libkestrel/log/Log.h"
+#include "testsupport/TempDirTest.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+// Logging set-up changes the process-wide root logger; each test gets it back
+// as it found it, and its files live in the test's own directory.
+class LogSetup : public testsupport::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    savedAppenders_ = root.getAllAppenders();
+    savedLevel_ = root.getLogLevel();
+  }
+  void TearDown() override {
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.removeAllAppenders();
+    for (auto& appender : savedAppenders_) {
+      root.addAppender(appender);
+    }
+    root.setLogLevel(savedLevel_);
+    TempDirTest::TearDown();
+  }
+
+  static size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) {
+      ++n;
+    }
+    return n;
+  }
+
+ private:
+  log4cplus::SharedAppenderPtrList savedAppenders_;
+  log4cplus::LogLevel savedLevel_ = log4cplus::INFO_LOG_LEVEL;
+};
+
+const char kDefaultWarning[] = "No log.conf, this is default log conf by hard code!";
+
+TEST_F(LogSetup, WithoutLogConfTheDefaultWritesConsoleLogAndErrorLog) {
+  writeFile("log.txt", "earlier run\n");
+  ::testing::internal::CaptureStdout();
+  InitRootLogger("./log.conf");
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "an info line");
+  LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "an error line");
+  const std::string console = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(0u, console.find("WARNING: can not found log.conf\n")) << console;
+  EXPECT_EQ(1u, count(console, kDefaultWarning));
+  EXPECT_EQ(1u, count(console, "an info line"));
+  EXPECT_EQ(1u, count(console, "an error line"));
+
+  const std::string log = readFile("log.txt");
+  EXPECT_EQ(0u, log.find("earlier run\n")) << "log.txt is appended to";
+  EXPECT_EQ(1u, count(log, kDefaultWarning));
+  EXPECT_EQ(1u, count(log, "an info line"));
+  EXPECT_EQ(1u, count(log, "an error line"));
+
+  const std::string errors = readFile("error_log.txt");
+  EXPECT_EQ(1u, count(errors, kDefaultWarning));
+  EXPECT_EQ(0u, count(errors, "an info line"));
+  EXPECT_EQ(1u, count(errors, "an error line"));
+
+  // the default layout: pid, date and time, two blanks, padded level, message, file and line
+  const size_t at = log.find(kDefaultWarning);
+  const size_t lineStart = log.rfind('\n', at) + 1;
+  const std::string warnLine = log.substr(lineStart, log.find('\n', at) - lineStart);
+  EXPECT_THAT(warnLine,
+              ::testing::MatchesRegex(std::to_string(::getpid()) +
+                                      " [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  WARN  - "
+                                      "No log.conf, this is default log conf by hard code! "
+                                      "\\[Log.cpp:[0-9]+\\]"));
+}
+
+TEST_F(LogSetup, APresentLogConfIsUsedInsteadOfTheDefault) {
+  writeFile("log.conf",
+            "log4cplus.rootLogger=DEBUG, F\n"
+            "log4cplus.appender.F=log4cplus::FileAppender\n"
+            "log4cplus.appender.F.File=custom.log\n"
+            "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
+            "log4cplus.appender.F.layout.ConversionPattern=CUSTOM %p %m%n\n");
+  ::testing::internal::CaptureStdout();
+  InitRootLogger("./log.conf");
+  LOG4CPLUS_DEBUG(log4cplus::Logger::getRoot(), "a debug line");
+  const std::string console = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(std::string::npos, console.find("WARNING: can not found log.conf"));
+  EXPECT_NE(std::string::npos, readFile("custom.log").find("CUSTOM DEBUG a debug line\n"));
+  EXPECT_FALSE(fs::exists("log.txt"));
+  EXPECT_FALSE(fs::exists("error_log.txt"));
+}
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+TEST_F(LogSetup, HandlersRunInRegistrationOrderOnceLoggingIsReady) {
+  calls().clear();
+  const boost::function<void()> a = [] { calls().push_back("a"); };
+  const boost::function<void()> b = [] {
+    // logging is configured when the handlers run
+    calls().push_back(log4cplus::Logger::getRoot().getAllAppenders().empty() ? "b without appenders" : "b");
+  };
+  registerLogInitedHandler(a);
+  registerLogInitedHandler(b);
+  registerLogInitedHandler(a);
+  unRegisterLogInitedHandler(a);
+  EXPECT_TRUE(calls().empty()) << "registering runs nothing";
+
+  log4cplus::Logger::getRoot().removeAllAppenders();
+  ::testing::internal::CaptureStdout();
+  InitRootLogger("./log.conf");
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "a"}), calls());
+}
+
+TEST(SerialNum, CountsPerName) {
+  const std::string a = "serial-test-a", b = "serial-test-b";
+  EXPECT_EQ(0u, libkestrel::getSerialNum(a));
+  EXPECT_EQ(1u, libkestrel::getSerialNum(a));
+  EXPECT_EQ(0u, libkestrel::getSerialNum(b));
+  EXPECT_EQ(2u, libkestrel::getSerialNum(a));
+}
+
+}  // namespace

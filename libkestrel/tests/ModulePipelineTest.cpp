@@ -1,0 +1,294 @@
+// Whole pipeline behaviour: configuration files become chains of modules that
+// run in order, each in its own dump directory, with statistics scopes, and
+// every configuration mistake surfaces as an error naming the file.
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <json/json.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "libkestrel/module/ChainedModule.h"
+#include "libkestrel/module/ChainedModuleV2.h"
+#include "libkestrel/module/CommonModuleStatDumper.h"
+#include "libkestrel/module/ModuleData.h"
+#include "libkestrel/module/ModuleExecutor.h"
+#include "libkestrel/module/ModuleLoader.h"
+#include "libkestrel/module/ModuleProcessor.h"
+#include "libkestrel/statistics/StatisticsContainer.h"
+#include "objweave/Binder.h"
+#include "objweave/ClassRegister.h"
+#include "objweave/JsonDecodeBinder.h"
+#include "objweave/ParseErrorException.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/TempDirTest.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::vector<std::string>& runLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+// Data that records what the framework asked of it.
+class RecordingData : public libkestrel::ModuleData {
+ public:
+  Json::Value info;
+  mutable std::vector<std::string> detailPaths;
+  mutable std::vector<std::string> debugDirs;
+
+  Json::Value getBaiscInfoJson() const override { return info; }
+  void dumpDetailInfo(std::string path) const override { detailPaths.push_back(path); }
+  void dump4Debug(std::string dir) const override { debugDirs.push_back(dir); }
+};
+
+class OtherData : public libkestrel::ModuleData {};
+
+// A step that logs its name, tag and dump directory; may be told to fail.
+class StepModule : public libkestrel::ModuleProcessor<RecordingData, RecordingData> {
+ public:
+  std::string tag;
+  bool fail = false;
+  void setBind(objweave::Binder* binder, bool) {
+    binder->bind("tag", tag, &tag);
+    binder->bind("fail", fail, &fail);
+  }
+  void processSpec(RecordingData* data) override {
+    runLog().push_back(getModuleName() + ":" + tag + "@" + data->dumpDir);
+    if (fail) throw std::runtime_error("step " + tag + " failed");
+  }
+};
+
+// A step that holds a nested chain among its settings and runs it.
+class NestingModule : public libkestrel::Module {
+ public:
+  boost::shared_ptr<libkestrel::ChainedModuleV2> inner;
+  void setBind(objweave::Binder* binder, bool) { binder->bind("inner", inner); }
+  void processImp(libkestrel::ModuleData* data) override {
+    if (inner) inner->process(data);
+  }
+};
+
+objweave::ClassRegister& testRegister() {
+  static objweave::ClassRegister reg;
+  static bool filled = false;
+  if (!filled) {
+    reg.regClass<StepModule>("Step", Json::Value());
+    reg.regClass<NestingModule>("Nest", Json::Value());
+    reg.regClass<libkestrel::CommonModuleStatDumper>("StatDumper", Json::Value());
+    filled = true;
+  }
+  return reg;
+}
+
+class ModulePipelineTest : public testsupport::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    runLog().clear();
+  }
+  std::string dumpRoot() const { return tempDir() + "/dump/"; }
+};
+
+TEST_F(ModulePipelineTest, ExecutorRunsChainInOrderEachStepInItsOwnDumpDirectory) {
+  writeFile("conf.json", R"({"modules": [{"Step": {"tag": "a"}}, {"step": {"tag": "b"}}]})");
+  writeFile("dump/stale.txt", "left over from an earlier run");
+  testsupport::LogCapture log;
+
+  libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", false);
+  executor.process<RecordingData>();
+
+  const std::string root = dumpRoot();
+  EXPECT_EQ((std::vector<std::string>{"Step:a@" + root + "0_Step/", "step:b@" + root + "1_step/"}), runLog());
+  EXPECT_FALSE(fs::exists("dump/stale.txt"));
+  EXPECT_TRUE(fs::exists("dump/0_Step/module_stat.json"));
+  EXPECT_TRUE(fs::exists("dump/1_step/module_stat.json"));
+  // The data's summary is null: no info files.
+  EXPECT_FALSE(fs::exists("dump/0_Step/in_info.json"));
+  const std::string text = log.text();
+  EXPECT_NE(std::string::npos, text.find("Start module Step\nEnd module Step\nStart module step\nEnd module step\n"));
+}
+
+TEST_F(ModulePipelineTest, ConfigurationErrorsNameTheFile) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file
+    bool lenient;
+    std::vector<std::string> fragments;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", nullptr, false, {"conf conf.json file not found!"}},
+      {"malformed", "{\"modules\": [", false, {"conf.json"}},
+      {"no modules", "{}", false, {"conf.json", "modules", "should be a object array"}},
+      {"unknown module", R"({"modules": [{"Nope": {}}]})", false, {"conf.json", "Nope miss register"}},
+      {"extra key", R"({"modules": [], "zz": 1})", false, {"conf.json", "unknown json key:[zz]"}},
+      {"bad setting", R"({"modules": [{"Step": {"tag": "a", "colour": 1}}]})", true, {}},
+      {"bad setting strict", R"({"modules": [{"Step": {"colour": 1}}]})", false, {"modules.0", "unknown json key:[colour]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("conf.json");
+    if (c.content) writeFile("conf.json", c.content);
+    if (c.fragments.empty()) {
+      EXPECT_NO_THROW(libkestrel::ModuleExecutor(&testRegister(), "conf.json", c.lenient));
+      continue;
+    }
+    try {
+      libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", c.lenient);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      for (const std::string& fragment : c.fragments) EXPECT_NE(std::string::npos, std::string(e.what()).find(fragment)) << e.what();
+    }
+  }
+}
+
+TEST_F(ModulePipelineTest, LenientDecodingSkipsUnknownModulesAndKeys) {
+  writeFile("conf.json", R"({"modules": [{"Step": {"tag": "a"}}, {"Nope": {}}, {"Step": {"tag": "c"}}], "zz": 1})");
+  libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", true);
+  executor.process<RecordingData>();
+  const std::string root = dumpRoot();
+  EXPECT_EQ((std::vector<std::string>{"Step:a@" + root + "0_Step/", "Step:c@" + root + "1_Step/"}), runLog());
+}
+
+TEST_F(ModulePipelineTest, FailingModuleStopsTheChain) {
+  writeFile("conf.json",
+            R"({"modules": [{"Step": {"tag": "a"}}, {"Step": {"tag": "b", "fail": true}}, {"Step": {"tag": "c"}}]})");
+  testsupport::LogCapture log;
+  libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", false);
+  EXPECT_THROW(
+      {
+        try {
+          executor.process<RecordingData>();
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ("step b failed", e.what());
+          throw;
+        }
+      },
+      std::runtime_error);
+  ASSERT_EQ(2u, runLog().size());
+  EXPECT_TRUE(log.contains("Start module Step"));
+  EXPECT_FALSE(fs::exists("dump/1_Step/module_stat.json"));
+  EXPECT_FALSE(fs::exists("dump/2_Step"));
+}
+
+TEST_F(ModulePipelineTest, ProcessKeepsStatisticsScopeAndDumpsAroundTheWork) {
+  std::unique_ptr<StepModule> step(testRegister().createObj<StepModule>("Step", Json::Value(Json::objectValue), nullptr));
+  libkestrel::StatisticsContainer stats("run");
+  RecordingData data;
+  data.info["orders"] = 3;
+  data.statisticsContainer = &stats;
+  data.dumpDir = "d/";
+
+  step->process(&data);
+  step->process(&data);
+
+  EXPECT_EQ(&stats, data.statisticsContainer);
+  EXPECT_EQ((std::vector<std::string>{"d/in_detail.txt", "d/out_detail.txt", "d/in_detail.txt", "d/out_detail.txt"}),
+            data.detailPaths);
+  EXPECT_EQ("d/before_process/", data.debugDirs.front());
+  EXPECT_TRUE(fs::exists("d/in_info.json"));
+  EXPECT_TRUE(fs::exists("d/out_info.json"));
+  EXPECT_TRUE(fs::exists("d/module_stat.json"));
+
+  Json::Value tree = stats.toJsonValue4Bind();
+  const std::string rendered = tree.toStyledString();
+  // Two runs leave two scopes of the same name, each with its time series
+  // (two time points: before and after the work) and both summaries.
+  size_t first = rendered.find("Module::Step");
+  ASSERT_NE(std::string::npos, first);
+  EXPECT_NE(std::string::npos, rendered.find("Module::Step", first + 1));
+  EXPECT_NE(std::string::npos, rendered.find("TimeStatistic"));
+  EXPECT_NE(std::string::npos, rendered.find("contextIn"));
+  EXPECT_NE(std::string::npos, rendered.find("contextOut"));
+}
+
+TEST_F(ModulePipelineTest, ProcessorRefusesDataOfAnotherClass) {
+  std::unique_ptr<StepModule> step(testRegister().createObj<StepModule>("Step", Json::Value(Json::objectValue), nullptr));
+  OtherData data;
+  EXPECT_THROW(step->processImp(&data), std::runtime_error);
+  EXPECT_THROW(step->processImp(nullptr), std::runtime_error);
+  EXPECT_TRUE(runLog().empty());
+}
+
+TEST_F(ModulePipelineTest, NestedChainRunsUnderItsStepAndEmptyRootUsesUniqueDirectories) {
+  Json::Value conf;
+  Json::Reader().parse(R"({"Nest": {"inner": {"modules": [{"Step": {"tag": "x"}}, {"Step": {"tag": "y"}}]}}})", conf);
+  objweave::JsonDecodeBinder decoder;
+  decoder.setClassRegister(&testRegister());
+  std::unique_ptr<libkestrel::Module> nest(testRegister().createObj<libkestrel::Module>("Nest", conf["Nest"], &decoder));
+  libkestrel::ChainedModule root;
+  root.addModule(boost::shared_ptr<libkestrel::Module>(nest.release()));
+  RecordingData data;
+  data.dumpDir = "w/";
+  root.processImp(&data);
+  EXPECT_EQ((std::vector<std::string>{"Step:x@w/0_Nest/0_Step/", "Step:y@w/0_Nest/1_Step/"}), runLog());
+  EXPECT_EQ("w/", data.dumpDir);
+
+  // Without a dump root every step gets a fresh random prefix.
+  runLog().clear();
+  data.dumpDir.clear();
+  libkestrel::ChainedModule flat;
+  flat.addModule(boost::shared_ptr<libkestrel::Module>(testRegister().createObj<libkestrel::Module>("Step", Json::Value(), nullptr)));
+  flat.addModule(boost::shared_ptr<libkestrel::Module>(testRegister().createObj<libkestrel::Module>("Step", Json::Value(), nullptr)));
+  flat.processImp(&data);
+  ASSERT_EQ(2u, runLog().size());
+  const std::string a = runLog()[0], b = runLog()[1];
+  EXPECT_EQ(std::string::npos, a.find("@0_Step/"));
+  EXPECT_EQ(36u + 7u, a.size() - a.find('@') - 1);  // uuid + "0_Step/"
+  EXPECT_NE(a.substr(a.find('@'), 37), b.substr(b.find('@'), 37));
+}
+
+TEST_F(ModulePipelineTest, EmptyChainEntryIsAnError) {
+  libkestrel::ChainedModule chain;
+  chain.addModule(boost::shared_ptr<libkestrel::Module>());
+  RecordingData data;
+  EXPECT_THROW(chain.processImp(&data), std::runtime_error);
+}
+
+TEST_F(ModulePipelineTest, StatDumperWritesTheCurrentScope) {
+  writeFile("conf.json", R"({"modules": [{"StatDumper": {"file": "stats/now.json"}}]})");
+  libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", false);
+  executor.process<RecordingData>();
+  EXPECT_TRUE(fs::exists("stats/now.json"));
+
+  writeFile("conf.json", R"({"modules": [{"StatDumper": {}}]})");
+  EXPECT_THROW(libkestrel::ModuleExecutor(&testRegister(), "conf.json", false), objweave::ParseErrorException);
+}
+
+TEST_F(ModulePipelineTest, LoaderBuildsChainsFromNamedModules) {
+  libkestrel::ModuleLoader loader;
+  loader.merge(testRegister());
+  Json::Value conf;
+  Json::Reader().parse(R"({"named_modules": {"first": {"Step": {"tag": "1"}}, "second": {"Step": {"tag": "2"}}},
+                            "chained_module": ["second", "first", "second"]})",
+                       conf);
+  loader.loadJson(conf);
+  ASSERT_TRUE(loader.getMainModule());
+  RecordingData data;
+  data.dumpDir = "r/";
+  loader.getMainModule()->processImp(&data);
+  EXPECT_EQ((std::vector<std::string>{"Step:2@r/0_Step/", "Step:1@r/1_Step/", "Step:2@r/2_Step/"}), runLog());
+
+  Json::Value bad;
+  Json::Reader().parse(R"({"chained_module": ["third"]})", bad);
+  EXPECT_THROW(loader.loadJson(bad), std::runtime_error);
+  Json::Reader().parse(R"({"chained_module": "first"})", bad);
+  EXPECT_THROW(loader.loadJson(bad), std::runtime_error);
+  EXPECT_THROW(loader.loadOneModule(Json::Value(Json::objectValue)), std::runtime_error);
+
+  Json::Value chain;
+  Json::Reader().parse(R"({"modules": [{"ChainedModule": {"modules": [{"Step": {"tag": "n"}}]}}]})", chain);
+  std::unique_ptr<libkestrel::ChainedModule> built(loader.loadChainedModule(chain));
+  ASSERT_EQ(1u, built->getModules().size());
+
+  Json::Value v2;
+  Json::Reader().parse(R"({"mainModule": {"Step": {"tag": "m"}}})", v2);
+  loader.loadJsonV2(v2, &testRegister());
+  EXPECT_EQ("Step", loader.getMainModule()->getModuleName());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <gtest/gtest.h>
+
+#include "libkestrel/time/TimeFormat.h"
+
+namespace {
+
+using boost::gregorian::date;
+using boost::posix_time::hours;
+using boost::posix_time::microseconds;
+using boost::posix_time::milliseconds;
+using boost::posix_time::minutes;
+using boost::posix_time::ptime;
+using boost::posix_time::seconds;
+using boost::posix_time::time_duration;
+
+struct DurationCase {
+  time_duration d;
+  const char* full;
+  const char* ignoreSecond;
+  const char* chinese;
+};
+
+TEST(TimeFormat, DurationTexts) {
+  const DurationCase cases[] = {
+      {minutes(90), "01:30:00", "01:30", "01小时30分钟"},
+      {hours(100) + seconds(5), "100:00:05", "100:00", "100小时05秒"},
+      {seconds(45), "00:00:45", "00:00", "45秒"},
+      {milliseconds(1900), "00:00:01", "00:00", "01秒"},
+      {time_duration(0, 0, 0), "00:00:00", "00:00", ""},
+      {hours(36), "36:00:00", "36:00", "36小时"},
+      {minutes(-90), "-1:-30:00", "-1:-30", ""},
+      {-seconds(75), "00:-1:-15", "00:-1", ""},
+  };
+  for (const DurationCase& c : cases) {
+    SCOPED_TRACE(c.full);
+    EXPECT_EQ(c.full, libkestrel::time2str(c.d));
+    EXPECT_EQ(c.full, libkestrel::time2str(&c.d));
+    EXPECT_EQ(c.ignoreSecond, libkestrel::time2strIgnoreSecond(c.d));
+    EXPECT_EQ(c.ignoreSecond, libkestrel::time2strIgnoreSecond(&c.d));
+    EXPECT_EQ(c.ignoreSecond, libkestrel::time2strInner(c.d));
+    EXPECT_EQ(c.chinese, libkestrel::time2strNew(c.d));
+  }
+}
+
+TEST(TimeFormat, DateAndTimePointTexts) {
+  const date day(2021, 3, 4);
+  EXPECT_EQ("2021-03-04", libkestrel::time2str(day));
+  EXPECT_EQ("2021-03-04", libkestrel::time2str(&day));
+  EXPECT_EQ("2021-03-04", libkestrel::time2strIgnoreSecond(day));
+  EXPECT_EQ("2021-03-04", libkestrel::time2strIgnoreSecond(&day));
+
+  const ptime t(day, hours(8) + minutes(30) + seconds(59) + milliseconds(999));
+  EXPECT_EQ("2021-03-04 08:30:59", libkestrel::time2str(t));
+  EXPECT_EQ("2021-03-04 08:30:59", libkestrel::time2str(&t));
+  EXPECT_EQ("2021-03-04 08:30", libkestrel::time2strIgnoreSecond(t));
+  EXPECT_EQ("2021-03-04 08:30", libkestrel::time2strIgnoreSecond(&t));
+  EXPECT_EQ("2021-03-04 08:30", libkestrel::time2strNew(t));
+  EXPECT_EQ("1400-01-01 00:00:00", libkestrel::time2str(ptime(date(1400, 1, 1))));
+  EXPECT_EQ("9999-12-31 23:59:59",
+            libkestrel::time2str(ptime(date(9999, 12, 31), hours(24) - microseconds(1))));
+}
+
+TEST(TimeFormat, UnsetAndInfiniteTimesRaiseBadYear) {
+  for (auto special :
+       {boost::date_time::not_a_date_time, boost::date_time::pos_infin, boost::date_time::neg_infin}) {
+    EXPECT_THROW(libkestrel::time2str(ptime(special)), boost::gregorian::bad_year);
+    EXPECT_THROW(libkestrel::time2strIgnoreSecond(ptime(special)), boost::gregorian::bad_year);
+    EXPECT_THROW(libkestrel::time2strNew(ptime(special)), boost::gregorian::bad_year);
+    EXPECT_THROW(libkestrel::time2str(date(special)), boost::gregorian::bad_year);
+  }
+  // bad_year is an out-of-range standard exception
+  EXPECT_THROW(libkestrel::time2str(ptime()), std::out_of_range);
+}
+
+}  // namespace

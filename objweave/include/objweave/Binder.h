@@ -1,0 +1,100 @@
+#pragma once
+
+// The one include for code that binds: the Binder, the binders it works on,
+// class registers, factories and every kind of member it can bind.
+
+#include "objweave/BindTraits.h"
+#include "objweave/Object.h"
+#include "objweave/ParseErrorException.h"
+
+#include <boost/shared_ptr.hpp>
+#include <json/value.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace objweave {
+
+class BinderImpBase;
+
+// The cursor a binding function (a class's setBind) talks to: one JSON object,
+// one direction, one pass. Whether it reads or writes is decided by the kind
+// of binder implementation behind it, never by setBind's flag. It remembers
+// every key a decoding visited, so keys nobody binds can be rejected, and
+// every key an encoding wrote.
+class Binder {
+ public:
+  Binder(BinderImpBase* binderImp, Json::Value* jsonValue) : m_binderImp(binderImp), m_jsonValue(jsonValue) {}
+
+  BinderImpBase* getBinderImp() const { return m_binderImp; }
+  Json::Value* getJsonValue() const { return m_jsonValue; }
+  const std::set<std::string>& getVisitedKeys() const { return m_visitedKeys; }
+  const std::vector<std::string>& getWrittenKeys() const { return m_writtenKeys; }
+  void setWrittenKeys(const std::vector<std::string>& keys) { m_writtenKeys = keys; }
+
+  // One member under a key; a null default makes the key required.
+  template <class T>
+  void bind(const std::string& key, T& member, const typename NonDeduced<T>::type* def);
+
+  // An optional member: an empty pointer writes nothing, an absent key leaves
+  // the pointer as it is.
+  template <class T>
+  void bind(const std::string& key, boost::shared_ptr<T>& member);
+
+  // A sequence that is the binder's whole JSON value.
+  template <class E>
+  void bind(std::vector<E>& member, const typename NonDeduced<std::vector<E>>::type* def);
+
+  // Members whose class the JSON names (a one-member object).
+  template <class T>
+  void bindDynamicTypeImp(const std::string& key, T*& member, const Json::Value* def);
+  template <class T>
+  void bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member, const Json::Value* def);
+  template <class T>
+  void bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member,
+                          typename NonDeduced<boost::shared_ptr<T>>::type def);
+  template <class E>
+  void bindDynamicTypeImp(const std::string& key, std::vector<E>& member, const Json::Value* def);
+  template <class T>
+  void bindDynamicTypeImpWithoutKey(std::vector<boost::shared_ptr<T>>& member, const Json::Value* def);
+
+  // A reference, by identifier, to an object loaded elsewhere (X*,
+  // boost::shared_ptr<X>, or std::vector<X*>).
+  template <class T>
+  void bindForeginKey(const std::string& key, T& member, const typename NonDeduced<T>::type* def);
+
+ private:
+  const Json::Value* findMember(const std::string& key) const;
+  const Json::Value& jsonOrNull() const;
+
+  BinderImpBase* m_binderImp;
+  Json::Value* m_jsonValue;
+  std::set<std::string> m_visitedKeys;
+  std::vector<std::string> m_writtenKeys;
+};
+
+}  // namespace objweave
+
+#include "objweave/BinderImpBase.h"
+#include "objweave/JsonDecodeBinder.h"
+#include "objweave/JsonEncodeBinder.h"
+#include "objweave/ObjFactory.h"
+#include "objweave/ObjWrapperT.h"
+#include "objweave/ClassRegisterBase.h"
+
+#include "objweave/imp/ValueCodec.h"
+#include "objweave/imp/ScalarCodec.h"
+#include "objweave/imp/TimeCodec.h"
+#include "objweave/imp/RecordCodec.h"
+#include "objweave/imp/ContainerCodec.h"
+#include "objweave/imp/MapCodec.h"
+#include "objweave/imp/ForeignKeyCodec.h"
+#include "objweave/imp/JsonDecodeBinderImp.h"
+#include "objweave/imp/JsonEncodeBinderImp.h"
+#include "objweave/imp/BinderImp.h"
+#include "objweave/imp/ObjFactoryImp.h"
+#include "objweave/imp/ObjWrapperTImp.h"
+#include "objweave/imp/ClassRegisterBaseImp.h"
+
+#include "objweave/ClassRegister.h"

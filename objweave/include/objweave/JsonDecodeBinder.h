@@ -1,0 +1,74 @@
+#pragma once
+
+#include "objweave/BindTraits.h"
+#include "objweave/BinderImpBase.h"
+
+#include <boost/shared_ptr.hpp>
+#include <json/value.h>
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace objweave {
+
+// Reads JSON into objects. It decides how strict a whole pass is: strict
+// decoding rejects every key that no binding function visited (a typo in a
+// configuration must not be silently ignored); lenient decoding ignores such
+// keys and drops list elements whose class is not registered.
+class JsonDecodeBinder : public BinderImpBase {
+ public:
+  JsonDecodeBinder() = default;
+
+  bool isLenient() const { return m_lenient; }
+  void setLenient(bool lenient) { m_lenient = lenient; }
+
+  // Decodes one object through its setBind, then the unvisited-key check.
+  struct SetBindMemberFunctionCaller {
+    template <class T>
+    static void call(const Json::Value& jsonValue, T* object, JsonDecodeBinder* decoder);
+  };
+
+  // Reads a value that travels as text through T's string converter.
+  struct RunTimeBinderCaller {
+    template <class T>
+    static void call(const Json::Value& jsonValue, T* destination, JsonDecodeBinder* decoder);
+  };
+
+  // A JSON array into a list (cleared first) or a vector (replaced only when
+  // the whole array was read).
+  template <class E>
+  void decode(const Json::Value& jsonValue, std::list<E>* out);
+  template <class E>
+  void decode(const Json::Value& jsonValue, std::vector<E>* out);
+  // A JSON object into a map, adding to what the map holds.
+  template <class K, class V>
+  void decode(const Json::Value& jsonValue, std::map<K, V>* out);
+
+  template <class T>
+  void bindDynamicType(const Json::Value& value, T*& out);
+  template <class E>
+  void bindDynamicType(const Json::Value& object, const std::string& key, std::vector<E>& out,
+                       const Json::Value* def);
+  template <class T>
+  void bindDynamicTypeWithoutKey(const Json::Value& value, std::vector<boost::shared_ptr<T>>& out,
+                                 const Json::Value* def);
+
+  template <class T>
+  void bindForeginKey(const Json::Value& object, const std::string& key, T& member,
+                      const typename NonDeduced<T>::type* def);
+  template <class X>
+  void bindForeginKey(const Json::Value& object, const std::string& key, std::vector<X*>& member,
+                      const typename NonDeduced<std::vector<X*>>::type* def);
+
+ private:
+  template <class E>
+  void appendDynamicElements(const Json::Value& array, std::vector<E>& out);
+
+  bool m_lenient = false;
+};
+
+}  // namespace objweave
+
+#include "objweave/Binder.h"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace objweave {
+
+// The error of a failed decoding. It carries the path of nodes (keys, list
+// positions, map member names, the file path) from the outermost to the
+// failing one, so a user can find the bad value in a nested configuration;
+// every layer the error leaves puts its own node in front.
+class ParseErrorException : public std::exception {
+ public:
+  explicit ParseErrorException(std::string reason) : m_reason(std::move(reason)) { buildErrorStr(); }
+  ParseErrorException(const std::string& key, std::string reason) : m_keyPath{key}, m_reason(std::move(reason)) {
+    buildErrorStr();
+  }
+  ParseErrorException(const ParseErrorException&) = default;
+  ParseErrorException& operator=(const ParseErrorException&) = default;
+  ~ParseErrorException() override = default;
+
+  void addParentNodeName(const std::string& name) {
+    m_keyPath.insert(m_keyPath.begin(), name);
+    buildErrorStr();
+  }
+
+  void buildErrorStr() {
+    std::string text;
+    for (std::size_t i = 0; i < m_keyPath.size(); ++i) {
+      if (i) text += '.';
+      text += m_keyPath[i];
+    }
+    text += ' ';
+    text += m_reason;
+    m_message = std::move(text);
+  }
+
+  const char* what() const noexcept override { return m_message.c_str(); }
+  const std::vector<std::string>& getKeyPath() const { return m_keyPath; }
+  const std::string& getReason() const { return m_reason; }
+
+ private:
+  std::vector<std::string> m_keyPath;
+  std::string m_reason;
+  std::string m_message;
+};
+
+// A class name that no factory of the register answers to. Kept as its own
+// kind only until the first binder wraps it, so lenient list decoding can
+// tell "unknown class" from every other failure.
+class ClassMissRegException : public ParseErrorException {
+ public:
+  explicit ClassMissRegException(const std::string& name) : ParseErrorException(name + " miss register") {}
+  ~ClassMissRegException() override = default;
+};
+
+// An identifier (or a whole foreign table) that a foreign key points to but
+// that was never loaded.
+class ForeginKeyMissingException : public ParseErrorException {
+ public:
+  explicit ForeginKeyMissingException(const std::string& text) : ParseErrorException(text + " foregin key missing") {}
+  ~ForeginKeyMissingException() override = default;
+};
+
+}  // namespace objweave

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <locale>
+#include <sstream>
+#include <string>
+
+namespace objweave {
+
+// Formats and parses times, dates and durations with fixed boost facets on
+// the classic locale. A text is accepted only when writing the value read from
+// it gives the very same text back, so one value has exactly one text form and
+// nothing half-read slips through. The special values are accepted by their
+// exact names, because that is how they are written.
+class TimeStr {
+ public:
+  explicit TimeStr(const char* timeFormat = nullptr, const char* dateFormat = nullptr)
+      : m_timeFormat(timeFormat ? timeFormat : "%Y-%m-%d %H:%M:%S.%f"),
+        m_dateFormat(dateFormat ? dateFormat : "%Y-%m-%d") {
+    using namespace boost::posix_time;
+    using namespace boost::gregorian;
+    m_timeInput = std::locale(std::locale::classic(), new time_input_facet(m_timeFormat));
+    m_timeOutput = std::locale(std::locale::classic(), new time_facet(m_timeFormat.c_str()));
+    m_dateInput = std::locale(std::locale::classic(), new date_input_facet(m_dateFormat));
+    m_dateOutput = std::locale(std::locale::classic(), new date_facet(m_dateFormat.c_str()));
+  }
+
+  std::string format(const boost::posix_time::ptime& value) const { return write(m_timeOutput, value); }
+  std::string format(const boost::gregorian::date& value) const { return write(m_dateOutput, value); }
+  std::string format(const boost::posix_time::time_duration& value) const { return write(m_timeOutput, value); }
+
+  int parser(const std::string& text, boost::posix_time::ptime* out) const {
+    boost::posix_time::ptime value(boost::posix_time::not_a_date_time);
+    read(m_timeInput, text, value);
+    if (value.is_not_a_date_time()) {
+      // An unset time is written as its name; reading that name back gives
+      // the unset time again, every other text that leaves it unset fails.
+      if (text != format(value)) return -1;
+      *out = value;
+      return 0;
+    }
+    *out = value;
+    return format(value) == text ? 0 : -1;
+  }
+
+  int parser(const std::string& text, boost::gregorian::date* out) const {
+    boost::gregorian::date value(boost::gregorian::not_a_date_time);
+    read(m_dateInput, text, value);
+    *out = value;
+    return format(*out) == text ? 0 : -1;
+  }
+
+  int parser(const std::string& text, boost::posix_time::time_duration* out) const {
+    boost::posix_time::time_duration value(0, 0, 0);
+    if (!text.empty() && text[0] == '-') {
+      // The input facet has no sign, but negative durations are written with
+      // one: read the rest and negate, so the written form reads back.
+      read(m_timeInput, text.substr(1), value);
+      value = value.invert_sign();
+    } else {
+      read(m_timeInput, text, value);
+    }
+    *out = value;
+    const std::string written = format(*out);
+    // Hours are written with at least two digits; a one-digit hour is the
+    // only second form that is accepted.
+    if (text.size() > 1 && text[1] == ':') return written == "0" + text ? 0 : -1;
+    return written == text ? 0 : -1;
+  }
+
+  const std::string& getTimeFormat() const { return m_timeFormat; }
+  const std::string& getDateFormat() const { return m_dateFormat; }
+
+ private:
+  template <class V>
+  static std::string write(const std::locale& locale, const V& value) {
+    std::ostringstream stream;
+    stream.imbue(locale);
+    stream << value;
+    return stream.str();
+  }
+
+  // A failed read leaves the value as it was; boost reports some failures
+  // (an impossible day of the month) by throwing, which is a failed read too.
+  template <class V>
+  static void read(const std::locale& locale, const std::string& text, V& value) {
+    try {
+      std::istringstream stream(text);
+      stream.imbue(locale);
+      V parsed = value;
+      stream >> parsed;
+      if (!stream.fail()) value = parsed;
+    } catch (...) {
+    }
+  }
+
+  std::locale m_timeInput;
+  std::locale m_timeOutput;
+  std::locale m_dateInput;
+  std::locale m_dateOutput;
+  std::string m_timeFormat;
+  std::string m_dateFormat;
+};
+
+}  // namespace objweave

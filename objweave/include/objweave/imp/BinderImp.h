@@ -1,0 +1,240 @@
+#pragma once
+
+// Internal part of objweave/Binder.h, which includes it after every declaration.
+
+#include "objweave/Binder.h"
+#include "objweave/JsonDecodeBinder.h"
+#include "objweave/JsonEncodeBinder.h"
+#include "objweave/imp/ForeignKeyCodec.h"
+#include "objweave/imp/ValueCodec.h"
+
+#include <boost/make_shared.hpp>
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+namespace objweave {
+
+inline const Json::Value* Binder::findMember(const std::string& key) const {
+  if (!m_jsonValue) return nullptr;
+  return m_jsonValue->find(key.data(), key.data() + key.size());
+}
+
+inline const Json::Value& Binder::jsonOrNull() const {
+  static const Json::Value null;
+  return m_jsonValue ? *m_jsonValue : null;
+}
+
+template <class T>
+void Binder::bind(const std::string& key, T& member, const typename NonDeduced<T>::type* def) {
+  if (!m_binderImp) return;
+  if (auto* encoder = dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    m_writtenKeys.push_back(key);
+    Json::Value written;
+    detail::ValueCodec<T>::write(member, written, encoder);
+    if (m_jsonValue) (*m_jsonValue)[key] = written;
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  m_visitedKeys.insert(key);
+  try {
+    const Json::Value* present = findMember(key);
+    if (present && !present->isNull()) {
+      detail::ValueCodec<T>::read(*present, member, decoder);
+      return;
+    }
+    if (def) {
+      if (def != &member) member = *def;
+      return;
+    }
+    if (present && detail::NullReadsAsEmpty<T>::value) return;
+    throw ParseErrorException("not found");
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName(key);
+    throw wrapped;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+}
+
+template <class T>
+void Binder::bind(const std::string& key, boost::shared_ptr<T>& member) {
+  if (!m_binderImp) return;
+  if (auto* encoder = dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    if (!member) return;
+    m_writtenKeys.push_back(key);
+    Json::Value written;
+    detail::ValueCodec<T>::write(*member, written, encoder);
+    if (m_jsonValue) (*m_jsonValue)[key] = written;
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  m_visitedKeys.insert(key);
+  const Json::Value* present = findMember(key);
+  if (!present || present->isNull()) return;
+  boost::shared_ptr<T> fresh = boost::make_shared<T>();
+  detail::ValueCodec<T>::read(*present, *fresh, decoder);
+  member = fresh;
+}
+
+template <class E>
+void Binder::bind(std::vector<E>& member, const typename NonDeduced<std::vector<E>>::type* def) {
+  if (!m_binderImp) return;
+  if (auto* encoder = dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    Json::Value written;
+    detail::ValueCodec<std::vector<E>>::write(member, written, encoder);
+    if (m_jsonValue) *m_jsonValue = written;
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  try {
+    if (!m_jsonValue || m_jsonValue->isNull()) {
+      if (!def) throw ParseErrorException("not found");
+      if (def != &member) member = *def;
+      return;
+    }
+    decoder->decode(*m_jsonValue, &member);
+  } catch (const ParseErrorException&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(std::string(), error.what());
+  }
+}
+
+// The single dynamic-type members share their decoding: the value under the
+// key (or the given JSON default) creates the object, errors get the key.
+template <class T>
+void Binder::bindDynamicTypeImp(const std::string& key, T*& member, const Json::Value* def) {
+  if (!m_binderImp) return;
+  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    m_writtenKeys.push_back(key);
+    if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  m_visitedKeys.insert(key);
+  try {
+    const Json::Value* present = findMember(key);
+    Json::Value value = present ? *present : Json::Value();
+    if (value.isNull() && def) value = *def;
+    T* created = nullptr;
+    decoder->bindDynamicType(value, created);
+    member = created;
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName(key);
+    throw wrapped;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+}
+
+template <class T>
+void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member, const Json::Value* def) {
+  if (!m_binderImp) return;
+  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    m_writtenKeys.push_back(key);
+    if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
+    return;
+  }
+  if (!dynamic_cast<JsonDecodeBinder*>(m_binderImp)) return;
+  T* created = nullptr;
+  bindDynamicTypeImp(key, created, def);
+  member.reset(created);
+}
+
+template <class T>
+void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member,
+                                typename NonDeduced<boost::shared_ptr<T>>::type def) {
+  if (!m_binderImp) return;
+  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    m_writtenKeys.push_back(key);
+    if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  m_visitedKeys.insert(key);
+  try {
+    const Json::Value* present = findMember(key);
+    if (!present || present->isNull()) {
+      member = def;
+      return;
+    }
+    T* created = nullptr;
+    decoder->bindDynamicType(*present, created);
+    member.reset(created);
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName(key);
+    throw wrapped;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+}
+
+template <class E>
+void Binder::bindDynamicTypeImp(const std::string& key, std::vector<E>& member, const Json::Value* def) {
+  if (!m_binderImp) return;
+  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    m_writtenKeys.push_back(key);
+    if (member.empty() || !m_jsonValue) return;
+    Json::Value list(Json::arrayValue);
+    for (auto& element : member) {
+      if (element) list.append(element->getJsonValue4Bind());
+    }
+    (*m_jsonValue)[key] = list;
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  m_visitedKeys.insert(key);
+  try {
+    decoder->bindDynamicType(jsonOrNull(), key, member, def);
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName(key);
+    throw wrapped;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+}
+
+template <class T>
+void Binder::bindDynamicTypeImpWithoutKey(std::vector<boost::shared_ptr<T>>& member, const Json::Value* def) {
+  if (!m_binderImp) return;
+  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    if (!m_jsonValue) return;
+    for (auto& element : member) {
+      if (element) m_jsonValue->append(element->getJsonValue4Bind());
+    }
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  decoder->bindDynamicTypeWithoutKey(jsonOrNull(), member, def);
+}
+
+template <class T>
+void Binder::bindForeginKey(const std::string& key, T& member, const typename NonDeduced<T>::type* def) {
+  if (!m_binderImp) return;
+  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+    Json::Value written;
+    if (!detail::ForeignKeyCodec<T>::write(member, written)) return;
+    m_writtenKeys.push_back(key);
+    if (m_jsonValue) (*m_jsonValue)[key] = written;
+    return;
+  }
+  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  if (!decoder) return;
+  m_visitedKeys.insert(key);
+  decoder->bindForeginKey(jsonOrNull(), key, member, def);
+}
+
+}  // namespace objweave

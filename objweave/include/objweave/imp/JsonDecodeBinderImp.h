@@ -1,0 +1,251 @@
+#pragma once
+
+// Internal part of objweave/Binder.h, which includes it after every declaration.
+
+#include "objweave/ClassRegisterBase.h"
+#include "objweave/JsonDecodeBinder.h"
+#include "objweave/imp/ValueCodec.h"
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace objweave {
+namespace detail {
+
+// On a failed list read, records that the read itself created behind raw
+// pointers are destroyed: nobody else has seen them yet.
+template <class E>
+struct OwnedListGuard {
+  explicit OwnedListGuard(std::list<E>&) {}
+  void release() {}
+};
+
+template <class R>
+struct OwnedListGuard<R*> {
+  explicit OwnedListGuard(std::list<R*>& list) : m_list(&list) {}
+  ~OwnedListGuard() {
+    if (!m_list) return;
+    for (R* record : *m_list) delete record;
+    m_list->clear();
+  }
+  void release() { m_list = nullptr; }
+  std::list<R*>* m_list;
+};
+
+// The element kinds of a dynamic-type list: the object a factory made is
+// handed to the list at once, so it is never lost.
+template <class E>
+struct DynamicElement;
+
+template <class T>
+struct DynamicElement<T*> {
+  using ObjectType = T;
+  static void append(std::vector<T*>& out, T* created) {
+    std::unique_ptr<T> guard(created);
+    out.push_back(created);
+    guard.release();
+  }
+};
+
+template <class T>
+struct DynamicElement<boost::shared_ptr<T>> {
+  using ObjectType = T;
+  static void append(std::vector<boost::shared_ptr<T>>& out, T* created) {
+    out.push_back(boost::shared_ptr<T>(created));
+  }
+};
+
+inline const Json::Value* findObjectMember(const Json::Value& object, const std::string& key) {
+  return object.find(key.data(), key.data() + key.size());
+}
+
+// The dynamic-type lists report their two own errors under the key (or with
+// no node for the keyless form).
+inline ParseErrorException dynamicListError(const std::string* key, const char* reason) {
+  return key ? ParseErrorException(*key, reason) : ParseErrorException(reason);
+}
+
+template <class E>
+void decodeDynamicList(JsonDecodeBinder& decoder, const Json::Value& list, const std::string* key,
+                       std::vector<E>& out) {
+  if (!list.isArray()) throw dynamicListError(key, "should be a object array");
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    const Json::Value& element = list[i];
+    if (!element.isObject()) throw dynamicListError(key, "should be a object");
+    try {
+      typename DynamicElement<E>::ObjectType* created = nullptr;
+      decoder.bindDynamicType(element, created);
+      DynamicElement<E>::append(out, created);
+    } catch (const ClassMissRegException&) {
+      if (decoder.isLenient()) continue;
+      throw;
+    } catch (const ParseErrorException& error) {
+      ParseErrorException wrapped(error);
+      wrapped.addParentNodeName(std::to_string(i));
+      throw wrapped;
+    }
+  }
+}
+
+}  // namespace detail
+
+template <class T>
+void JsonDecodeBinder::SetBindMemberFunctionCaller::call(const Json::Value& jsonValue, T* object,
+                                                         JsonDecodeBinder* decoder) {
+  Binder binder(decoder, const_cast<Json::Value*>(&jsonValue));
+  object->setBind(&binder, true);
+  if (decoder->isLenient() || !jsonValue.isObject()) return;
+  for (const std::string& name : jsonValue.getMemberNames()) {
+    if (binder.getVisitedKeys().count(name) == 0) throw ParseErrorException("unknown json key:[" + name + "]");
+  }
+}
+
+template <class T>
+void JsonDecodeBinder::RunTimeBinderCaller::call(const Json::Value& jsonValue, T* destination,
+                                                 JsonDecodeBinder* decoder) {
+  if (!jsonValue.isString()) {
+    std::ostringstream text;
+    text << jsonValue;
+    throw ParseErrorException("error: jv=" + text.str());
+  }
+  *destination = decoder->getStringConverterManager().fromString<T>(jsonValue.asString());
+}
+
+template <class E>
+void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::list<E>* out) {
+  if (!jsonValue.isArray()) throw ParseErrorException("should be a list");
+  out->clear();
+  detail::OwnedListGuard<E> guard(*out);
+  for (Json::ArrayIndex i = 0; i < jsonValue.size(); ++i) {
+    try {
+      E element{};
+      detail::ValueCodec<E>::read(jsonValue[i], element, this);
+      out->push_back(std::move(element));
+    } catch (const ParseErrorException& error) {
+      ParseErrorException wrapped(error);
+      wrapped.addParentNodeName("[" + std::to_string(i) + "]");
+      throw wrapped;
+    }
+  }
+  guard.release();
+}
+
+template <class E>
+void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::vector<E>* out) {
+  std::list<E> elements;
+  decode(jsonValue, &elements);
+  out->clear();
+  out->reserve(elements.size());
+  for (E& element : elements) out->push_back(std::move(element));
+}
+
+template <class K, class V>
+void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::map<K, V>* out) {
+  // An empty map is written as null: reading null adds nothing.
+  if (jsonValue.isNull()) return;
+  if (!jsonValue.isObject()) throw ParseErrorException("shoulbe be a object");
+  for (const std::string& name : jsonValue.getMemberNames()) {
+    try {
+      K key{};
+      detail::ValueCodec<K>::read(Json::Value(detail::keyTextOfMemberName(name)), key, this);
+      V value{};
+      detail::ValueCodec<V>::read(jsonValue[name], value, this);
+      (*out)[key] = std::move(value);
+    } catch (const ParseErrorException& error) {
+      ParseErrorException wrapped(error);
+      wrapped.addParentNodeName(name);
+      throw wrapped;
+    }
+  }
+}
+
+template <class T>
+void JsonDecodeBinder::bindDynamicType(const Json::Value& value, T*& out) {
+  // Anything but an object (or null, which has no members) cannot name a
+  // class; it is reported like an object without exactly one member.
+  if (!value.isNull() && !value.isObject()) {
+    throw ParseErrorException("DynamicType object must have a unique key as it's type");
+  }
+  const std::vector<std::string> names = value.getMemberNames();
+  if (names.size() != 1) throw ParseErrorException("DynamicType object must have a unique key as it's type");
+  if (!getClassRegister()) throw ParseErrorException("no class register");
+  out = getClassRegister()->template createObj<T>(names.front(), value[names.front()], this);
+}
+
+template <class E>
+void JsonDecodeBinder::bindDynamicType(const Json::Value& object, const std::string& key, std::vector<E>& out,
+                                       const Json::Value* def) {
+  const Json::Value* found = detail::findObjectMember(object, key);
+  Json::Value list = found ? *found : Json::Value();
+  if (list.isNull() && def) list = *def;
+  detail::decodeDynamicList(*this, list, &key, out);
+}
+
+template <class T>
+void JsonDecodeBinder::bindDynamicTypeWithoutKey(const Json::Value& value, std::vector<boost::shared_ptr<T>>& out,
+                                                 const Json::Value* def) {
+  Json::Value list = value;
+  if (list.isNull() && def) list = *def;
+  detail::decodeDynamicList(*this, list, nullptr, out);
+}
+
+template <class T>
+void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::string& key, T& member,
+                                      const typename NonDeduced<T>::type* def) {
+  const Json::Value* found = nullptr;
+  try {
+    found = detail::findObjectMember(object, key);
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+  if (!found) {
+    if (!def) throw ParseErrorException(key, "not found");
+    member = *def;
+    return;
+  }
+  try {
+    member = getForeignObj<T>(found->asString());
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName(key);
+    throw wrapped;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+}
+
+template <class X>
+void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::string& key, std::vector<X*>& member,
+                                      const typename NonDeduced<std::vector<X*>>::type* def) {
+  const Json::Value* found = nullptr;
+  try {
+    found = detail::findObjectMember(object, key);
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+  if (!found) {
+    if (!def) throw ParseErrorException(key, "not found");
+    member = *def;
+    return;
+  }
+  try {
+    if (!found->isArray()) throw ParseErrorException("should be a list");
+    for (Json::ArrayIndex i = 0; i < found->size(); ++i) member.push_back(getForeignObj<X*>((*found)[i].asString()));
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName(key);
+    throw wrapped;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+}
+
+}  // namespace objweave
