@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal part of objweave/Binder.h, which includes it after every declaration.
+// Implementation detail of objweave/Binder.h, which includes it after every declaration.
 
 #include "objweave/Binder.h"
 #include "objweave/BindTraits.h"
