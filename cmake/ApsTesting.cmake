@@ -30,6 +30,10 @@ function(aps_add_tests name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
+  # The whole binary in one process as well: catches tests that disturb each
+  # other and crashes at exit (static destruction, unloaded plug-ins).
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8")
 endfunction()
 
 # aps_add_test_plugin(<name> SOURCES <files...> [LIBS <libs...>] [DIR <output folder>])

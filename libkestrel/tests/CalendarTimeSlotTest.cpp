@@ -265,6 +265,10 @@ TEST(CalendarTimeSlotTest, DumpsOneLine) {
   EXPECT_EQ(e.dumpAsString(),
             "[2021-03-04 08:00:00,2021-03-04 12:00:00], block count:3, dur:00:00:00, invalid,locked, tags:001, "
             "efficiency:0.500000");
+
+  // A slot still waiting for its times is dumped, not refused.
+  EXPECT_EQ(TimeSlot().dumpAsString(),
+            "[not-a-date-time,not-a-date-time], block count:1, dur:not-a-date-time, valid,unlock, tags:000");
 }
 
 TEST(TimeSlotWithEfficiencyTest, PlacesNominalWorkForwardsAndBackwards) {
@@ -330,6 +334,11 @@ TEST(TimeSlotWithEfficiencyTest, ConversionsSaturateInsteadOfWrapping) {
   time_duration remaining = hours(1);
   EXPECT_EQ(effSlot(8, 12, 0.0).getEndTimeWithEfficiency(at(8), remaining), at(12));
   EXPECT_FALSE(remaining < hours(1));
+  // ... and no work still ends where it starts.
+  remaining = hours(0);
+  EXPECT_EQ(effSlot(8, 12, 0.0).getEndTimeWithEfficiency(at(9), remaining), at(9));
+  EXPECT_EQ(remaining, hours(0));
+  EXPECT_EQ(s.toEfficiencyDur(microseconds(300), 0.0), hours(0));
 }
 
 TEST(TimeSlotWithEfficiencyTest, MergesOnlyEqualEfficiencies) {

@@ -23,6 +23,14 @@ namespace fs = boost::filesystem;
 // once opened stays mapped, so every test loads fresh copies.
 class DllManager : public testsupport::TempDirTest {
  protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    // The log must be created by the test binary: a singleton first made by a
+    // plug-in is destroyed when that plug-in is unloaded, and these tests
+    // unload their managers' libraries between cases.
+    dlltest::DllLoadLog::instance();
+  }
+
   static void copyPlugin(const std::string& plugin, const fs::path& to) {
     if (to.has_parent_path()) {
       fs::create_directories(to.parent_path());
@@ -89,6 +97,10 @@ TEST_F(DllManager, MissingAbsoluteDirectoryLoadsNothingAndSaysNothing) {
   EXPECT_NO_THROW(manager.autoLoad(tempDir() + "/nowhere"));
   copyPlugin("dll_init_plugin", "file.so");
   EXPECT_NO_THROW(manager.autoLoad(tempDir() + "/file.so")) << "a file is not a directory";
+  // a path that cannot be looked at is treated like a missing directory
+  fs::create_symlink("loop", "loop");
+  EXPECT_NO_THROW(manager.autoLoad(tempDir() + "/loop"));
+  EXPECT_NO_THROW(manager.autoLoad("loop"));
   EXPECT_TRUE(log.records().empty());
   EXPECT_EQ(nullptr, manager.findDll("file"));
 }

@@ -31,6 +31,12 @@ TEST_F(FileUtility, AdjustFileNameMakesAbsoluteAndFitsLimits) {
   EXPECT_EQ(tempDir() + "/d/" + stem.substr(0, 249) + ".json", path);
   EXPECT_EQ(254u, fs::path(path).filename().string().size());
 
+  // an "extension" longer than a whole name cannot be kept: the name is cut at 254 bytes
+  const std::string dotted = "x." + std::string(299, 'e');
+  path = "d/" + dotted;
+  adjustFileName(path);
+  EXPECT_EQ(tempDir() + "/d/" + dotted.substr(0, 254), path);
+
   // exactly at the limits: only made absolute
   const std::string name254 = std::string(249, 'n') + ".json";
   path = name254;

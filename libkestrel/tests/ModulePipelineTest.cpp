@@ -5,9 +5,11 @@
 
 #include <boost/filesystem.hpp>
 #include <json/json.h>
+#include <log4cplus/loglevel.h>
 
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "libkestrel/module/ChainedModule.h"
@@ -40,10 +42,21 @@ class RecordingData : public libkestrel::ModuleData {
   Json::Value info;
   mutable std::vector<std::string> detailPaths;
   mutable std::vector<std::string> debugDirs;
+  // Every request of the framework and the work itself, in call order.
+  mutable std::vector<std::string> calls;
 
-  Json::Value getBaiscInfoJson() const override { return info; }
-  void dumpDetailInfo(std::string path) const override { detailPaths.push_back(path); }
-  void dump4Debug(std::string dir) const override { debugDirs.push_back(dir); }
+  Json::Value getBaiscInfoJson() const override {
+    calls.push_back("info");
+    return info;
+  }
+  void dumpDetailInfo(std::string path) const override {
+    calls.push_back("detail");
+    detailPaths.push_back(path);
+  }
+  void dump4Debug(std::string dir) const override {
+    calls.push_back("debug");
+    debugDirs.push_back(dir);
+  }
 };
 
 class OtherData : public libkestrel::ModuleData {};
@@ -53,15 +66,27 @@ class StepModule : public libkestrel::ModuleProcessor<RecordingData, RecordingDa
  public:
   std::string tag;
   bool fail = false;
+  bool dropStatistics = false;
   void setBind(objweave::Binder* binder, bool) {
     binder->bind("tag", tag, &tag);
     binder->bind("fail", fail, &fail);
+    binder->bind("dropStatistics", dropStatistics, &dropStatistics);
   }
   void processSpec(RecordingData* data) override {
     runLog().push_back(getModuleName() + ":" + tag + "@" + data->dumpDir);
+    data->calls.push_back("work");
+    if (data->info.isObject()) data->info["last"] = tag;
+    if (dropStatistics) data->statisticsContainer = nullptr;
     if (fail) throw std::runtime_error("step " + tag + " failed");
   }
 };
+
+Json::Value parse(const std::string& text) {
+  Json::Value value;
+  EXPECT_TRUE(Json::Reader().parse(text, value)) << text;
+  return value;
+}
+
 
 // A step that holds a nested chain among its settings and runs it.
 class NestingModule : public libkestrel::Module {
@@ -83,6 +108,10 @@ objweave::ClassRegister& testRegister() {
     filled = true;
   }
   return reg;
+}
+
+StepModule* makeStep(const std::string& settings) {
+  return testRegister().createObj<StepModule>("Step", parse(settings), nullptr);
 }
 
 class ModulePipelineTest : public testsupport::TempDirTest {
@@ -113,6 +142,34 @@ TEST_F(ModulePipelineTest, ExecutorRunsChainInOrderEachStepInItsOwnDumpDirectory
   EXPECT_NE(std::string::npos, text.find("Start module Step\nEnd module Step\nStart module step\nEnd module step\n"));
 }
 
+TEST_F(ModulePipelineTest, ExecutorStartsEveryRunWithAFreshDumpTree) {
+  // An empty chain: the old tree goes, nothing is written and nothing logged.
+  writeFile("conf.json", R"({"modules": []})");
+  writeFile("dump/old/stale.txt", "left over");
+  {
+    testsupport::LogCapture log;
+    libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", false);
+    executor.process<RecordingData>();
+    EXPECT_FALSE(fs::exists("dump"));
+    EXPECT_FALSE(log.contains("module"));
+  }
+
+  // A plain file in the place of the directory is removed as well.
+  writeFile("conf.json", R"({"modules": [{"Step": {"tag": "a"}}]})");
+  writeFile("dump", "not a directory");
+  libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", false);
+  executor.process<RecordingData>();
+  EXPECT_TRUE(fs::is_regular_file("dump/0_Step/module_stat.json"));
+
+  // A second run deletes what the first one left and runs the same step again.
+  writeFile("dump/first_run.txt", "x");
+  executor.process<RecordingData>();
+  EXPECT_FALSE(fs::exists("dump/first_run.txt"));
+  EXPECT_TRUE(fs::is_regular_file("dump/0_Step/module_stat.json"));
+  EXPECT_EQ((std::vector<std::string>{"Step:a@" + dumpRoot() + "0_Step/", "Step:a@" + dumpRoot() + "0_Step/"}),
+            runLog());
+}
+
 TEST_F(ModulePipelineTest, ConfigurationErrorsNameTheFile) {
   struct Case {
     const char* name;
@@ -126,6 +183,10 @@ TEST_F(ModulePipelineTest, ConfigurationErrorsNameTheFile) {
       {"no modules", "{}", false, {"conf.json", "modules", "should be a object array"}},
       {"unknown module", R"({"modules": [{"Nope": {}}]})", false, {"conf.json", "Nope miss register"}},
       {"extra key", R"({"modules": [], "zz": 1})", false, {"conf.json", "unknown json key:[zz]"}},
+      {"first extra key in byte order", R"({"zz": 1, "modules": [], "Ab": 2})", false, {"unknown json key:[Ab]"}},
+      {"nested chain extra key", R"({"modules": [{"Nest": {"inner": {"modules": [], "x": 1}}}]})", false,
+       {"conf.json", "modules.0", "unknown json key:[x]"}},
+      {"nested chain extra key lenient", R"({"modules": [{"Nest": {"inner": {"modules": [], "x": 1}}}]})", true, {}},
       {"bad setting", R"({"modules": [{"Step": {"tag": "a", "colour": 1}}]})", true, {}},
       {"bad setting strict", R"({"modules": [{"Step": {"colour": 1}}]})", false, {"modules.0", "unknown json key:[colour]"}},
   };
@@ -173,6 +234,77 @@ TEST_F(ModulePipelineTest, FailingModuleStopsTheChain) {
   EXPECT_TRUE(log.contains("Start module Step"));
   EXPECT_FALSE(fs::exists("dump/1_Step/module_stat.json"));
   EXPECT_FALSE(fs::exists("dump/2_Step"));
+
+  // Run directly, the data shows where the failure happened: its dump
+  // directory and statistics pointer stay on the failing step.
+  libkestrel::ChainedModule chain;
+  chain.addModule(boost::shared_ptr<libkestrel::Module>(makeStep(R"({"tag": "a"})")));
+  chain.addModule(boost::shared_ptr<libkestrel::Module>(makeStep(R"({"tag": "b", "fail": true})")));
+  chain.addModule(boost::shared_ptr<libkestrel::Module>(makeStep(R"({"tag": "c"})")));
+  libkestrel::StatisticsContainer stats("run");
+  RecordingData data;
+  data.dumpDir = "w/";
+  data.statisticsContainer = &stats;
+  log.clear();
+  runLog().clear();
+  EXPECT_THROW(chain.processImp(&data), std::runtime_error);
+  EXPECT_EQ("w/1_Step/", data.dumpDir);
+  ASSERT_NE(&stats, data.statisticsContainer);
+  EXPECT_EQ("Module::Step", data.statisticsContainer->getName());
+  EXPECT_EQ(2u, data.statisticsContainer->toJsonValue4Bind()["Module::Step"].size());  // no "contextOut"
+  EXPECT_EQ(2u, stats.toJsonValue4Bind()["run"].size());
+  EXPECT_EQ("Start module Step\nEnd module Step\nStart module Step\n", log.text());
+  EXPECT_TRUE(fs::exists("w/0_Step/module_stat.json"));
+  EXPECT_FALSE(fs::exists("w/1_Step/module_stat.json"));
+}
+
+TEST_F(ModulePipelineTest, ProcessDumpsAndRecordsInOrderAroundTheWork) {
+  std::unique_ptr<StepModule> step(makeStep(R"({"tag": "t"})"));
+  step->getStatistics().getCountStatistics("seen", 1);
+  RecordingData data;
+  data.info = parse(R"({"orders": 3})");
+  data.dumpDir = "d/";
+
+  // Without statistics the summary is asked for once on each side.
+  step->process(&data);
+  EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "work", "info", "detail", "debug"}), data.calls);
+  EXPECT_EQ(parse(R"({"orders": 3})"), parse(readFile("d/in_info.json")));
+  EXPECT_EQ(parse(R"({"orders": 3, "last": "t"})"), parse(readFile("d/out_info.json")));
+  EXPECT_NE(std::string::npos, readFile("d/module_stat.json").find("seen"));
+
+  // With statistics, once more inside the scope on each side of the work.
+  libkestrel::StatisticsContainer stats("run");
+  data.statisticsContainer = &stats;
+  data.info = parse(R"({"orders": 4})");
+  data.calls.clear();
+  step->process(&data);
+  EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "info", "work", "info", "info", "detail", "debug"}),
+            data.calls);
+  EXPECT_EQ(&stats, data.statisticsContainer);
+  Json::Value scope = stats.toJsonValue4Bind()["run"][0]["Module::Step"];
+  ASSERT_EQ(3u, scope.size());
+  EXPECT_EQ(2u, scope[0]["TimeStatistic"]["timestamps"].size());
+  EXPECT_EQ(parse(R"({"orders": 4})"), scope[1]["contextIn"]);
+  EXPECT_EQ(parse(R"({"orders": 4, "last": "t"})"), scope[2]["contextOut"]);
+
+  // A null summary writes no info files but is still recorded, as null.
+  data.info = Json::Value();
+  data.dumpDir = "n/";
+  step->process(&data);
+  EXPECT_FALSE(fs::exists("n/in_info.json"));
+  EXPECT_FALSE(fs::exists("n/out_info.json"));
+  EXPECT_TRUE(fs::exists("n/module_stat.json"));
+  scope = stats.toJsonValue4Bind()["run"][1]["Module::Step"];
+  ASSERT_EQ(3u, scope.size());
+  EXPECT_TRUE(scope[1].isMember("contextIn") && scope[1]["contextIn"].isNull());
+  EXPECT_TRUE(scope[2].isMember("contextOut") && scope[2]["contextOut"].isNull());
+
+  // A work that switches statistics off gets no "contextOut", and the
+  // pointer is still given back.
+  std::unique_ptr<StepModule> dropper(makeStep(R"({"tag": "d", "dropStatistics": true})"));
+  dropper->process(&data);
+  EXPECT_EQ(&stats, data.statisticsContainer);
+  EXPECT_EQ(2u, stats.toJsonValue4Bind()["run"][2]["Module::Step"].size());
 }
 
 TEST_F(ModulePipelineTest, ProcessKeepsStatisticsScopeAndDumpsAroundTheWork) {
@@ -209,7 +341,15 @@ TEST_F(ModulePipelineTest, ProcessKeepsStatisticsScopeAndDumpsAroundTheWork) {
 TEST_F(ModulePipelineTest, ProcessorRefusesDataOfAnotherClass) {
   std::unique_ptr<StepModule> step(testRegister().createObj<StepModule>("Step", Json::Value(Json::objectValue), nullptr));
   OtherData data;
-  EXPECT_THROW(step->processImp(&data), std::runtime_error);
+  try {
+    step->processImp(&data);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    const std::string text = e.what();
+    EXPECT_NE(std::string::npos, text.find("Step")) << text;
+    EXPECT_NE(std::string::npos, text.find(typeid(RecordingData).name())) << text;
+    EXPECT_NE(std::string::npos, text.find(typeid(OtherData).name())) << text;
+  }
   EXPECT_THROW(step->processImp(nullptr), std::runtime_error);
   EXPECT_TRUE(runLog().empty());
 }
@@ -247,6 +387,11 @@ TEST_F(ModulePipelineTest, EmptyChainEntryIsAnError) {
   chain.addModule(boost::shared_ptr<libkestrel::Module>());
   RecordingData data;
   EXPECT_THROW(chain.processImp(&data), std::runtime_error);
+  libkestrel::ChainedModuleV2 nested;
+  nested.addModule(boost::shared_ptr<libkestrel::Module>(makeStep("{}")));
+  nested.addModule(boost::shared_ptr<libkestrel::Module>());
+  EXPECT_THROW(nested.processImp(&data), std::runtime_error);
+  EXPECT_EQ(1u, runLog().size());
 }
 
 TEST_F(ModulePipelineTest, StatDumperWritesTheCurrentScope) {
@@ -257,6 +402,26 @@ TEST_F(ModulePipelineTest, StatDumperWritesTheCurrentScope) {
 
   writeFile("conf.json", R"({"modules": [{"StatDumper": {}}]})");
   EXPECT_THROW(libkestrel::ModuleExecutor(&testRegister(), "conf.json", false), objweave::ParseErrorException);
+
+  // Through process the current scope is the dumper's own child, caught
+  // before its "contextOut" exists.
+  std::unique_ptr<libkestrel::Module> dumper(
+      testRegister().createObj<libkestrel::Module>("StatDumper", parse(R"({"file": "mid.json"})"), nullptr));
+  EXPECT_EQ(parse(R"({"StatDumper": {"file": "mid.json"}})"), dumper->getJsonValue4Bind());
+  libkestrel::StatisticsContainer stats("run");
+  RecordingData data;
+  data.statisticsContainer = &stats;
+  dumper->process(&data);
+  const Json::Value mid = parse(readFile("mid.json"));
+  ASSERT_TRUE(mid.isMember("Module::StatDumper")) << mid;
+  EXPECT_EQ(2u, mid["Module::StatDumper"].size());
+
+  // Without a container: an empty document and a warning.
+  testsupport::LogCapture log;
+  data.statisticsContainer = nullptr;
+  dumper->process(&data);
+  EXPECT_EQ(Json::Value(Json::objectValue), parse(readFile("mid.json")));
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "mid.json"));
 }
 
 TEST_F(ModulePipelineTest, LoaderBuildsChainsFromNamedModules) {
@@ -276,19 +441,40 @@ TEST_F(ModulePipelineTest, LoaderBuildsChainsFromNamedModules) {
   Json::Value bad;
   Json::Reader().parse(R"({"chained_module": ["third"]})", bad);
   EXPECT_THROW(loader.loadJson(bad), std::runtime_error);
+  EXPECT_EQ(0u, loader.getNamedModules().count("third"));
   Json::Reader().parse(R"({"chained_module": "first"})", bad);
   EXPECT_THROW(loader.loadJson(bad), std::runtime_error);
   EXPECT_THROW(loader.loadOneModule(Json::Value(Json::objectValue)), std::runtime_error);
+  EXPECT_THROW(loader.loadJson(parse(R"({"named_modules": ["first"]})")), std::runtime_error);
+  EXPECT_THROW(loader.loadJson(parse("[1]")), std::runtime_error);
+  EXPECT_EQ(2u, loader.getNamedModules().size());
 
   Json::Value chain;
   Json::Reader().parse(R"({"modules": [{"ChainedModule": {"modules": [{"Step": {"tag": "n"}}]}}]})", chain);
   std::unique_ptr<libkestrel::ChainedModule> built(loader.loadChainedModule(chain));
   ASSERT_EQ(1u, built->getModules().size());
+  // A chain never writes its list back.
+  EXPECT_TRUE(built->getJsonValue4Bind().isNull());
+  EXPECT_EQ(parse(R"({"ChainedModule": null})"), built->getModules()[0]->getJsonValue4Bind());
 
   Json::Value v2;
   Json::Reader().parse(R"({"mainModule": {"Step": {"tag": "m"}}})", v2);
   loader.loadJsonV2(v2, &testRegister());
   EXPECT_EQ("Step", loader.getMainModule()->getModuleName());
+  EXPECT_THROW(loader.loadJsonV2(parse(R"({"mainModule": {"Step": {}}, "x": 1})"), &testRegister()),
+               objweave::ParseErrorException);
+  EXPECT_THROW(loader.loadJsonV2(parse("{}"), &testRegister()), objweave::ParseErrorException);
+  EXPECT_EQ("m", static_cast<StepModule&>(*loader.getMainModule()).tag);
+
+  // Loaded from a file, the loader's own errors name the file.
+  writeFile("loader.json", R"({"chained_module": ["ghost"]})");
+  try {
+    loader.loadFile("loader.json");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("ghost")) << e.what();
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("loader.json")) << e.what();
+  }
 }
 
 }  // namespace

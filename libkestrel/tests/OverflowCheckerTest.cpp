@@ -31,9 +31,22 @@ TEST(OverflowChecker, TheFirstWindowIsCheckedToo) {
   EXPECT_EQ(1u, range.second);
 
   // a window longer than the values: all of them form the only window
+  range = {0, 0};
   EXPECT_EQ(2, libkestrel::overflowsChecker({4, 4, 4}, 5, 10, &range));
+  EXPECT_EQ(UINT64_MAX, range.first) << "no index before the only window";
   EXPECT_EQ(2u, range.second);
   EXPECT_EQ(0, libkestrel::overflowsChecker({4, 4, 4}, 5, 12, &range));
+}
+
+TEST(OverflowChecker, SumsOfLargeValuesDoNotWrapAround) {
+  const int big = INT32_MAX;
+  libkestrel::OverflowRange<uint64_t> range{0, 0};
+  // first window and a later one: a 32-bit sum would wrap to a negative value
+  EXPECT_EQ(1, libkestrel::overflowsChecker({big, 1, 0}, 2, big, &range));
+  EXPECT_EQ(1u, range.second);
+  EXPECT_EQ(int64_t(big), libkestrel::overflowsChecker({0, 0, big, big}, 2, big, &range));
+  EXPECT_EQ(1u, range.first);
+  EXPECT_EQ(3u, range.second);
 }
 
 TEST(OverflowChecker, DatesWithinASpanAreCounted) {

@@ -103,6 +103,8 @@ TEST_F(RuleLoaderTest, RuleOrderForObjectAndArrayRoots) {
       {"{}", {}},
       {"[]", {}},
       {R"({"rule_level":2})", {}},
+      {R"({"b":{}, "rule_list":null, "a":{}})", {"a", "b"}},  // a null list holds no rules
+      {R"([null, {"a":{}}])", {"a"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, names(loader_.loadRules(parse(c.json), &reg_))) << c.json;
@@ -171,6 +173,12 @@ TEST_F(RuleLoaderTest, UnreadableFilesFailNamingTheFile) {
       EXPECT_NE(std::string::npos, std::string(e.what()).find(std::string("Failed to parse ") + file + ", "));
     }
     EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, std::string("Failed to parse ") + file + ", "));
+    const std::vector<testsupport::LogCapture::Record> records = log.records();
+    ASSERT_FALSE(records.empty());
+    const std::string logged = records.back().message;
+    // The reader's messages end with a line feed; the record adds its own.
+    ASSERT_GE(logged.size(), 2u);
+    EXPECT_EQ("\n\n", logged.substr(logged.size() - 2)) << logged;
   }
 
   writeFile("number.json", "42");
@@ -211,6 +219,10 @@ TEST_F(RuleLoaderTest, BadRulesFailWithKeyPathAndLeaveNothingLoaded) {
     }
     EXPECT_EQ(0, Counted::live) << c.json;
   }
+  // An unknown class keeps its own kind through the loader's layers.
+  writeFile("rules.json", R"({"a":{}, "rule_list":[{"nope":{}}]})");
+  EXPECT_THROW(loader_.loadRules("rules.json", &reg_), objweave::ClassMissRegException);
+  EXPECT_EQ(0, Counted::live);
   EXPECT_THROW(loader_.loadRules(Json::Value(1), &reg_), BackTraceException);
   EXPECT_THROW(loader_.loadRulesByJsonObj(parse(R"({"a":{}})"), nullptr, 1), std::invalid_argument);
 }

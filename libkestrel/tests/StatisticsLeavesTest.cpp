@@ -181,7 +181,10 @@ TEST(NumStatisticsTest, BucketBoundariesAndOutOfRangeValues) {
       {7, 15.0, "[14-21)"},
       {1, 0.5, "[0-1)"},
       {10, -3.0, "[0-10)"},  // clamped into the lowest bucket
-      {10, 1e30, "[18446744073709551600-18446744073709551610)"},
+      {10, 1e30, "[18446744073709551610-18446744073709551620)"},  // clamped into the topmost bucket
+      // Buckets that end above 2^64 - 1 keep their values and their true bounds.
+      {uint64_t(1) << 63, 9223372036854775808.0, "[9223372036854775808-18446744073709551616)"},
+      {10000000000000000000u, 1.5e19, "[10000000000000000000-20000000000000000000)"},
   };
   for (const auto& c : cases) {
     NumStatistics n(c.width);

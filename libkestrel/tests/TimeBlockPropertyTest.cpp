@@ -110,7 +110,23 @@ void buildCalendar(Random& rnd, TimeBlock& block, Grid& grid) {
     }
     range.first = std::min(std::max(range.first, 0), kGrid);
     range.second = std::min(std::max(range.second, range.first), kGrid);
-    if (rnd.below(10) < 7) {
+    if (rnd.below(8) == 0) {
+      // A whole block at once: its stretches apply one after the other.
+      auto second = randomRange(rnd);
+      second.first = std::min(std::max(second.first, 0), kGrid);
+      second.second = std::min(std::max(second.second, second.first), kGrid);
+      TimeBlock other;
+      other.addTimeBlock(timeAt(range.first), timeAt(range.second));
+      other.addTimeBlock(timeAt(second.first), timeAt(second.second));
+      const bool add = rnd.below(2) == 0;
+      if (add) {
+        block.addTimeBlocks(other);
+      } else {
+        block.removeTimeBlock(other);
+      }
+      grid.set(range.first, range.second, add ? 1 : 0);
+      grid.set(second.first, second.second, add ? 1 : 0);
+    } else if (rnd.below(10) < 7) {
       block.addTimeBlock(timeAt(range.first), timeAt(range.second));
       grid.set(range.first, range.second, 1);
     } else {
@@ -173,6 +189,22 @@ TEST_P(TimeBlockPropertyTest, RangeQueriesAgreeWithTheGrid) {
         EXPECT_EQ(runsOf(block.intersection(tb, te)), Grid::runsOf(part));
       } else {
         EXPECT_EQ(block.overlap(tb, tb), inside);
+        EXPECT_EQ(block.hasIntersection(tb, tb), inside);
+        EXPECT_TRUE(block.intersection(tb, tb).timeslots.empty());
+      }
+
+      // Whole grid days that one slot holds inside the range.
+      int mostWholeDays = 0;
+      for (const auto& r : runs) {
+        const int from = std::max(r.first, b), to = std::min(r.second, e);
+        int wholeDays = 0;
+        for (int d = 0; d < kDays; ++d) {
+          wholeDays += from <= d * kMinutesPerDay && (d + 1) * kMinutesPerDay <= to;
+        }
+        mostWholeDays = std::max(mostWholeDays, wholeDays);
+      }
+      for (int count = 1; count <= kDays; ++count) {
+        EXPECT_EQ(block.haveCompleteDays(tb, te, count), mostWholeDays >= count) << count;
       }
     }
   }
@@ -236,6 +268,7 @@ TEST_P(TimeBlockPropertyTest, DayQuestionsAgreeWithTheGrid) {
     Grid grid;
     buildCalendar(rnd, block, grid);
     if (HasFatalFailure()) return;
+    const Runs runs = grid.runs();
     SCOPED_TRACE(block.dumpAsString());
 
     // Per grid day: touched (a slot ending at its midnight touches it), whole, covered minutes.
@@ -254,6 +287,20 @@ TEST_P(TimeBlockPropertyTest, DayQuestionsAgreeWithTheGrid) {
     if (grid.at(kGrid - 1)) touchedDates.push_back(kFirstDay + boost::gregorian::days(kDays));
 
     EXPECT_EQ(block.getAllDates(), touchedDates);
+    for (int d = -1; d <= kDays; ++d) {
+      const bool inGrid = d >= 0 && d < kDays;
+      EXPECT_EQ(block.haveFullDay(kFirstDay + boost::gregorian::days(d)), inGrid && whole[d]) << d;
+    }
+
+    // Per slot: from its first day that starts inside it to the day it ends on.
+    std::vector<date> fullDayDates;
+    for (const auto& r : runs) {
+      for (int d = (r.first + kMinutesPerDay - 1) / kMinutesPerDay; d <= r.second / kMinutesPerDay; ++d) {
+        const date day = kFirstDay + boost::gregorian::days(d);
+        if (fullDayDates.empty() || fullDayDates.back() != day) fullDayDates.push_back(day);
+      }
+    }
+    EXPECT_EQ(block.getDatesContainFullDay(), fullDayDates);
     const std::map<date, time_duration> stats = block.getStatisticByDay();
     ASSERT_EQ(stats.size(), touchedDates.size());
     for (int d = 0; d < kDays; ++d) {

@@ -314,6 +314,8 @@ TEST(TimeBlockDeathTest, DayListOfASlotEndingBeforeItBeginsIsAProgrammingError) 
   const TimeBlock reversed = blockOf({{onDay(3, 8), onDay(1, 9)}});
   EXPECT_DEATH(reversed.getAllDates(), "Expression 'false'");
   EXPECT_DEATH(reversed.getInvolveStatus(day(1), day(3)), "Expression 'false'");
+  // Also when the range asked about lies wholly after the slot.
+  EXPECT_DEATH(reversed.getInvolveStatus(day(5), day(6)), "Expression 'false'");
 }
 
 TEST(TimeBlockTest, DayQuestionsSkipUndefinedAndClampUnboundedSlots) {
@@ -342,6 +344,10 @@ TEST(TimeBlockTest, Dumps) {
   std::ostringstream empty;
   TimeBlock().dumpAsRaw(empty, libkestrel::StringIndent("  ", ' '));
   EXPECT_EQ(empty.str(), "\n");
+
+  // An open-ended slot is dumped, not refused.
+  EXPECT_EQ(blockOf({{at(8), ptime(boost::posix_time::pos_infin)}}).dumpAsString(),
+            "[2021-03-04 08:00:00,+infinity]:+infinity");
 }
 
 TEST(TimeBlockTest, PlainSlotComparisons) {
@@ -359,7 +365,7 @@ TEST(TimeBlockTest, PlainSlotComparisons) {
   EXPECT_EQ(TimeBlock::lowerBound(block.timeslots, at(10)), block.timeslots.begin());
   EXPECT_EQ(TimeBlock::lowerBound(block.timeslots, at(10, 1)), block.timeslots.begin() + 1);
   EXPECT_EQ(TimeBlock::lowerBound(block.timeslots, at(14)), block.timeslots.end());
-  EXPECT_TRUE(TimeBlock::empty_block.timeslots.empty());
+  EXPECT_TRUE(TimeBlock::empty_block().timeslots.empty());
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(DynamicType, SingleMembersAndTheirDefaults) {
       {"{}", "raw DynamicType object must have a unique key as it's type"},
       {R"({"raw": null})", "raw DynamicType object must have a unique key as it's type"},
       {R"({"raw": {"load": {}, "solve": {}}})", "raw DynamicType object must have a unique key as it's type"},
-      {R"({"raw": "load"})", "raw DynamicType object must have a unique key as it's type"},
+      {R"({"raw": "load"})", "raw " + objweavetest::libraryMessage([] { Json::Value("load").getMemberNames(); })},
       {R"({"raw": {"load": {}}, "withJsonDefault": {"solve": {"limit": {"name": 1, "x": 0}}}})",
        "withJsonDefault unknown json key:[x]"},  // an optional record adds no key
   };

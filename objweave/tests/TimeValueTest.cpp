@@ -52,6 +52,9 @@ TEST(TimeValue, AcceptedTextsReadAsTheirValue) {
   EXPECT_EQ(fromText<time_duration>("-01:30:00"), -minutes(90));
   EXPECT_EQ(fromText<time_duration>("00:01:30.500000"), seconds(90) + milliseconds(500));
   EXPECT_TRUE(fromText<time_duration>("not-a-date-time").is_not_a_date_time());
+  // The sign of a negative duration is taken off only before a number.
+  EXPECT_TRUE(fromText<time_duration>("-infinity").is_neg_infinity());
+  EXPECT_TRUE(fromText<time_duration>("+infinity").is_pos_infinity());
 }
 
 TEST(TimeValue, RejectedTextsNameTheText) {
@@ -80,6 +83,7 @@ TEST(TimeValue, WrittenForms) {
   EXPECT_EQ(toText(hours(8) + minutes(30)), "08:30:00");
   EXPECT_EQ(toText(seconds(90) + milliseconds(500)), "00:01:30.500000");
   EXPECT_EQ(toText(-minutes(90)), "-01:30:00");
+  EXPECT_EQ(toText(time_duration(boost::posix_time::neg_infin)), "-infinity");
   EXPECT_EQ(toText(boost::shared_ptr<std::string>()), "");
   EXPECT_EQ(*fromText<boost::shared_ptr<std::string>>(""), "");
 }

@@ -36,14 +36,22 @@ DllManager::~DllManager() {
 }
 
 void DllManager::autoLoad(std::string const& dir) {
+  // A plug-in directory that cannot be looked at is treated like a missing
+  // one: nothing to load, nothing to report.
   fs::path folder(dir);
-  if (folder.is_relative() && !fs::exists(folder)) {
+  boost::system::error_code error;
+  if (folder.is_relative() && fs::status(folder, error).type() == fs::file_not_found) {
     folder = boost::dll::program_location().parent_path() / dir;
   }
-  if (!fs::exists(folder) || !fs::is_directory(folder)) {
+  if (fs::status(folder, error).type() != fs::directory_file) {
     return;
   }
-  for (fs::directory_iterator it(folder), end; it != end; ++it) {
+  error.clear();
+  fs::directory_iterator it(folder, error);
+  if (error) {
+    return;
+  }
+  for (fs::directory_iterator end; it != end; ++it) {
     if (fs::is_directory(it->status())) {
       continue;
     }

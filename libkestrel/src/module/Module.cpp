@@ -52,8 +52,12 @@ void Module::process(ModuleData* data) {
     // The second time point is taken after the work, so the recorded span is
     // the module's running time.
     timing->appendCurrentLocalTime();
-    Json::Value out = data->getBaiscInfoJson();
-    data->statisticsContainer->getJsonStatistics("contextOut", &out);
+    // The summary goes where the work left the pointer; a work that switched
+    // statistics off (null) gets no "contextOut" rather than a crash.
+    if (data->statisticsContainer != nullptr) {
+      Json::Value out = data->getBaiscInfoJson();
+      data->statisticsContainer->getJsonStatistics("contextOut", &out);
+    }
     data->statisticsContainer = parent;
   }
 

@@ -29,6 +29,10 @@ void ModuleLoader::loadFile(boost::filesystem::path path) {
 }
 
 void ModuleLoader::loadJson(const Json::Value& value) {
+  if (!value.isNull() && !value.isObject()) {
+    throw std::runtime_error("a module configuration must be a JSON object" +
+                             (source_.empty() ? std::string() : " in " + source_));
+  }
   if (value.isMember("named_modules") && !value["named_modules"].isNull()) {
     namedModules_ = loadNamedModules(value["named_modules"]);
   }
@@ -38,6 +42,10 @@ void ModuleLoader::loadJson(const Json::Value& value) {
 }
 
 std::map<std::string, boost::shared_ptr<Module>> ModuleLoader::loadNamedModules(const Json::Value& value) {
+  if (!value.isNull() && !value.isObject()) {
+    throw std::runtime_error("\"named_modules\" must be an object of named modules" +
+                             (source_.empty() ? std::string() : " in " + source_));
+  }
   std::map<std::string, boost::shared_ptr<Module>> modules;
   for (const std::string& name : value.getMemberNames()) {
     modules[name].reset(loadOneModule(value[name]));

@@ -25,6 +25,31 @@ uint64_t toBucketInteger(double value) {
   return static_cast<uint64_t>(value);
 }
 
+// Decimal text of lower + width. The topmost buckets end above 2^64 - 1, so
+// the sum is carried into a decimal addition instead of wrapping around.
+std::string upperBoundText(uint64_t lower, uint64_t width) {
+  const uint64_t wrapped = lower + width;
+  if (wrapped >= lower) {
+    return std::to_string(wrapped);
+  }
+  const std::string big = "18446744073709551616";  // 2^64, the lost carry
+  const std::string small = std::to_string(wrapped);
+  std::string digits;
+  int carry = 0;
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    int sum = carry + (big[big.size() - 1 - i] - '0');
+    if (i < small.size()) {
+      sum += small[small.size() - 1 - i] - '0';
+    }
+    digits.insert(digits.begin(), static_cast<char>('0' + sum % 10));
+    carry = sum / 10;
+  }
+  if (carry != 0) {
+    digits.insert(digits.begin(), static_cast<char>('0' + carry));
+  }
+  return digits;
+}
+
 }  // namespace
 
 NumStatistics::NumStatistics(uint64_t bucketWidth) : bucketWidth_(bucketWidth) {
@@ -43,12 +68,7 @@ void NumStatistics::add(double value) {
     max_ = value;
   }
   const uint64_t integer = toBucketInteger(value);
-  uint64_t lower = integer - integer % bucketWidth_;
-  // Keep the bucket's upper bound representable for its name.
-  if (lower > kMaxU64 - bucketWidth_) {
-    lower -= bucketWidth_;
-  }
-  ++buckets_[lower];
+  ++buckets_[integer - integer % bucketWidth_];
   ++count_;
 }
 
@@ -60,7 +80,7 @@ Json::Value NumStatistics::toJsonValue4Bind() {
   Json::Value result(Json::objectValue);
   for (const auto& bucket : buckets_) {
     const std::string name =
-        "[" + std::to_string(bucket.first) + "-" + std::to_string(bucket.first + bucketWidth_) + ")";
+        "[" + std::to_string(bucket.first) + "-" + upperBoundText(bucket.first, bucketWidth_) + ")";
     std::ostringstream text;
     text << bucket.second << ",   " << std::fixed << std::setprecision(2)
          << static_cast<double>(bucket.second) * 100.0 / static_cast<double>(count_) << "%";

@@ -14,17 +14,19 @@ int64_t overflowsChecker(const std::vector<int>& values, uint64_t window, int li
   }
   // The first window is a window like the others: a burst at the very start
   // must not go unnoticed.
+  // A window longer than the values holds all of them and is the only one.
   const uint64_t firstEnd = (window < n ? window : n) - 1;
-  int sum = 0;
+  // 64-bit, so that sums of large values cannot wrap around and hide a window.
+  int64_t sum = 0;
   for (uint64_t i = 0; i <= firstEnd; ++i) {
     sum += values[i];
   }
   if (sum > limit) {
     if (range != nullptr) {
-      range->first = firstEnd - window;  // wraps to uint64_t(-1) for a full first window
+      range->first = static_cast<uint64_t>(-1);  // no index before the first window
       range->second = firstEnd;
     }
-    return static_cast<int64_t>(sum) - limit;
+    return sum - limit;
   }
   for (uint64_t i = window; i < n; ++i) {
     sum += values[i];
@@ -34,7 +36,7 @@ int64_t overflowsChecker(const std::vector<int>& values, uint64_t window, int li
         range->first = i - window;
         range->second = i;
       }
-      return static_cast<int64_t>(sum) - limit;
+      return sum - limit;
     }
   }
   return 0;

@@ -21,7 +21,10 @@ using boost::gregorian::days;
 using boost::posix_time::ptime;
 using boost::posix_time::time_duration;
 
-const TimeBlock TimeBlock::empty_block;
+const TimeBlock& TimeBlock::empty_block() {
+  static const TimeBlock block;
+  return block;
+}
 
 namespace {
 
@@ -37,11 +40,15 @@ void logBrokenOrder(const TimeBlock& block) {
   LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "timeBlock: \n" << block.dumpAsString() << " \n");
 }
 
+bool hasNotADateTimeEnd(const TimeSlot& slot) {
+  return slot.time_begin.is_not_a_date_time() || slot.time_end.is_not_a_date_time();
+}
+
 // Day flags only look at [first, last]: infinite ends are pulled in to just
 // outside that range so the day arithmetic stays finite. False for a slot
 // with a not-a-date-time end, which says nothing about any day.
 bool clampForDays(const TimeSlot& slot, const date& first, const date& last, ptime* begin, ptime* end) {
-  if (slot.time_begin.is_not_a_date_time() || slot.time_end.is_not_a_date_time()) {
+  if (hasNotADateTimeEnd(slot)) {
     return false;
   }
   const ptime low(first - days(1));
@@ -247,7 +254,7 @@ TimeBlock TimeBlock::getBlockAtPos4Dur(const ptime& position, const time_duratio
     return point;
   }
   if (duration.is_not_a_date_time()) {
-    return empty_block;
+    return empty_block();
   }
   TimeBlock result;
   time_duration remaining = duration;
@@ -264,7 +271,7 @@ TimeBlock TimeBlock::getBlockAtPos4Dur(const ptime& position, const time_duratio
       return result;
     }
   }
-  return empty_block;
+  return empty_block();
 }
 
 TimeBlock TimeBlock::getBlockAtPos4DurByEnd(const ptime& position, const time_duration& duration) const {
@@ -338,14 +345,16 @@ std::vector<bool> TimeBlock::getInvolveStatus(date date_begin, date date_end) co
   const long dayCount = (date_end - date_begin).days() + 1;
   std::vector<bool> status(static_cast<std::size_t>(dayCount), false);
   for (const TimeSlot& slot : timeslots) {
+    // Judged on the slot's own dates: clamped into the range, a reversed slot
+    // outside it would look like an empty one.
+    if (!hasNotADateTimeEnd(slot) && slot.time_end.date() < slot.time_begin.date()) {
+      logBrokenOrder(*this);
+      BOOST_ASSERT(false);
+      continue;
+    }
     ptime begin;
     ptime end;
     if (!clampForDays(slot, date_begin, date_end, &begin, &end)) {
-      continue;
-    }
-    if (end.date() < begin.date()) {
-      logBrokenOrder(*this);
-      BOOST_ASSERT(false);
       continue;
     }
     const long first = std::max((begin.date() - date_begin).days(), 0L);
@@ -423,8 +432,10 @@ std::map<date, time_duration> TimeBlock::getStatisticByDay() const {
 namespace {
 
 std::string slotLine(const TimeSlot& slot) {
-  return "[" + time2str(slot.time_begin) + "," + time2str(slot.time_end) + "]:" +
-         time2str(slot.time_end - slot.time_begin);
+  // An unbounded slot is legitimate and must not make the dump (or the log
+  // line that carries it) throw.
+  return "[" + detail::errorTimeText(slot.time_begin) + "," + detail::errorTimeText(slot.time_end) + "]:" +
+         detail::errorDurationText(slot.time_end - slot.time_begin);
 }
 
 }  // namespace

@@ -151,8 +151,10 @@ TimeSlot TimeSlot::newFromThis(const ptime begin, const ptime end, unsigned long
 }
 
 std::string TimeSlot::dumpAsString() const {
-  std::string text = "[" + libkestrel::time2str(begin_time_) + "," + libkestrel::time2str(end_time_) +
-                     "], block count:" + std::to_string(blockCount) + ", dur:" + libkestrel::time2str(getDur());
+  // A slot still waiting for its times, or an open-ended one, is dumped too.
+  std::string text = "[" + libkestrel::detail::errorTimeText(begin_time_) + "," +
+                     libkestrel::detail::errorTimeText(end_time_) + "], block count:" + std::to_string(blockCount) +
+                     ", dur:" + libkestrel::detail::errorDurationText(getDur());
   text += valid ? ", valid" : ", invalid";
   text += locked ? ",locked," : ",unlock,";
   if (shift) {

@@ -25,6 +25,10 @@ time_duration scaleAtMilliseconds(const time_duration& d, double factor, bool di
     return d;
   }
   const double ms = static_cast<double>(d.total_milliseconds());
+  if (ms == 0.0) {
+    // No work needs no time at any efficiency; 0 / 0 would make it undefined.
+    return time_duration(0, 0, 0);
+  }
   const double scaled = divide ? ms / factor : ms * factor;
   if (std::isnan(scaled)) {
     return time_duration(boost::posix_time::not_a_date_time);

@@ -53,7 +53,12 @@ void adjustFileName(std::string& path) {
   const std::size_t nameExcess = nameBytes > kMaxNameBytes ? nameBytes - kMaxNameBytes : 0;
   const std::size_t pathExcess = absolute.size() > kMaxPathBytes ? absolute.size() - kMaxPathBytes : 0;
   const std::size_t excess = std::max(nameExcess, pathExcess);
-  const std::string extension = given.extension().string();
+  // An extension that alone would overfill a file name cannot be kept whole:
+  // the name is then cut like one without an extension.
+  std::string extension = given.extension().string();
+  if (extension.size() > kMaxNameBytes) {
+    extension.clear();
+  }
   path = absolute.substr(0, absolute.size() - extension.size() - excess) + extension;
 }
 

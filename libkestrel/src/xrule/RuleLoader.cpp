@@ -87,6 +87,9 @@ void loadObject(const RuleLoader& loader, const Json::Value& object,
 
 void loadArray(const RuleLoader& loader, const Json::Value& array,
                const objweave::ClassRegister* classRegister, int level, OwnedRules& out) {
+  if (array.isNull()) {  // an absent list, like an empty one
+    return;
+  }
   if (!array.isArray()) {
     throw objweave::ParseErrorException("should be a list");
   }
@@ -120,7 +123,7 @@ std::vector<Rule*> RuleLoader::loadRules(const char* path,
   }
   if (!errors.empty()) {
     const std::string message = "Failed to parse " + file + ", " + errors;
-    LOG4CPLUS_ERROR(root(), message);
+    LOG4CPLUS_ERROR(root(), message << "\n");
     throw BackTraceException() << message;
   }
 

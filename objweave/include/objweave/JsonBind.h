@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <list>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -78,9 +77,7 @@ class JsonBind {
  private:
   template <class E>
   void decodeRoot(const Json::Value& root, std::vector<E>& out) {
-    std::list<E> elements;
-    m_decodeBinder.decode(root, &elements);
-    for (E& element : elements) out.push_back(std::move(element));
+    m_decodeBinder.decode(root, &out);
   }
 
   template <class R>

@@ -3,6 +3,7 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <cctype>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -54,9 +55,10 @@ class TimeStr {
 
   int parser(const std::string& text, boost::posix_time::time_duration* out) const {
     boost::posix_time::time_duration value(0, 0, 0);
-    if (!text.empty() && text[0] == '-') {
-      // The input facet has no sign, but negative durations are written with
-      // one: read the rest and negate, so the written form reads back.
+    if (text.size() > 1 && text[0] == '-' && std::isdigit(static_cast<unsigned char>(text[1]))) {
+      // The input facet reads no sign before a number, but negative durations
+      // are written with one: read the rest and negate, so the written form
+      // reads back. "-infinity" is left to the facet, which knows that name.
       read(m_timeInput, text.substr(1), value);
       value = value.invert_sign();
     } else {

@@ -29,9 +29,9 @@ class DllManager {
   DllManager& operator=(const DllManager&) = delete;
 
   // Loads every "*.so" file of `dir`, in directory order. A relative `dir`
-  // that does not exist is looked up beside the executable; a missing
-  // directory loads nothing. The first failure ends the walk with its error;
-  // libraries loaded before it stay loaded.
+  // that does not exist is looked up beside the executable; a missing or
+  // unreadable directory loads nothing. The first failure ends the walk with
+  // its error; libraries loaded before it stay loaded.
   void autoLoad(std::string const& dir);
 
   // The library held under `name`, or dir/name.so loaded now and its

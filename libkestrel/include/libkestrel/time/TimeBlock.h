@@ -85,7 +85,11 @@ class TimeBlock {
   std::string dumpAsString() const;
   void dumpAsRaw(std::ostream& os, const StringIndent& indent) const;
 
-  static const TimeBlock empty_block;
+  // The shared empty block. A function-local static rather than a static
+  // member: this library is compiled into several shared objects, and a
+  // namespace-scope object would be built and destroyed once per object on
+  // the one symbol they all bind to.
+  static const TimeBlock& empty_block();
 
   std::vector<TimeSlot> timeslots;
 };

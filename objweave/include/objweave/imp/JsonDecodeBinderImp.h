@@ -142,9 +142,14 @@ template <class E>
 void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::vector<E>* out) {
   std::list<E> elements;
   decode(jsonValue, &elements);
-  out->clear();
-  out->reserve(elements.size());
-  for (E& element : elements) out->push_back(std::move(element));
+  // Records made behind raw pointers stay owned by the guard until the vector
+  // holds them, so running out of memory here loses none of them.
+  detail::OwnedListGuard<E> guard(elements);
+  std::vector<E> decoded;
+  decoded.reserve(elements.size());
+  for (E& element : elements) decoded.push_back(std::move(element));
+  guard.release();
+  out->swap(decoded);
 }
 
 template <class K, class V>
@@ -169,11 +174,8 @@ void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::map<K, V>* out)
 
 template <class T>
 void JsonDecodeBinder::bindDynamicType(const Json::Value& value, T*& out) {
-  // Anything but an object (or null, which has no members) cannot name a
-  // class; it is reported like an object without exactly one member.
-  if (!value.isNull() && !value.isObject()) {
-    throw ParseErrorException("DynamicType object must have a unique key as it's type");
-  }
+  // A value that is neither an object nor null has no member names: the JSON
+  // library refuses it with its own error, which the binder puts under the key.
   const std::vector<std::string> names = value.getMemberNames();
   if (names.size() != 1) throw ParseErrorException("DynamicType object must have a unique key as it's type");
   if (!getClassRegister()) throw ParseErrorException("no class register");
