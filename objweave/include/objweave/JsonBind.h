@@ -29,7 +29,7 @@ class JsonBind {
   JsonDecodeBinder& getDecodeBinder() { return m_decodeBinder; }
 
   Json::Value decodeFile(const std::string& path) {
-    try {
+    return bindUnderNode(path, [&] {
       std::ifstream stream(path, std::ios::in | std::ios::binary);
       if (!stream.is_open() || stream.fail() || stream.bad()) {
         throw ParseErrorException("Can not open file [" + path + "]");
@@ -49,29 +49,17 @@ class JsonBind {
         throw ParseErrorException(messages);
       }
       return root;
-    } catch (const ParseErrorException& error) {
-      ParseErrorException wrapped(error);
-      wrapped.addParentNodeName(path);
-      throw wrapped;
-    } catch (const std::exception& error) {
-      throw ParseErrorException(path, error.what());
-    }
+    });
   }
 
   template <class T>
   T* decodeFile(const std::string& path) {
-    try {
+    return bindUnderNode(path, [&] {
       const Json::Value root = decodeFile(path);
       std::unique_ptr<T> result(new T());
       decodeRoot(root, *result);
       return result.release();
-    } catch (const ParseErrorException& error) {
-      ParseErrorException wrapped(error);
-      wrapped.addParentNodeName(path);
-      throw wrapped;
-    } catch (const std::exception& error) {
-      throw ParseErrorException(path, error.what());
-    }
+    });
   }
 
  private:

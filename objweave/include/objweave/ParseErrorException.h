@@ -50,6 +50,23 @@ class ParseErrorException : public std::exception {
 // A class name that no factory of the register answers to. Kept as its own
 // kind only until the first binder wraps it, so lenient list decoding can
 // tell "unknown class" from every other failure.
+// Runs `work` as the binding of one node (a key, a file path): a binding
+// error leaving it gets the node in front of its key path and travels on as a
+// plain ParseErrorException (derived kinds are not kept past this layer); any
+// other standard exception becomes a binding error of that node.
+template <class Work>
+auto bindUnderNode(const std::string& node, Work&& work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName(node);
+    throw wrapped;
+  } catch (const std::exception& error) {
+    throw ParseErrorException(node, error.what());
+  }
+}
+
 class ClassMissRegException : public ParseErrorException {
  public:
   explicit ClassMissRegException(const std::string& name) : ParseErrorException(name + " miss register") {}

@@ -39,7 +39,7 @@ void Binder::bind(const std::string& key, T& member, const typename NonDeduced<T
   auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
   if (!decoder) return;
   m_visitedKeys.insert(key);
-  try {
+  bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
     if (present && !present->isNull()) {
       detail::ValueCodec<T>::read(*present, member, decoder);
@@ -51,13 +51,7 @@ void Binder::bind(const std::string& key, T& member, const typename NonDeduced<T
     }
     if (present && detail::NullReadsAsEmpty<T>::value) return;
     throw ParseErrorException("not found");
-  } catch (const ParseErrorException& error) {
-    ParseErrorException wrapped(error);
-    wrapped.addParentNodeName(key);
-    throw wrapped;
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
+  });
 }
 
 template <class T>
@@ -119,20 +113,14 @@ void Binder::bindDynamicTypeImp(const std::string& key, T*& member, const Json::
   auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
   if (!decoder) return;
   m_visitedKeys.insert(key);
-  try {
+  bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
     Json::Value value = present ? *present : Json::Value();
     if (value.isNull() && def) value = *def;
     T* created = nullptr;
     decoder->bindDynamicType(value, created);
     member = created;
-  } catch (const ParseErrorException& error) {
-    ParseErrorException wrapped(error);
-    wrapped.addParentNodeName(key);
-    throw wrapped;
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
+  });
 }
 
 template <class T>
@@ -161,7 +149,7 @@ void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& me
   auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
   if (!decoder) return;
   m_visitedKeys.insert(key);
-  try {
+  bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
     if (!present || present->isNull()) {
       member = def;
@@ -170,13 +158,7 @@ void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& me
     T* created = nullptr;
     decoder->bindDynamicType(*present, created);
     member.reset(created);
-  } catch (const ParseErrorException& error) {
-    ParseErrorException wrapped(error);
-    wrapped.addParentNodeName(key);
-    throw wrapped;
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
+  });
 }
 
 template <class E>
@@ -195,15 +177,9 @@ void Binder::bindDynamicTypeImp(const std::string& key, std::vector<E>& member, 
   auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
   if (!decoder) return;
   m_visitedKeys.insert(key);
-  try {
+  bindUnderNode(key, [&] {
     decoder->bindDynamicType(jsonOrNull(), key, member, def);
-  } catch (const ParseErrorException& error) {
-    ParseErrorException wrapped(error);
-    wrapped.addParentNodeName(key);
-    throw wrapped;
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
+  });
 }
 
 template <class T>

@@ -213,15 +213,9 @@ void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::stri
     member = *def;
     return;
   }
-  try {
+  bindUnderNode(key, [&] {
     member = getForeignObj<T>(found->asString());
-  } catch (const ParseErrorException& error) {
-    ParseErrorException wrapped(error);
-    wrapped.addParentNodeName(key);
-    throw wrapped;
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
+  });
 }
 
 template <class X>
@@ -238,16 +232,10 @@ void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::stri
     member = *def;
     return;
   }
-  try {
+  bindUnderNode(key, [&] {
     if (!found->isArray()) throw ParseErrorException("should be a list");
     for (Json::ArrayIndex i = 0; i < found->size(); ++i) member.push_back(getForeignObj<X*>((*found)[i].asString()));
-  } catch (const ParseErrorException& error) {
-    ParseErrorException wrapped(error);
-    wrapped.addParentNodeName(key);
-    throw wrapped;
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
+  });
 }
 
 }  // namespace objweave
