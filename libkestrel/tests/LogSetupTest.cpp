@@ -115,9 +115,19 @@ TEST_F(LogSetup, HandlersRunInRegistrationOrderOnceLoggingIsReady) {
     // logging is configured when the handlers run
     calls().push_back(log4cplus::Logger::getRoot().getAllAppenders().empty() ? "b without appenders" : "b");
   };
+  // A handler may register another one while the handlers run; it runs too.
+  const boost::function<void()> c = [] {
+    calls().push_back("c");
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      registerLogInitedHandler([] { calls().push_back("d"); });
+    }
+  };
   registerLogInitedHandler(a);
   registerLogInitedHandler(b);
   registerLogInitedHandler(a);
+  registerLogInitedHandler(c);
   unRegisterLogInitedHandler(a);
   EXPECT_TRUE(calls().empty()) << "registering runs nothing";
 
@@ -125,7 +135,7 @@ TEST_F(LogSetup, HandlersRunInRegistrationOrderOnceLoggingIsReady) {
   ::testing::internal::CaptureStdout();
   InitRootLogger("./log.conf");
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ((std::vector<std::string>{"a", "b", "a"}), calls());
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "a", "c", "d"}), calls());
 }
 
 TEST(SerialNum, CountsPerName) {

@@ -84,7 +84,11 @@ void InitRootLogger(std::string path) {
     log4cplus::PropertyConfigurator::doConfigure(LOG4CPLUS_TEXT(path),
                                                  log4cplus::Logger::getDefaultHierarchy(), 0);
   }
-  for (const boost::function<void()>& handler : getLogCallbackHandlers()) {
+  // By position, reading the size each time: a handler may register another
+  // one, which then runs too, and growing the list must not invalidate the walk.
+  std::vector<boost::function<void()>>& handlers = getLogCallbackHandlers();
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    const boost::function<void()> handler = handlers[i];
     handler();
   }
 }
