@@ -14,8 +14,6 @@
 
 namespace libkestrel {
 
-const char* const kDefaultLogPattern = "%i %D{%Y-%m-%d %H:%M:%S}  %-5p - %m [%b:%L]%n";
-
 uint64_t getSerialNum(std::string const& name) {
   static std::mutex mutex;
   static std::map<std::string, uint64_t> name_serial_num;

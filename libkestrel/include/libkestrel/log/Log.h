@@ -27,7 +27,9 @@ std::vector<boost::function<void()>>& getLogCallbackHandlers();
 namespace libkestrel {
 
 // The default layout of every appender the built-in configuration creates.
-extern const char* const kDefaultLogPattern;
+// A constant of the header, not an exported variable: this library is
+// compiled into several shared objects, which must not each define it.
+constexpr const char kDefaultLogPattern[] = "%i %D{%Y-%m-%d %H:%M:%S}  %-5p - %m [%b:%L]%n";
 
 // Next serial number for `name`: 0 on the first call, then 1, 2, ...
 uint64_t getSerialNum(std::string const& name);
