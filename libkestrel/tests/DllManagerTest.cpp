@@ -6,6 +6,7 @@
 #include <boost/dll/runtime_symbol_info.hpp>
 #include <boost/dll/shared_library.hpp>
 #include <boost/filesystem.hpp>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
 
@@ -119,6 +120,21 @@ TEST_F(DllManager, TheSameNameIsLoadedOnceWhateverTheDirectory) {
   EXPECT_EQ(1u, countRecords(log, "开始加载动态库:x"));
   EXPECT_EQ(1u, countEvents("init:" + tempDir() + "/one/x.so"));
   EXPECT_EQ(0u, countEvents("init:" + tempDir() + "/two/x.so"));
+}
+
+// Registers and singletons that outlive the manager at exit may still hold
+// objects whose code lives in a plug-in: unloading must not unmap it.
+TEST_F(DllManager, UnloadedLibrariesStayMapped) {
+  copyPlugin("dll_bare_plugin", "bare/b.so");
+  int (*answer)() = nullptr;
+  {
+    libkestrel::DllManager manager;
+    answer = &manager.findOrCreateDll("b", "bare")->get<int()>("bareAnswer");
+  }
+  void* handle = dlopen((tempDir() + "/bare/b.so").c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(nullptr, handle);
+  dlclose(handle);
+  EXPECT_EQ(42, answer());
 }
 
 TEST_F(DllManager, ALibraryWithoutInitModuleIsLoadedAndRecorded) {

@@ -20,6 +20,12 @@ namespace {
 
 typedef void (*InitModuleFunction)();
 
+void keepMapped(const std::string& path) {
+  if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) {
+    dlclose(handle);
+  }
+}
+
 }  // namespace
 
 DllManager::DllManager() {}
@@ -85,7 +91,10 @@ const boost::dll::shared_library* DllManager::findOrCreateDll(std::string const&
   }
 
   // From here on the library's static initialisers have run: it stays loaded
-  // whatever its start-up function does.
+  // whatever its start-up function does. Its code also stays mapped after the
+  // manager unloads it at exit, because registers and singletons destroyed
+  // after the manager may still hold objects whose code lives in it.
+  keepMapped(library->location().string());
   boost::dll::shared_library* loaded = library.release();
   dlls_[name] = loaded;
   loadOrder_.push_back(loaded);
