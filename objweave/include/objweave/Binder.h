@@ -67,6 +67,10 @@ class Binder {
  private:
   const Json::Value* findMember(const std::string& key) const;
   const Json::Value& jsonOrNull() const;
+  // The encoding side of a single dynamic-type member; false when this
+  // binder does not encode.
+  template <class T>
+  bool encodeDynamicMember(const std::string& key, const T* member);
 
   BinderImpBase* m_binderImp;
   Json::Value* m_jsonValue;

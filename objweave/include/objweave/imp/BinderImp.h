@@ -100,16 +100,26 @@ void Binder::bind(std::vector<E>& member, const typename NonDeduced<std::vector<
   }
 }
 
+namespace detail {
+template <class T>
+const T* rawPointer(const T* p) { return p; }
+template <class T>
+const T* rawPointer(const boost::shared_ptr<T>& p) { return p.get(); }
+}  // namespace detail
+
+template <class T>
+bool Binder::encodeDynamicMember(const std::string& key, const T* member) {
+  if (!dynamic_cast<JsonEncodeBinder*>(m_binderImp)) return false;
+  m_writtenKeys.push_back(key);
+  if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
+  return true;
+}
+
 // The single dynamic-type members share their decoding: the value under the
 // key (or the given JSON default) creates the object, errors get the key.
 template <class T>
 void Binder::bindDynamicTypeImp(const std::string& key, T*& member, const Json::Value* def) {
-  if (!m_binderImp) return;
-  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
-    m_writtenKeys.push_back(key);
-    if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
-    return;
-  }
+  if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
   auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
   if (!decoder) return;
   m_visitedKeys.insert(key);
@@ -125,12 +135,7 @@ void Binder::bindDynamicTypeImp(const std::string& key, T*& member, const Json::
 
 template <class T>
 void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member, const Json::Value* def) {
-  if (!m_binderImp) return;
-  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
-    m_writtenKeys.push_back(key);
-    if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
-    return;
-  }
+  if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
   if (!dynamic_cast<JsonDecodeBinder*>(m_binderImp)) return;
   T* created = nullptr;
   bindDynamicTypeImp(key, created, def);
@@ -140,12 +145,7 @@ void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& me
 template <class T>
 void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member,
                                 typename NonDeduced<boost::shared_ptr<T>>::type def) {
-  if (!m_binderImp) return;
-  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
-    m_writtenKeys.push_back(key);
-    if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
-    return;
-  }
+  if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
   auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
   if (!decoder) return;
   m_visitedKeys.insert(key);

@@ -67,6 +67,23 @@ inline const Json::Value* findObjectMember(const Json::Value& object, const std:
   return object.find(key.data(), key.data() + key.size());
 }
 
+// The identifier value under `key`; null when it is absent and the default
+// has been applied. A missing key without a default is "not found".
+template <class M>
+const Json::Value* foreignKeyValue(const Json::Value& object, const std::string& key, M& member, const M* def) {
+  const Json::Value* found = nullptr;
+  try {
+    found = findObjectMember(object, key);
+  } catch (const std::exception& error) {
+    throw ParseErrorException(key, error.what());
+  }
+  if (!found) {
+    if (!def) throw ParseErrorException(key, "not found");
+    member = *def;
+  }
+  return found;
+}
+
 // The dynamic-type lists report their two own errors under the key (or with
 // no node for the keyless form).
 inline ParseErrorException dynamicListError(const std::string* key, const char* reason) {
@@ -202,17 +219,8 @@ void JsonDecodeBinder::bindDynamicTypeWithoutKey(const Json::Value& value, std::
 template <class T>
 void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::string& key, T& member,
                                       const typename NonDeduced<T>::type* def) {
-  const Json::Value* found = nullptr;
-  try {
-    found = detail::findObjectMember(object, key);
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
-  if (!found) {
-    if (!def) throw ParseErrorException(key, "not found");
-    member = *def;
-    return;
-  }
+  const Json::Value* found = detail::foreignKeyValue(object, key, member, def);
+  if (!found) return;
   bindUnderNode(key, [&] {
     member = getForeignObj<T>(found->asString());
   });
@@ -221,17 +229,8 @@ void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::stri
 template <class X>
 void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::string& key, std::vector<X*>& member,
                                       const typename NonDeduced<std::vector<X*>>::type* def) {
-  const Json::Value* found = nullptr;
-  try {
-    found = detail::findObjectMember(object, key);
-  } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
-  }
-  if (!found) {
-    if (!def) throw ParseErrorException(key, "not found");
-    member = *def;
-    return;
-  }
+  const Json::Value* found = detail::foreignKeyValue(object, key, member, def);
+  if (!found) return;
   bindUnderNode(key, [&] {
     if (!found->isArray()) throw ParseErrorException("should be a list");
     for (Json::ArrayIndex i = 0; i < found->size(); ++i) member.push_back(getForeignObj<X*>((*found)[i].asString()));
