@@ -1,0 +1,122 @@
+#pragma once
+
+#include "libkestrel/time/TimeSlot.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <list>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace utility {
+
+// An ordered run of calendar slots that never overlap, each carrying how many
+// parallel units it offers: the algebra every resource timeline stands on
+// (free time, the time a schedule occupies, a counter's window, the answer of
+// a search). It decides how units add up where slots meet, how a removal cuts
+// slots and when touching slots are the same stretch again. Every operation
+// relies on the order and starts with a binary search, so a query costs a
+// search plus the slots it touches and never copies the block. A removal
+// either takes all the units it asks for or changes nothing: a slot that
+// holds fewer units than asked is reported to the caller, because carrying
+// on would book capacity that does not exist.
+//
+// `Slot` is utility::TimeSlot or utility::TimeSlotWithEfficiency. The slots
+// are public: timelines read them in order. Whoever writes them directly
+// keeps them ordered and apart.
+template <class Slot>
+class TimeBlockV2 {
+ public:
+  typedef std::vector<Slot> TimeSlotsType;
+
+  // The break-limit tags a request may pass (a slot tagged frozen is only
+  // usable for a request that holds frozen) and whether a searched block may
+  // only begin where a calendar slot begins.
+  struct Tags {
+    Tags() = default;
+    // Implicit: an operation's break-limit tags are a request without the flag.
+    Tags(std::unordered_set<TimeSlot::Tag> accepted, bool shiftBeginOnly = false)
+        : tags(std::move(accepted)), shiftBeginOnly(shiftBeginOnly) {}
+
+    std::unordered_set<TimeSlot::Tag> tags;
+    bool shiftBeginOnly = false;
+  };
+
+  // How the duration searches count work: calendar length, or length scaled
+  // by the slot's efficiency (efficiency slots only).
+  enum DurType { Calendar = 0, Effective = 1 };
+
+  TimeBlockV2() = default;
+  // One valid, unlocked slot without shift, parent or tags (efficiency 1.0).
+  // Throws std::runtime_error, as the slot does, when end is before begin.
+  TimeBlockV2(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+              unsigned long blockCount);
+  // Takes the caller's slots as they are: they must already be ordered and apart.
+  explicit TimeBlockV2(TimeSlotsType slots) : time_slots_(std::move(slots)) {}
+
+  bool empty() const { return time_slots_.empty(); }
+  // The first slot's begin and the last slot's end; the block must not be empty.
+  const boost::posix_time::ptime& beginTime() const;
+  const boost::posix_time::ptime& endTime() const;
+
+  // The part of this block inside [begin, end], every piece carrying
+  // needBlock units. Slots touching the window at its edges give zero-length
+  // pieces. Empty when end is before begin or when any slot the window
+  // touches holds fewer than needBlock units.
+  TimeBlockV2 getTimeBlock(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+                           unsigned long needBlock) const;
+
+  // Working length: invalid and locked slots count nothing.
+  boost::posix_time::time_duration getTotalDur() const;
+
+  // Whether every slot of `other` that is usable for `tags` lies inside a
+  // gap-free chain of this block's slots usable for `tags`.
+  bool isAvailable(const TimeBlockV2& other, const Tags& tags) const;
+
+  // The overlaps of both blocks with this block's attributes, except: valid
+  // only where both are, locked where either is, the other's shift where
+  // this one has none. Empty when two overlapping slots name different shifts.
+  TimeBlockV2 intersect(const TimeBlockV2& other) const;
+
+  // Adds the slot's units: counts add up where the block already has slots
+  // (which keep their attributes), the slot's attributes fill the rest.
+  // Touching slots are not joined here; the next removal does that.
+  void addSlot(const Slot& slot);
+
+  // Takes needBlock units away over [begin, end]; parts left with no units
+  // disappear and touching equal slots are joined afterwards. Time the block
+  // does not cover is ignored. Answers false, logs an ERROR and leaves the
+  // block unchanged when no slot ends at or after begin, when end is before
+  // begin, or when a slot in the interval holds fewer than needBlock units.
+  bool removeSlot(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+                  unsigned long needBlock);
+
+  // The pieces that remain of `have` when `need` (its times and count) is
+  // taken out: the part before, the overlap with the reduced count (dropped
+  // when nothing is left) and the part after. Assumes `have` holds enough.
+  std::list<Slot> sub(const Slot& have, const Slot& need) const;
+
+  // Joins runs of touching slots with equal attributes, in place.
+  static void merge(TimeSlotsType& slots);
+
+  // One line per slot, each ending in a line feed.
+  std::string dumpAsString() const;
+
+  TimeSlotsType time_slots_;
+
+ private:
+  typedef typename TimeSlotsType::iterator Iterator;
+
+  // Appends to `out` what remains of `have` once needBlock units are taken
+  // over [reqBegin, reqEnd].
+  static void cut(const Slot& have, const boost::posix_time::ptime& reqBegin,
+                  const boost::posix_time::ptime& reqEnd, unsigned long needBlock, TimeSlotsType& out);
+  // Replaces [first, last) of the slots by `pieces`, moving the tail once.
+  void replace(Iterator first, Iterator last, TimeSlotsType& pieces);
+};
+
+}  // namespace utility
+
+#include "libkestrel/time/imp/TimeBlockV2Imp.h"

@@ -1,0 +1,346 @@
+#pragma once
+
+// Implementation of libkestrel/time/TimeBlockV2.h, which includes it after the declaration.
+
+#include <boost/assert.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <limits>
+
+namespace utility {
+namespace timeblock_detail {
+
+// The ERROR lines of a refused removal; kept out of line so that the header
+// does not pull the logging library into every user.
+void logRemovalOutsideBlock(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+                            unsigned long needBlock);
+void logShortOfUnits(const std::string& have, const std::string& need);
+
+// Units of two slots over the same time; capacity never wraps round.
+inline unsigned long addUnits(unsigned long a, unsigned long b) {
+  return a > std::numeric_limits<unsigned long>::max() - b ? std::numeric_limits<unsigned long>::max() : a + b;
+}
+
+// First slot whose end is at or after t.
+template <class It>
+It firstEndingAtOrAfter(It first, It last, const boost::posix_time::ptime& t) {
+  return std::lower_bound(first, last, t, [](const auto& slot, const boost::posix_time::ptime& v) {
+    return slot.end_time_ < v;
+  });
+}
+
+// First slot whose end is after t.
+template <class It>
+It firstEndingAfter(It first, It last, const boost::posix_time::ptime& t) {
+  return std::upper_bound(first, last, t, [](const boost::posix_time::ptime& v, const auto& slot) {
+    return v < slot.end_time_;
+  });
+}
+
+}  // namespace timeblock_detail
+
+template <class Slot>
+TimeBlockV2<Slot>::TimeBlockV2(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+                               unsigned long blockCount) {
+  // A default slot has exactly the attributes wanted; newFromThis goes
+  // through the slot constructor, which refuses a reversed range.
+  time_slots_.push_back(Slot().newFromThis(begin, end, blockCount));
+}
+
+template <class Slot>
+const boost::posix_time::ptime& TimeBlockV2<Slot>::beginTime() const {
+  BOOST_ASSERT(!time_slots_.empty());
+  return time_slots_.front().begin_time_;
+}
+
+template <class Slot>
+const boost::posix_time::ptime& TimeBlockV2<Slot>::endTime() const {
+  BOOST_ASSERT(!time_slots_.empty());
+  return time_slots_.back().end_time_;
+}
+
+template <class Slot>
+TimeBlockV2<Slot> TimeBlockV2<Slot>::getTimeBlock(const boost::posix_time::ptime& begin,
+                                                  const boost::posix_time::ptime& end,
+                                                  unsigned long needBlock) const {
+  TimeBlockV2 result;
+  if (end < begin) {
+    return result;
+  }
+  boost::posix_time::ptime cursor = begin;
+  for (auto it = timeblock_detail::firstEndingAtOrAfter(time_slots_.begin(), time_slots_.end(), begin);
+       it != time_slots_.end(); ++it) {
+    const boost::posix_time::ptime pieceEnd = std::min(it->end_time_, end);
+    if (it->begin_time_ > cursor) {
+      cursor = it->begin_time_;
+    }
+    if (pieceEnd < cursor) {
+      break;
+    }
+    if (needBlock > it->blockCount) {
+      // A window that cannot hold the units anywhere cannot hold them at all.
+      return TimeBlockV2();
+    }
+    result.time_slots_.push_back(it->newFromThis(cursor, pieceEnd, needBlock));
+    cursor = it->end_time_;
+    if (end < cursor) {
+      break;
+    }
+  }
+  return result;
+}
+
+template <class Slot>
+boost::posix_time::time_duration TimeBlockV2<Slot>::getTotalDur() const {
+  boost::posix_time::time_duration total(0, 0, 0);
+  for (const Slot& slot : time_slots_) {
+    total += slot.getDur();
+  }
+  return total;
+}
+
+template <class Slot>
+bool TimeBlockV2<Slot>::isAvailable(const TimeBlockV2& other, const Tags& tags) const {
+  auto from = time_slots_.begin();
+  for (const Slot& wanted : other.time_slots_) {
+    if (!wanted.isValid(tags.tags) || wanted.locked) {
+      continue;
+    }
+    // Both blocks are ordered, so the search never needs to look back.
+    from = timeblock_detail::firstEndingAfter(from, time_slots_.end(), wanted.begin_time_);
+    boost::posix_time::ptime reached = wanted.begin_time_;
+    bool covered = false;
+    for (auto it = from; it != time_slots_.end(); ++it) {
+      if (!it->isValid(tags.tags) || it->begin_time_ > reached) {
+        return false;
+      }
+      reached = it->end_time_;
+      if (reached >= wanted.end_time_) {
+        covered = true;
+        break;
+      }
+    }
+    if (!covered) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class Slot>
+TimeBlockV2<Slot> TimeBlockV2<Slot>::intersect(const TimeBlockV2& other) const {
+  TimeBlockV2 result;
+  if (time_slots_.empty() || other.time_slots_.empty()) {
+    return result;
+  }
+  auto b = other.time_slots_.begin();
+  const auto bEnd = other.time_slots_.end();
+  for (const Slot& a : time_slots_) {
+    b = timeblock_detail::firstEndingAfter(b, bEnd, a.begin_time_);
+    for (; b != bEnd; ++b) {
+      if (b->begin_time_ >= a.end_time_) {
+        break;
+      }
+      if (a.shift && b->shift && *a.shift != *b->shift) {
+        // Time that two shifts claim is no common time at all.
+        return TimeBlockV2();
+      }
+      Slot piece = a.newFromThis(std::max(a.begin_time_, b->begin_time_), std::min(a.end_time_, b->end_time_),
+                                 a.blockCount);
+      piece.valid = a.valid && b->valid;
+      piece.locked = a.locked || b->locked;
+      if (!a.shift) {
+        piece.shift = b->shift;
+      }
+      result.time_slots_.push_back(std::move(piece));
+      if (a.end_time_ < b->end_time_) {
+        break;
+      }
+    }
+    if (b == bEnd) {
+      break;
+    }
+  }
+  return result;
+}
+
+template <class Slot>
+void TimeBlockV2<Slot>::replace(Iterator first, Iterator last, TimeSlotsType& pieces) {
+  const auto at = first - time_slots_.begin();
+  const auto replaced = last - first;
+  const auto common = std::min<std::ptrdiff_t>(replaced, static_cast<std::ptrdiff_t>(pieces.size()));
+  std::move(pieces.begin(), pieces.begin() + common, first);
+  if (static_cast<std::ptrdiff_t>(pieces.size()) > replaced) {
+    time_slots_.insert(time_slots_.begin() + at + common, std::make_move_iterator(pieces.begin() + common),
+                       std::make_move_iterator(pieces.end()));
+  } else {
+    time_slots_.erase(time_slots_.begin() + at + common, time_slots_.begin() + at + replaced);
+  }
+}
+
+template <class Slot>
+void TimeBlockV2<Slot>::addSlot(const Slot& slot) {
+  if (slot.begin_time_ == slot.end_time_) {
+    return;
+  }
+  const Iterator first = timeblock_detail::firstEndingAfter(time_slots_.begin(), time_slots_.end(), slot.begin_time_);
+  if (first == time_slots_.end()) {
+    time_slots_.push_back(slot);
+    return;
+  }
+  if (slot.end_time_ <= first->begin_time_) {
+    time_slots_.insert(first, slot);
+    return;
+  }
+
+  // Build the replacement of the overlapped slots aside, then put it in place
+  // with one move of the tail.
+  TimeSlotsType pieces;
+  Iterator it = first;
+  Slot current = *it;
+  boost::posix_time::ptime cursor;
+  if (current.begin_time_ > slot.begin_time_) {
+    pieces.push_back(slot.newFromThis(slot.begin_time_, current.begin_time_, slot.blockCount));
+    cursor = current.begin_time_;
+  } else if (current.begin_time_ < slot.begin_time_) {
+    pieces.push_back(current.newFromThis(current.begin_time_, slot.begin_time_, current.blockCount));
+    current.begin_time_ = slot.begin_time_;
+    cursor = slot.begin_time_;
+  } else {
+    cursor = current.begin_time_;
+  }
+
+  bool haveCurrent = true;
+  while (cursor < slot.end_time_) {
+    if (!haveCurrent) {
+      if (it == time_slots_.end()) {
+        break;
+      }
+      current = *it;
+      haveCurrent = true;
+    }
+    if (current.begin_time_ > cursor) {
+      // A gap of the block inside the added slot.
+      const boost::posix_time::ptime gapEnd = std::min(current.begin_time_, slot.end_time_);
+      pieces.push_back(slot.newFromThis(cursor, gapEnd, slot.blockCount));
+      cursor = gapEnd;
+      if (cursor == slot.end_time_) {
+        break;
+      }
+    }
+    const unsigned long summed = timeblock_detail::addUnits(current.blockCount, slot.blockCount);
+    ++it;
+    haveCurrent = false;
+    if (current.end_time_ <= slot.end_time_) {
+      // Only the count changes: the slot keeps everything else, its lock too.
+      current.blockCount = summed;
+      cursor = current.end_time_;
+      pieces.push_back(std::move(current));
+    } else {
+      pieces.push_back(current.newFromThis(current.begin_time_, slot.end_time_, summed));
+      current.begin_time_ = slot.end_time_;
+      pieces.push_back(std::move(current));
+      cursor = slot.end_time_;
+    }
+  }
+  if (cursor < slot.end_time_) {
+    pieces.push_back(slot.newFromThis(cursor, slot.end_time_, slot.blockCount));
+  }
+  replace(first, it, pieces);
+}
+
+template <class Slot>
+void TimeBlockV2<Slot>::cut(const Slot& have, const boost::posix_time::ptime& reqBegin,
+                            const boost::posix_time::ptime& reqEnd, unsigned long needBlock, TimeSlotsType& out) {
+  if (have.begin_time_ < reqBegin) {
+    out.push_back(have.newFromThis(have.begin_time_, reqBegin, have.blockCount));
+  }
+  if (have.blockCount > needBlock) {
+    out.push_back(have.newFromThis(std::max(have.begin_time_, reqBegin), std::min(have.end_time_, reqEnd),
+                                   have.blockCount - needBlock));
+  }
+  if (reqEnd < have.end_time_) {
+    out.push_back(have.newFromThis(reqEnd, have.end_time_, have.blockCount));
+  }
+}
+
+template <class Slot>
+std::list<Slot> TimeBlockV2<Slot>::sub(const Slot& have, const Slot& need) const {
+  TimeSlotsType pieces;
+  cut(have, need.begin_time_, need.end_time_, need.blockCount, pieces);
+  return std::list<Slot>(std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+}
+
+template <class Slot>
+bool TimeBlockV2<Slot>::removeSlot(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+                                   unsigned long needBlock) {
+  if (begin == end) {
+    return true;
+  }
+  Iterator first = timeblock_detail::firstEndingAtOrAfter(time_slots_.begin(), time_slots_.end(), begin);
+  if (first == time_slots_.end() || end < begin) {
+    timeblock_detail::logRemovalOutsideBlock(begin, end, needBlock);
+    return false;
+  }
+  if (first->end_time_ == begin) {
+    ++first;
+  }
+
+  // The slots the request reaches are those that begin before its end. All of
+  // them must hold the units before any is cut, so a refusal changes nothing.
+  Iterator last = first;
+  boost::posix_time::ptime requestBegin = begin;
+  for (; last != time_slots_.end() && last->begin_time_ < end; ++last) {
+    if (last->blockCount < needBlock) {
+      Slot request;
+      request.begin_time_ = requestBegin;
+      request.end_time_ = end;
+      request.blockCount = needBlock;
+      timeblock_detail::logShortOfUnits(last->dumpAsString(), request.dumpAsString());
+      return false;
+    }
+    requestBegin = last->end_time_;
+  }
+
+  TimeSlotsType pieces;
+  pieces.reserve(static_cast<std::size_t>(last - first) + 2);
+  requestBegin = begin;
+  for (Iterator it = first; it != last; ++it) {
+    cut(*it, requestBegin, end, needBlock, pieces);
+    requestBegin = it->end_time_;
+  }
+  replace(first, last, pieces);
+  merge(time_slots_);
+  return true;
+}
+
+template <class Slot>
+void TimeBlockV2<Slot>::merge(TimeSlotsType& slots) {
+  if (slots.size() < 2) {
+    return;
+  }
+  std::size_t kept = 0;
+  for (std::size_t next = 1; next < slots.size(); ++next) {
+    if (!slots[kept].merge(slots[next])) {
+      ++kept;
+      if (kept != next) {
+        slots[kept] = std::move(slots[next]);
+      }
+    }
+  }
+  slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(kept) + 1, slots.end());
+}
+
+template <class Slot>
+std::string TimeBlockV2<Slot>::dumpAsString() const {
+  std::string text;
+  for (const Slot& slot : time_slots_) {
+    text += slot.dumpAsString();
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace utility
