@@ -20,6 +20,30 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 add_compile_definitions(BOOST_ENABLE_ASSERT_HANDLER BOOST_BIND_GLOBAL_PLACEHOLDERS)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Sanitizer builds, each in a build folder of its own: APS_SANITIZE is
+# "address;undefined" (the CI pass) or "thread" (for work on threads; it
+# cannot be combined with address). The flags are set here, before any
+# target exists, so that every object, the precompiled headers, the shared
+# libraries and the MODULE plug-ins are built and linked alike: a plug-in
+# opened at run time then finds the sanitizer runtime already loaded by the
+# executable, and no LD_PRELOAD is needed. Undefined behaviour is fatal
+# (-fno-sanitize-recover) so that it fails the test instead of only printing.
+set(APS_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, \"address;undefined\" or \"thread\"")
+if(APS_SANITIZE)
+  foreach(sanitizer IN LISTS APS_SANITIZE)
+    if(NOT sanitizer MATCHES "^(address|undefined|thread)$")
+      message(FATAL_ERROR "APS_SANITIZE: unknown sanitizer '${sanitizer}' (address, undefined, thread)")
+    endif()
+  endforeach()
+  if("thread" IN_LIST APS_SANITIZE AND "address" IN_LIST APS_SANITIZE)
+    message(FATAL_ERROR "APS_SANITIZE: thread and address cannot be combined")
+  endif()
+  list(JOIN APS_SANITIZE "," sanitizers)
+  set(APS_SANITIZE_FLAGS -fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${APS_SANITIZE_FLAGS})
+  add_link_options(${APS_SANITIZE_FLAGS})
+endif()
+
 find_program(APS_CCACHE ccache)
 if(APS_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env

@@ -11,7 +11,8 @@ set(APS_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/test-plugins)
 function(aps_add_tests name)
   cmake_parse_arguments(T "" "DIR" "LIBS;DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
-  # Sources of test plug-ins sit under tests/plugins and are built apart.
+  # Sources built apart from the test binary (test plug-ins and the libraries
+  # they share with it) sit under tests/plugins.
   list(FILTER srcs EXCLUDE REGEX "/plugins/")
   if(NOT srcs)
     return()

@@ -7,6 +7,7 @@
 
 #include "kernel/utility/DataDumper.h"
 #include "testsupport/TempDirTest.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -43,16 +44,15 @@ TEST_F(DataDumper, AFileThatCannotBeWrittenIsAnErrorNamingThePath) {
   fs::create_directories("out/taken.json");
   const aps::DataDumper dumper("out");
   for (int json = 0; json < 2; ++json) {
-    try {
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] {
       if (json) {
         dumper.dump(Json::Value(1), "taken.json");
       } else {
         dumper.dump(std::string("x"), "taken.json");
       }
-      FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ("DataDumper can not open file:out/taken.json", std::string(e.what()));
-    }
+    });
+    ASSERT_NE(nullptr, thrown.as<std::runtime_error>()) << thrown.type;
+    EXPECT_EQ("DataDumper can not open file:out/taken.json", thrown.what);
   }
 }
 

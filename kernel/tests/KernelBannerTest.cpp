@@ -1,3 +1,4 @@
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "libkestrel/log/Log.h"
+#include "testsupport/RootLoggerGuard.h"
 #include "testsupport/TempDirTest.h"
 
 namespace {
@@ -14,23 +16,17 @@ class KernelBanner : public testsupport::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    saved_ = log4cplus::Logger::getRoot().getAllAppenders();
-    level_ = log4cplus::Logger::getRoot().getLogLevel();
+    logger_.emplace();
     log4cplus::Logger::getRoot().removeAllAppenders();
   }
+  // The log files live in the test's directory: the logger lets go of them first.
   void TearDown() override {
-    log4cplus::Logger root = log4cplus::Logger::getRoot();
-    root.removeAllAppenders();
-    for (auto& appender : saved_) {
-      root.addAppender(appender);
-    }
-    root.setLogLevel(level_);
+    logger_.reset();
     TempDirTest::TearDown();
   }
 
  private:
-  log4cplus::SharedAppenderPtrList saved_;
-  log4cplus::LogLevel level_ = log4cplus::INFO_LOG_LEVEL;
+  std::optional<testsupport::RootLoggerGuard> logger_;
 };
 
 TEST_F(KernelBanner, IsLoggedWhenLoggingIsReadyBeforeLaterRegisteredBanners) {

@@ -9,6 +9,7 @@
 #include "libkestrel/backtrace/BackTraceException.h"
 #include "libkestrel/backtrace/ProcessInit.h"
 #include "libkestrel/backtrace/ThrowWithTrace.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -36,32 +37,28 @@ TEST(BackTraceException, HoldsAtMostThirtyFrameLinesFromADeepStack) {
 }
 
 TEST(BackTraceException, IsThrownAndCaughtWithStackAndAppendedTextsInOrder) {
-  try {
+  const testsupport::Thrown thrown = testsupport::thrownBy([] {
     libkestrel::BackTraceException e;
     e << "first"
       << ", second";
     throw e;
-  } catch (const std::exception& caught) {
-    const std::string text = caught.what();
-    ASSERT_GE(text.size(), std::string("\nfirst, second").size());
-    EXPECT_EQ("\nfirst, second", text.substr(text.size() - 14));
-    EXPECT_GE(countLines(text), 2) << "stack lines come before the appended texts";
-    return;
-  }
-  FAIL() << "nothing was thrown";
+  });
+  ASSERT_TRUE(thrown.thrown) << "nothing was thrown";
+  const std::string& text = thrown.what;
+  ASSERT_GE(text.size(), std::string("\nfirst, second").size());
+  EXPECT_EQ("\nfirst, second", text.substr(text.size() - 14));
+  EXPECT_GE(countLines(text), 2) << "stack lines come before the appended texts";
 }
 
 TEST(ThrowWithTrace, KeepsTheExceptionKindAndTextAndAttachesTheStack) {
-  try {
-    libkestrel::throw_with_trace(std::runtime_error("disk full"));
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ("disk full", e.what());
-    const boost::stacktrace::stacktrace* stack = boost::get_error_info<libkestrel::traced>(e);
-    ASSERT_NE(nullptr, stack);
-    EXPECT_FALSE(stack->empty());
-    return;
-  }
-  FAIL() << "nothing was thrown";
+  const testsupport::Thrown thrown =
+      testsupport::thrownBy([] { libkestrel::throw_with_trace(std::runtime_error("disk full")); });
+  const auto* e = thrown.as<std::runtime_error>();
+  ASSERT_NE(nullptr, e) << "nothing was thrown, or not a std::runtime_error";
+  EXPECT_STREQ("disk full", e->what());
+  const boost::stacktrace::stacktrace* stack = boost::get_error_info<libkestrel::traced>(*e);
+  ASSERT_NE(nullptr, stack);
+  EXPECT_FALSE(stack->empty());
 }
 
 TEST(ProcessInit, SetSigHReportsAnInvalidSignal) {

@@ -1,6 +1,8 @@
 #include "libkestrel/backtrace/ThrowWithTrace.h"
 #include "libkestrel/time/TimeSlot.h"
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
+#include "testsupport/Thrown.h"
+#include "testsupport/Times.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +16,10 @@
 
 namespace {
 
-using boost::posix_time::hours;
-using boost::posix_time::microseconds;
-using boost::posix_time::milliseconds;
-using boost::posix_time::minutes;
-using boost::posix_time::ptime;
-using boost::posix_time::seconds;
-using boost::posix_time::time_duration;
+using namespace testsupport::timenames;
+using testsupport::at;
 using utility::TimeSlot;
 using utility::TimeSlotWithEfficiency;
-
-ptime at(int hour, int minute = 0) {
-  return ptime(boost::gregorian::date(2021, 3, 4), hours(hour) + minutes(minute));
-}
 
 TimeSlot slot(int fromHour, int toHour, unsigned long count = 1, bool valid = true,
               boost::shared_ptr<std::string> shift = {}, boost::shared_ptr<TimeSlot> parent = {}) {
@@ -111,19 +104,15 @@ TEST(CalendarTimeSlotDeathTest, PlacementFromOutsideTheSlotIsAProgrammingError) 
 
 TEST(CalendarTimeSlotTest, ConstructionRefusesAnEndBeforeTheBegin) {
   EXPECT_NO_THROW(slot(8, 8));
-  try {
-    TimeSlot(at(8), at(8) - seconds(1), 1, true, {}, time_duration(0, 0, 0), {});
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "时间范围错误，开始时间:2021-03-04 08:00:00 晚于结束时间:2021-03-04 07:59:59");
-    EXPECT_NE(boost::get_error_info<libkestrel::traced>(e), nullptr);
-  }
-  try {
-    TimeSlot(ptime(boost::posix_time::pos_infin), at(8), 1, true, {}, time_duration(0, 0, 0), {});
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "时间范围错误，开始时间:+infinity 晚于结束时间:2021-03-04 08:00:00");
-  }
+  const testsupport::Thrown reversed = testsupport::thrownBy(
+      [] { TimeSlot(at(8), at(8) - seconds(1), 1, true, {}, time_duration(0, 0, 0), {}); });
+  ASSERT_NE(reversed.as<std::runtime_error>(), nullptr);
+  EXPECT_EQ(reversed.what, "时间范围错误，开始时间:2021-03-04 08:00:00 晚于结束时间:2021-03-04 07:59:59");
+  EXPECT_NE(boost::get_error_info<libkestrel::traced>(*reversed.as<std::runtime_error>()), nullptr);
+  const testsupport::Thrown unbounded = testsupport::thrownBy(
+      [] { TimeSlot(ptime(boost::posix_time::pos_infin), at(8), 1, true, {}, time_duration(0, 0, 0), {}); });
+  EXPECT_NE(unbounded.as<std::runtime_error>(), nullptr);
+  EXPECT_EQ(unbounded.what, "时间范围错误，开始时间:+infinity 晚于结束时间:2021-03-04 08:00:00");
   EXPECT_THROW(slot(8, 12).newFromThis(at(10), at(9), 1), std::runtime_error);
   EXPECT_THROW(effSlot(8, 12, 0.5).newFromThis(at(10), at(9), 1, true), std::runtime_error);
 }

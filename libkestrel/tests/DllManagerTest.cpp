@@ -15,6 +15,7 @@
 #include "plugins/DllLoadLog.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDirTest.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -160,16 +161,13 @@ TEST_F(DllManager, AFileThatIsNoLibraryFailsWithItsPathAndEarlierLoadsStay) {
   }
 
   libkestrel::DllManager manager;
-  try {
-    manager.autoLoad("plugins");
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    const std::string text = e.what();
-    const std::string head = "shared library:plugins/x.so err:";
-    EXPECT_EQ(head, text.substr(0, head.size())) << text;
-    EXPECT_NE(std::string::npos, text.find("x.so", head.size())) << "the loader's message: " << text;
-    EXPECT_EQ('!', text.back());
-  }
+  const testsupport::Thrown failed = testsupport::thrownBy([&] { manager.autoLoad("plugins"); });
+  ASSERT_NE(nullptr, failed.as<std::runtime_error>()) << failed.type;
+  const std::string& text = failed.what;
+  const std::string head = "shared library:plugins/x.so err:";
+  EXPECT_EQ(head, text.substr(0, head.size())) << text;
+  EXPECT_NE(std::string::npos, text.find("x.so", head.size())) << "the loader's message: " << text;
+  EXPECT_EQ('!', text.back());
   bool beforeFailure = true;
   for (const std::string& name : order) {
     if (name == "x") {
@@ -180,25 +178,18 @@ TEST_F(DllManager, AFileThatIsNoLibraryFailsWithItsPathAndEarlierLoadsStay) {
     EXPECT_EQ(beforeFailure, manager.findDll(name) != nullptr) << name;
   }
 
-  try {
-    manager.findOrCreateDll("missing", "plugins");
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(0u, std::string(e.what()).find("shared library:plugins/missing.so err:")) << e.what();
-  }
+  const testsupport::Thrown missing = testsupport::thrownBy([&] { manager.findOrCreateDll("missing", "plugins"); });
+  ASSERT_NE(nullptr, missing.as<std::runtime_error>()) << missing.type;
+  EXPECT_EQ(0u, missing.what.find("shared library:plugins/missing.so err:")) << missing.what;
 }
 
 TEST_F(DllManager, AFailingInitModuleKeepsTheLibraryLoadedAndNamesIt) {
   copyPlugin("dll_throwing_plugin", "lib/t.so");
   libkestrel::DllManager manager;
-  try {
-    manager.findOrCreateDll("t", "lib");
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    const std::string text = e.what();
-    EXPECT_NE(std::string::npos, text.find("initModule of shared library t (lib/t.so)")) << text;
-    EXPECT_NE(std::string::npos, text.find("plug-in refused to start")) << text;
-  }
+  const testsupport::Thrown refused = testsupport::thrownBy([&] { manager.findOrCreateDll("t", "lib"); });
+  ASSERT_NE(nullptr, refused.as<std::runtime_error>()) << refused.type;
+  EXPECT_NE(std::string::npos, refused.what.find("initModule of shared library t (lib/t.so)")) << refused.what;
+  EXPECT_NE(std::string::npos, refused.what.find("plug-in refused to start")) << refused.what;
   // its static initialisers registered things: it must stay mapped
   ASSERT_NE(nullptr, manager.findDll("t"));
   EXPECT_TRUE(manager.findDll("t")->is_loaded());

@@ -14,6 +14,7 @@
 #include "libkestrel/xrule/SimpleValidatorReason.h"
 #include "libkestrel/xrule/ValidatorReason.h"
 #include "objweave/ClassRegister.h"
+#include "testsupport/Json.h"
 
 using namespace libkestrel;
 
@@ -28,24 +29,19 @@ class SizeRule : public RuleT<NoParameter> {
   int max = 1;
 };
 
-Json::Value parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, value)) << text;
-  return value;
-}
+using testsupport::parseJson;
 
 class FailReasonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reg_.regClass<SizeRule>("sizeRule", parse(R"({"max":9})"));
-    rule_.reset(reg_.createObj<Rule>("sizeRule", parse(R"({"max":2})"), nullptr));
+    reg_.regClass<SizeRule>("sizeRule", parseJson(R"({"max":9})"));
+    rule_.reset(reg_.createObj<Rule>("sizeRule", parseJson(R"({"max":2})"), nullptr));
   }
 
   // A reason of rule_ with the given detail (null text: no detail).
   boost::shared_ptr<RuleReason> reason(const char* detailJson) {
     std::unique_ptr<Json::Value> detail;
-    if (detailJson != nullptr) detail.reset(new Json::Value(parse(detailJson)));
+    if (detailJson != nullptr) detail.reset(new Json::Value(parseJson(detailJson)));
     return boost::make_shared<RuleReason>(rule_.get(), detail);
   }
 
@@ -58,10 +54,10 @@ class FailReasonTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(FailReasonTest, RuleReasonDescribesTheRuleAndOwnsTheDetail) {
-  std::unique_ptr<Json::Value> detail(new Json::Value(parse(R"({"reasonStr":"too big"})")));
+  std::unique_ptr<Json::Value> detail(new Json::Value(parseJson(R"({"reasonStr":"too big"})")));
   RuleReason withDetail(rule_.get(), detail);
   EXPECT_EQ(nullptr, detail) << "the detail moved into the reason";
-  Json::Value expected = parse(R"({"ruleProperty":{"baseProperty":{"max":9},"originParameter":{"max":2}},
+  Json::Value expected = parseJson(R"({"ruleProperty":{"baseProperty":{"max":9},"originParameter":{"max":2}},
                                    "ruleName":"sizeRule", "detailInfo":{"reasonStr":"too big"}})");
   expected["ruleClassName"] = className();
   EXPECT_EQ(expected, withDetail.getJsonValueInfo());
@@ -84,7 +80,7 @@ TEST_F(FailReasonTest, RuleReasonDescribesTheRuleAndOwnsTheDetail) {
 
 TEST_F(FailReasonTest, RuleValidatorReasonJsonAndFlatForms) {
   RuleValidatorReason empty;
-  EXPECT_EQ(parse(R"({"ruleReasonList":null})"), empty.getJsonValueInfo());
+  EXPECT_EQ(parseJson(R"({"ruleReasonList":null})"), empty.getJsonValueInfo());
   EXPECT_TRUE(empty.getJsonValueInfoV2().empty());
 
   RuleValidatorReason noRefs;
@@ -103,16 +99,16 @@ TEST_F(FailReasonTest, RuleValidatorReasonJsonAndFlatForms) {
   RuleValidatorReason withRefs;
   withRefs.refObjList = {"op1", "res2"};
   withRefs.ruleReasonList = {reason(nullptr)};
-  EXPECT_EQ(parse(R"(["op1","res2"])"), withRefs.getJsonValueInfo()["refObjList"]);
+  EXPECT_EQ(parseJson(R"(["op1","res2"])"), withRefs.getJsonValueInfo()["refObjList"]);
   Json::Value expectedFlat = noRefs.ruleReasonList[1]->getJsonValueInfo();
-  expectedFlat["refObjList"] = parse(R"(["op1","res2"])");
+  expectedFlat["refObjList"] = parseJson(R"(["op1","res2"])");
   EXPECT_EQ(std::vector<Json::Value>{expectedFlat}, withRefs.getJsonValueInfoV2());
 }
 
 TEST_F(FailReasonTest, ValidatorReasonJsonFlatAndSimpleForms) {
   ValidatorReason empty("op");
-  EXPECT_EQ(parse(R"({"refObj":"op","ruleValidatorReasonList":null})"), empty.getJsonValueInfo());
-  EXPECT_EQ(parse(R"({"refObj":"op"})"), empty.getJsonValueInfoV2());
+  EXPECT_EQ(parseJson(R"({"refObj":"op","ruleValidatorReasonList":null})"), empty.getJsonValueInfo());
+  EXPECT_EQ(parseJson(R"({"refObj":"op"})"), empty.getJsonValueInfoV2());
   EXPECT_EQ(0u, empty.getFailedReasonCount());
   EXPECT_TRUE(empty.toSimple()->breakRuleInfos.empty());
   EXPECT_EQ("{\n\t\"refObj\" : \"op\",\n\t\"ruleValidatorReasonList\" : null\n}\n", empty.toStr());
@@ -145,12 +141,12 @@ TEST_F(FailReasonTest, ValidatorReasonJsonFlatAndSimpleForms) {
   EXPECT_EQ("usability", json["ruleValidatorReasonList"][0]["ruleValidatorName"].asString());
   EXPECT_EQ(first->getJsonValueInfo(), json["ruleValidatorReasonList"][0]["ruleValidatorReason"]);
   EXPECT_TRUE(json["ruleValidatorReasonList"][1]["ruleValidatorReason"].isNull());
-  EXPECT_EQ(parse(R"({"ruleReasonList":null})"), json["ruleValidatorReasonList"][2]["ruleValidatorReason"]);
+  EXPECT_EQ(parseJson(R"({"ruleReasonList":null})"), json["ruleValidatorReasonList"][2]["ruleValidatorReason"]);
 
   const Json::Value flat = v.getJsonValueInfoV2();
   EXPECT_EQ((std::vector<std::string>{"refObj", "rulesBreak"}), flat.getMemberNames());
   ASSERT_EQ(3u, flat["rulesBreak"].size());
-  EXPECT_EQ(parse(R"(["r1"])"), flat["rulesBreak"][1]["refObjList"]);
+  EXPECT_EQ(parseJson(R"(["r1"])"), flat["rulesBreak"][1]["refObjList"]);
   EXPECT_TRUE(flat["rulesBreak"][2]["refObjList"].isNull());
   EXPECT_EQ(std::string::npos, flat.toStyledString().find("usability")) << "validator names stay out";
 

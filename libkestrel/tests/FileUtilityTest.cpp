@@ -11,6 +11,7 @@
 #include "libkestrel/utility/FileUtility.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDirTest.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -95,27 +96,23 @@ TEST_F(FileUtility, DirCreatorMakesTheMissingDirectories) {
 TEST_F(FileUtility, DirectoryThatCannotBeCreatedFailsNamingThePath) {
   writeFile("blocker", "a file where a directory is needed");
   testsupport::LogCapture log;
-  try {
-    libkestrel::AutoCreateDirFileStream out("blocker/sub/x.json");
-    FAIL() << "no exception";
-  } catch (const fs::filesystem_error& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("blocker/sub")) << e.what();
-  }
+  const testsupport::Thrown stream =
+      testsupport::thrownBy([] { libkestrel::AutoCreateDirFileStream out("blocker/sub/x.json"); });
+  ASSERT_NE(nullptr, stream.as<fs::filesystem_error>()) << stream.type;
+  EXPECT_NE(std::string::npos, stream.what.find("blocker/sub")) << stream.what;
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "path:blocker/sub/x.json"));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "path_is_floder: 0"));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "exception:"));
 
   log.clear();
-  try {
-    libkestrel::utility::writeFileForUTF8("blocker/sub/x.txt", std::string("text"));
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    const std::string expected =
-        "void libkestrel::utility::writeFileForUTF8(const string&, const string&) create dir " + tempDir() +
-        "/blocker/subfailed for :";
-    EXPECT_EQ(expected, std::string(e.what()).substr(0, expected.size()));
-    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, expected));
-  }
+  const testsupport::Thrown write =
+      testsupport::thrownBy([] { libkestrel::utility::writeFileForUTF8("blocker/sub/x.txt", std::string("text")); });
+  ASSERT_NE(nullptr, write.as<std::runtime_error>()) << write.type;
+  const std::string expected =
+      "void libkestrel::utility::writeFileForUTF8(const string&, const string&) create dir " + tempDir() +
+      "/blocker/subfailed for :";
+  EXPECT_EQ(expected, write.what.substr(0, expected.size()));
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, expected));
 }
 
 TEST_F(FileUtility, AStreamWhoseFileCannotBeOpenedIsLeftFailed) {
@@ -126,12 +123,10 @@ TEST_F(FileUtility, AStreamWhoseFileCannotBeOpenedIsLeftFailed) {
 
 TEST_F(FileUtility, WriteFileForUTF8ThatCannotOpenTheFileFailsNamingIt) {
   fs::create_directories("adir");
-  try {
-    libkestrel::utility::writeFileForUTF8("adir", std::string("text"));
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("can not open adir")) << e.what();
-  }
+  const testsupport::Thrown thrown =
+      testsupport::thrownBy([] { libkestrel::utility::writeFileForUTF8("adir", std::string("text")); });
+  ASSERT_NE(nullptr, thrown.as<std::runtime_error>()) << thrown.type;
+  EXPECT_NE(std::string::npos, thrown.what.find("can not open adir")) << thrown.what;
 }
 
 TEST_F(FileUtility, Utf8FilesRoundTripDroppingInvalidBytes) {
@@ -150,13 +145,9 @@ TEST_F(FileUtility, Utf8FilesRoundTripDroppingInvalidBytes) {
 
 TEST_F(FileUtility, ReadingAMissingOrUnreadableFileFailsNamingIt) {
   testsupport::LogCapture log;
-  try {
-    libkestrel::utility::readUTF8File("nowhere.txt");
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ("std::string libkestrel::utility::readUTF8File(std::string) file:nowhere.txtnot exist!",
-              std::string(e.what()));
-  }
+  const testsupport::Thrown thrown = testsupport::thrownBy([] { libkestrel::utility::readUTF8File("nowhere.txt"); });
+  ASSERT_NE(nullptr, thrown.as<std::runtime_error>()) << thrown.type;
+  EXPECT_EQ("std::string libkestrel::utility::readUTF8File(std::string) file:nowhere.txtnot exist!", thrown.what);
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "nowhere.txtnot exist!"));
 
   fs::create_directories("adir");

@@ -9,6 +9,7 @@
 #include "libkestrel/json/JsonHelpers.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDirTest.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -20,14 +21,10 @@ TEST_F(JsonHelpers, Str2JsonAcceptsCommentsAndRejectsBadTextWithTheParserMessage
 
   for (const char* bad : {"", "{\"a\": }", "[1, 2"}) {
     testsupport::LogCapture log;
-    try {
-      libkestrel::Str2Json(bad);
-      FAIL() << "accepted: " << bad;
-    } catch (const std::runtime_error& e) {
-      const std::string messages = e.what();
-      EXPECT_NE(std::string::npos, messages.find("Line 1, Column")) << messages;
-      EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "Failed to parse, " + messages + "\n"));
-    }
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { libkestrel::Str2Json(bad); });
+    ASSERT_NE(nullptr, thrown.as<std::runtime_error>()) << "accepted: " << bad;
+    EXPECT_NE(std::string::npos, thrown.what.find("Line 1, Column")) << thrown.what;
+    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "Failed to parse, " + thrown.what + "\n"));
   }
 }
 
@@ -38,15 +35,12 @@ TEST_F(JsonHelpers, File2JsonErrorsStartWithThePath) {
   writeFile("bad.json", "{\"k\": [1, 2}");
   for (const char* path : {"bad.json", "missing.json", "."}) {
     testsupport::LogCapture log;
-    try {
-      libkestrel::File2Json(boost::filesystem::path(path));
-      FAIL() << "accepted: " << path;
-    } catch (const std::runtime_error& e) {
-      const std::string text = e.what();
-      EXPECT_EQ(0u, text.find(path)) << text;
-      EXPECT_GT(text.size(), std::string(path).size()) << "a reason follows the path";
-      EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, std::string("Failed to parse, ") + path + ", "));
-    }
+    const testsupport::Thrown thrown =
+        testsupport::thrownBy([&] { libkestrel::File2Json(boost::filesystem::path(path)); });
+    ASSERT_NE(nullptr, thrown.as<std::runtime_error>()) << "accepted: " << path;
+    EXPECT_EQ(0u, thrown.what.find(path)) << thrown.what;
+    EXPECT_GT(thrown.what.size(), std::string(path).size()) << "a reason follows the path";
+    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, std::string("Failed to parse, ") + path + ", "));
   }
 }
 

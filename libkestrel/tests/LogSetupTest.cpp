@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "libkestrel/log/Log.h"
+#include "testsupport/RootLoggerGuard.h"
 #include "testsupport/TempDirTest.h"
 
 namespace {
@@ -21,17 +23,10 @@ class LogSetup : public testsupport::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    log4cplus::Logger root = log4cplus::Logger::getRoot();
-    savedAppenders_ = root.getAllAppenders();
-    savedLevel_ = root.getLogLevel();
+    logger_.emplace();
   }
   void TearDown() override {
-    log4cplus::Logger root = log4cplus::Logger::getRoot();
-    root.removeAllAppenders();
-    for (auto& appender : savedAppenders_) {
-      root.addAppender(appender);
-    }
-    root.setLogLevel(savedLevel_);
+    logger_.reset();
     TempDirTest::TearDown();
   }
 
@@ -44,8 +39,7 @@ class LogSetup : public testsupport::TempDirTest {
   }
 
  private:
-  log4cplus::SharedAppenderPtrList savedAppenders_;
-  log4cplus::LogLevel savedLevel_ = log4cplus::INFO_LOG_LEVEL;
+  std::optional<testsupport::RootLoggerGuard> logger_;
 };
 
 const char kDefaultWarning[] = "No log.conf, this is default log conf by hard code!";

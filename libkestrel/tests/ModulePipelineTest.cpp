@@ -24,8 +24,10 @@
 #include "objweave/ClassRegister.h"
 #include "objweave/JsonDecodeBinder.h"
 #include "objweave/ParseErrorException.h"
+#include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDirTest.h"
+#include "testsupport/Thrown.h"
 
 namespace fs = boost::filesystem;
 
@@ -81,11 +83,7 @@ class StepModule : public libkestrel::ModuleProcessor<RecordingData, RecordingDa
   }
 };
 
-Json::Value parse(const std::string& text) {
-  Json::Value value;
-  EXPECT_TRUE(Json::Reader().parse(text, value)) << text;
-  return value;
-}
+using testsupport::parseJson;
 
 
 // A step that holds a nested chain among its settings and runs it.
@@ -111,7 +109,7 @@ objweave::ClassRegister& testRegister() {
 }
 
 StepModule* makeStep(const std::string& settings) {
-  return testRegister().createObj<StepModule>("Step", parse(settings), nullptr);
+  return testRegister().createObj<StepModule>("Step", parseJson(settings), nullptr);
 }
 
 class ModulePipelineTest : public testsupport::TempDirTest {
@@ -198,12 +196,10 @@ TEST_F(ModulePipelineTest, ConfigurationErrorsNameTheFile) {
       EXPECT_NO_THROW(libkestrel::ModuleExecutor(&testRegister(), "conf.json", c.lenient));
       continue;
     }
-    try {
-      libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", c.lenient);
-      ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-      for (const std::string& fragment : c.fragments) EXPECT_NE(std::string::npos, std::string(e.what()).find(fragment)) << e.what();
-    }
+    const testsupport::Thrown thrown =
+        testsupport::thrownBy([&] { libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", c.lenient); });
+    EXPECT_TRUE(thrown.thrown) << "no error";
+    for (const std::string& fragment : c.fragments) EXPECT_NE(std::string::npos, thrown.what.find(fragment)) << thrown.what;
   }
 }
 
@@ -220,16 +216,9 @@ TEST_F(ModulePipelineTest, FailingModuleStopsTheChain) {
             R"({"modules": [{"Step": {"tag": "a"}}, {"Step": {"tag": "b", "fail": true}}, {"Step": {"tag": "c"}}]})");
   testsupport::LogCapture log;
   libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", false);
-  EXPECT_THROW(
-      {
-        try {
-          executor.process<RecordingData>();
-        } catch (const std::runtime_error& e) {
-          EXPECT_STREQ("step b failed", e.what());
-          throw;
-        }
-      },
-      std::runtime_error);
+  const testsupport::Thrown failed = testsupport::thrownBy([&] { executor.process<RecordingData>(); });
+  EXPECT_NE(nullptr, failed.as<std::runtime_error>()) << failed.type;
+  EXPECT_EQ("step b failed", failed.what);
   ASSERT_EQ(2u, runLog().size());
   EXPECT_TRUE(log.contains("Start module Step"));
   EXPECT_FALSE(fs::exists("dump/1_Step/module_stat.json"));
@@ -262,20 +251,20 @@ TEST_F(ModulePipelineTest, ProcessDumpsAndRecordsInOrderAroundTheWork) {
   std::unique_ptr<StepModule> step(makeStep(R"({"tag": "t"})"));
   step->getStatistics().getCountStatistics("seen", 1);
   RecordingData data;
-  data.info = parse(R"({"orders": 3})");
+  data.info = parseJson(R"({"orders": 3})");
   data.dumpDir = "d/";
 
   // Without statistics the summary is asked for once on each side.
   step->process(&data);
   EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "work", "info", "detail", "debug"}), data.calls);
-  EXPECT_EQ(parse(R"({"orders": 3})"), parse(readFile("d/in_info.json")));
-  EXPECT_EQ(parse(R"({"orders": 3, "last": "t"})"), parse(readFile("d/out_info.json")));
+  EXPECT_EQ(parseJson(R"({"orders": 3})"), parseJson(readFile("d/in_info.json")));
+  EXPECT_EQ(parseJson(R"({"orders": 3, "last": "t"})"), parseJson(readFile("d/out_info.json")));
   EXPECT_NE(std::string::npos, readFile("d/module_stat.json").find("seen"));
 
   // With statistics, once more inside the scope on each side of the work.
   libkestrel::StatisticsContainer stats("run");
   data.statisticsContainer = &stats;
-  data.info = parse(R"({"orders": 4})");
+  data.info = parseJson(R"({"orders": 4})");
   data.calls.clear();
   step->process(&data);
   EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "info", "work", "info", "info", "detail", "debug"}),
@@ -284,8 +273,8 @@ TEST_F(ModulePipelineTest, ProcessDumpsAndRecordsInOrderAroundTheWork) {
   Json::Value scope = stats.toJsonValue4Bind()["run"][0]["Module::Step"];
   ASSERT_EQ(3u, scope.size());
   EXPECT_EQ(2u, scope[0]["TimeStatistic"]["timestamps"].size());
-  EXPECT_EQ(parse(R"({"orders": 4})"), scope[1]["contextIn"]);
-  EXPECT_EQ(parse(R"({"orders": 4, "last": "t"})"), scope[2]["contextOut"]);
+  EXPECT_EQ(parseJson(R"({"orders": 4})"), scope[1]["contextIn"]);
+  EXPECT_EQ(parseJson(R"({"orders": 4, "last": "t"})"), scope[2]["contextOut"]);
 
   // A null summary writes no info files but is still recorded, as null.
   data.info = Json::Value();
@@ -341,22 +330,19 @@ TEST_F(ModulePipelineTest, ProcessKeepsStatisticsScopeAndDumpsAroundTheWork) {
 TEST_F(ModulePipelineTest, ProcessorRefusesDataOfAnotherClass) {
   std::unique_ptr<StepModule> step(testRegister().createObj<StepModule>("Step", Json::Value(Json::objectValue), nullptr));
   OtherData data;
-  try {
-    step->processImp(&data);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    const std::string text = e.what();
-    EXPECT_NE(std::string::npos, text.find("Step")) << text;
-    EXPECT_NE(std::string::npos, text.find(typeid(RecordingData).name())) << text;
-    EXPECT_NE(std::string::npos, text.find(typeid(OtherData).name())) << text;
-  }
+  const testsupport::Thrown refused = testsupport::thrownBy([&] { step->processImp(&data); });
+  EXPECT_NE(nullptr, refused.as<std::runtime_error>()) << "no error, or " << refused.type;
+  const std::string& text = refused.what;
+  EXPECT_NE(std::string::npos, text.find("Step")) << text;
+  EXPECT_NE(std::string::npos, text.find(typeid(RecordingData).name())) << text;
+  EXPECT_NE(std::string::npos, text.find(typeid(OtherData).name())) << text;
   EXPECT_THROW(step->processImp(nullptr), std::runtime_error);
   EXPECT_TRUE(runLog().empty());
 }
 
 TEST_F(ModulePipelineTest, NestedChainRunsUnderItsStepAndEmptyRootUsesUniqueDirectories) {
-  Json::Value conf;
-  Json::Reader().parse(R"({"Nest": {"inner": {"modules": [{"Step": {"tag": "x"}}, {"Step": {"tag": "y"}}]}}})", conf);
+  const Json::Value conf =
+      parseJson(R"({"Nest": {"inner": {"modules": [{"Step": {"tag": "x"}}, {"Step": {"tag": "y"}}]}}})");
   objweave::JsonDecodeBinder decoder;
   decoder.setClassRegister(&testRegister());
   std::unique_ptr<libkestrel::Module> nest(testRegister().createObj<libkestrel::Module>("Nest", conf["Nest"], &decoder));
@@ -406,13 +392,13 @@ TEST_F(ModulePipelineTest, StatDumperWritesTheCurrentScope) {
   // Through process the current scope is the dumper's own child, caught
   // before its "contextOut" exists.
   std::unique_ptr<libkestrel::Module> dumper(
-      testRegister().createObj<libkestrel::Module>("StatDumper", parse(R"({"file": "mid.json"})"), nullptr));
-  EXPECT_EQ(parse(R"({"StatDumper": {"file": "mid.json"}})"), dumper->getJsonValue4Bind());
+      testRegister().createObj<libkestrel::Module>("StatDumper", parseJson(R"({"file": "mid.json"})"), nullptr));
+  EXPECT_EQ(parseJson(R"({"StatDumper": {"file": "mid.json"}})"), dumper->getJsonValue4Bind());
   libkestrel::StatisticsContainer stats("run");
   RecordingData data;
   data.statisticsContainer = &stats;
   dumper->process(&data);
-  const Json::Value mid = parse(readFile("mid.json"));
+  const Json::Value mid = parseJson(readFile("mid.json"));
   ASSERT_TRUE(mid.isMember("Module::StatDumper")) << mid;
   EXPECT_EQ(2u, mid["Module::StatDumper"].size());
 
@@ -420,61 +406,49 @@ TEST_F(ModulePipelineTest, StatDumperWritesTheCurrentScope) {
   testsupport::LogCapture log;
   data.statisticsContainer = nullptr;
   dumper->process(&data);
-  EXPECT_EQ(Json::Value(Json::objectValue), parse(readFile("mid.json")));
+  EXPECT_EQ(Json::Value(Json::objectValue), parseJson(readFile("mid.json")));
   EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "mid.json"));
 }
 
 TEST_F(ModulePipelineTest, LoaderBuildsChainsFromNamedModules) {
   libkestrel::ModuleLoader loader;
   loader.merge(testRegister());
-  Json::Value conf;
-  Json::Reader().parse(R"({"named_modules": {"first": {"Step": {"tag": "1"}}, "second": {"Step": {"tag": "2"}}},
-                            "chained_module": ["second", "first", "second"]})",
-                       conf);
-  loader.loadJson(conf);
+  loader.loadJson(parseJson(R"({"named_modules": {"first": {"Step": {"tag": "1"}}, "second": {"Step": {"tag": "2"}}},
+                                "chained_module": ["second", "first", "second"]})"));
   ASSERT_TRUE(loader.getMainModule());
   RecordingData data;
   data.dumpDir = "r/";
   loader.getMainModule()->processImp(&data);
   EXPECT_EQ((std::vector<std::string>{"Step:2@r/0_Step/", "Step:1@r/1_Step/", "Step:2@r/2_Step/"}), runLog());
 
-  Json::Value bad;
-  Json::Reader().parse(R"({"chained_module": ["third"]})", bad);
-  EXPECT_THROW(loader.loadJson(bad), std::runtime_error);
+  EXPECT_THROW(loader.loadJson(parseJson(R"({"chained_module": ["third"]})")), std::runtime_error);
   EXPECT_EQ(0u, loader.getNamedModules().count("third"));
-  Json::Reader().parse(R"({"chained_module": "first"})", bad);
-  EXPECT_THROW(loader.loadJson(bad), std::runtime_error);
+  EXPECT_THROW(loader.loadJson(parseJson(R"({"chained_module": "first"})")), std::runtime_error);
   EXPECT_THROW(loader.loadOneModule(Json::Value(Json::objectValue)), std::runtime_error);
-  EXPECT_THROW(loader.loadJson(parse(R"({"named_modules": ["first"]})")), std::runtime_error);
-  EXPECT_THROW(loader.loadJson(parse("[1]")), std::runtime_error);
+  EXPECT_THROW(loader.loadJson(parseJson(R"({"named_modules": ["first"]})")), std::runtime_error);
+  EXPECT_THROW(loader.loadJson(parseJson("[1]")), std::runtime_error);
   EXPECT_EQ(2u, loader.getNamedModules().size());
 
-  Json::Value chain;
-  Json::Reader().parse(R"({"modules": [{"ChainedModule": {"modules": [{"Step": {"tag": "n"}}]}}]})", chain);
-  std::unique_ptr<libkestrel::ChainedModule> built(loader.loadChainedModule(chain));
+  std::unique_ptr<libkestrel::ChainedModule> built(
+      loader.loadChainedModule(parseJson(R"({"modules": [{"ChainedModule": {"modules": [{"Step": {"tag": "n"}}]}}]})")));
   ASSERT_EQ(1u, built->getModules().size());
   // A chain never writes its list back.
   EXPECT_TRUE(built->getJsonValue4Bind().isNull());
-  EXPECT_EQ(parse(R"({"ChainedModule": null})"), built->getModules()[0]->getJsonValue4Bind());
+  EXPECT_EQ(parseJson(R"({"ChainedModule": null})"), built->getModules()[0]->getJsonValue4Bind());
 
-  Json::Value v2;
-  Json::Reader().parse(R"({"mainModule": {"Step": {"tag": "m"}}})", v2);
-  loader.loadJsonV2(v2, &testRegister());
+  loader.loadJsonV2(parseJson(R"({"mainModule": {"Step": {"tag": "m"}}})"), &testRegister());
   EXPECT_EQ("Step", loader.getMainModule()->getModuleName());
-  EXPECT_THROW(loader.loadJsonV2(parse(R"({"mainModule": {"Step": {}}, "x": 1})"), &testRegister()),
+  EXPECT_THROW(loader.loadJsonV2(parseJson(R"({"mainModule": {"Step": {}}, "x": 1})"), &testRegister()),
                objweave::ParseErrorException);
-  EXPECT_THROW(loader.loadJsonV2(parse("{}"), &testRegister()), objweave::ParseErrorException);
+  EXPECT_THROW(loader.loadJsonV2(parseJson("{}"), &testRegister()), objweave::ParseErrorException);
   EXPECT_EQ("m", static_cast<StepModule&>(*loader.getMainModule()).tag);
 
   // Loaded from a file, the loader's own errors name the file.
   writeFile("loader.json", R"({"chained_module": ["ghost"]})");
-  try {
-    loader.loadFile("loader.json");
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("ghost")) << e.what();
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("loader.json")) << e.what();
-  }
+  const testsupport::Thrown unknown = testsupport::thrownBy([&] { loader.loadFile("loader.json"); });
+  EXPECT_NE(nullptr, unknown.as<std::runtime_error>()) << "no error, or " << unknown.type;
+  EXPECT_NE(std::string::npos, unknown.what.find("ghost")) << unknown.what;
+  EXPECT_NE(std::string::npos, unknown.what.find("loader.json")) << unknown.what;
 }
 
 }  // namespace

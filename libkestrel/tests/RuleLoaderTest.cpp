@@ -13,12 +13,16 @@
 #include "libkestrel/xrule/RuleT.h"
 #include "objweave/ClassRegister.h"
 #include "objweave/ParseErrorException.h"
+#include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDirTest.h"
+#include "testsupport/Thrown.h"
 
 using namespace libkestrel;
 
 namespace {
+
+using testsupport::parseJson;
 
 struct ValueParameter : RuleParameter {
   int value = 0;
@@ -65,13 +69,6 @@ class RuleLoaderTest : public testsupport::TempDirTest {
     reg_.regClass<NotARule>("notARule");
   }
 
-  static Json::Value parse(const std::string& text) {
-    Json::Value value;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, value)) << text;
-    return value;
-  }
-
   // Loads and takes ownership; returns the created-under names in order.
   std::vector<std::string> names(std::vector<Rule*> rules) {
     std::vector<std::string> result;
@@ -107,19 +104,19 @@ TEST_F(RuleLoaderTest, RuleOrderForObjectAndArrayRoots) {
       {R"([null, {"a":{}}])", {"a"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, names(loader_.loadRules(parse(c.json), &reg_))) << c.json;
+    EXPECT_EQ(c.expected, names(loader_.loadRules(parseJson(c.json), &reg_))) << c.json;
   }
 }
 
 TEST_F(RuleLoaderTest, LevelIsInheritedByNestedListsUnlessSet) {
   testsupport::LogCapture log;
-  names(loader_.loadRules(parse(R"({
+  names(loader_.loadRules(parseJson(R"({
       "rule_level": 3,
       "a": {},
       "rule_list": [{"b": {}}, {"rule_level": 5, "z": {}, "rule_list": [{"a": {}}]}, {"rule_list": [{"b": {}}]}]
   })"),
                           &reg_));
-  names(loader_.loadRules(parse(R"([{"z":{}}])"), &reg_));  // the root level is 1
+  names(loader_.loadRules(parseJson(R"([{"z":{}}])"), &reg_));  // the root level is 1
 
   std::vector<std::string> seen;
   for (const auto& record : log.records()) {
@@ -140,7 +137,7 @@ TEST_F(RuleLoaderTest, LogsTheLoadedListBetweenMarkers) {
   testsupport::LogCapture log;
   names(loader_.loadRules(Json::Value(), &reg_));
   EXPECT_TRUE(log.contains(log4cplus::DEBUG_LOG_LEVEL, "\n<<<<<<\n<<<<<<\n"));
-  names(loader_.loadRules(parse(R"({"b":{}, "a":{"note":"x"}})"), &reg_));
+  names(loader_.loadRules(parseJson(R"({"b":{}, "a":{"note":"x"}})"), &reg_));
   EXPECT_TRUE(log.contains(log4cplus::DEBUG_LOG_LEVEL, "\n<<<<<<\na\nb\n<<<<<<\n"));
   EXPECT_TRUE(log.contains(log4cplus::DEBUG_LOG_LEVEL, "Created rule a\n"));
   EXPECT_TRUE(log.contains(log4cplus::DEBUG_LOG_LEVEL, "rule_parameter: {\n"));
@@ -157,7 +154,7 @@ TEST_F(RuleLoaderTest, FileWithCommentsLoadsBoundRules) {
   Json::Value reason;
   EXPECT_FALSE(limit.validate(p, &reason));
   EXPECT_EQ("above 4", reason["reasonStr"].asString());
-  EXPECT_EQ(parse(R"({"limit":4})"), owned_[1]->getObjProperty()["originParameter"]);
+  EXPECT_EQ(parseJson(R"({"limit":4})"), owned_[1]->getObjProperty()["originParameter"]);
   EXPECT_TRUE(owned_[1]->enabled);
   EXPECT_EQ(0u, owned_[1]->failCount.load());
 }
@@ -166,12 +163,9 @@ TEST_F(RuleLoaderTest, UnreadableFilesFailNamingTheFile) {
   writeFile("bad.json", "{\"a\": {}");
   for (const char* file : {"missing.json", "bad.json"}) {
     testsupport::LogCapture log;
-    try {
-      loader_.loadRules(file, &reg_);
-      FAIL() << file;
-    } catch (const BackTraceException& e) {
-      EXPECT_NE(std::string::npos, std::string(e.what()).find(std::string("Failed to parse ") + file + ", "));
-    }
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { loader_.loadRules(file, &reg_); });
+    ASSERT_NE(nullptr, thrown.as<BackTraceException>()) << file << ": " << thrown.type;
+    EXPECT_NE(std::string::npos, thrown.what.find(std::string("Failed to parse ") + file + ", "));
     EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, std::string("Failed to parse ") + file + ", "));
     const std::vector<testsupport::LogCapture::Record> records = log.records();
     ASSERT_FALSE(records.empty());
@@ -182,12 +176,9 @@ TEST_F(RuleLoaderTest, UnreadableFilesFailNamingTheFile) {
   }
 
   writeFile("number.json", "42");
-  try {
-    loader_.loadRules("number.json", &reg_);
-    FAIL();
-  } catch (const BackTraceException& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("number.json"));
-  }
+  const testsupport::Thrown number = testsupport::thrownBy([&] { loader_.loadRules("number.json", &reg_); });
+  ASSERT_NE(nullptr, number.as<BackTraceException>()) << number.type;
+  EXPECT_NE(std::string::npos, number.what.find("number.json"));
 }
 
 // A bad rule anywhere fails the whole file: the error carries the file and
@@ -209,13 +200,13 @@ TEST_F(RuleLoaderTest, BadRulesFailWithKeyPathAndLeaveNothingLoaded) {
   };
   for (const auto& c : cases) {
     writeFile("rules.json", c.json);
-    try {
-      names(loader_.loadRules("rules.json", &reg_));
-      ADD_FAILURE() << "loaded: " << c.json;
-    } catch (const objweave::ParseErrorException& e) {
-      const Path& path = e.getKeyPath();
-      ASSERT_GE(path.size(), c.pathPrefix.size()) << e.what();
-      EXPECT_EQ(c.pathPrefix, Path(path.begin(), path.begin() + c.pathPrefix.size())) << e.what();
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { names(loader_.loadRules("rules.json", &reg_)); });
+    const auto* e = thrown.as<objweave::ParseErrorException>();
+    EXPECT_NE(nullptr, e) << "loaded: " << c.json << " " << thrown.type;
+    if (e != nullptr) {
+      const Path& path = e->getKeyPath();
+      ASSERT_GE(path.size(), c.pathPrefix.size()) << e->what();
+      EXPECT_EQ(c.pathPrefix, Path(path.begin(), path.begin() + c.pathPrefix.size())) << e->what();
     }
     EXPECT_EQ(0, Counted::live) << c.json;
   }
@@ -224,7 +215,7 @@ TEST_F(RuleLoaderTest, BadRulesFailWithKeyPathAndLeaveNothingLoaded) {
   EXPECT_THROW(loader_.loadRules("rules.json", &reg_), objweave::ClassMissRegException);
   EXPECT_EQ(0, Counted::live);
   EXPECT_THROW(loader_.loadRules(Json::Value(1), &reg_), BackTraceException);
-  EXPECT_THROW(loader_.loadRulesByJsonObj(parse(R"({"a":{}})"), nullptr, 1), std::invalid_argument);
+  EXPECT_THROW(loader_.loadRulesByJsonObj(parseJson(R"({"a":{}})"), nullptr, 1), std::invalid_argument);
 }
 
 TEST(RuleParameterTest, DumpStrIsTheDynamicTypeName) {

@@ -13,17 +13,13 @@
 #include "libkestrel/statistics/PercentStatistics.h"
 #include "libkestrel/statistics/StatisticsContainer.h"
 #include "libkestrel/statistics/TimeStatistics.h"
+#include "testsupport/Json.h"
 
 using namespace libkestrel;
 
 namespace {
 
-Json::Value parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, value)) << text;
-  return value;
-}
+using testsupport::parseJson;
 
 // Counts its destructions so a test can see that every entry is deleted
 // exactly once.
@@ -46,7 +42,7 @@ TEST(StatisticsContainerTest, RendersEveryKindInInsertionOrder) {
   root.getCountStatistics("count", 3);
   root.getPercentStatistics("percent", 4)->inc(1);
   root.getDistributionStatistics("dist");  // empty: still an item, holding null
-  Json::Value snapshot = parse(R"({"s":1})");
+  Json::Value snapshot = parseJson(R"({"s":1})");
   root.getJsonStatistics("json", &snapshot);
   root.getJsonStatistics("nothing", nullptr);
   root.addStat("num", new NumStatistics(10));
@@ -54,7 +50,7 @@ TEST(StatisticsContainerTest, RendersEveryKindInInsertionOrder) {
   child->getTimeStatistics("T");
   root.getCountStatistics("count", 5);  // same name again: a second entry
 
-  EXPECT_EQ(parse(R"({"N":[
+  EXPECT_EQ(parseJson(R"({"N":[
       {"count":3},
       {"percent":"1/4;25%"},
       {"dist":null},
@@ -68,15 +64,15 @@ TEST(StatisticsContainerTest, RendersEveryKindInInsertionOrder) {
 }
 
 TEST(StatisticsContainerTest, NamesOfEmptyContainersChildrenAndTimeSeries) {
-  EXPECT_EQ(parse(R"({"X":[]})"), StatisticsContainer("X").toJsonValue4Bind());
-  EXPECT_EQ(parse(R"({"":[]})"), StatisticsContainer("").toJsonValue4Bind());
+  EXPECT_EQ(parseJson(R"({"X":[]})"), StatisticsContainer("X").toJsonValue4Bind());
+  EXPECT_EQ(parseJson(R"({"":[]})"), StatisticsContainer("").toJsonValue4Bind());
 
   StatisticsContainer stats("stats");
   stats.getTimeStatistics("");
   stats.getTimeStatistics("own");
   auto* other = new StatisticsContainer("inner");
   stats.addStat("entryName", other);  // renders under its own name
-  EXPECT_EQ(parse(R"({"stats":[
+  EXPECT_EQ(parseJson(R"({"stats":[
       {"statsTime_Dur":{"minutes":0.0}},
       {"own":{"minutes":0.0}},
       {"inner":[]}
@@ -94,8 +90,8 @@ TEST(StatisticsContainerTest, MergeMovesEntriesAndEachIsDeletedOnce) {
   b->getStatisticsContainer("sub")->addStat("three", new Tracked(3));
 
   a->merge(b.get());
-  EXPECT_EQ(parse(R"({"a":[{"one":1},{"two":2},{"sub":[{"three":3}]}]})"), a->toJsonValue4Bind());
-  EXPECT_EQ(parse(R"({"b":[]})"), b->toJsonValue4Bind());
+  EXPECT_EQ(parseJson(R"({"a":[{"one":1},{"two":2},{"sub":[{"three":3}]}]})"), a->toJsonValue4Bind());
+  EXPECT_EQ(parseJson(R"({"b":[]})"), b->toJsonValue4Bind());
 
   a->merge(a.get());  // no-op, not a loss of every entry
   a->merge(nullptr);
@@ -115,7 +111,7 @@ TEST(StatisticsContainerTest, RefusesEntriesThatWouldBeDeletedTwice) {
   auto* held = new Tracked(1);
   c.addStat("first", held);
   EXPECT_THROW(c.addStat("again", held), std::invalid_argument);
-  EXPECT_EQ(parse(R"({"c":[{"first":1}]})"), c.toJsonValue4Bind());
+  EXPECT_EQ(parseJson(R"({"c":[{"first":1}]})"), c.toJsonValue4Bind());
   EXPECT_TRUE(Tracked::deleted.empty());
 }
 

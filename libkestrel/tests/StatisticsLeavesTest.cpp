@@ -16,22 +16,19 @@
 #include "libkestrel/statistics/NumStatistics.h"
 #include "libkestrel/statistics/PercentStatistics.h"
 #include "libkestrel/statistics/TimeStatistics.h"
+#include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDirTest.h"
+#include "testsupport/Thrown.h"
+#include "testsupport/Times.h"
 
 using namespace libkestrel;
 namespace pt = boost::posix_time;
 
 namespace {
 
-Json::Value parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, value)) << text;
-  return value;
-}
-
-pt::ptime at(const char* text) { return pt::time_from_string(text); }
+using testsupport::parseJson;
+using testsupport::timeOf;
 
 }  // namespace
 
@@ -205,7 +202,7 @@ TEST(TimeStatisticsTest, RendersWholeSecondMinutesAndTimestamps) {
   EXPECT_EQ(pt::seconds(0), empty.getDur());
 
   TimeStatistics one;
-  one.appendTime(at("2021-03-04 08:30:59.999"));
+  one.appendTime(timeOf("2021-03-04 08:30:59.999"));
   Json::Value json = one.toJsonValue4Bind();
   EXPECT_EQ(0.0, json["minutes"].asDouble());
   ASSERT_EQ(1u, json["timestamps"].size());
@@ -221,14 +218,14 @@ TEST(TimeStatisticsTest, RendersWholeSecondMinutesAndTimestamps) {
   };
   for (const auto& c : cases) {
     TimeStatistics series;
-    series.appendTime(at("2021-03-04 08:00:00"));
-    series.appendTime(at("2021-03-04 09:00:00"));
-    series.appendTime(at(c.last));
+    series.appendTime(timeOf("2021-03-04 08:00:00"));
+    series.appendTime(timeOf("2021-03-04 09:00:00"));
+    series.appendTime(timeOf(c.last));
     json = series.toJsonValue4Bind();
     EXPECT_DOUBLE_EQ(c.minutes, json["minutes"].asDouble()) << c.last;
     ASSERT_EQ(3u, json["timestamps"].size());
     EXPECT_EQ("2021-03-04 09:00:00", json["timestamps"][1].asString());
-    EXPECT_EQ(at(c.last) - at("2021-03-04 08:00:00"), series.getDur());
+    EXPECT_EQ(timeOf(c.last) - timeOf("2021-03-04 08:00:00"), series.getDur());
   }
 
   TimeStatistics now;
@@ -241,10 +238,10 @@ TEST(JsonStatisticsTest, KeepsItsOwnCopy) {
   JsonStatistics none(nullptr);
   EXPECT_TRUE(none.toJsonValue4Bind().isNull());
 
-  Json::Value source = parse(R"({"a":[1,2],"b":"x"})");
+  Json::Value source = parseJson(R"({"a":[1,2],"b":"x"})");
   JsonStatistics held(&source);
   source["a"] = 0;
-  EXPECT_EQ(parse(R"({"a":[1,2],"b":"x"})"), held.toJsonValue4Bind());
+  EXPECT_EQ(parseJson(R"({"a":[1,2],"b":"x"})"), held.toJsonValue4Bind());
 }
 
 TEST(CommonStatisticsTest, CannotBeReadBackFromJson) {
@@ -253,7 +250,7 @@ TEST(CommonStatisticsTest, CannotBeReadBackFromJson) {
 }
 
 TEST(CommonStatisticsTest, JsonStringIsIndentedByOneBlank) {
-  Json::Value value = parse(R"({"a":1,"b":[true]})");
+  Json::Value value = parseJson(R"({"a":1,"b":[true]})");
   JsonStatistics stat(&value);
   EXPECT_EQ("{\n \"a\" : 1,\n \"b\" : [ true ]\n}\n", stat.dumpAsJsonString());
 }
@@ -266,7 +263,7 @@ TEST_F(DumpToFileTest, WritesStyledJsonIntoCreatedDirectoriesAndReturnsAbsoluteP
   EXPECT_EQ(tempDir() + "/out/deeper/stat.json", written);
   EXPECT_EQ("42\n", readFile(written));
 
-  Json::Value value = parse(R"({"k":"v"})");
+  Json::Value value = parseJson(R"({"k":"v"})");
   EXPECT_EQ(tempDir() + "/v.json", CommonStatistics::dumpToFile("v.json", value));
   EXPECT_EQ("{\n \"k\" : \"v\"\n}\n", readFile("v.json"));
 
@@ -278,12 +275,9 @@ TEST_F(DumpToFileTest, WritesStyledJsonIntoCreatedDirectoriesAndReturnsAbsoluteP
 TEST_F(DumpToFileTest, UnwritableFileFailsLoudlyNamingThePath) {
   boost::filesystem::create_directories("taken.json");  // a directory where the file should go
   testsupport::LogCapture log;
-  try {
-    CountStatistics(1).dumpToFile("taken.json");
-    FAIL() << "no exception";
-  } catch (const BackTraceException& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("real_file:" + tempDir() + "/taken.json"));
-  }
+  const testsupport::Thrown thrown = testsupport::thrownBy([] { CountStatistics(1).dumpToFile("taken.json"); });
+  ASSERT_NE(nullptr, thrown.as<BackTraceException>()) << thrown.type;
+  EXPECT_NE(std::string::npos, thrown.what.find("real_file:" + tempDir() + "/taken.json"));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
                            "static std::string libkestrel::CommonStatistics::dumpToFile(const "
                            "boost::filesystem::path&, const Json::Value&) src_file:taken.json real_file:" +

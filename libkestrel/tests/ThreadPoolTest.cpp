@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "libkestrel/utility/ThreadPool.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -48,12 +49,9 @@ TEST(ThreadPool, ZeroWorkersMeansOne) {
 TEST(ThreadPool, AThrowingTaskRethrowsFromGetAndThePoolKeepsWorking) {
   ThreadPool pool(1);
   std::future<int> failing = pool.commit([]() -> int { throw std::invalid_argument("bad operation id"); });
-  try {
-    failing.get();
-    FAIL() << "no exception";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ("bad operation id", e.what());
-  }
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { failing.get(); });
+  EXPECT_EQ("std::invalid_argument", thrown.type);
+  EXPECT_EQ("bad operation id", thrown.what);
   EXPECT_EQ(7, pool.commit([] { return 7; }).get());
 }
 
@@ -93,12 +91,10 @@ TEST(ThreadPool, CommitAfterStopFailsAndQueuedTasksAreDropped) {
   std::thread destroyer([pool] { delete pool; });
   EXPECT_EQ("commit on ThreadPool is stopped.", running.get()) << "the running task finishes";
   destroyer.join();
-  try {
-    queued.get();
-    FAIL() << "a dropped task delivered a result";
-  } catch (const std::future_error& e) {
-    EXPECT_EQ(std::future_errc::broken_promise, e.code());
-  }
+  const testsupport::Thrown dropped = testsupport::thrownBy([&] { queued.get(); });
+  const auto* error = dropped.as<std::future_error>();
+  ASSERT_NE(nullptr, error) << "a dropped task delivered a result";
+  EXPECT_EQ(std::future_errc::broken_promise, error->code());
 }
 
 TEST(ThreadPool, TheProcessWidePoolIsOneObject) {

@@ -2,6 +2,7 @@
 // grid over a few days where each cell says whether the minute is covered.
 // Every time used is a whole minute, so the grid is exact.
 #include "libkestrel/time/TimeBlock.h"
+#include "testsupport/Times.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,15 @@
 
 namespace {
 
-using boost::gregorian::date;
-using boost::posix_time::minutes;
-using boost::posix_time::ptime;
-using boost::posix_time::time_duration;
+using namespace testsupport::timenames;
 using libkestrel::TimeBlock;
 using libkestrel::TimeSlot;
 
 constexpr int kDays = 3;
 constexpr int kMinutesPerDay = 24 * 60;
 constexpr int kGrid = kDays * kMinutesPerDay;
-const date kFirstDay(2021, 3, 4);
-const ptime kOrigin(kFirstDay);
+const date kFirstDay = testsupport::testDay();
+const ptime kOrigin = testsupport::at(0);
 
 ptime timeAt(int minute) { return kOrigin + minutes(minute); }
 int minuteOf(const ptime& t) { return static_cast<int>((t - kOrigin).total_seconds() / 60); }
@@ -281,22 +279,22 @@ TEST_P(TimeBlockPropertyTest, DayQuestionsAgreeWithTheGrid) {
       touched.push_back(count > 0 || grid.at(from - 1));
       whole.push_back(count == kMinutesPerDay);
       coveredMinutes.push_back(count);
-      if (touched.back()) touchedDates.push_back(kFirstDay + boost::gregorian::days(d));
+      if (touched.back()) touchedDates.push_back(kFirstDay + days(d));
     }
     // The day after the grid is touched when a slot ends at the grid's end.
-    if (grid.at(kGrid - 1)) touchedDates.push_back(kFirstDay + boost::gregorian::days(kDays));
+    if (grid.at(kGrid - 1)) touchedDates.push_back(kFirstDay + days(kDays));
 
     EXPECT_EQ(block.getAllDates(), touchedDates);
     for (int d = -1; d <= kDays; ++d) {
       const bool inGrid = d >= 0 && d < kDays;
-      EXPECT_EQ(block.haveFullDay(kFirstDay + boost::gregorian::days(d)), inGrid && whole[d]) << d;
+      EXPECT_EQ(block.haveFullDay(kFirstDay + days(d)), inGrid && whole[d]) << d;
     }
 
     // Per slot: from its first day that starts inside it to the day it ends on.
     std::vector<date> fullDayDates;
     for (const auto& r : runs) {
       for (int d = (r.first + kMinutesPerDay - 1) / kMinutesPerDay; d <= r.second / kMinutesPerDay; ++d) {
-        const date day = kFirstDay + boost::gregorian::days(d);
+        const date day = kFirstDay + days(d);
         if (fullDayDates.empty() || fullDayDates.back() != day) fullDayDates.push_back(day);
       }
     }
@@ -304,7 +302,7 @@ TEST_P(TimeBlockPropertyTest, DayQuestionsAgreeWithTheGrid) {
     const std::map<date, time_duration> stats = block.getStatisticByDay();
     ASSERT_EQ(stats.size(), touchedDates.size());
     for (int d = 0; d < kDays; ++d) {
-      const date day = kFirstDay + boost::gregorian::days(d);
+      const date day = kFirstDay + days(d);
       if (touched[d]) {
         EXPECT_EQ(stats.at(day), minutes(coveredMinutes[d])) << d;
       }
@@ -313,8 +311,8 @@ TEST_P(TimeBlockPropertyTest, DayQuestionsAgreeWithTheGrid) {
     for (int q = 0; q < 6; ++q) {
       const int first = rnd.between(-1, kDays - 1);
       const int last = rnd.between(first, kDays);
-      const date firstDate = kFirstDay + boost::gregorian::days(first);
-      const date lastDate = kFirstDay + boost::gregorian::days(last);
+      const date firstDate = kFirstDay + days(first);
+      const date lastDate = kFirstDay + days(last);
       std::vector<bool> expectTouched, expectWhole;
       int total = 0;
       for (int d = first; d <= last; ++d) {

@@ -1,6 +1,8 @@
 #include "libkestrel/time/TimeBlock.h"
 #include "libkestrel/utility/StringIndent.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Thrown.h"
+#include "testsupport/Times.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +16,12 @@
 
 namespace {
 
-using boost::gregorian::date;
-using boost::posix_time::hours;
-using boost::posix_time::microseconds;
-using boost::posix_time::milliseconds;
-using boost::posix_time::minutes;
-using boost::posix_time::ptime;
-using boost::posix_time::time_duration;
+using namespace testsupport::timenames;
 using libkestrel::TimeBlock;
 using libkestrel::TimeSlot;
-
-const date kDay1(2021, 3, 4);
-
-ptime at(int hour, int minute = 0) { return ptime(kDay1, hours(hour) + minutes(minute)); }
-ptime onDay(int day, int hour, int minute = 0) {
-  return ptime(kDay1 + boost::gregorian::days(day - 1), hours(hour) + minutes(minute));
-}
-date day(int n) { return kDay1 + boost::gregorian::days(n - 1); }
+using testsupport::at;
+using testsupport::day;
+using testsupport::onDay;
 
 using Ranges = std::vector<std::pair<ptime, ptime>>;
 
@@ -76,12 +67,9 @@ TEST(TimeBlockTest, AddingAnEmptyOrReversedStretch) {
   TimeBlock block(at(8), at(10));
   block.addTimeBlock(at(11), at(11));
   EXPECT_EQ(rangesOf(block), (Ranges{{at(8), at(10)}}));
-  try {
-    block.addTimeBlock(at(12), at(11));
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "2021-03-04 12:00:002021-03-04 11:00:00");
-  }
+  const testsupport::Thrown reversed = testsupport::thrownBy([&] { block.addTimeBlock(at(12), at(11)); });
+  EXPECT_NE(reversed.as<std::runtime_error>(), nullptr);
+  EXPECT_EQ(reversed.what, "2021-03-04 12:00:002021-03-04 11:00:00");
   EXPECT_EQ(rangesOf(block), (Ranges{{at(8), at(10)}}));
   EXPECT_THROW(TimeBlock(at(12), at(11)), std::runtime_error);
   EXPECT_TRUE(TimeBlock(at(12), at(12)).timeslots.empty());

@@ -2,17 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "libkestrel/time/TimeFormat.h"
+#include "testsupport/Times.h"
 
 namespace {
 
-using boost::gregorian::date;
-using boost::posix_time::hours;
-using boost::posix_time::microseconds;
-using boost::posix_time::milliseconds;
-using boost::posix_time::minutes;
-using boost::posix_time::ptime;
-using boost::posix_time::seconds;
-using boost::posix_time::time_duration;
+using namespace testsupport::timenames;
 
 struct DurationCase {
   time_duration d;
@@ -44,13 +38,13 @@ TEST(TimeFormat, DurationTexts) {
 }
 
 TEST(TimeFormat, DateAndTimePointTexts) {
-  const date day(2021, 3, 4);
+  const date day = testsupport::testDay();
   EXPECT_EQ("2021-03-04", libkestrel::time2str(day));
   EXPECT_EQ("2021-03-04", libkestrel::time2str(&day));
   EXPECT_EQ("2021-03-04", libkestrel::time2strIgnoreSecond(day));
   EXPECT_EQ("2021-03-04", libkestrel::time2strIgnoreSecond(&day));
 
-  const ptime t(day, hours(8) + minutes(30) + seconds(59) + milliseconds(999));
+  const ptime t = testsupport::at(8, 30, 59) + milliseconds(999);
   EXPECT_EQ("2021-03-04 08:30:59", libkestrel::time2str(t));
   EXPECT_EQ("2021-03-04 08:30:59", libkestrel::time2str(&t));
   EXPECT_EQ("2021-03-04 08:30", libkestrel::time2strIgnoreSecond(t));

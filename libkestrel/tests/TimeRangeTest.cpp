@@ -3,18 +3,13 @@
 
 #include "libkestrel/backtrace/BackTraceException.h"
 #include "libkestrel/time/TimeRange.h"
+#include "testsupport/Times.h"
 
 namespace {
 
-using boost::gregorian::date;
-using boost::posix_time::hours;
-using boost::posix_time::minutes;
-using boost::posix_time::ptime;
-using boost::posix_time::time_duration;
-
-ptime at(int hour, int minute = 0, int day = 4) {
-  return ptime(date(2021, 3, day), hours(hour) + minutes(minute));
-}
+using namespace testsupport::timenames;
+using testsupport::at;
+using testsupport::onDay;
 
 TEST(TimeRange, OverlapIsStrictAndContainmentInclusive) {
   EXPECT_FALSE(libkestrel::isOverlap(at(8), at(10), at(10), at(12)));
@@ -35,7 +30,7 @@ TEST(TimeRange, TimeOfDayInDailyWindow) {
   } cases[] = {
       {hours(22), hours(30), at(23), true},
       {hours(22), hours(30), at(5), true},
-      {hours(22), hours(30), at(6, 0, 9), true},
+      {hours(22), hours(30), onDay(6, 6), true},
       {hours(22), hours(30), at(7), false},
       {hours(22), hours(30), at(21, 59), false},
       {hours(8), hours(17), at(8), true},
@@ -64,8 +59,8 @@ TEST(TimeRange, RangeMeetsDailyWindow) {
       {hours(22), hours(30), at(6), at(7), true},
       {hours(-1), hours(5), at(23, 30), at(23, 45), true},  // the next day's window from 23:00
       {hours(-1), hours(5), at(22), at(22, 30), false},
-      {hours(8), hours(17), at(18), at(7, 0, 5), false},
-      {hours(8), hours(17), at(18), at(8, 0, 5), true},
+      {hours(8), hours(17), at(18), onDay(2, 7), false},
+      {hours(8), hours(17), at(18), onDay(2, 8), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(boost::posix_time::to_simple_string(c.begin) + " " +

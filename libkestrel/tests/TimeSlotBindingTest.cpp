@@ -1,7 +1,11 @@
 #include "libkestrel/time/PlainTimeSlot.h"
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
 #include "objweave/Binder.h"
+#include "testsupport/Binding.h"
+#include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Thrown.h"
+#include "testsupport/Times.h"
 
 #include <gtest/gtest.h>
 
@@ -14,45 +18,25 @@
 
 namespace {
 
-using boost::posix_time::hours;
-using boost::posix_time::ptime;
+using namespace testsupport::timenames;
+using testsupport::at;
+using testsupport::encodeOf;
+using testsupport::parseJson;
 using utility::TimeSlot;
 using utility::TimeSlotWithEfficiency;
 
-ptime at(int hour) { return ptime(boost::gregorian::date(2021, 3, 4), hours(hour)); }
-
-Json::Value parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, value)) << text;
-  return value;
-}
-
 template <class T>
 void decode(const std::string& text, T* object) {
-  objweave::JsonDecodeBinder decoder;
-  objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(parse(text), object, &decoder);
-}
-
-template <class T>
-Json::Value encode(T& object) {
-  objweave::JsonEncodeBinder encoder;
-  Json::Value value;
-  objweave::Binder binder(&encoder, &value);
-  object.setBind(&binder, false);
-  return value;
+  testsupport::decodeInto(parseJson(text), *object);
 }
 
 // What decoding a T from `text` reports, or "" when it succeeds.
 template <class T>
 std::string decodeError(const std::string& text) {
   T object;
-  try {
-    decode(text, &object);
-  } catch (const objweave::ParseErrorException& e) {
-    return e.what();
-  }
-  return "";
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { decode(text, &object); });
+  EXPECT_TRUE(!thrown.thrown || thrown.as<objweave::ParseErrorException>() != nullptr) << thrown.type;
+  return thrown.what;
 }
 
 double cutToFourDecimals(unsigned tenThousandths) {
@@ -163,7 +147,7 @@ TEST(TimeSlotBindingTest, BadEntriesNameTheirKeyPath) {
 TEST(TimeSlotBindingTest, WritesTheBoundKeys) {
   TimeSlotWithEfficiency slot(at(8), at(12), 2, true, 0.57, boost::make_shared<std::string>("day"), hours(0), {});
   slot.tags.set(TimeSlot::frozen);
-  const Json::Value json = encode(slot);
+  const Json::Value json = encodeOf(slot);
   EXPECT_EQ(json["timeBegin"].asString(), "2021-03-04 08:00:00");
   EXPECT_EQ(json["timeEnd"].asString(), "2021-03-04 12:00:00");
   EXPECT_EQ(json["shift"].asString(), "day");
@@ -174,7 +158,7 @@ TEST(TimeSlotBindingTest, WritesTheBoundKeys) {
   EXPECT_EQ(slot.efficiency, cutToFourDecimals(5699));   // cut afterwards, also when writing
 
   TimeSlot unnamed(at(8), at(12), 1, true, {}, hours(0), {});
-  EXPECT_FALSE(encode(unnamed).isMember("shift"));
+  EXPECT_FALSE(encodeOf(unnamed).isMember("shift"));
 
   // What was written reads back to the same slot.
   TimeSlotWithEfficiency back;
@@ -197,11 +181,11 @@ TEST(PlainTimeSlotBindingTest, BindsAsAnOptionalRecord) {
   decode(R"({"window": null})", &holder);
   EXPECT_EQ(holder.window, before);
 
-  const Json::Value written = encode(holder);
+  const Json::Value written = encodeOf(holder);
   EXPECT_EQ(written["window"]["timeBegin"].asString(), "2021-03-04 08:00:00");
   EXPECT_EQ(written["window"]["timeEnd"].asString(), "2021-03-04 12:00:00");
   Window empty;
-  EXPECT_FALSE(encode(empty).isMember("window"));
+  EXPECT_FALSE(encodeOf(empty).isMember("window"));
 }
 
 TEST(PlainTimeSlotBindingTest, ErrorsCarryTheSlotKeysOnly) {

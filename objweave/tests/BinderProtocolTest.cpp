@@ -11,11 +11,7 @@ using objweave::JsonDecodeBinder;
 using objweave::JsonEncodeBinder;
 using objweave::Object;
 using objweave::ParseErrorException;
-using objweavetest::decodeInto;
-using objweavetest::encodeOf;
-using objweavetest::libraryMessage;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 
@@ -121,13 +117,13 @@ TEST(BinderProtocol, DerivedErrorKindsAreNotKeptPastTheFirstBinder) {
   ClassRegister reg;
   Settings settings;
   testing::internal::CaptureStdout();
-  try {
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] {
     decodeInto(parseJson(R"({"name": "x", "inner": {"name": "i", "child": {"Nope": {}}}})"), settings, false, &reg);
-    ADD_FAILURE() << "no error";
-  } catch (const ParseErrorException& error) {
-    EXPECT_EQ(typeid(error), typeid(ParseErrorException));
-    EXPECT_EQ(error.getKeyPath(), (std::vector<std::string>{"inner", "child"}));
-    EXPECT_EQ(error.getReason(), "Nope miss register");
+  });
+  EXPECT_EQ(thrown.type, "objweave::ParseErrorException");
+  if (const auto* error = thrown.as<ParseErrorException>()) {
+    EXPECT_EQ(error->getKeyPath(), (std::vector<std::string>{"inner", "child"}));
+    EXPECT_EQ(error->getReason(), "Nope miss register");
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR can not find class 'Nope'\n");
 }

@@ -11,8 +11,7 @@ using objweave::ClassRegister;
 using objweave::JsonDecodeBinder;
 using objweave::Object;
 using objweave::typeNameWithoutStar;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 

@@ -8,11 +8,7 @@
 
 using objweave::Binder;
 using objweave::EnumHelper;
-using objweavetest::decodeInto;
-using objweavetest::encodeOf;
-using objweavetest::libraryMessage;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 

@@ -10,10 +10,7 @@ using objweave::ClassRegister;
 using objweave::JsonDecodeBinder;
 using objweave::Object;
 using objweave::ParseErrorException;
-using objweavetest::decodeInto;
-using objweavetest::encodeOf;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 

@@ -9,10 +9,7 @@
 using objweave::Binder;
 using objweave::JsonDecodeBinder;
 using objweave::typeKey;
-using objweavetest::encodeOf;
-using objweavetest::libraryMessage;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 

@@ -13,7 +13,7 @@ using objweave::Binder;
 using objweave::ClassRegister;
 using objweave::JsonBind;
 using objweave::Object;
-using objweavetest::parseErrorOf;
+using namespace objweavetest;
 
 namespace {
 

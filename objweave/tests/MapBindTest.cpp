@@ -1,4 +1,5 @@
 #include "BindTestSupport.h"
+#include "testsupport/Times.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -9,13 +10,9 @@
 #include <string>
 #include <vector>
 
-using boost::gregorian::date;
-using boost::posix_time::ptime;
+using namespace testsupport::timenames;
 using objweave::Binder;
-using objweavetest::decodeInto;
-using objweavetest::encodeOf;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 
@@ -124,7 +121,7 @@ TEST(MapBind, NumberAndTimeKeysRoundTrip) {
   const std::map<int, std::string> numbers{{-5, "minus"}, {5, "five"}, {100, "hundred"}};
   EXPECT_EQ(roundTrip(numbers), numbers);
 
-  const ptime morning(date(2021, 3, 4), boost::posix_time::hours(8));
+  const ptime morning = testsupport::at(8);
   const std::map<ptime, int> times{{ptime(boost::posix_time::not_a_date_time), 0}, {morning, 1}};
   Json::Value written;
   EXPECT_EQ(roundTrip(times, &written), times);

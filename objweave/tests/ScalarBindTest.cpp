@@ -6,10 +6,7 @@
 #include <vector>
 
 using objweave::Binder;
-using objweavetest::decodeInto;
-using objweavetest::encodeOf;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 

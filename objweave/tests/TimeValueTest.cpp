@@ -1,4 +1,5 @@
 #include "BindTestSupport.h"
+#include "testsupport/Times.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -7,19 +8,10 @@
 #include <string>
 #include <vector>
 
-using boost::gregorian::date;
-using boost::posix_time::hours;
-using boost::posix_time::milliseconds;
-using boost::posix_time::minutes;
-using boost::posix_time::ptime;
-using boost::posix_time::seconds;
-using boost::posix_time::time_duration;
+using namespace testsupport::timenames;
 using objweave::Binder;
 using objweave::StringConverterManager;
-using objweavetest::decodeInto;
-using objweavetest::encodeOf;
-using objweavetest::parseErrorOf;
-using objweavetest::parseJson;
+using namespace objweavetest;
 
 namespace {
 
@@ -35,7 +27,7 @@ std::string toText(const T& value) {
   return encoder.getStringConverterManager().toString(value);
 }
 
-const ptime kMorning(date(2021, 3, 4), hours(8) + minutes(30));
+const ptime kMorning = testsupport::at(8, 30);
 
 }  // namespace
 
@@ -44,7 +36,7 @@ TEST(TimeValue, AcceptedTextsReadAsTheirValue) {
   EXPECT_TRUE(fromText<ptime>("not-a-date-time").is_not_a_date_time());
   EXPECT_TRUE(fromText<ptime>("+infinity").is_pos_infinity());
   EXPECT_TRUE(fromText<ptime>("-infinity").is_neg_infinity());
-  EXPECT_EQ(fromText<date>("2021-03-04"), date(2021, 3, 4));
+  EXPECT_EQ(fromText<date>("2021-03-04"), testsupport::testDay());
   EXPECT_TRUE(fromText<date>("not-a-date-time").is_not_a_date());
   EXPECT_EQ(fromText<time_duration>("08:30:00"), hours(8) + minutes(30));
   EXPECT_EQ(fromText<time_duration>("8:30:00"), hours(8) + minutes(30));
@@ -79,7 +71,7 @@ TEST(TimeValue, WrittenForms) {
   EXPECT_EQ(toText(ptime(boost::posix_time::not_a_date_time)), "not-a-date-time");
   EXPECT_EQ(toText(ptime(boost::posix_time::pos_infin)), "+infinity");
   EXPECT_EQ(toText(ptime(boost::posix_time::neg_infin)), "-infinity");
-  EXPECT_EQ(toText(date(2021, 3, 4)), "2021-03-04");
+  EXPECT_EQ(toText(testsupport::testDay()), "2021-03-04");
   EXPECT_EQ(toText(hours(8) + minutes(30)), "08:30:00");
   EXPECT_EQ(toText(seconds(90) + milliseconds(500)), "00:01:30.500000");
   EXPECT_EQ(toText(-minutes(90)), "-01:30:00");
@@ -131,7 +123,7 @@ TEST(TimeValue, BoundMembersRoundTripIncludingUnsetOnes) {
 
   Times set;
   set.start = kMorning;
-  set.day = date(2021, 3, 4);
+  set.day = testsupport::testDay();
   set.length = hours(100) + seconds(1);
   set.optionalEnd = boost::make_shared<ptime>(kMorning + hours(1));
   Times again;

@@ -1,13 +1,15 @@
 #include "libkestrel/json/JsonHelpers.h"
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/filesystem/path.hpp>
 #include <json/json.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
+
+#include "objweave/JsonFile.h"
 
 namespace libkestrel {
 
@@ -15,7 +17,8 @@ namespace {
 
 // jsoncpp's Reader is the parser that accepts comments and reports all
 // errors in one text; the text is always parsed from a string (its stream
-// overload frees the buffer before the error messages are built).
+// overload frees the buffer before the error messages are built). Files go
+// through objweave::JsonFile, which parses the same way.
 bool parse(const std::string& text, Json::Value& value, std::string& errors) {
   Json::Reader reader;
   if (reader.parse(text, value, true)) {
@@ -45,19 +48,20 @@ Json::Value Str2Json(std::string const& text) {
 }
 
 Json::Value File2Json(boost::filesystem::path const& path) {
+  objweave::JsonFile file = objweave::JsonFile::read(path.string());
   std::string errors;
-  Json::Value value;
-  std::ifstream in(path.string().c_str(), std::ios::in | std::ios::binary);
-  if (!in) {
-    errors = ": can not open the file for reading\n";
-  } else {
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
+  switch (file.state) {
+    case objweave::JsonFile::State::parsed:
+      return std::move(file.value);
+    case objweave::JsonFile::State::notOpened:
+      errors = ": can not open the file for reading\n";
+      break;
+    case objweave::JsonFile::State::notRead:
       errors = ": can not read the file\n";
-    } else if (parse(content.str(), value, errors)) {
-      return value;
-    }
+      break;
+    case objweave::JsonFile::State::malformed:
+      errors = file.messages;
+      break;
   }
   LOG4CPLUS_ERROR_FMT(log4cplus::Logger::getRoot(), "Failed to parse, %s, %s\n", path.string().c_str(),
                       errors.c_str());

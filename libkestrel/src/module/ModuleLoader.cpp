@@ -1,6 +1,7 @@
 #include "libkestrel/module/ModuleLoader.h"
 
 #include <stdexcept>
+#include <string>
 
 #include <json/value.h>
 
@@ -9,6 +10,16 @@
 #include "objweave/JsonBind.h"
 
 namespace libkestrel {
+
+namespace {
+
+// A fault in a loaded file names the file first; a value handed in directly
+// has no file to name.
+[[noreturn]] void fail(const std::string& source, const std::string& what) {
+  throw std::runtime_error(source.empty() ? what : source + ": " + what);
+}
+
+}  // namespace
 
 ModuleLoader::ModuleLoader() {
   regClass<CommonModuleStatDumper>("CommonModuleStatDumper", Json::Value());
@@ -30,8 +41,7 @@ void ModuleLoader::loadFile(boost::filesystem::path path) {
 
 void ModuleLoader::loadJson(const Json::Value& value) {
   if (!value.isNull() && !value.isObject()) {
-    throw std::runtime_error("a module configuration must be a JSON object" +
-                             (source_.empty() ? std::string() : " in " + source_));
+    fail(source_, "a module configuration must be a JSON object");
   }
   if (value.isMember("named_modules") && !value["named_modules"].isNull()) {
     namedModules_ = loadNamedModules(value["named_modules"]);
@@ -43,8 +53,7 @@ void ModuleLoader::loadJson(const Json::Value& value) {
 
 std::map<std::string, boost::shared_ptr<Module>> ModuleLoader::loadNamedModules(const Json::Value& value) {
   if (!value.isNull() && !value.isObject()) {
-    throw std::runtime_error("\"named_modules\" must be an object of named modules" +
-                             (source_.empty() ? std::string() : " in " + source_));
+    fail(source_, "\"named_modules\" must be an object of named modules");
   }
   std::map<std::string, boost::shared_ptr<Module>> modules;
   for (const std::string& name : value.getMemberNames()) {
@@ -55,27 +64,24 @@ std::map<std::string, boost::shared_ptr<Module>> ModuleLoader::loadNamedModules(
 
 Module* ModuleLoader::loadOneModule(const Json::Value& value) {
   if (!value.isObject() || value.empty()) {
-    throw std::runtime_error("a module must be given as an object with its class name as the only key" +
-                             (source_.empty() ? std::string() : " in " + source_));
+    fail(source_, "a module must be given as an object with its class name as the only key");
   }
   const std::string name = value.getMemberNames().front();
   return createObj<Module>(name, value[name], nullptr);
 }
 
 ChainedModule* ModuleLoader::loadOneChainModule(const Json::Value& value) {
-  const std::string where = source_.empty() ? std::string() : " in " + source_;
   if (!value.isArray()) {
-    throw std::runtime_error("\"chained_module\" must be a list of module names" + where);
+    fail(source_, "\"chained_module\" must be a list of module names");
   }
   std::unique_ptr<ChainedModule> chain(new ChainedModule());
   for (const Json::Value& element : value) {
     if (!element.isString()) {
-      throw std::runtime_error("\"chained_module\" must be a list of module names" + where);
+      fail(source_, "\"chained_module\" must be a list of module names");
     }
     auto found = namedModules_.find(element.asString());
     if (found == namedModules_.end() || !found->second) {
-      throw std::runtime_error("module " + element.asString() + " of \"chained_module\" is not among the named modules" +
-                               where);
+      fail(source_, "module " + element.asString() + " of \"chained_module\" is not among the named modules");
     }
     chain->addModule(found->second);
   }

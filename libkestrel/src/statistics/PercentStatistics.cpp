@@ -18,6 +18,4 @@ Json::Value PercentStatistics::toJsonValue4Bind() {
 
 void PercentStatistics::setTotal(uint64_t total) { total_.store(total); }
 
-uint64_t PercentStatistics::getTotal() const { return total_.load(); }
-
 }  // namespace libkestrel

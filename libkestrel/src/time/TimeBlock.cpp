@@ -350,7 +350,6 @@ std::vector<bool> TimeBlock::getInvolveStatus(date date_begin, date date_end) co
     if (!hasNotADateTimeEnd(slot) && slot.time_end.date() < slot.time_begin.date()) {
       logBrokenOrder(*this);
       BOOST_ASSERT(false);
-      continue;
     }
     ptime begin;
     ptime end;
@@ -378,7 +377,6 @@ std::vector<date> TimeBlock::getAllDates() const {
     if (last < first) {
       logBrokenOrder(*this);
       BOOST_ASSERT(false);
-      continue;
     }
     for (date d = first; d <= last; d += days(1)) {
       appendDate(dates, d, *this);

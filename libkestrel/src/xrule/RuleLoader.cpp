@@ -1,11 +1,9 @@
 #include "libkestrel/xrule/RuleLoader.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
+#include <utility>
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -13,6 +11,7 @@
 #include "libkestrel/backtrace/BackTraceException.h"
 #include "libkestrel/xrule/Rule.h"
 #include "objweave/ClassRegister.h"
+#include "objweave/JsonFile.h"
 #include "objweave/ObjFactory.h"
 #include "objweave/Object.h"
 #include "objweave/ParseErrorException.h"
@@ -108,18 +107,20 @@ void loadArray(const RuleLoader& loader, const Json::Value& array,
 std::vector<Rule*> RuleLoader::loadRules(const char* path,
                                          const objweave::ClassRegister* classRegister) const {
   const std::string file = path != nullptr ? path : "";
-  // Read first, then parse the text: the reader must not parse from a stream.
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-
-  Json::Value value;
-  Json::Reader reader;
+  objweave::JsonFile read = objweave::JsonFile::read(file);
   std::string errors;
-  if (!in.is_open()) {
-    errors = "can not open the file\n";
-  } else if (!reader.parse(text.str(), value, true)) {
-    errors = reader.getFormattedErrorMessages();
+  switch (read.state) {
+    case objweave::JsonFile::State::parsed:
+      break;
+    case objweave::JsonFile::State::notOpened:
+      errors = "can not open the file\n";
+      break;
+    case objweave::JsonFile::State::notRead:
+      errors = "can not read the file\n";
+      break;
+    case objweave::JsonFile::State::malformed:
+      errors = read.messages;
+      break;
   }
   if (!errors.empty()) {
     const std::string message = "Failed to parse " + file + ", " + errors;
@@ -128,7 +129,7 @@ std::vector<Rule*> RuleLoader::loadRules(const char* path,
   }
 
   try {
-    return loadRules(value, classRegister);
+    return loadRules(std::move(read.value), classRegister);
   } catch (objweave::ParseErrorException& e) {
     e.addParentNodeName(file);
     throw;

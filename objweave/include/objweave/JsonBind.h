@@ -1,18 +1,14 @@
 #pragma once
 
 #include "objweave/Binder.h"
+#include "objweave/JsonFile.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace objweave {
@@ -30,25 +26,19 @@ class JsonBind {
 
   Json::Value decodeFile(const std::string& path) {
     return bindUnderNode(path, [&] {
-      std::ifstream stream(path, std::ios::in | std::ios::binary);
-      if (!stream.is_open() || stream.fail() || stream.bad()) {
-        throw ParseErrorException("Can not open file [" + path + "]");
+      JsonFile file = JsonFile::read(path);
+      switch (file.state) {
+        case JsonFile::State::parsed:
+          break;
+        case JsonFile::State::notOpened:
+        case JsonFile::State::notRead:
+          throw ParseErrorException("Can not open file [" + path + "]");
+        case JsonFile::State::malformed:
+          std::printf("Failed to parse, %s\n", file.messages.c_str());
+          std::fflush(stdout);
+          throw ParseErrorException(file.messages);
       }
-      // The whole text is parsed from memory: the reader's error messages
-      // refer to the text they were given, which must still exist when the
-      // messages are formatted.
-      std::ostringstream content;
-      content << stream.rdbuf();
-      const std::string text = content.str();
-      Json::Reader reader;
-      Json::Value root;
-      if (!reader.parse(text, root, true)) {
-        const std::string messages = reader.getFormattedErrorMessages();
-        std::printf("Failed to parse, %s\n", messages.c_str());
-        std::fflush(stdout);
-        throw ParseErrorException(messages);
-      }
-      return root;
+      return std::move(file.value);
     });
   }
 

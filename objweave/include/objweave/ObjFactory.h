@@ -27,8 +27,6 @@ class ObjFactory {
                             JsonDecodeBinder* decoder) const = 0;
   virtual std::string getTypeIdName() const = 0;
 
-  const Json::Value& getDefaultSettings() const { return m_defaultSettings; }
-
  protected:
   Json::Value m_defaultSettings;
 };

@@ -47,9 +47,6 @@ class ParseErrorException : public std::exception {
   std::string m_message;
 };
 
-// A class name that no factory of the register answers to. Kept as its own
-// kind only until the first binder wraps it, so lenient list decoding can
-// tell "unknown class" from every other failure.
 // Runs `work` as the binding of one node (a key, a file path): a binding
 // error leaving it gets the node in front of its key path and travels on as a
 // plain ParseErrorException (derived kinds are not kept past this layer); any
@@ -67,6 +64,9 @@ auto bindUnderNode(const std::string& node, Work&& work) -> decltype(work()) {
   }
 }
 
+// A class name that no factory of the register answers to. Kept as its own
+// kind only until the first binder wraps it, so lenient list decoding can
+// tell "unknown class" from every other failure.
 class ClassMissRegException : public ParseErrorException {
  public:
   explicit ClassMissRegException(const std::string& name) : ParseErrorException(name + " miss register") {}

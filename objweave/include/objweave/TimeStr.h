@@ -4,6 +4,9 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <cctype>
+#include <cstdint>
+#include <exception>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -43,7 +46,13 @@ class TimeStr {
       return 0;
     }
     *out = value;
-    return format(value) == text ? 0 : -1;
+    // Hours past the end of the last day read as a time after year 9999,
+    // which boost refuses to write by throwing: such a text is refused too.
+    try {
+      return format(value) == text ? 0 : -1;
+    } catch (const std::exception&) {
+      return -1;
+    }
   }
 
   int parser(const std::string& text, boost::gregorian::date* out) const {
@@ -55,6 +64,10 @@ class TimeStr {
 
   int parser(const std::string& text, boost::posix_time::time_duration* out) const {
     boost::posix_time::time_duration value(0, 0, 0);
+    if (!durationCanBeRead(text)) {
+      *out = value;
+      return -1;
+    }
     if (text.size() > 1 && text[0] == '-' && std::isdigit(static_cast<unsigned char>(text[1]))) {
       // The input facet reads no sign before a number, but negative durations
       // are written with one: read the rest and negate, so the written form
@@ -82,6 +95,51 @@ class TimeStr {
     stream.imbue(locale);
     stream << value;
     return stream.str();
+  }
+
+  // Boost turns hours, minutes, seconds and fraction into 64-bit microsecond
+  // ticks without checking, so a duration whose hours cannot be held would
+  // overflow inside the library (undefined behaviour, whatever the read-back
+  // later decides). Only a special name or the written shape,
+  // "[-]H:MM:SS[.ffffff]", can ever be accepted, so anything else is refused
+  // before boost sees it, and so is a shaped text whose ticks do not fit.
+  static bool durationCanBeRead(const std::string& text) {
+    using boost::posix_time::time_duration;
+    if (text == "not-a-date-time" || text == "+infinity" || text == "-infinity") return true;
+    std::size_t pos = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    const auto digits = [&](std::size_t count) {
+      for (std::size_t end = pos + count; pos < end; ++pos) {
+        if (pos >= text.size() || !std::isdigit(static_cast<unsigned char>(text[pos]))) return false;
+      }
+      return true;
+    };
+    const std::size_t hoursBegin = pos;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
+    const std::size_t hourDigits = pos - hoursBegin;
+    // More than ten hour digits is either past the range or has leading zeros
+    // that are never written; ten digits keep the sums below well inside 64 bits.
+    if (hourDigits == 0 || hourDigits > 10) return false;
+    if (pos >= text.size() || text[pos++] != ':' || !digits(2)) return false;
+    if (pos >= text.size() || text[pos++] != ':' || !digits(2)) return false;
+    std::size_t fractionBegin = pos;
+    if (pos < text.size()) {
+      if (text[pos++] != '.') return false;
+      fractionBegin = pos;
+      if (!digits(time_duration::num_fractional_digits()) || pos != text.size()) return false;
+    }
+    const auto number = [&](std::size_t begin, std::size_t end) {
+      std::int64_t n = 0;
+      for (std::size_t i = begin; i < end; ++i) n = n * 10 + (text[i] - '0');
+      return n;
+    };
+    const std::int64_t seconds = number(hoursBegin, hoursBegin + hourDigits) * 3600 +
+                                 number(hoursBegin + hourDigits + 1, hoursBegin + hourDigits + 3) * 60 +
+                                 number(hoursBegin + hourDigits + 4, hoursBegin + hourDigits + 6);
+    const std::int64_t fraction = number(fractionBegin, text.size());
+    const std::int64_t maxTicks = std::numeric_limits<time_duration::tick_type>::max();
+    const std::int64_t perSecond = time_duration::ticks_per_second();
+    if (seconds > maxTicks / perSecond) return false;
+    return fraction <= maxTicks - seconds * perSecond;
   }
 
   // A failed read leaves the value as it was; boost reports some failures

@@ -1,5 +1,22 @@
 #pragma once
 
+// Error policy of the whole project, one rule per kind of fault:
+// - Bad input or configuration (malformed JSON, a missing file, an unknown
+//   class name, an identifier that points nowhere): while binding, the
+//   binding error (objweave::ParseErrorException) with its key path, the file
+//   first; elsewhere a std::runtime_error naming the file, in the one form
+//   "<path>: <what>". A code path that logs also logs it at ERROR. Input
+//   never crashes the process.
+// - A caller's mistake (a null register, a zero where a count is required):
+//   std::invalid_argument.
+// - A broken invariant, which no input can cause: BOOST_ASSERT. The process-
+//   wide handler reports the expression and the stack and aborts, so nothing
+//   after a failed assertion runs and no code is written for that case.
+// Texts the system's users already know (log lines, messages that tools or
+// people match) keep their exact words even where they predate this form;
+// messages the project words itself follow it. BackTraceException is for
+// failures that need the thrower's stack in the text.
+
 #include <exception>
 #include <string>
 

@@ -29,8 +29,6 @@ class ModuleExecutor {
     chain_->processImp(&data);
   }
 
-  const std::shared_ptr<ChainedModule>& getChain() const { return chain_; }
-
  private:
   static void prepareDumpDir(ModuleData& data);
 

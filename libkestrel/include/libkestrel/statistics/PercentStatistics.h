@@ -19,7 +19,6 @@ class PercentStatistics : public CountStatistics {
   Json::Value toJsonValue4Bind() override;
 
   void setTotal(uint64_t total);
-  uint64_t getTotal() const;
 
  private:
   std::atomic<uint64_t> total_;

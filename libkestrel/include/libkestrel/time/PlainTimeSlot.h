@@ -11,7 +11,9 @@ namespace libkestrel {
 // A bare interval of time with nothing attached: the unit from which a
 // TimeBlock is made, and a setting that configurable classes take as a
 // "timeBegin"/"timeEnd" record. It only answers how it lies against a time or
-// a range; keeping slots ordered and apart is the block's business.
+// a range; keeping slots ordered and apart is the block's business. Not the
+// calendar slot of the same name: utility::TimeSlot (libkestrel/time/TimeSlot.h)
+// carries capacity, validity, shift and tags for the resource timelines.
 class TimeSlot {
  public:
   // Not-a-date-time in both ends, to be filled by binding.

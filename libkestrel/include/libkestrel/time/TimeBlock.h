@@ -13,12 +13,13 @@ namespace libkestrel {
 struct StringIndent;
 
 // A piece of working time made of plain slots that are ordered and never
-// overlap or touch. It is the algebra planning code needs on such time: add
-// and cut stretches (merging what touches), intersect, look for free
-// stretches, find the time a given amount of work occupies forwards or
-// backwards from a point, and answer per-day questions. Every search relies
-// on the order (binary search on slot ends); the vector constructors take the
-// caller's slots unchecked.
+// overlap; adding merges what touches, so slots touch only where an empty
+// range was cut out of one. It is the algebra planning code needs on such
+// time: add and cut stretches, intersect, look for free stretches, find the
+// time a given amount of work occupies forwards or backwards from a point,
+// and answer per-day questions. The searches from a point rely on the order
+// (binary search on slot ends); the vector constructors take the caller's
+// slots unchecked.
 class TimeBlock {
  public:
   typedef std::pair<boost::posix_time::ptime, boost::posix_time::ptime> Range;
@@ -37,7 +38,8 @@ class TimeBlock {
   void removeTimeBlock(boost::posix_time::ptime begin, boost::posix_time::ptime end);
   void removeTimeBlock(const TimeBlock& other);
 
-  // Common part of two ranges; ranges that only touch give an empty common part.
+  // Common part of two ranges: false, and `out` untouched, when they are
+  // apart; ranges that only touch give true with a zero-length part.
   static bool intersection(const Range& a, const Range& b, Range* out);
   TimeBlock intersection(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) const;
   bool hasIntersection(const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) const;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "libkestrel/time/MinDurInfo.h"
 #include "libkestrel/time/TimeSlot.h"
+
+#include <boost/shared_ptr.hpp>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -104,6 +107,38 @@ class TimeBlockV2 {
   // One line per slot, each ending in a line feed.
   std::string dumpAsString() const;
 
+  // The duration searches. Each answers the pieces of a block holding `dur`
+  // of work (counted by D) with needBlock units, unlocked, joined where they
+  // touch with equal attributes; an empty block when none is acceptable.
+  // `info` may allow a shorter block that stops at a gap (trimmed to whole
+  // "minDur"s) or, forwards, at a change of shift. A block opens only in a
+  // slot usable for `tags` and unlocked; once open it runs through
+  // non-working and frozen slots, which hold no work or work respectively.
+  // A negative or special `dur`, or a rule that cannot be applied
+  // (MinDurInfo::isUsable), finds nothing. Each search walks forward (or
+  // backward) from one binary search and never goes back.
+  //
+  // At or after `begin`, restarting past slots that lack units or are locked.
+  template <DurType D>
+  TimeBlockV2 getNextBlock(const boost::posix_time::ptime& begin, const boost::posix_time::time_duration& dur,
+                           unsigned long needBlock, const boost::shared_ptr<MinDurInfo>& info,
+                           const Tags& tags) const;
+  // At or before `end`; no partial block where the calendar runs out.
+  template <DurType D>
+  TimeBlockV2 getPrevBlock(const boost::posix_time::ptime& end, const boost::posix_time::time_duration& dur,
+                           unsigned long needBlock, const boost::shared_ptr<MinDurInfo>& info,
+                           const Tags& tags) const;
+  // Exactly from `begin`, over touching slots only.
+  template <DurType D>
+  TimeBlockV2 getBlockDurByBegin(const boost::posix_time::ptime& begin, const boost::posix_time::time_duration& dur,
+                                 unsigned long needBlock, const boost::shared_ptr<MinDurInfo>& info,
+                                 const Tags& tags) const;
+  // Exactly up to `end`, over touching slots only.
+  template <DurType D>
+  TimeBlockV2 getBlockDurByEnd(const boost::posix_time::ptime& end, const boost::posix_time::time_duration& dur,
+                               unsigned long needBlock, const boost::shared_ptr<MinDurInfo>& info,
+                               const Tags& tags) const;
+
   TimeSlotsType time_slots_;
 
  private:
@@ -116,6 +151,22 @@ class TimeBlockV2 {
   // Replaces [first, last) of the slots by `pieces`, moving the tail once.
   void replace(Iterator first, Iterator last, TimeSlotsType& pieces);
 };
+
+// Whether `pieces`, holding `consumed` work, are acceptable as a partial
+// block under `info`; when they are, the work beyond the last whole "minDur"
+// is trimmed off their far end (the back, or the front when fromFront).
+template <class Slot, typename TimeBlockV2<Slot>::DurType D>
+bool processMinDur(typename TimeBlockV2<Slot>::TimeSlotsType& pieces,
+                   const boost::posix_time::time_duration& consumed, const boost::shared_ptr<MinDurInfo>& info,
+                   bool fromFront);
+
+// Whether a forward block holding `consumed` work must end before `next`
+// because the shift changes there and `info` splits by shift; when it ends,
+// the work beyond the last whole "unit" is trimmed off the back.
+template <class Slot, typename TimeBlockV2<Slot>::DurType D>
+bool splitForward(typename TimeBlockV2<Slot>::TimeSlotsType& pieces, const Slot& next,
+                  boost::shared_ptr<std::string> prevShift, const boost::shared_ptr<MinDurInfo>& info,
+                  const boost::posix_time::time_duration& consumed);
 
 }  // namespace utility
 

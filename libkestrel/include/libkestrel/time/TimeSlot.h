@@ -20,7 +20,9 @@ namespace utility {
 // slot forwards and backwards, cut slots into pieces and join equal
 // neighbours again; the slot decides how much of a piece of work fits and
 // whether two neighbours are the same stretch of calendar. Fields are public
-// because the timelines read and carry every one of them.
+// because the timelines read and carry every one of them. Not the bare
+// interval of the same name: libkestrel::TimeSlot
+// (libkestrel/time/PlainTimeSlot.h) is the unit of a TimeBlock.
 class TimeSlot {
  public:
   // Tag bit positions. Only `frozen` has a name in configuration files; the

@@ -16,11 +16,13 @@
 
 namespace libkestrel {
 
-// A fixed set of worker threads that run committed callables in commit order
-// and hand back a future for each. Workers are started once and kept, so a
-// task costs no thread creation; an exception thrown by a task travels through
-// its future and the worker goes on. Destroying the pool lets running tasks
-// finish and drops tasks still queued (their futures report a broken promise).
+// A fixed set of worker threads that start committed callables in commit
+// order and hand back a future for each. Workers are started once and kept, so
+// a task costs no thread creation; an exception thrown by a task travels
+// through its future and the worker goes on. Destroying the pool lets running
+// tasks finish; a worker that wakes to the stop while tasks are queued runs
+// one more before it ends, and the tasks left in the queue are dropped (their
+// futures report a broken promise).
 class ThreadPool : public Singleton<ThreadPool> {
  public:
   explicit ThreadPool(unsigned workers = std::thread::hardware_concurrency());

@@ -30,8 +30,6 @@ class RuleReason : public FailReason {
   // are skipped.
   static Json::Value getJsonFromObj(const std::vector<boost::shared_ptr<RuleReason>>& reasons);
 
-  const std::string& getRuleClassName() const { return m_ruleClassName; }
-  const Json::Value& getRuleProperty() const { return m_ruleProperty; }
   const std::string& getRuleName() const { return m_ruleName; }
   // Null when the rule gave no detail.
   const Json::Value* getDetail() const { return m_detail.get(); }

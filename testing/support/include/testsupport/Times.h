@@ -5,6 +5,20 @@
 
 namespace testsupport {
 
+// The date and time names time tests spell on every line, brought in at once
+// with `using namespace testsupport::timenames;`.
+namespace timenames {
+using boost::gregorian::date;
+using boost::gregorian::days;
+using boost::posix_time::hours;
+using boost::posix_time::microseconds;
+using boost::posix_time::milliseconds;
+using boost::posix_time::minutes;
+using boost::posix_time::ptime;
+using boost::posix_time::seconds;
+using boost::posix_time::time_duration;
+}  // namespace timenames
+
 // Calendar and timeline tests build their times on one fixed day, a
 // Thursday, so that expected texts and shift boundaries never depend on
 // when the tests run.
@@ -16,6 +30,9 @@ inline boost::posix_time::ptime at(int hour, int minute = 0, int second = 0) {
                                                  boost::posix_time::minutes(minute) +
                                                  boost::posix_time::seconds(second));
 }
+
+// The n-th day counted from the test day, which is day 1.
+inline boost::gregorian::date day(int n) { return testDay() + boost::gregorian::days(n - 1); }
 
 // A time on the n-th day counted from the test day, which is day 1.
 inline boost::posix_time::ptime onDay(int day, int hour, int minute = 0) {

@@ -343,4 +343,434 @@ std::string TimeBlockV2<Slot>::dumpAsString() const {
   return text;
 }
 
+// ---- Duration searches -----------------------------------------------------
+
+namespace timeblock_detail {
+
+// How a search counts work in a slot. Non-working slots (and, for
+// efficiency, slots that work at no speed) hold no work: a piece through
+// them runs to the slot's edge and leaves the remaining work exactly as it
+// was, without a round trip through the efficiency conversion.
+template <int D>
+struct Work;
+
+template <>
+struct Work<0> {
+  template <class S>
+  static boost::posix_time::time_duration dur(const S& s) {
+    return s.getDur();
+  }
+  template <class S>
+  static boost::posix_time::ptime endFrom(const S& s, const boost::posix_time::ptime& begin,
+                                          boost::posix_time::time_duration& remaining) {
+    return s.valid ? s.getEndTime(begin, remaining) : s.end_time_;
+  }
+  template <class S>
+  static boost::posix_time::ptime beginTo(const S& s, const boost::posix_time::ptime& end,
+                                          boost::posix_time::time_duration& remaining) {
+    return s.valid ? s.getBeginTime(end, remaining) : s.begin_time_;
+  }
+};
+
+template <>
+struct Work<1> {
+  template <class S>
+  static bool works(const S& s) {
+    return s.valid && s.efficiency > 0.0;
+  }
+  template <class S>
+  static boost::posix_time::time_duration dur(const S& s) {
+    return works(s) ? s.getDurWithEfficiency() : boost::posix_time::time_duration(0, 0, 0);
+  }
+  template <class S>
+  static boost::posix_time::ptime endFrom(const S& s, const boost::posix_time::ptime& begin,
+                                          boost::posix_time::time_duration& remaining) {
+    return works(s) ? s.getEndTimeWithEfficiency(begin, remaining) : s.end_time_;
+  }
+  template <class S>
+  static boost::posix_time::ptime beginTo(const S& s, const boost::posix_time::ptime& end,
+                                          boost::posix_time::time_duration& remaining) {
+    return works(s) ? s.getBeginTimeWithEfficiency(end, remaining) : s.begin_time_;
+  }
+};
+
+inline bool searchable(const boost::posix_time::time_duration& dur, const boost::shared_ptr<MinDurInfo>& info) {
+  return !dur.is_special() && !dur.is_negative() && (!info || info->isUsable());
+}
+
+inline bool isZero(const boost::posix_time::time_duration& d) { return d.ticks() == 0 && !d.is_special(); }
+
+}  // namespace timeblock_detail
+
+template <class Slot, typename TimeBlockV2<Slot>::DurType D>
+bool processMinDur(typename TimeBlockV2<Slot>::TimeSlotsType& pieces,
+                   const boost::posix_time::time_duration& consumed, const boost::shared_ptr<MinDurInfo>& info,
+                   bool fromFront) {
+  typedef timeblock_detail::Work<D> Work;
+  if (!info || !info->isUsable() || consumed.is_special() || consumed < info->minTotal()) {
+    return false;
+  }
+  boost::posix_time::time_duration remainder =
+      boost::posix_time::seconds(consumed.total_seconds() % info->minDur.total_seconds());
+  if (timeblock_detail::isZero(remainder)) {
+    return true;
+  }
+  while (!pieces.empty()) {
+    Slot& piece = fromFront ? pieces.front() : pieces.back();
+    const boost::posix_time::time_duration held = Work::dur(piece);
+    if (remainder >= held) {
+      remainder -= held;
+      if (fromFront) {
+        pieces.erase(pieces.begin());
+      } else {
+        pieces.pop_back();
+      }
+      continue;
+    }
+    if (fromFront) {
+      piece.begin_time_ = Work::endFrom(piece, piece.begin_time_, remainder);
+    } else {
+      piece.end_time_ = Work::beginTo(piece, piece.end_time_, remainder);
+    }
+    break;
+  }
+  return true;
+}
+
+template <class Slot, typename TimeBlockV2<Slot>::DurType D>
+bool splitForward(typename TimeBlockV2<Slot>::TimeSlotsType& pieces, const Slot& next,
+                  boost::shared_ptr<std::string> prevShift, const boost::shared_ptr<MinDurInfo>& info,
+                  const boost::posix_time::time_duration& consumed) {
+  typedef timeblock_detail::Work<D> Work;
+  if (!info || !info->isUsable() || !info->splitByShift || !prevShift || !next.shift || *next.shift == *prevShift) {
+    return false;
+  }
+  if (!info->unit || consumed < *info->unit) {
+    return true;
+  }
+  boost::posix_time::time_duration remainder =
+      boost::posix_time::milliseconds(consumed.total_milliseconds() % info->unit->total_milliseconds());
+  while (!pieces.empty()) {
+    Slot& piece = pieces.back();
+    const boost::posix_time::time_duration held = Work::dur(piece);
+    if (held <= remainder) {
+      remainder -= held;
+      pieces.pop_back();
+      continue;
+    }
+    piece.end_time_ = Work::beginTo(piece, piece.end_time_, remainder);
+    break;
+  }
+  return true;
+}
+
+template <class Slot>
+template <typename TimeBlockV2<Slot>::DurType D>
+TimeBlockV2<Slot> TimeBlockV2<Slot>::getNextBlock(const boost::posix_time::ptime& begin,
+                                                  const boost::posix_time::time_duration& dur,
+                                                  unsigned long needBlock, const boost::shared_ptr<MinDurInfo>& info,
+                                                  const Tags& tags) const {
+  typedef timeblock_detail::Work<D> Work;
+  typedef typename TimeSlotsType::const_iterator It;
+  TimeBlockV2 result;
+  if (!timeblock_detail::searchable(dur, info)) {
+    return result;
+  }
+  const It last = time_slots_.end();
+  It s = timeblock_detail::firstEndingAtOrAfter(time_slots_.begin(), last, begin);
+  if (s == last) {
+    return result;
+  }
+  if (s->end_time_ == begin) {
+    if (s + 1 == last) {
+      return result;
+    }
+    if ((s + 1)->begin_time_ == begin) {
+      ++s;
+    }
+  }
+
+  // Every block, the first and each one after a restart, opens in a slot
+  // the request may start in: otherwise whether a frozen or non-working slot
+  // carries the start would depend on what failed before it.
+  auto opener = [&](It from) {
+    for (; from != last; ++from) {
+      if (!from->isValid(tags.tags) || from->locked) {
+        continue;
+      }
+      if (!tags.shiftBeginOnly || !from->parent || !from->shift ||
+          (from->begin_time_ == from->parent->begin_time_ && from->begin_time_ >= begin)) {
+        break;
+      }
+    }
+    return from;
+  };
+
+  TimeSlotsType& pieces = result.time_slots_;
+  boost::posix_time::time_duration remaining = dur;
+  boost::shared_ptr<std::string> prevShift;
+  boost::posix_time::ptime cursor = begin;
+  auto restart = [&] {
+    pieces.clear();
+    remaining = dur;
+  };
+
+  s = opener(s);
+  bool opening = true;
+  while (s != last) {
+    if (!opening) {
+      const boost::posix_time::time_duration consumed = dur - remaining;
+      if (!pieces.empty() && splitForward<Slot, D>(pieces, *s, prevShift, info, consumed)) {
+        // A shift change before any work is no reason to give up the search.
+        if (!timeblock_detail::isZero(consumed)) {
+          merge(pieces);
+          return result;
+        }
+        restart();
+        s = opener(s);
+        opening = true;
+        continue;
+      }
+      if (s->begin_time_ != cursor) {
+        if (processMinDur<Slot, D>(pieces, consumed, info, false)) {
+          merge(pieces);
+          return result;
+        }
+        restart();
+        s = opener(s);
+        opening = true;
+        continue;
+      }
+    }
+    opening = false;
+    if (!timeblock_detail::isZero(remaining) && (!s->hasNeedBlock(needBlock) || s->locked)) {
+      restart();
+      cursor = s->end_time_;
+      prevShift = s->shift;
+      s = opener(s + 1);
+      opening = true;
+      continue;
+    }
+    const boost::posix_time::ptime start = std::max(begin, s->begin_time_);
+    const boost::posix_time::ptime pieceEnd = Work::endFrom(*s, start, remaining);
+    pieces.push_back(s->newFromThis(start, pieceEnd, needBlock));
+    cursor = pieceEnd;
+    if (s->shift) {
+      prevShift = s->shift;
+    }
+    if (timeblock_detail::isZero(remaining)) {
+      merge(pieces);
+      return result;
+    }
+    ++s;
+  }
+  if (!timeblock_detail::isZero(remaining) && !processMinDur<Slot, D>(pieces, dur - remaining, info, false)) {
+    pieces.clear();
+  }
+  merge(pieces);
+  return result;
+}
+
+template <class Slot>
+template <typename TimeBlockV2<Slot>::DurType D>
+TimeBlockV2<Slot> TimeBlockV2<Slot>::getPrevBlock(const boost::posix_time::ptime& end,
+                                                  const boost::posix_time::time_duration& dur,
+                                                  unsigned long needBlock, const boost::shared_ptr<MinDurInfo>& info,
+                                                  const Tags& tags) const {
+  typedef timeblock_detail::Work<D> Work;
+  typedef typename TimeSlotsType::const_iterator It;
+  TimeBlockV2 result;
+  if (!timeblock_detail::searchable(dur, info)) {
+    return result;
+  }
+  const It first = time_slots_.begin();
+  // One past the last slot that begins at or before `end`.
+  It after = std::upper_bound(first, time_slots_.end(), end, [](const boost::posix_time::ptime& v, const Slot& slot) {
+    return v < slot.begin_time_;
+  });
+  if (after == first) {
+    return result;
+  }
+  It s = after - 1;
+  if (s->begin_time_ == end) {
+    if (s == first) {
+      return result;
+    }
+    if ((s - 1)->end_time_ == end) {
+      --s;
+    }
+  }
+
+  // Mirror of the forward search: every block, also after a restart, ends
+  // in a slot the request may use. Answers false when none is left.
+  auto closer = [&](It& at) {
+    for (;; --at) {
+      if (at->isValid(tags.tags) && !at->locked) {
+        return true;
+      }
+      if (at == first) {
+        return false;
+      }
+    }
+  };
+
+  TimeSlotsType& pieces = result.time_slots_;
+  boost::posix_time::time_duration remaining = dur;
+  auto restart = [&] {
+    pieces.clear();
+    remaining = dur;
+  };
+  if (!closer(s)) {
+    return result;
+  }
+  boost::posix_time::ptime pieceEnd = std::min(end, s->end_time_);
+  for (;;) {
+    bool failed = false;
+    if (!timeblock_detail::isZero(remaining) && (!s->hasNeedBlock(needBlock) || s->locked)) {
+      restart();
+      failed = true;
+    } else {
+      const boost::posix_time::ptime pieceBegin = Work::beginTo(*s, pieceEnd, remaining);
+      pieces.insert(pieces.begin(), s->newFromThis(pieceBegin, pieceEnd, needBlock));
+      if (timeblock_detail::isZero(remaining)) {
+        if (!tags.shiftBeginOnly || !s->parent || s->parent->begin_time_ == pieceBegin) {
+          break;
+        }
+        // The block must begin where the calendar slot begins: try the
+        // block that starts there instead, as long as it still ends in time.
+        const boost::posix_time::ptime shiftBegin = s->parent->begin_time_;
+        TimeBlockV2 fromShift = getBlockDurByBegin<D>(shiftBegin, dur, needBlock, info, tags);
+        if (!fromShift.empty() && fromShift.endTime() <= end) {
+          return fromShift;
+        }
+        restart();
+        failed = true;
+        // Nothing that ends inside this calendar slot can begin at its start.
+        while (s != first && (s - 1)->end_time_ > shiftBegin) {
+          --s;
+        }
+      }
+    }
+    if (s == first) {
+      break;
+    }
+    const boost::posix_time::ptime limit = failed ? s->begin_time_ : pieces.front().begin_time_;
+    --s;
+    if (failed || s->end_time_ != limit) {
+      if (!failed && processMinDur<Slot, D>(pieces, dur - remaining, info, true)) {
+        merge(pieces);
+        return result;
+      }
+      restart();
+      if (!closer(s)) {
+        break;
+      }
+    }
+    pieceEnd = s->end_time_;
+  }
+  if (!timeblock_detail::isZero(remaining)) {
+    pieces.clear();
+  }
+  merge(pieces);
+  return result;
+}
+
+template <class Slot>
+template <typename TimeBlockV2<Slot>::DurType D>
+TimeBlockV2<Slot> TimeBlockV2<Slot>::getBlockDurByBegin(const boost::posix_time::ptime& begin,
+                                                        const boost::posix_time::time_duration& dur,
+                                                        unsigned long needBlock,
+                                                        const boost::shared_ptr<MinDurInfo>& info,
+                                                        const Tags& tags) const {
+  typedef timeblock_detail::Work<D> Work;
+  TimeBlockV2 result;
+  if (!timeblock_detail::searchable(dur, info)) {
+    return result;
+  }
+  auto s = timeblock_detail::firstEndingAfter(time_slots_.begin(), time_slots_.end(), begin);
+  if (s == time_slots_.end() || begin < s->begin_time_) {
+    return result;
+  }
+  if (tags.shiftBeginOnly && s->parent && s->parent->begin_time_ != begin) {
+    return result;
+  }
+  TimeSlotsType& pieces = result.time_slots_;
+  boost::posix_time::time_duration remaining = dur;
+  boost::posix_time::ptime cursor = begin;
+  for (auto it = s; it != time_slots_.end(); ++it) {
+    if ((it != s && it->begin_time_ != cursor) ||
+        (!timeblock_detail::isZero(remaining) && !it->hasNeedBlock(needBlock))) {
+      break;
+    }
+    const boost::posix_time::ptime start = it == s ? begin : it->begin_time_;
+    cursor = Work::endFrom(*it, start, remaining);
+    pieces.push_back(it->newFromThis(start, cursor, needBlock));
+    if (timeblock_detail::isZero(remaining)) {
+      break;
+    }
+  }
+  if (!timeblock_detail::isZero(remaining) && !processMinDur<Slot, D>(pieces, dur - remaining, info, false)) {
+    pieces.clear();
+  }
+  merge(pieces);
+  return result;
+}
+
+template <class Slot>
+template <typename TimeBlockV2<Slot>::DurType D>
+TimeBlockV2<Slot> TimeBlockV2<Slot>::getBlockDurByEnd(const boost::posix_time::ptime& end,
+                                                      const boost::posix_time::time_duration& dur,
+                                                      unsigned long needBlock,
+                                                      const boost::shared_ptr<MinDurInfo>& info,
+                                                      const Tags& tags) const {
+  typedef timeblock_detail::Work<D> Work;
+  typedef typename TimeSlotsType::const_iterator It;
+  TimeBlockV2 result;
+  if (!timeblock_detail::searchable(dur, info)) {
+    return result;
+  }
+  const It first = time_slots_.begin();
+  It after = std::upper_bound(first, time_slots_.end(), end, [](const boost::posix_time::ptime& v, const Slot& slot) {
+    return v < slot.begin_time_;
+  });
+  if (after == first) {
+    return result;
+  }
+  It endSlot = after - 1;
+  // A block that ends where one slot ends and the next begins belongs to the
+  // slot it ends in, not to the one it merely touches.
+  if (endSlot->begin_time_ == end && endSlot != first && (endSlot - 1)->end_time_ == end) {
+    --endSlot;
+  }
+  if (endSlot->end_time_ < end) {
+    return result;
+  }
+  TimeSlotsType& pieces = result.time_slots_;
+  boost::posix_time::time_duration remaining = dur;
+  boost::posix_time::ptime cursor = end;
+  for (It it = endSlot;; --it) {
+    if ((it != endSlot && it->end_time_ != cursor) ||
+        (!timeblock_detail::isZero(remaining) && !it->hasNeedBlock(needBlock))) {
+      break;
+    }
+    const boost::posix_time::ptime pieceEnd = it == endSlot ? end : it->end_time_;
+    cursor = Work::beginTo(*it, pieceEnd, remaining);
+    pieces.insert(pieces.begin(), it->newFromThis(cursor, pieceEnd, needBlock));
+    if (timeblock_detail::isZero(remaining)) {
+      if (tags.shiftBeginOnly && endSlot->parent && cursor != endSlot->parent->begin_time_) {
+        return TimeBlockV2();
+      }
+      break;
+    }
+    if (it == first) {
+      break;
+    }
+  }
+  if (!timeblock_detail::isZero(remaining) && !processMinDur<Slot, D>(pieces, dur - remaining, info, true)) {
+    pieces.clear();
+  }
+  merge(pieces);
+  return result;
+}
+
 }  // namespace utility

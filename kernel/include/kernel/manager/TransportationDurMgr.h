@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/thread/shared_mutex.hpp>
+
+#include "kernel/utility/Singleton.h"
+
+namespace aps {
+
+struct TransportationDuration;
+
+// The wildcard of the transport table.
+extern const std::string MATCH_ALL_KEY;
+
+// Answers how long material travels between two resources, for a product, from
+// the rows a data loader installs. Every routing neighbour of every placement
+// asks, so each distinct (product, previous, next) question is answered from
+// the table once and then from a memo. Placements run on worker threads, so
+// the memo is guarded by a reader-writer lock: answers are read shared, a
+// missing answer is worked out and stored under the exclusive lock, and the
+// result is the same as one thread asking alone. Installing rows replaces the
+// table and forgets every answer. The rows are not owned: they must outlive
+// the manager's use of them.
+class TransportationDurMgr : public Singleton<TransportationDurMgr> {
+ public:
+  TransportationDurMgr();
+  virtual ~TransportationDurMgr();
+
+  TransportationDurMgr(const TransportationDurMgr&) = delete;
+  TransportationDurMgr& operator=(const TransportationDurMgr&) = delete;
+
+  void updateTransportations(const std::vector<TransportationDuration*>& rows);
+
+  // The matching row of smallest priority (the first of equal ones), or null.
+  const TransportationDuration* findTransportationDur(const std::string& product, const std::string& prev,
+                                                      const std::string& next) const;
+
+  // The duration of that row; zero when no row matches.
+  boost::posix_time::time_duration getTransportationDur(const std::string& product, const std::string& prev,
+                                                         const std::string& next) const;
+
+ private:
+  using Key = std::tuple<std::string, std::string, std::string>;
+
+  const TransportationDuration* findLocked(const std::string& product, const std::string& prev,
+                                           const std::string& next) const;
+
+  std::vector<TransportationDuration*> durations;
+  mutable std::map<Key, boost::posix_time::time_duration> memo;
+  mutable boost::shared_mutex mutex;
+};
+
+}  // namespace aps

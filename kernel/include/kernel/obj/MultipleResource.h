@@ -1,0 +1,19 @@
+#pragma once
+
+#include "kernel/obj/Resource.h"
+
+namespace aps {
+
+// A resource with parallel capacity (several units working at once, such as
+// a multi-head machine). Its timeline reads its own keys from the resource
+// record, so binding hands the same record on to it.
+class MultipleResource : public Resource {
+ public:
+  explicit MultipleResource(bool dummy);
+  ~MultipleResource() override;
+
+  int getType() const override { return 2; }
+  void setBind(objweave::Binder* binder, bool decoding);
+};
+
+}  // namespace aps

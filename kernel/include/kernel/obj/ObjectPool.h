@@ -1,0 +1,163 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include <boost/pool/pool.hpp>
+#include <boost/pool/singleton_pool.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace aps {
+
+// Per-type pool of fixed-size chunks for the small objects a search creates
+// and drops by the million (placements, their pieces, candidate sets, copies
+// of operations and plans). Each type T has one chunk pool and one live
+// counter per process: both are static members of this template, which g++
+// emits as unique symbols, so the executable, the libraries and every plug-in
+// that allocate or free a T reach the same pool and the same count. The pool
+// grows by blocks of 32, 64, 128 ... chunks, reuses returned chunks before it
+// grows and gives memory back only when the process ends, so objects released
+// after static destruction has begun are still safe to return.
+//
+// Chunk bookkeeping happens under the pool's mutex; constructing and
+// destroying the object and changing the count happen outside it. The count
+// is what lets the process report, at exit, objects that were never returned.
+template <class T>
+class ObjectPool {
+ public:
+  // Chunks come from blocks allocated with operator new, so a type may ask for
+  // no stricter alignment than new gives; boost rounds chunk sizes to a
+  // multiple of the pointer size, and sizeof(T) is a multiple of alignof(T).
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                "pooled types may not be over-aligned");
+
+  using ChunkPool = boost::singleton_pool<ObjectPool<T>, sizeof(T), boost::default_user_allocator_new_delete,
+                                          std::mutex, 32, 0>;
+
+  // Live objects of T. Its destructor runs with the static objects of the
+  // library that first used the pool and prints one line when objects of T
+  // were never returned; it is the pools' only leak diagnostic.
+  class Counter {
+   public:
+    constexpr Counter() noexcept : count_(0) {}
+    ~Counter();
+    Counter(const Counter&) = delete;
+    Counter& operator=(const Counter&) = delete;
+
+    std::uint64_t value() const noexcept { return count_.load(); }
+    void increase() noexcept { count_.fetch_add(1); }
+    void decrease() noexcept { count_.fetch_sub(1); }
+
+   private:
+    std::atomic<std::uint64_t> count_;
+  };
+
+  // A chunk for one T, already counted as live; nothing is constructed in it.
+  // Throws std::bad_alloc when the pool cannot grow. Code that builds pooled
+  // objects in place pairs it with a placement new and, when the constructor
+  // throws, with discard().
+  static void* malloc() {
+    void* chunk = ChunkPool::malloc();
+    if (chunk == nullptr) {
+      throw std::bad_alloc();
+    }
+    counter_.increase();
+    return chunk;
+  }
+
+  // Gives back a chunk from malloc() in which no object was constructed (or
+  // whose object was already destroyed by its owner) and uncounts it.
+  static void discard(void* chunk) noexcept {
+    ChunkPool::free(chunk);
+    counter_.decrease();
+  }
+
+  // Destroys *p (through the virtual destructor for polymorphic types) and
+  // returns its chunk. A pointer this pool did not hand out is destroyed but
+  // its memory is left alone and the count unchanged; the answer is then
+  // false. For polymorphic types the chunk is found from the most-derived
+  // address, so a pointer to a base subobject at an offset frees the right
+  // chunk.
+  template <class U>
+  static bool free(U* p) {
+    if (p == nullptr) {
+      return false;
+    }
+    void* chunk = chunkOf(p);
+    p->~U();
+    if (!ChunkPool::is_from(chunk)) {
+      return false;
+    }
+    ChunkPool::free(chunk);
+    counter_.decrease();
+    return true;
+  }
+
+  static std::uint64_t liveCount() noexcept { return counter_.value(); }
+
+  static Counter counter_;
+
+ private:
+  template <class U>
+  static void* chunkOf(U* p) {
+    if constexpr (std::is_polymorphic<U>::value) {
+      return const_cast<void*>(dynamic_cast<const volatile void*>(p));
+    } else {
+      return const_cast<void*>(static_cast<const volatile void*>(p));
+    }
+  }
+};
+
+template <class T>
+typename ObjectPool<T>::Counter ObjectPool<T>::counter_;
+
+template <class T>
+ObjectPool<T>::Counter::~Counter() {
+  const std::uint64_t live = count_.load();
+  if (live == 0) {
+    return;
+  }
+  const char* name = typeid(T).name();
+  if (*name == '*') {
+    ++name;
+  }
+  const std::string line = " memory leak for " + std::string(name) + " leak count is:" + std::to_string(live) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Deleter of shared and unique pointers to pooled objects: returns the object
+// to the pool of T. A pointer the pool did not hand out is destroyed only.
+template <class T>
+struct TBQ_Delete_POD {
+  void operator()(T* p) const { ObjectPool<T>::free(p); }
+};
+
+// Builds a T from args in a chunk of T's pool and hands it out in a shared
+// pointer that returns it to the pool. When T's constructor throws, the chunk
+// goes back and the count is restored before the exception travels on, so a
+// failed construction never shows up as a leak. When the shared pointer's
+// own record cannot be allocated, the pointer's constructor returns the
+// object through the deleter and rethrows.
+template <class T, class... Args>
+boost::shared_ptr<T> TBQ_SharedNew(Args&&... args) {
+  void* chunk = ObjectPool<T>::malloc();
+  T* object = nullptr;
+  try {
+    object = ::new (chunk) T(std::forward<Args>(args)...);
+  } catch (...) {
+    ObjectPool<T>::discard(chunk);
+    throw;
+  }
+  return boost::shared_ptr<T>(object, TBQ_Delete_POD<T>());
+}
+
+}  // namespace aps

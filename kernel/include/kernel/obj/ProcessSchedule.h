@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kernel/obj/WorkSchedule.h"
+
+namespace aps {
+
+// The processing itself. It decides how much of the operation's quantity a
+// piece carries: all of it, unless the operation may be cut into pieces of a
+// minimum duration, in which case a piece carries the share of the quantity
+// that its occupied time is of its duration.
+class ProcessSchedule : public WorkSchedule {
+ public:
+  using WorkSchedule::WorkSchedule;
+  ~ProcessSchedule() override;
+
+  ScheduleTypeEnum::Type type() const override { return ScheduleTypeEnum::processSchedule; }
+  boost::shared_ptr<Schedule> clone() const override;
+  // A duration under one second carries the whole quantity: a share of
+  // nothing is not defined.
+  double getQuantity() const override;
+};
+
+}  // namespace aps

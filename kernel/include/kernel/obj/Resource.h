@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/obj/ResourceTypeEnum.h"
+#include "kernel/obj/ScheduleTypeEnum.h"
+#include "kernel/obj/TheWayToGetTimeBlockEnum.h"
+#include "libkestrel/time/TimeBlockV2.h"
+#include "libkestrel/time/TimeSlotWithEfficiency.h"
+#include "objweave/EnumHelper.h"
+#include "objweave/Object.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace kernel {
+class SchedulesContainer;
+}
+
+namespace aps {
+
+class Schedule;
+class Solution;
+class Spec;
+class SpecKey;
+class SpecReq;
+class SwitchDur;
+
+// A machine, line, tool or person that operations are placed on. It holds
+// what its record says (identity, grouping, line, tags, calendar, capacity
+// rule, duration rules, specs, fixed placements) and owns its timelines: the
+// fixed one with the placements that may not move, and the current plan that
+// every placement engine reads and writes.
+//
+// It decides how many capacity units a schedule takes on it (by task count
+// or by quantity, none at all when it is infinite) and which kinds of work
+// piece it takes at all; plans rely on both. Its calendar is normalised while
+// binding, so every plan can start from an ordered, gap-free block in which
+// every slot offers at least `maxBatchSize` units.
+//
+// Binding errors carry the key; the fixed placements it brings are owned
+// here, so they live as long as the timelines that point to them. Nothing
+// here locks: a resource is changed by the thread that runs the module.
+class Resource : public boost::enable_shared_from_this<Resource>,
+                 public objweave::Object,
+                 private boost::noncopyable {
+ public:
+  typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> Block;
+  // How a duration is chosen among the candidates of an operation.
+  typedef unsigned int DurationLogic;
+  enum DurationLogicValue : DurationLogic {
+    Max = 0,
+    Min = 1,
+    Average = 2,
+    MainResource = 3,
+    ToolResource = 4,
+    Dynamic = 5,
+    Static = 6,
+  };
+  enum OverlapType : unsigned int { TASK_NUM_LIMIT = 0, SUM_LIMIT = 1 };
+
+  // A continuous run and the switch that must follow it.
+  struct ContinuousProductionCycle {
+    boost::posix_time::time_duration continuousProductionDur;
+    boost::posix_time::time_duration switchDur;
+    boost::posix_time::time_duration toleranceDur;
+    void setBind(objweave::Binder* binder, bool decoding);
+  };
+
+  explicit Resource(bool dummy);
+  ~Resource() override;
+
+  virtual int getType() const;
+
+  // Starts a fresh pooled plan; with `initialise` it copies the fixed
+  // timeline and computes free time at once.
+  void init(bool initialise);
+  void setBind(objweave::Binder* binder, bool decoding);
+
+  const boost::shared_ptr<Solution>& getCurentSolution() const { return solution_; }
+  void setCurentSolution(const boost::shared_ptr<Solution>& solution);
+  // The fixed timeline becomes a copy of the current plan's timeline.
+  void setSolutionAsFixed();
+  // Null until the record is bound.
+  const kernel::SchedulesContainer* getFixedSchedulesContainer() const { return fixed_.get(); }
+  kernel::SchedulesContainer* getFixedSchedulesContainer() { return fixed_.get(); }
+  const std::vector<boost::shared_ptr<Schedule>>& getFixedSchedules() const { return fixedSchedules; }
+
+  void setIsInfinity(bool infinite);
+  bool isInfinity() const { return infinity; }
+  bool isDummy() const { return dummy; }
+  bool takes(ScheduleTypeEnum::Type type) const;
+
+  // Capacity units `schedule` takes here; needs the schedule's operation.
+  std::size_t getCount(const Schedule& schedule) const;
+  // Takes the schedule off this resource and out of the current plan.
+  void removeSchedule(Schedule* schedule);
+  // The spec requests with the key's name and key part, in sorted order.
+  std::vector<SpecReq*> findSpecs(const SpecKey& key) const;
+
+  std::string resourceId;
+  std::string resourceCode;
+  std::string groupId;
+  std::string line;
+  boost::posix_time::time_duration bufferTimeAfter;
+  boost::posix_time::time_duration bufferTimeBefore;
+  DurationLogic processDurationLogic = MainResource;
+  DurationLogic dynamicSetupandCleanupDurationLogic = Static;
+  DurationLogic setupandCleanupDurationLogic = MainResource;
+  std::vector<ContinuousProductionCycle> continuousProductionCycles;
+  std::set<objweave::EnumHelper<ScheduleTypeEnum>> subTaskTypes;
+  Block availableTimes;
+  std::vector<SpecReq*> specReqs;
+  ResourceTypeEnum::Type resourceType = ResourceTypeEnum::mainResource;
+  boost::shared_ptr<SwitchDur> switchDur;
+  std::set<std::string> tags;
+  unsigned long maxBatchSize = 1;
+  bool variableWorkingHours = false;
+  bool available = true;
+  bool infinity = false;
+  bool bottleneckResource = false;
+  bool observeLineRules = true;
+  const bool dummy;
+  unsigned int overlapType = TASK_NUM_LIMIT;
+  TheWayToGetTimeBlockEnum::Type theWayToGetTimeBlock = TheWayToGetTimeBlockEnum::anywhere;
+  std::vector<Spec*> specs;
+  std::vector<boost::shared_ptr<Schedule>> fixedSchedules;
+
+  // Numbers dummy resources, process-wide.
+  static unsigned long index;
+
+ protected:
+  std::unique_ptr<kernel::SchedulesContainer> fixed_;
+  std::unique_ptr<kernel::SchedulesContainer> backup_;
+
+ private:
+  boost::shared_ptr<Solution> solution_;
+};
+
+}  // namespace aps

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "kernel/obj/Resource.h"
+
+namespace aps {
+
+// A machine or line that works on one schedule at a time: the common kind,
+// whose timeline admits no overlap beyond what its calendar's units allow.
+class SingleResource : public Resource {
+ public:
+  explicit SingleResource(bool dummy);
+  ~SingleResource() override;
+
+  int getType() const override { return 0; }
+  void setBind(objweave::Binder* binder, bool decoding) { Resource::setBind(binder, decoding); }
+};
+
+}  // namespace aps

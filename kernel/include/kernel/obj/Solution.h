@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/optional.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "libkestrel/time/TimeBlockV2.h"
+#include "libkestrel/time/TimeSlotWithEfficiency.h"
+
+namespace kernel {
+class SchedulesContainer;
+}
+
+namespace aps {
+
+class Resource;
+class Schedule;
+
+// One resource's current plan: the timeline of what is placed on it and the
+// free time left of its calendar. It keeps one invariant: free time equals
+// the calendar minus, for every piece on the timeline, the piece's interval
+// with the units the resource counts for it. Placing and removing keep it
+// piece by piece (one cut or one merge each) instead of recomputing, and a
+// piece that does not fit the free time is refused whole, so the timeline
+// never lists work whose capacity was not taken. Only the work pieces of a
+// placement that the resource takes (its sub-task types) are entered.
+//
+// The plan refers to its resource and never owns it; its timeline holds the
+// schedules by plain pointer. One thread at a time changes a plan; copies
+// (`clone`) are independent of the original.
+class Solution {
+ public:
+  typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> Block;
+
+  Solution();
+  // With `initialise`, init() at once.
+  Solution(Resource* resource, bool initialise);
+  Solution(const Solution&) = delete;
+  Solution& operator=(const Solution&) = delete;
+  // The free slots go before the timeline.
+  ~Solution();
+
+  // The timeline becomes a copy of the resource's fixed timeline and the
+  // free time is computed from scratch.
+  void init();
+  void resetTimeBlocks();
+
+  // Enters the pieces of `schedule` the resource takes (`assign`: records
+  // the resource on the schedule first). Answers false, logs an ERROR and
+  // changes nothing when a piece does not fit the free time.
+  bool addSchedule(Schedule* schedule, bool assign);
+  // Takes the pieces back out (`release`: forgets the resource on the
+  // schedule) and gives their time back; false when a piece was not listed.
+  bool removeSchedule(Schedule* schedule, bool release);
+
+  void copy(boost::shared_ptr<Solution>& target) const;
+  boost::shared_ptr<Solution> clone() const;
+
+  boost::optional<boost::posix_time::ptime> getSchedulesBegin() const;
+  boost::optional<boost::posix_time::ptime> getSchedulesEnd() const;
+  // The begin of the last schedule whose operation is not locked: the
+  // earliest start for work placed behind what may still move.
+  boost::optional<boost::posix_time::ptime> getBackScheduleBegin() const;
+  std::string dumpSummaryInfo(bool withFreeTime) const;
+
+  const std::vector<Schedule*>& getAllSchedules() const;
+  bool isBlockAvailable(const Block& block, const Schedule& schedule) const;
+  Block getNextTimeBlock(const boost::posix_time::ptime& t, const Block& free, const Schedule* schedule) const;
+  Block getPrevTimeBlock(const boost::posix_time::ptime& t, const Block& free, const Schedule* schedule) const;
+  Block getTimeBlockByBegin(const boost::posix_time::ptime& t, const Block& free, const Schedule* schedule) const;
+  Block getTimeBlockByEnd(const boost::posix_time::ptime& t, const Block& free, const Schedule* schedule) const;
+
+  Resource* getResource() const { return resource_; }
+  const Block& getFreeTime() const { return free_; }
+  kernel::SchedulesContainer* getSchedulesContainer() const { return timeline_.get(); }
+
+ private:
+  // The pieces of `schedule` this resource takes, in entry order.
+  std::vector<Schedule*> piecesOf(Schedule* schedule) const;
+  // Takes the piece's units out of the free time; false (nothing changed)
+  // when the free time does not hold them over the whole interval.
+  bool cut(const Schedule& piece);
+  // Gives the piece's units back from the calendar.
+  void giveBack(const Schedule& piece);
+  bool removePiece(Schedule* piece, bool release);
+
+  std::unique_ptr<kernel::SchedulesContainer> timeline_;
+  Resource* resource_ = nullptr;
+  Block free_;
+};
+
+}  // namespace aps

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "objweave/Object.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace aps {
+
+class ApsContext;
+class Operation;
+
+// A score of an operation in its current place in a finished plan. The local
+// search moves badly scored operations and customer plug-ins add their own
+// scores; all are configurable classes created by name. A kind may be asked
+// from several threads at once, so scoring must keep no state.
+class IEvaluationFunction : public objweave::Object {
+ public:
+  ~IEvaluationFunction() override;
+
+  virtual double getScore(const Operation* operation, const ApsContext* context) const = 0;
+  virtual void setBind(objweave::Binder* binder, bool isDecode);
+};
+
+}  // namespace aps

@@ -1,0 +1,41 @@
+#pragma once
+
+// The scheduling parameter's steps that need the insides of the operation
+// selection strategy and of the resource comparators. Those classes come
+// with the kernel's strategy family; until they exist these steps refuse
+// what they cannot build, instead of holding half-made strategies.
+
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/kernel/DirectionEnum.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace aps {
+
+class DefaultOperationSelectStrategy;
+class IScheduleComparator;
+
+namespace parameter_hooks {
+
+// "sortStrategyForResource": a comparator over the listed resource compare
+// strategies, created under the "Resource Compare Strategy" register; empty
+// when the key is absent or null.
+boost::shared_ptr<IScheduleComparator> bindResourceSort(objweave::Binder* binder, const std::string& key);
+
+// "sortStrategyForOperation": the selection strategy bound by its own keys
+// under the "Operation Compare Strategy" register.
+boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Binder* binder, const std::string& key);
+
+void initOperationSort(DefaultOperationSelectStrategy* strategy, boost::shared_ptr<DirectionEnum::Type> direction);
+
+// Every best-match-with-previous strategy of a weighted resource comparator
+// becomes the selection strategy's, in list order (the last one stays).
+void handBestMatch(IScheduleComparator* resourceSort, DefaultOperationSelectStrategy* selection);
+
+}  // namespace parameter_hooks
+}  // namespace aps

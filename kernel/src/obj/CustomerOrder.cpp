@@ -1,0 +1,7 @@
+#include "kernel/obj/CustomerOrder.h"
+
+namespace aps {
+
+int CustomerOrder::getType() const { return 1; }
+
+}  // namespace aps

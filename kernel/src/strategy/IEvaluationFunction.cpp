@@ -1,0 +1,9 @@
+#include "kernel/strategy/IEvaluationFunction.h"
+
+namespace aps {
+
+IEvaluationFunction::~IEvaluationFunction() = default;
+
+void IEvaluationFunction::setBind(objweave::Binder*, bool) {}
+
+}  // namespace aps

@@ -1,0 +1,51 @@
+#include "objweave/JsonFile.h"
+#include "testsupport/TempDirTest.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using objweave::JsonFile;
+
+namespace {
+
+using JsonFileRead = testsupport::TempDirTest;
+
+TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
+  writeFile("good.json", "// plan\n{\"k\": [1, 2]}\n");
+  writeFile("bad.json", "{\"k\": [1, 2}");
+  writeFile("empty.json", "");
+  boost::filesystem::create_directories("folder.json");
+  struct Case {
+    const char* path;
+    JsonFile::State state;
+    bool hasText;
+    bool hasMessages;
+  } cases[] = {
+      {"good.json", JsonFile::State::parsed, true, false},
+      {"bad.json", JsonFile::State::malformed, true, true},
+      {"empty.json", JsonFile::State::malformed, false, true},
+      {"missing.json", JsonFile::State::notOpened, false, false},
+      {"folder.json", JsonFile::State::notRead, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const JsonFile file = JsonFile::read(c.path);
+    EXPECT_EQ(c.state, file.state);
+    EXPECT_EQ(c.state == JsonFile::State::parsed, file.parsed());
+    EXPECT_EQ(c.hasText, !file.text.empty());
+    EXPECT_EQ(c.hasMessages, !file.messages.empty()) << file.messages;
+    if (!file.parsed()) {
+      EXPECT_TRUE(file.value.isNull()) << "no half-parsed value";
+    }
+  }
+
+  const JsonFile good = JsonFile::read("good.json");
+  EXPECT_EQ(good.text, readFile("good.json"));
+  EXPECT_EQ(2, good.value["k"][1].asInt());
+  // The messages point into the text, which is still there to read them.
+  EXPECT_NE(std::string::npos, JsonFile::read("bad.json").messages.find("Line 1, Column 12"));
+}
+
+}  // namespace
