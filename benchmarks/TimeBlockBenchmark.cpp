@@ -5,6 +5,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "libkestrel/time/TimeBlock.h"
+#include "libkestrel/time/TimeBlockV2.h"
+#include "libkestrel/time/TimeSlotWithEfficiency.h"
 
 namespace {
 
@@ -52,5 +54,91 @@ void BM_RemoveAndAdd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveAndAdd)->Arg(30)->Arg(365);
+
+}  // namespace
+
+// ---- Duration searches on a resource's free time ---------------------------
+// Placing N pieces one after another on a free block of K calendar slots:
+// each forward search starts where the last piece ended and the piece is cut
+// out of the free time, as a single-capacity timeline does. Pieces are sized
+// so that the N of them fill most of the working time.
+
+namespace {
+
+typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> FreeBlock;
+
+// A gap-free calendar of `slots` slots, as calendars are after loading: 8
+// working hours, then 4 non-working hours, and again.
+FreeBlock shiftCalendar(int slots) {
+  FreeBlock block;
+  ptime at(boost::gregorian::date(2026, 1, 1), hours(6));
+  for (int i = 0; i < slots; ++i) {
+    utility::TimeSlotWithEfficiency slot;
+    slot.valid = i % 2 == 0;
+    slot.begin_time_ = at;
+    at += slot.valid ? hours(8) : hours(4);
+    slot.end_time_ = at;
+    block.time_slots_.push_back(slot);
+  }
+  return block;
+}
+
+void BM_PlacePiecesForward(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  const int slots = static_cast<int>(state.range(1));
+  const boost::posix_time::time_duration dur = minutes(8 * 60 * (slots / 2) * 9 / 10 / pieces);
+  const FreeBlock calendar = shiftCalendar(slots);
+  const FreeBlock::Tags tags;
+  int placed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreeBlock free = calendar;
+    state.ResumeTiming();
+    ptime from = free.beginTime();
+    placed = 0;
+    for (int n = 0; n < pieces; ++n) {
+      const FreeBlock found = free.getNextBlock<FreeBlock::Calendar>(from, dur, 1, nullptr, tags);
+      if (found.empty()) break;
+      for (const auto& slot : found.time_slots_) {
+        free.removeSlot(slot.begin_time_, slot.end_time_, 1);
+      }
+      from = found.endTime();
+      ++placed;
+    }
+  }
+  state.counters["placed"] = placed;
+  state.SetItemsProcessed(state.iterations() * placed);
+}
+// The searches alone: the same walk without cutting the pieces out, to tell
+// the search's share from the removal's.
+void BM_SearchPiecesForward(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  const int slots = static_cast<int>(state.range(1));
+  const boost::posix_time::time_duration dur = minutes(8 * 60 * (slots / 2) * 9 / 10 / pieces);
+  const FreeBlock free = shiftCalendar(slots);
+  const FreeBlock::Tags tags;
+  for (auto _ : state) {
+    ptime from = free.beginTime();
+    for (int n = 0; n < pieces; ++n) {
+      const FreeBlock found = free.getNextBlock<FreeBlock::Calendar>(from, dur, 1, nullptr, tags);
+      if (found.empty()) break;
+      from = found.endTime();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * pieces);
+}
+BENCHMARK(BM_SearchPiecesForward)
+    ->Args({1000, 1000})
+    ->Args({1000, 10000})
+    ->Args({10000, 1000})
+    ->Args({10000, 10000})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_PlacePiecesForward)
+    ->Args({1000, 1000})
+    ->Args({1000, 10000})
+    ->Args({10000, 1000})
+    ->Args({10000, 10000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
