@@ -20,6 +20,7 @@
 #include "fakes/StubOperation.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "specs/RegisterSpecClasses.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
@@ -35,18 +36,7 @@ using testsupport::timeOf;
 
 typedef std::map<std::string, boost::shared_ptr<aps::Product>> ProductTable;
 
-// The program registers the spec classes from a library the kernel's tests
-// do not link; the tests register the same names once.
-void registerSpecClasses() {
-  static const bool registered = [] {
-    objweave::ClassRegister& specs = aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::SPEC);
-    specs.regClass<aps::SpecT<double>>("numSpec");
-    specs.regClass<aps::SpecT<std::string>>("strSpec");
-    specs.regClass<aps::Spec>("spec");
-    return true;
-  }();
-  (void)registered;
-}
+using specs::registerSpecClasses;
 
 aps::Order order(const std::string& text) {
   aps::Order record;

@@ -14,6 +14,7 @@
 
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "specs/RegisterSpecClasses.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
 #include "testsupport/Thrown.h"
@@ -24,18 +25,7 @@ using testsupport::decodeInto;
 using testsupport::parseJson;
 using testsupport::thrownBy;
 
-// The program registers the spec classes from a library the kernel's tests
-// do not link; the tests register the same names once.
-void registerSpecClasses() {
-  static const bool registered = [] {
-    objweave::ClassRegister& specs = aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::SPEC);
-    specs.regClass<aps::SpecT<double>>("numSpec");
-    specs.regClass<aps::SpecT<std::string>>("strSpec");
-    specs.regClass<aps::Spec>("spec");
-    return true;
-  }();
-  (void)registered;
-}
+using specs::registerSpecClasses;
 
 template <class T>
 T decoded(const std::string& text) {
