@@ -27,14 +27,18 @@ function(aps_add_tests name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
+  # Every case carries its binary's name as a label, so one binary's tests
+  # can be run alone (ctest -L kernel_tests). The discovered properties are
+  # passed on as name/value pairs, so the environment is one variable: a
+  # list would be split and shift every pair after it.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8"
+    PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8 LABELS ${name}
     DISCOVERY_TIMEOUT 60)
   # The whole binary in one process as well: catches tests that disturb each
   # other and crashes at exit (static destruction, unloaded plug-ins).
   add_test(NAME ${name}.whole COMMAND ${name})
-  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8")
+  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" LABELS ${name})
 endfunction()
 
 # aps_add_test_plugin(<name> SOURCES <files...> [LIBS <libs...>] [DIR <output folder>])
