@@ -19,6 +19,7 @@
 
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
 #include "testsupport/Times.h"
+#include "testsupport/Random.h"
 
 namespace {
 
@@ -154,15 +155,7 @@ const ptime kOrigin = at(0);
 ptime minuteAt(int m) { return kOrigin + minutes(m); }
 int minuteOf(const ptime& t) { return static_cast<int>((t - kOrigin).total_seconds() / 60); }
 
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : engine_(seed) {}
-  int below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
-  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-
- private:
-  std::mt19937 engine_;
-};
+using testsupport::Random;
 
 // What each minute of the normalised calendar must be, derived from the
 // input alone: the first slot (in begin, end order) covering a minute owns

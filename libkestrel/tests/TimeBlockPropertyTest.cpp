@@ -3,6 +3,7 @@
 // Every time used is a whole minute, so the grid is exact.
 #include "libkestrel/time/TimeBlock.h"
 #include "testsupport/Times.h"
+#include "testsupport/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +75,7 @@ Runs runsOf(const TimeBlock& block) {
   return out;
 }
 
-// Deterministic across standard libraries: only the engine is used, never a distribution.
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : engine_(seed) {}
-  int below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
-  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-
- private:
-  std::mt19937 engine_;
-};
+using testsupport::Random;
 
 std::pair<int, int> randomRange(Random& rnd) {
   const int begin = rnd.between(-30, kGrid + 30);

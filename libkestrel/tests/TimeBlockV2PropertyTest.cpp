@@ -8,6 +8,7 @@
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Times.h"
+#include "testsupport/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,7 @@ const ptime kOrigin = testsupport::at(6);
 ptime timeAt(int minute) { return kOrigin + minutes(minute); }
 int minuteOf(const ptime& t) { return static_cast<int>((t - kOrigin).total_seconds() / 60); }
 
-// Deterministic across standard libraries: only the engine is used, never a distribution.
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : engine_(seed) {}
-  int below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
-  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-  bool chance(int percent) { return below(100) < percent; }
-
- private:
-  std::mt19937 engine_;
-};
+using testsupport::Random;
 
 // What a slot carries besides its times and units; everything the block
 // compares when it joins slots, plus what it carries along.

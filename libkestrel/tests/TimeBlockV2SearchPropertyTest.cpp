@@ -9,6 +9,7 @@
 #include "libkestrel/time/TimeBlockV2.h"
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
 #include "testsupport/Times.h"
+#include "testsupport/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,7 @@ const ptime kOrigin = testsupport::at(6);
 ptime timeAt(Ms ms) { return kOrigin + milliseconds(ms); }
 Ms msOf(const ptime& t) { return (t - kOrigin).total_milliseconds(); }
 
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : engine_(seed) {}
-  int below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
-  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-  bool chance(int percent) { return below(100) < percent; }
-
- private:
-  std::mt19937 engine_;
-};
+using testsupport::Random;
 
 struct MSlot {
   int b, e;  // minutes
