@@ -1,13 +1,15 @@
 #include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include <boost/assert.hpp>
 
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
+#include "kernel/obj/ScheduleTypeEnum.h"
+#include "kernel/schedulesContainer/ScheduleOrder.h"
+#include "libkestrel/time/MinDurInfo.h"
 
 namespace kernel {
 
@@ -15,36 +17,58 @@ namespace {
 
 typedef std::vector<aps::Schedule*> List;
 
-bool beginLess(const aps::Schedule* a, const aps::Schedule* b) {
-  if (a->beginTime() != b->beginTime()) return a->beginTime() < b->beginTime();
-  return a->endTime() < b->endTime();
-}
-
 class NodeImpl : public SchedulesContainer::Node {
  public:
-  NodeImpl(const List* list, List::const_iterator at) : list_(list), at_(at) {}
+  NodeImpl(const List* schedules, List::const_iterator at) : schedules_(schedules), cur_pos_(at) {}
 
   std::unique_ptr<Node> next() const override {
-    if (at_ == list_->end() || at_ + 1 == list_->end()) return nullptr;
-    return std::unique_ptr<Node>(new NodeImpl(list_, at_ + 1));
+    if (cur_pos_ == schedules_->end() || cur_pos_ + 1 == schedules_->end()) return nullptr;
+    return std::unique_ptr<Node>(new NodeImpl(schedules_, cur_pos_ + 1));
   }
   std::unique_ptr<Node> prev() const override {
-    if (at_ == list_->begin()) return nullptr;
-    return std::unique_ptr<Node>(new NodeImpl(list_, at_ - 1));
+    if (cur_pos_ == schedules_->begin()) return nullptr;
+    return std::unique_ptr<Node>(new NodeImpl(schedules_, cur_pos_ - 1));
   }
   aps::Schedule* get() const override {
-    BOOST_ASSERT(at_ != list_->end());
-    return *at_;
+    BOOST_ASSERT(cur_pos_ != schedules_->end());
+    return *cur_pos_;
   }
-  bool isEnd() const override { return at_ == list_->end(); }
+  bool isEnd() const override { return cur_pos_ == schedules_->end(); }
 
  private:
-  const List* list_;
-  List::const_iterator at_;
+  const List* schedules_;
+  List::const_iterator cur_pos_;
 };
 
-[[noreturn]] void searchesMissing() {
-  throw std::logic_error("timeline query needs the duration searches of the free block, which are not built yet");
+// What a query needs to know of the schedule, its operation and the
+// resource before it hands the search to the free block.
+struct Query {
+  boost::posix_time::time_duration dur;
+  unsigned long count;
+  boost::shared_ptr<utility::MinDurInfo> minDur;
+  SchedulesContainer::Block::Tags tags;
+  bool effective;
+};
+
+// The kind code of a batch (furnace) resource.
+constexpr int kFurnaceResource = 3;
+
+Query queryOf(const aps::Resource& resource, const aps::Schedule& schedule) {
+  Query q;
+  q.dur = schedule.getDur();
+  q.count = resource.getCount(schedule);
+  const aps::Operation* op = schedule.getOperation();
+  const bool process = schedule.type() == aps::ScheduleTypeEnum::processSchedule;
+  bool shiftBeginOnly = resource.theWayToGetTimeBlock == aps::TheWayToGetTimeBlockEnum::shiftBeginTime && process &&
+                        resource.getType() == kFurnaceResource;
+  if (op) {
+    q.minDur = op->getMinProcessDur();
+    q.tags.tags = op->getBreakLimitTags();
+    shiftBeginOnly = shiftBeginOnly || op->getTheWayToGetTimeBlock() == aps::TheWayToGetTimeBlockEnum::shiftBeginTime;
+  }
+  q.tags.shiftBeginOnly = shiftBeginOnly;
+  q.effective = resource.variableWorkingHours && process;
+  return q;
 }
 
 }  // namespace
@@ -64,45 +88,48 @@ bool SchedulesContainerWithoutLimits::isBlockAvailable(const Block& free, const 
   return free.isAvailable(asked, Block::Tags(tags, false));
 }
 
-SchedulesContainer::Block SchedulesContainerWithoutLimits::getNextTimeBlock(const boost::posix_time::ptime&,
-                                                                            const Block&,
-                                                                            const aps::Schedule*) const {
-  searchesMissing();
+SchedulesContainer::Block SchedulesContainerWithoutLimits::getNextTimeBlock(const boost::posix_time::ptime& t,
+                                                                 const Block& free,
+                                                                 const aps::Schedule* schedule) const {
+  const Query q = queryOf(*resource_, *schedule);
+  if (q.effective) return free.getNextBlock<Block::Effective>(t, q.dur, q.count, q.minDur, q.tags);
+  return free.getNextBlock<Block::Calendar>(t, q.dur, q.count, q.minDur, q.tags);
 }
 
-SchedulesContainer::Block SchedulesContainerWithoutLimits::getPrevTimeBlock(const boost::posix_time::ptime&,
-                                                                            const Block&,
-                                                                            const aps::Schedule*) const {
-  searchesMissing();
+SchedulesContainer::Block SchedulesContainerWithoutLimits::getPrevTimeBlock(const boost::posix_time::ptime& t,
+                                                                 const Block& free,
+                                                                 const aps::Schedule* schedule) const {
+  const Query q = queryOf(*resource_, *schedule);
+  if (q.effective) return free.getPrevBlock<Block::Effective>(t, q.dur, q.count, q.minDur, q.tags);
+  return free.getPrevBlock<Block::Calendar>(t, q.dur, q.count, q.minDur, q.tags);
 }
 
-SchedulesContainer::Block SchedulesContainerWithoutLimits::getTimeBlockByBegin(const boost::posix_time::ptime&,
-                                                                               const Block&,
-                                                                               const aps::Schedule*) const {
-  searchesMissing();
+SchedulesContainer::Block SchedulesContainerWithoutLimits::getTimeBlockByBegin(const boost::posix_time::ptime& t,
+                                                                 const Block& free,
+                                                                 const aps::Schedule* schedule) const {
+  const Query q = queryOf(*resource_, *schedule);
+  if (q.effective) return free.getBlockDurByBegin<Block::Effective>(t, q.dur, q.count, q.minDur, q.tags);
+  return free.getBlockDurByBegin<Block::Calendar>(t, q.dur, q.count, q.minDur, q.tags);
 }
 
-SchedulesContainer::Block SchedulesContainerWithoutLimits::getTimeBlockByEnd(const boost::posix_time::ptime&,
-                                                                             const Block&,
-                                                                             const aps::Schedule*) const {
-  searchesMissing();
+SchedulesContainer::Block SchedulesContainerWithoutLimits::getTimeBlockByEnd(const boost::posix_time::ptime& t,
+                                                                 const Block& free,
+                                                                 const aps::Schedule* schedule) const {
+  const Query q = queryOf(*resource_, *schedule);
+  if (q.effective) return free.getBlockDurByEnd<Block::Effective>(t, q.dur, q.count, q.minDur, q.tags);
+  return free.getBlockDurByEnd<Block::Calendar>(t, q.dur, q.count, q.minDur, q.tags);
 }
 
 bool SchedulesContainerWithoutLimits::removeSchedule(aps::Schedule* schedule) {
-  // Equal times stand together from the lower bound on; look for the very
-  // pointer among them.
-  auto it = std::lower_bound(schedules_.begin(), schedules_.end(), schedule, beginLess);
-  for (; it != schedules_.end() && !beginLess(schedule, *it); ++it) {
-    if (*it == schedule) {
-      schedules_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  static thread_local aps::ScheduleFinderV2 finder;
+  const auto it = finder(schedules_, schedule);
+  if (it == schedules_.end()) return false;
+  schedules_.erase(it);
+  return true;
 }
 
 std::unique_ptr<SchedulesContainer::Node> SchedulesContainerWithoutLimits::addSchedule(aps::Schedule* schedule) {
-  auto it = std::lower_bound(schedules_.begin(), schedules_.end(), schedule, beginLess);
+  auto it = std::lower_bound(schedules_.begin(), schedules_.end(), schedule, aps::ScheduleCompBeginTimeLess());
   it = schedules_.insert(it, schedule);
   return std::unique_ptr<Node>(new NodeImpl(&schedules_, it));
 }
@@ -122,10 +149,7 @@ void SchedulesContainerWithoutLimits::preprocess(boost::function<void(aps::Sched
 std::pair<aps::OperationSchedule*, aps::OperationSchedule*> SchedulesContainerWithoutLimits::getNeighbor(
     const boost::posix_time::ptime&, const boost::posix_time::ptime& end) const {
   if (schedules_.empty()) return {nullptr, nullptr};
-  const auto at = std::lower_bound(schedules_.begin(), schedules_.end(), end,
-                                   [](const aps::Schedule* s, const boost::posix_time::ptime& t) {
-                                     return s->beginTime() < t;
-                                   });
+  const auto at = std::lower_bound(schedules_.begin(), schedules_.end(), end, aps::ScheduleCompBeginTimeLessWithTime());
   aps::OperationSchedule* prev = at == schedules_.begin() ? nullptr : (*(at - 1))->getOperationSchedule().get();
   aps::OperationSchedule* next = at == schedules_.end() ? nullptr : (*at)->getOperationSchedule().get();
   return {prev, next};

@@ -8,7 +8,8 @@ namespace fakes {
 
 // A stub operation with the few answers plans and work pieces ask of an
 // operation set by the test: status, code, quantity, the units one piece
-// takes and whether a minimum-duration rule exists.
+// takes, whether a minimum-duration rule exists, where its work may begin
+// and which break-limit tags it holds.
 class PlannedOperation : public StubOperation {
  public:
   explicit PlannedOperation(std::string id = "op") : StubOperation(std::move(id)) {}
@@ -18,6 +19,8 @@ class PlannedOperation : public StubOperation {
   double quantity = 1.0;
   int unitBatchSize = 1;
   boost::shared_ptr<utility::MinDurInfo> minDur;
+  aps::TheWayToGetTimeBlockEnum::Type way = aps::TheWayToGetTimeBlockEnum::anywhere;
+  std::unordered_set<utility::TimeSlot::Tag> breakLimitTags;
 
   StatusEnum::Type getStatus() const override { return status; }
   const std::string& getCode() const override { return code; }
@@ -27,6 +30,8 @@ class PlannedOperation : public StubOperation {
     return unitBatchSize;
   }
   boost::shared_ptr<utility::MinDurInfo> getMinProcessDur() const override { return minDur; }
+  aps::TheWayToGetTimeBlockEnum::Type getTheWayToGetTimeBlock() const override { return way; }
+  std::unordered_set<utility::TimeSlot::Tag> getBreakLimitTags() const override { return breakLimitTags; }
 };
 
 }  // namespace fakes

@@ -24,8 +24,9 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   ~SchedulesContainerWithoutLimits() override;
 
   bool isBlockAvailable(const Block& free, const Block& wanted, const aps::Schedule* schedule) const override;
-  // The duration searches on the free block are not built yet: the four
-  // queries throw std::logic_error instead of answering "nothing fits".
+  // The four queries hand the search to the free block with the schedule's
+  // duration, units, minimum-duration rule and tags; efficiency-weighted time
+  // counts only for process pieces on resources with variable working hours.
   Block getNextTimeBlock(const boost::posix_time::ptime& t, const Block& free,
                          const aps::Schedule* schedule) const override;
   Block getPrevTimeBlock(const boost::posix_time::ptime& t, const Block& free,
