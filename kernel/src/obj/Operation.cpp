@@ -1,5 +1,12 @@
 #include "kernel/obj/Operation.h"
 
+#include <boost/assert.hpp>
+#include <json/value.h>
+
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/FailedReason.h"
+#include "kernel/obj/Resource.h"
+
 namespace aps {
 
 const char* Operation::StatusEnum::enum_str_info[] = {"locked",     "planned",  "unplanned", "feedback",
@@ -8,5 +15,23 @@ const char* Operation::StatusEnum::enum_str_info[] = {"locked",     "planned",  
 Operation::~Operation() = default;
 
 std::vector<boost::shared_ptr<Operation>> Operation::getGroupMembers() const { return {}; }
+
+namespace {
+
+const std::string& resourceCodeOf(const boost::shared_ptr<CandidateResource>& candidate) {
+  BOOST_ASSERT_MSG(candidate && candidate->resource(), "a failure reason names bound candidates only");
+  return candidate->resource()->resourceCode;
+}
+
+}  // namespace
+
+Json::Value Operation::getFailedReasons(std::string type, boost::shared_ptr<CandidateResource> main,
+                                        std::vector<boost::shared_ptr<CandidateResource>> tools) {
+  std::vector<std::string> codes;
+  codes.reserve(tools.size() + 1);
+  if (main) codes.push_back(resourceCodeOf(main));
+  for (const boost::shared_ptr<CandidateResource>& tool : tools) codes.push_back(resourceCodeOf(tool));
+  return makeFailedReason(type, codes);
+}
 
 }  // namespace aps

@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "kernel/obj/Order.h"
+#include "objweave/ForeignKeyTraits.h"
 
 namespace aps {
 
@@ -51,3 +52,9 @@ class WorkOrder : public Order, public boost::enable_shared_from_this<WorkOrder>
 };
 
 }  // namespace aps
+
+// Operations and other records name their work order by the order's id.
+template <>
+struct objweave::ForeignKeyTraits<aps::WorkOrder> {
+  static std::string keyOf(const aps::WorkOrder& order) { return order.id; }
+};

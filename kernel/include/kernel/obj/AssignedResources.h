@@ -1,0 +1,17 @@
+#pragma once
+
+#include <set>
+
+namespace aps {
+
+class Resource;
+
+// The resources a placement must keep, when it re-plans something already
+// placed: candidates on other resources are not offered. A null main
+// resource or an empty tool set restricts nothing. The caller owns it.
+struct AssignedResources {
+  Resource* mainResource = nullptr;
+  std::set<Resource*> toolResources;
+};
+
+}  // namespace aps

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "kernel/obj/IOperation.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace aps {
+
+// The static half of an operation: what one entry of the operation input
+// says about it, bound once while loading and then only read (apart from the
+// priority, the minimum gap to the predecessor and the main/tool split of the
+// candidates). Binding decides what the rest of the run may rely on: the
+// work order and plan unit are resolved, the time window lies inside the
+// work order's, the quantity is not negative, a process duration is never
+// shorter than a second, every candidate names a resource and no resource
+// carries two candidates with one match code, and the specs (the record's
+// and the work order's) are sorted.
+//
+// Input faults that leave a usable record (no work order, a negative
+// quantity, a candidate without resource) are logged at ERROR with the
+// operation id; the others stop the loading with an error naming the
+// operation or the key path. The work order and plan unit belong to the
+// context and are held weakly; spec records live for the whole run.
+class OperationImpl : public IOperation {
+ public:
+  OperationImpl();
+  explicit OperationImpl(const std::string& id);
+  ~OperationImpl() override;
+
+  // Reads one operation object; the flag is not used.
+  void setBind(objweave::Binder* binder, bool decoding);
+
+  const std::string& getId() const override { return operationId; }
+  const std::string& getOperationType() const override { return operationType; }
+  const std::string& getPartCapacityType() const override { return partCapacityType; }
+  const std::string& getCode() const override { return operationCode; }
+  int getPriority() const override { return priority; }
+  void setPriority(int value) override { priority = value; }
+  boost::shared_ptr<boost::posix_time::time_duration> getSetupDur() const override { return setupDur; }
+  boost::shared_ptr<boost::posix_time::time_duration> getProcessDur() const override { return processDur; }
+  const boost::posix_time::time_duration& getMaxProcessDur() const override { return maxProcessDur; }
+  boost::shared_ptr<boost::posix_time::time_duration> getCleanupDur() const override { return cleanupDur; }
+  double getQuantity() const override { return quantity; }
+  const std::list<boost::shared_ptr<CandidateResource>>& getToolCandidateResources() const override {
+    return toolCandidates;
+  }
+  const std::list<boost::shared_ptr<CandidateResource>>& getMainCandidateResources() const override {
+    return mainCandidates;
+  }
+  const std::vector<boost::shared_ptr<CandidateResource>>& getAllCandidateResources() const override {
+    return allCandidates;
+  }
+  boost::shared_ptr<WorkOrder> getWorkOrder() const override;
+  boost::shared_ptr<PlanUnit> getPlanUnit() const override;
+  boost::posix_time::ptime getOriginalEarliestStart() const override { return earliestBeginTime; }
+  boost::posix_time::ptime getOriginalLatestEnd() const override { return latestEndTime; }
+  const std::vector<boost::shared_ptr<OutputProduct>>& getOutputItems() const override { return outputItems; }
+  const std::vector<boost::shared_ptr<InputProduct>>& getInputItems() const override { return inputItems; }
+  // Needs a live work order.
+  boost::shared_ptr<Product> getWorkOrderProduct() const override;
+  ConnTypeEnum::Type getConnType(const CandidateResource*) const override { return connType; }
+  boost::posix_time::time_duration getMinDurWithPrev(const CandidateResource*) const override {
+    return minTimeConstraint;
+  }
+  void resetMinDurWithPrev() override;
+  const boost::posix_time::time_duration& getMaxDurWithPrev() const override { return maxTimeConstraint; }
+  // Files each candidate with a resource under main or tool by its role.
+  // The lists are not cleared first: call it once per bound record.
+  void refresh() override;
+  boost::shared_ptr<utility::MinDurInfo> getMinProcessDur() const override { return minProcessDur; }
+  const std::set<std::string>& getTags() const override { return tags; }
+  const std::vector<Spec*>& getSpecs() const override { return specs; }
+  boost::shared_ptr<std::string> getGroup() const override { return group; }
+
+  // The routing neighbours the input names; null when it names none.
+  const boost::shared_ptr<std::string>& getPrevOperationId() const { return prevOperationId; }
+  const boost::shared_ptr<std::string>& getNextOperationId() const { return nextOperationId; }
+  // Whether the earliest start is to be rounded; the run-time operation
+  // takes it over when it binds.
+  bool getRoundEarliestBegin() const { return roundEarliestBegin; }
+
+ private:
+  void bindWorkOrder(objweave::Binder* binder);
+  // Drops candidates without a resource and repeated match codes, and finds
+  // the longest process duration among the candidates.
+  void bindCandidates(const std::vector<boost::shared_ptr<CandidateResource>>& listed);
+  void bindSpecs(objweave::Binder* binder, const boost::shared_ptr<WorkOrder>& order);
+
+  std::string operationId;
+  std::string operationType;
+  std::string partCapacityType;
+  std::string operationCode;
+  int priority = 0;
+  double quantity = 0;
+  ConnTypeEnum::Type connType = static_cast<ConnTypeEnum::Type>(0);
+  boost::shared_ptr<boost::posix_time::time_duration> setupDur;
+  boost::shared_ptr<boost::posix_time::time_duration> processDur;
+  boost::shared_ptr<boost::posix_time::time_duration> cleanupDur;
+  boost::posix_time::time_duration maxTimeConstraint{0, 0, 0};
+  boost::posix_time::time_duration minTimeConstraint{0, 0, 0};
+  boost::posix_time::time_duration maxProcessDur{0, 0, 0};
+  std::vector<boost::shared_ptr<InputProduct>> inputItems;
+  std::vector<boost::shared_ptr<OutputProduct>> outputItems;
+  std::list<boost::shared_ptr<CandidateResource>> mainCandidates;
+  std::list<boost::shared_ptr<CandidateResource>> toolCandidates;
+  std::vector<boost::shared_ptr<CandidateResource>> allCandidates;
+  boost::weak_ptr<WorkOrder> workOrder;
+  boost::weak_ptr<PlanUnit> planUnit;
+  boost::shared_ptr<std::string> prevOperationId;
+  boost::shared_ptr<std::string> nextOperationId;
+  boost::posix_time::ptime earliestBeginTime;
+  boost::posix_time::ptime latestEndTime;
+  boost::shared_ptr<utility::MinDurInfo> minProcessDur;
+  bool roundEarliestBegin = false;
+  std::set<std::string> tags;
+  std::vector<Spec*> specs;
+  boost::shared_ptr<std::string> group;
+};
+
+}  // namespace aps

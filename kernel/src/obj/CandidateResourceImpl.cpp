@@ -1,0 +1,118 @@
+#include "kernel/obj/CandidateResourceImpl.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <boost/assert.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/numeric/conversion/converter_policies.hpp>
+
+#include "kernel/obj/SpecList.h"
+#include "objweave/Binder.h"
+#include "objweave/EnumHelper.h"
+
+namespace aps {
+
+using boost::posix_time::time_duration;
+
+namespace {
+
+// The largest second count a duration can hold: its ticks are microseconds
+// in a signed 64-bit count, and multiplying past it would wrap.
+const std::int64_t kMaxSeconds =
+    std::numeric_limits<time_duration::tick_type>::max() / time_duration::ticks_per_second();
+
+}  // namespace
+
+time_duration CandidateResourceImpl::DurationCalInfo::Effective::calDur(double q) const {
+  const double wholeSeconds = static_cast<double>(dur.total_seconds());
+  const double count = std::ceil(wholeSeconds * q / quantity);
+  // 2^63: the first count a signed 64-bit integer cannot hold. The negated
+  // test also catches a count that is not a number.
+  const double limit = 9223372036854775808.0;
+  if (!(count >= 0.0 && count < limit)) {
+    throw boost::numeric::positive_overflow();
+  }
+  const std::int64_t seconds = static_cast<std::int64_t>(count);
+  if (seconds > kMaxSeconds) {
+    return time_duration(boost::posix_time::pos_infin);
+  }
+  return boost::posix_time::seconds(seconds);
+}
+
+void CandidateResourceImpl::DurationCalInfo::Effective::setBind(objweave::Binder* binder, bool decoding) {
+  binder->bind("dur", dur, nullptr);
+  binder->bind("quantity", quantity, nullptr);
+  // A rate over zero units divides by zero at every placement; refuse it
+  // here, where the key path says which rule it is.
+  if (decoding && quantity == 0) {
+    throw objweave::ParseErrorException("quantity", "must not be 0");
+  }
+}
+
+time_duration CandidateResourceImpl::DurationCalInfo::calDur(double q) const {
+  if (taskDurationEffective) {
+    time_duration d = taskDurationEffective->calDur(q);
+    if (fixedDur) d = d + *fixedDur;
+    return d;
+  }
+  return fixedDur ? *fixedDur : time_duration(0, 0, 0);
+}
+
+double CandidateResourceImpl::DurationCalInfo::calQuantity(const time_duration& d) const {
+  BOOST_ASSERT(taskDurationEffective);
+  const time_duration rest = fixedDur ? d - *fixedDur : d;
+  return taskDurationEffective->quantity / static_cast<double>(taskDurationEffective->dur.total_milliseconds()) *
+         static_cast<double>(rest.total_milliseconds());
+}
+
+void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, bool) {
+  static const int kOneUnit = 1;
+  objweave::bindUnderNode("fixedDur", [&] { binder->bind("fixedDur", fixedDur); });
+  objweave::bindUnderNode("taskDurationEffective",
+                          [&] { binder->bind("taskDurationEffective", taskDurationEffective); });
+  binder->bind("unitBatchSize", unitBatchSize, &kOneUnit);
+  binder->bind("unitBatchSizeWithResource", unitBatchSizeWithResource, &unitBatchSizeWithResource);
+}
+
+namespace {
+
+// Reads an optional enumeration by its word; an absent key leaves `value`.
+template <class E>
+void bindOptionalWord(objweave::Binder* binder, const std::string& key, boost::shared_ptr<typename E::Type>& value) {
+  typedef objweave::EnumHelper<E> Word;
+  boost::shared_ptr<Word> word;
+  if (value) word = boost::make_shared<Word>(*value);
+  objweave::bindUnderNode(key, [&] { binder->bind(key, word); });
+  if (word) value = boost::make_shared<typename E::Type>(word->getValue());
+}
+
+}  // namespace
+
+// The optional members are bound under their key so that an error inside
+// them names it; the binder's optional form adds no key of its own.
+void CandidateResourceImpl::setBind(objweave::Binder* binder, bool) {
+  static const int kNoPriority = -1;
+  static const int kNoEstablishment = 0;
+  binder->bind("setupDuration", setupDuration, &setupDuration);
+  binder->bind("cleanupDuration", cleanupDuration, &cleanupDuration);
+  binder->bind("processDuration", processDuration, &processDuration);
+  objweave::bindUnderNode("prepareDur", [&] { binder->bind("prepareDur", prepareDur); });
+  objweave::bindUnderNode("matchCode", [&] { binder->bind("matchCode", matchCode); });
+  objweave::bindUnderNode("altToolCode", [&] { binder->bind("altToolCode", altToolCode); });
+  binder->bind("priority", priority, &kNoPriority);
+  binder->bind("resourceId", resourceId, &resourceId);
+  objweave::bindUnderNode("maxMadeBatch", [&] { binder->bind("maxMadeBatch", maxMadeBatch); });
+  objweave::bindUnderNode("operationOnResourceId", [&] { binder->bind("operationOnResourceId", operationOnResourceId); });
+  binder->bind("establishment", establishment, &kNoEstablishment);
+  binder->bind("disable", disable, &disable);
+  bindOptionalWord<IOperation::ConnTypeEnum>(binder, "connType", connType);
+  binder->bind("tags", tags, &tags);
+  objweave::bindUnderNode("connId", [&] { binder->bind("connId", connId); });
+  objweave::bindUnderNode("minTimeConstraint", [&] { binder->bind("minTimeConstraint", minTimeConstraint); });
+  bindOptionalWord<ResourceTypeEnum>(binder, "resourceType", resourceType);
+  bindSpecList(binder, "specs", specs);
+}
+
+}  // namespace aps

@@ -1,0 +1,252 @@
+#include "kernel/obj/OperationImpl.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/InputProduct.h"
+#include "kernel/obj/OutputProduct.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/Product.h"
+#include "kernel/obj/Spec.h"
+#include "kernel/obj/SpecKey.h"
+#include "kernel/obj/SpecList.h"
+#include "kernel/obj/WorkOrder.h"
+#include "libkestrel/time/MinDurInfo.h"
+#include "objweave/Binder.h"
+#include "objweave/EnumHelper.h"
+
+namespace aps {
+
+using boost::posix_time::ptime;
+using boost::posix_time::time_duration;
+
+namespace {
+
+typedef boost::shared_ptr<CandidateResource> CandidatePtr;
+
+const ptime kDefaultEarliest(boost::gregorian::date(1990, 1, 1));
+const ptime kDefaultLatest(boost::gregorian::date(9999, 1, 1));
+
+// Time points ordered as their tick counts are: minus infinity, real times,
+// not-a-date-time, plus infinity. So a missing time never wins "earlier of".
+int rankOf(const ptime& t) {
+  if (t.is_neg_infinity()) return 0;
+  if (t.is_pos_infinity()) return 3;
+  if (t.is_not_a_date_time()) return 2;
+  return 1;
+}
+
+bool tickLess(const ptime& a, const ptime& b) {
+  const int ra = rankOf(a);
+  const int rb = rankOf(b);
+  if (ra != rb) return ra < rb;
+  return ra == 1 && a < b;
+}
+
+ptime laterOf(const ptime& a, const ptime& b) { return tickLess(a, b) ? b : a; }
+ptime earlierOf(const ptime& a, const ptime& b) { return tickLess(b, a) ? b : a; }
+
+// The same binding error with the operation named after the reason: the key
+// path alone does not say which entry of the operation file is wrong.
+objweave::ParseErrorException naming(const objweave::ParseErrorException& error, const std::string& operationId) {
+  objweave::ParseErrorException named(error.getReason() + " (operation:[" + operationId + "])");
+  const std::vector<std::string>& path = error.getKeyPath();
+  for (std::vector<std::string>::const_reverse_iterator it = path.rbegin(); it != path.rend(); ++it) {
+    named.addParentNodeName(*it);
+  }
+  return named;
+}
+
+}  // namespace
+
+OperationImpl::OperationImpl() : earliestBeginTime(kDefaultEarliest), latestEndTime(kDefaultLatest) {}
+
+OperationImpl::OperationImpl(const std::string& id) : OperationImpl() { operationId = id; }
+
+OperationImpl::~OperationImpl() = default;
+
+boost::shared_ptr<WorkOrder> OperationImpl::getWorkOrder() const { return workOrder.lock(); }
+
+boost::shared_ptr<PlanUnit> OperationImpl::getPlanUnit() const { return planUnit.lock(); }
+
+boost::shared_ptr<Product> OperationImpl::getWorkOrderProduct() const {
+  const boost::shared_ptr<WorkOrder> order = workOrder.lock();
+  return order->product;
+}
+
+void OperationImpl::resetMinDurWithPrev() { minTimeConstraint = time_duration(0, 0, 0); }
+
+void OperationImpl::refresh() {
+  for (const CandidatePtr& candidate : allCandidates) {
+    if (!candidate->resource()) continue;
+    if (candidate->isMainResource()) {
+      mainCandidates.push_back(candidate);
+    } else {
+      toolCandidates.push_back(candidate);
+    }
+  }
+}
+
+void OperationImpl::setBind(objweave::Binder* binder, bool) {
+  log4cplus::Logger logger = log4cplus::Logger::getRoot();
+
+  binder->bind("operationId", operationId, nullptr);
+  binder->bind("operationType", operationType, &operationType);
+  binder->bind("partCapacityType", partCapacityType, &partCapacityType);
+
+  typedef objweave::EnumHelper<ConnTypeEnum> ConnWord;
+  static const ConnWord kNoConnection(ConnTypeEnum::NONE);
+  ConnWord word(connType);
+  binder->bind("connType", word, &kNoConnection);
+  connType = word.getValue();
+
+  binder->bind("minTimeConstraint", minTimeConstraint, &minTimeConstraint);
+  binder->bind("maxTimeConstraint", maxTimeConstraint, &maxTimeConstraint);
+
+  // "splitInfo" is the older name of the same rule; it is not even looked at
+  // when the current name is given.
+  objweave::bindUnderNode("minProcessDur", [&] { binder->bind("minProcessDur", minProcessDur); });
+  if (!minProcessDur) {
+    objweave::bindUnderNode("splitInfo", [&] { binder->bind("splitInfo", minProcessDur); });
+  }
+
+  binder->bind("roundEarliestBegin", roundEarliestBegin, &roundEarliestBegin);
+  binder->bind("tags", tags, &tags);
+  objweave::bindUnderNode("group", [&] { binder->bind("group", group); });
+
+  bindWorkOrder(binder);
+  const boost::shared_ptr<WorkOrder> order = workOrder.lock();
+  if (!order) {
+    LOG4CPLUS_ERROR(logger, "工序:" << operationId << " 没有找到制造订单信息");
+  }
+
+  binder->bind("operationInputMaterial", inputItems, &inputItems);
+  binder->bind("operationOutputMaterial", outputItems, &outputItems);
+
+  std::vector<CandidatePtr> listed;
+  static const std::vector<CandidatePtr> kNone;
+  try {
+    binder->bind("operationOnResource", listed, &kNone);
+  } catch (const objweave::ParseErrorException& error) {
+    throw naming(error, operationId);
+  }
+
+  binder->bind("operationCode", operationCode, &operationCode);
+  objweave::bindUnderNode("prevOperationId", [&] { binder->bind("prevOperationId", prevOperationId); });
+  objweave::bindUnderNode("nextOperationId", [&] { binder->bind("nextOperationId", nextOperationId); });
+
+  binder->bind("quantity", quantity, nullptr);
+  if (quantity < 0) {
+    LOG4CPLUS_ERROR(logger, "operation:" << operationId << "'s quantity is negative! now reset to zero");
+    quantity = 0;
+  }
+
+  objweave::bindUnderNode("processDur", [&] { binder->bind("processDur", processDur); });
+  objweave::bindUnderNode("cleanupDur", [&] { binder->bind("cleanupDur", cleanupDur); });
+  objweave::bindUnderNode("setupDur", [&] { binder->bind("setupDur", setupDur); });
+  // A process shorter than a second cannot be placed on a calendar counted
+  // in seconds; such input means "not known", taken as an hour.
+  const time_duration oneSecond = boost::posix_time::seconds(1);
+  if (processDur && !processDur->is_special() && *processDur > -oneSecond && *processDur < oneSecond) {
+    processDur = boost::make_shared<time_duration>(boost::posix_time::hours(1));
+  }
+
+  binder->bind("earliestBeginTime", earliestBeginTime, &earliestBeginTime);
+  binder->bind("latestEndTime", latestEndTime, &latestEndTime);
+  if (order) {
+    earliestBeginTime = laterOf(earliestBeginTime, order->earliestBeginTime);
+    latestEndTime = earlierOf(latestEndTime, order->dueDate);
+  }
+
+  const int defaultPriority = order ? order->priority : priority;
+  binder->bind("priority", priority, &defaultPriority);
+
+  bindCandidates(listed);
+  bindSpecs(binder, order);
+}
+
+void OperationImpl::bindWorkOrder(objweave::Binder* binder) {
+  boost::shared_ptr<WorkOrder> order;
+  static const boost::shared_ptr<WorkOrder> kNoOrder;
+  binder->bindForeginKey("workOrderId", order, &kNoOrder);
+  if (!order) return;
+
+  std::string planUnitId;
+  binder->bind("planUnitId", planUnitId, nullptr);
+  boost::shared_ptr<PlanUnit> unit;
+  for (const boost::shared_ptr<PlanUnit>& candidate : order->planUnits) {
+    if (candidate && candidate->id == planUnitId) {
+      unit = candidate;
+      break;
+    }
+  }
+  if (!unit) {
+    throw std::runtime_error("operation:" + operationId + " plan unit :" + planUnitId + " not found!");
+  }
+  workOrder = order;
+  planUnit = unit;
+}
+
+void OperationImpl::bindCandidates(const std::vector<CandidatePtr>& listed) {
+  log4cplus::Logger logger = log4cplus::Logger::getRoot();
+  std::vector<CandidatePtr> kept;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const CandidatePtr& candidate = listed[i];
+    const CandidateResourceImpl& record = *candidate->getImpl();
+    if (record.resourceId.empty()) {
+      LOG4CPLUS_ERROR(logger, "工序[" << operationId << "]存在候选主资源id为空的情况，请核实数据！");
+      continue;
+    }
+    time_duration processing;
+    try {
+      processing = record.processDuration.calDur(quantity);
+    } catch (const std::exception& error) {
+      // A rule that cannot size this operation would fail at every
+      // placement; stop here, where the rule can still be named.
+      objweave::ParseErrorException where(error.what());
+      where.addParentNodeName("processDuration");
+      where.addParentNodeName("[" + std::to_string(i) + "]");
+      where.addParentNodeName("operationOnResource");
+      throw naming(where, operationId);
+    }
+    if (!processing.is_not_a_date_time() && processing > maxProcessDur) maxProcessDur = processing;
+    kept.push_back(candidate);
+  }
+
+  // Two candidates on one resource with one match code would be offered
+  // twice as the same combination.
+  std::map<std::string, std::vector<const CandidateResourceImpl*>> retained;
+  for (const CandidatePtr& candidate : kept) {
+    const CandidateResourceImpl& record = *candidate->getImpl();
+    std::vector<const CandidateResourceImpl*>& same = retained[record.resourceId];
+    bool duplicate = false;
+    if (record.matchCode) {
+      for (const CandidateResourceImpl* earlier : same) {
+        if (earlier->matchCode && *earlier->matchCode == *record.matchCode) {
+          duplicate = true;
+          break;
+        }
+      }
+    }
+    if (duplicate) continue;
+    same.push_back(&record);
+    allCandidates.push_back(candidate);
+  }
+}
+
+void OperationImpl::bindSpecs(objweave::Binder* binder, const boost::shared_ptr<WorkOrder>& order) {
+  bindSpecList(binder, "specs", specs);
+  if (order) specs.insert(specs.end(), order->spec.begin(), order->spec.end());
+  const SpecKey::Comparator less;
+  std::sort(specs.begin(), specs.end(), [&](const Spec* a, const Spec* b) { return less(a, b); });
+}
+
+}  // namespace aps
