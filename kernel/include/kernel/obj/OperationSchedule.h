@@ -1,0 +1,239 @@
+#pragma once
+
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/obj/Schedule.h"
+#include "kernel/obj/ScheduleTypeEnum.h"
+
+namespace Json {
+class Value;
+}
+
+namespace libkestrel {
+struct StringIndent;
+}
+
+namespace aps {
+
+class CandidateResource;
+class CandidateResources;
+class CleanupSchedule;
+class Operation;
+class ProcessSchedule;
+class Resource;
+class SetupSchedule;
+class TimeBlock4FixedDur;
+class WorkSchedule;
+
+// One placement, or one candidate placement, of one operation: the chosen
+// combination of a main candidate with its tool candidates, and up to three
+// work pieces (setup, process, cleanup) that carry the time. The placement
+// itself keeps no time of its own once initialised: its begin, end, duration
+// and time block are read from its pieces, so that the engine can size and
+// move the pieces independently (a switch-over changes only a setup or a
+// cleanup piece).
+//
+// The resources of a placement are recorded twice on purpose: each piece
+// records the resources that take its kind (a resource's "subTaskTypes"),
+// and the placement records every resource of its combination; plans enter
+// the pieces, while the placement answers which resources it stands on.
+//
+// A placement can carry new switch pieces into neighbouring placements on a
+// shared resource (`carried_*`): committing swaps them in for the
+// neighbours' current ones (which those neighbours keep as `replaced_*`),
+// rolling back swaps the neighbours' previous pieces back. The swap of one
+// piece touches every plan of the owner that takes its kind, or none of
+// them: a swap that cannot take the current piece out of some plan undoes
+// the plans it had already changed, so plans and owner never disagree.
+//
+// Always owned by a shared pointer (pooled, TBQ_SharedNew); the operations
+// that hand the placement or its pieces a link back to it raise
+// boost::bad_weak_ptr otherwise.
+class OperationSchedule : public Schedule {
+ public:
+  typedef boost::shared_ptr<CandidateResource> Candidate;
+
+  // Every member empty, zero or false.
+  explicit OperationSchedule(Operation* op);
+  // With that combination; it, its main candidate and that candidate's
+  // resource must exist. The buffers are copied from that resource.
+  OperationSchedule(Operation* op, const boost::shared_ptr<CandidateResources>& candidates);
+  // With a pooled combination of `main` and `tools`.
+  OperationSchedule(Operation& op, Candidate main, std::vector<Candidate> tools);
+  ~OperationSchedule() override;
+
+  // ---- Schedule ------------------------------------------------------------
+
+  // Setup piece's begin, else process piece's, else cleanup piece's; with no
+  // piece at all an assertion ("false").
+  const boost::posix_time::ptime& beginTime() const override;
+  // Cleanup piece's end, else process piece's, else setup piece's.
+  const boost::posix_time::ptime& endTime() const override;
+  // First bounded earliest begin of setup, process, cleanup; 1991-01-01
+  // when none is bounded.
+  boost::posix_time::ptime getEarlistBeginTime() const override;
+  // First bounded latest end of cleanup, process, setup; 9999-01-01 when
+  // none is bounded.
+  boost::posix_time::ptime getLatestEndTime() const override;
+  // Always not-a-date-time.
+  boost::posix_time::ptime getEarlistEndTime() const override;
+  boost::posix_time::ptime getLatestBeginTime() const override;
+  // Each piece whose kind `resource` takes, then this placement's own set
+  // (which throws std::runtime_error when `resource` is already there).
+  void assign2Resource(Resource* resource) override;
+  // The same walk taking the resource out; logs when it is absent.
+  void removeResource(Resource* resource) override;
+  // The property calculator creates and sizes the pieces, the operation gets
+  // this placement, the owner link points here, the own time block goes.
+  void init() override;
+  ScheduleTypeEnum::Type type() const override { return ScheduleTypeEnum::operationSchedule; }
+  // Not supported (assertion "false"); use clonePtr.
+  boost::shared_ptr<Schedule> clone() const override;
+  // Sum of the pieces' durations.
+  boost::posix_time::time_duration getDur() const override;
+  // The placement record.
+  Json::Value dump() const override;
+  // "\n" then the indented text dump with an empty indentation.
+  std::string dumpAsRaw() const override;
+  void dumpAsRaw(std::ostream& out, const libkestrel::StringIndent& indent) const override;
+  // A new block made of the pieces' blocks (setup, process, cleanup); empty
+  // with no piece.
+  boost::shared_ptr<TimeBlock4FixedDur> getTimeBlock() const override;
+  // Union of the pieces' resources (not this placement's own set).
+  std::set<Resource*> getAssignedResources() const override;
+  // The process piece's quantity, rounded (and the process piece resized to
+  // the main candidate's duration for it) when the operation's
+  // minimum-duration rule splits by shift. Needs the process piece.
+  double getQuantity() const override;
+  // The pieces that exist, in the order setup, process, cleanup.
+  std::vector<WorkSchedule*> getWorkSchedules() const override;
+
+  // ---- identity ------------------------------------------------------------
+
+  // This placement through its shared-ownership record (boost::bad_weak_ptr
+  // when none).
+  boost::shared_ptr<OperationSchedule> getShared();
+  boost::shared_ptr<const OperationSchedule> getShared() const;
+  // Sets the operation, the owner link to itself and, on every piece, the
+  // owner link and the operation. Hides Schedule::setOperation.
+  void setOperation(Operation* op);
+
+  // ---- pieces --------------------------------------------------------------
+
+  // 3 process, 4 setup, 5 cleanup; null for another type or an absent piece.
+  WorkSchedule* getSchedule(ScheduleTypeEnum::Type type) const;
+  // Create a pooled piece of that duration (one must not exist yet), store
+  // and link it. Setup and cleanup take their static duration from the
+  // property calculator.
+  SetupSchedule* setupSchedule(const boost::posix_time::time_duration& dur);
+  ProcessSchedule* processSchedule(const boost::posix_time::time_duration& dur);
+  CleanupSchedule* cleanupSchedule(const boost::posix_time::time_duration& dur);
+  // Adopt an existing piece in place of the current one of its kind (sharing
+  // its ownership when it has one, otherwise owning it with `delete`), link
+  // it and return it.
+  SetupSchedule* setupSchedule(SetupSchedule* piece);
+  CleanupSchedule* cleanupSchedule(CleanupSchedule* piece);
+  // Adopt a process piece the same way, without linking it.
+  void processSchedule(ProcessSchedule* piece);
+  // Store `piece` in the slot of its type (setup and cleanup keep the
+  // previous piece as replaced), then link it to this placement. Another
+  // type is linked but stored nowhere.
+  void setSchedule(Schedule* piece);
+  // Empty every slot holding `piece`.
+  void removeSchedule(Schedule* piece);
+
+  // ---- durations -----------------------------------------------------------
+
+  // Static durations of adopted setup and cleanup pieces from the property
+  // calculator; the setup piece's dynamic duration becomes its slots' total.
+  void initDur();
+
+  // ---- resources -----------------------------------------------------------
+
+  // The combination (may be empty for a placement built from an operation
+  // alone until processCandidateResource).
+  const boost::shared_ptr<CandidateResources>& getCandidateResources() const { return candidate_resources_; }
+  void setCandidateResources(const boost::shared_ptr<CandidateResources>& candidates) {
+    candidate_resources_ = candidates;
+  }
+  // The combination's main candidate (possibly empty) and tools; the
+  // combination must exist.
+  const Candidate& mainResource() const;
+  const std::vector<Candidate>& toolResources() const;
+  // assign2Resource / removeResource with every candidate's resource, main
+  // first.
+  void selectResources();
+  void unselectResources();
+  // The main resource takes `type`, or else a tool resource that is no dummy.
+  bool supportSubTask(ScheduleTypeEnum::Type type) const;
+  // Rebuilds the combination of a fixed placement from the resources its
+  // pieces stand on.
+  void processCandidateResource();
+
+  const boost::posix_time::time_duration& getBufferBefore() const { return buffer_before_; }
+  const boost::posix_time::time_duration& getBufferAfter() const { return buffer_after_; }
+
+  bool isPlaceholder() const { return placeholder_; }
+  void setPlaceholder(bool placeholder) { placeholder_ = placeholder; }
+
+  // ---- copy ----------------------------------------------------------------
+
+  // A pooled copy with its own copies of the pieces, which record no
+  // resource; this placement is left unchanged.
+  boost::shared_ptr<OperationSchedule> clonePtr() const;
+
+  // ---- commit and rollback -----------------------------------
+
+  // Sizes the quantity by the minimum-duration rule, lets the operation
+  // assign this placement, and counts the process piece on its counters.
+  void setAssigned();
+  // Uncounts, takes the placement out of the plans (the operation keeps it
+  // as its previous placement), optionally detaches it from the operation,
+  // and restores the neighbours' switch pieces it carried.
+  void setUnAssigned(bool clearOperationSchedule);
+  // Puts `piece` into the plans of its owner's resources that take its kind,
+  // in place of the owner's current piece of that kind, and into the owner.
+  // All plans or none: when one plan does not hold the current piece, every
+  // plan already swapped is swapped back and the owner keeps its piece.
+  // Returns whether the swap happened.
+  static bool replaceSchedule(boost::shared_ptr<Schedule> piece);
+  // Puts the replaced setup (4) or cleanup (5) piece back and forgets it;
+  // any other type does nothing.
+  void recoverySwitch(ScheduleTypeEnum::Type type);
+
+  // Switch pieces of neighbouring placements this placement brings along.
+  const boost::shared_ptr<Schedule>& getCarriedCleanup() const { return carried_cleanup_; }
+  const boost::shared_ptr<Schedule>& getCarriedSetup() const { return carried_setup_; }
+  void setCarriedCleanup(const boost::shared_ptr<Schedule>& piece) { carried_cleanup_ = piece; }
+  void setCarriedSetup(const boost::shared_ptr<Schedule>& piece) { carried_setup_ = piece; }
+  // The pieces this placement held before setSchedule replaced them.
+  const boost::shared_ptr<Schedule>& getReplacedCleanup() const { return replaced_cleanup_; }
+  const boost::shared_ptr<Schedule>& getReplacedSetup() const { return replaced_setup_; }
+
+ private:
+  // Owner link and operation of a piece.
+  void link(Schedule* piece);
+  // Shared pointer to `piece`: its own when it has one, else a new owning one.
+  template <class T>
+  static boost::shared_ptr<T> adopt(T* piece);
+
+  boost::shared_ptr<CandidateResources> candidate_resources_;
+  boost::shared_ptr<SetupSchedule> setup_schedule_;
+  boost::shared_ptr<ProcessSchedule> process_schedule_;
+  boost::shared_ptr<CleanupSchedule> cleanup_schedule_;
+  boost::posix_time::time_duration buffer_before_;
+  boost::posix_time::time_duration buffer_after_;
+  bool placeholder_ = false;
+  boost::shared_ptr<Schedule> carried_cleanup_;
+  boost::shared_ptr<Schedule> carried_setup_;
+  boost::shared_ptr<Schedule> replaced_cleanup_;
+  boost::shared_ptr<Schedule> replaced_setup_;
+};
+
+}  // namespace aps

@@ -1,0 +1,445 @@
+#include "kernel/obj/OperationWrapper.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include <boost/assert.hpp>
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/CustomerOrder.h"
+#include "kernel/obj/FailedReason.h"
+#include "kernel/obj/OperationImpl.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/WorkOrder.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/strategy/ICounter.h"
+
+namespace aps {
+
+using boost::posix_time::ptime;
+using boost::posix_time::time_duration;
+
+namespace {
+
+const ptime kDefaultEarliest(boost::gregorian::date(1990, 1, 1));
+const ptime kDefaultLatest(boost::gregorian::date(9999, 1, 1));
+
+// Time points ordered as their tick counts are: minus infinity, real times,
+// not-a-date-time, plus infinity. So a missing time never wins "earlier of".
+int rankOf(const ptime& t) {
+  if (t.is_neg_infinity()) return 0;
+  if (t.is_pos_infinity()) return 3;
+  if (t.is_not_a_date_time()) return 2;
+  return 1;
+}
+
+bool tickLess(const ptime& a, const ptime& b) {
+  const int ra = rankOf(a);
+  const int rb = rankOf(b);
+  if (ra != rb) return ra < rb;
+  return ra == 1 && a < b;
+}
+
+ptime laterOf(const ptime& a, const ptime& b) { return tickLess(a, b) ? b : a; }
+ptime earlierOf(const ptime& a, const ptime& b) { return tickLess(b, a) ? b : a; }
+
+bool isPlaced(const boost::shared_ptr<OperationSchedule>& schedule) {
+  return schedule && !schedule->getAssignedResources().empty();
+}
+
+const CandidateResourceImpl& recordOf(const CandidateResource& candidate) {
+  BOOST_ASSERT(candidate.getImpl());
+  return *candidate.getImpl();
+}
+
+// Calls `examine` with every last operation (one without a successor list)
+// reachable from `operation`, depth first, in list order; `operation` itself
+// when it has no successor list. The routing graph is free of cycles.
+template <class F>
+void visitLastOperations(const Operation* operation, F& examine) {
+  const OperationWrapper::Neighbours& nexts = operation->getNext4Routing();
+  if (!nexts) {
+    examine(operation);
+    return;
+  }
+  for (const Operation* next : *nexts) {
+    BOOST_ASSERT(next);
+    visitLastOperations(next, examine);
+  }
+}
+
+[[noreturn]] void notAvailable(const char* what) {
+  throw std::logic_error(std::string("OperationWrapper::") + what + " is not available yet");
+}
+
+}  // namespace
+
+OperationWrapper::OperationWrapper() : earliest_start_(kDefaultEarliest), latest_end_(kDefaultLatest) {}
+
+OperationWrapper::OperationWrapper(const std::string& id) : OperationWrapper() { id_ = id; }
+
+OperationWrapper::~OperationWrapper() = default;
+
+const OperationImpl& OperationWrapper::record() const {
+  BOOST_ASSERT(impl_);
+  return *impl_;
+}
+
+OperationImpl& OperationWrapper::record() {
+  BOOST_ASSERT(impl_);
+  return *impl_;
+}
+
+// ---- answered from the record ------------------------------------------------
+
+const std::string& OperationWrapper::getOperationType() const { return record().getOperationType(); }
+const std::string& OperationWrapper::getPartCapacityType() const { return record().getPartCapacityType(); }
+const std::string& OperationWrapper::getCode() const { return record().getCode(); }
+int OperationWrapper::getPriority() const { return record().getPriority(); }
+void OperationWrapper::setPriority(int priority) { record().setPriority(priority); }
+boost::shared_ptr<time_duration> OperationWrapper::getSetupDur() const { return record().getSetupDur(); }
+boost::shared_ptr<time_duration> OperationWrapper::getProcessDur() const { return record().getProcessDur(); }
+const time_duration& OperationWrapper::getMaxProcessDur() const { return record().getMaxProcessDur(); }
+boost::shared_ptr<time_duration> OperationWrapper::getCleanupDur() const { return record().getCleanupDur(); }
+ptime OperationWrapper::getOriginalLatestEnd() const { return record().getOriginalLatestEnd(); }
+const std::vector<boost::shared_ptr<OutputProduct>>& OperationWrapper::getOutputItems() const {
+  return record().getOutputItems();
+}
+const std::vector<boost::shared_ptr<InputProduct>>& OperationWrapper::getInputItems() const {
+  return record().getInputItems();
+}
+boost::shared_ptr<Product> OperationWrapper::getWorkOrderProduct() const { return record().getWorkOrderProduct(); }
+void OperationWrapper::resetMinDurWithPrev() { record().resetMinDurWithPrev(); }
+const time_duration& OperationWrapper::getMaxDurWithPrev() const { return record().getMaxDurWithPrev(); }
+boost::shared_ptr<utility::MinDurInfo> OperationWrapper::getMinProcessDur() const {
+  return record().getMinProcessDur();
+}
+const std::vector<Spec*>& OperationWrapper::getSpecs() const { return record().getSpecs(); }
+boost::shared_ptr<std::string> OperationWrapper::getGroup() const { return record().getGroup(); }
+
+ptime OperationWrapper::getOriginalEarliestStart() const {
+  const ptime original = record().getOriginalEarliestStart();
+  return extra_earliest_start_ ? laterOf(original, *extra_earliest_start_) : original;
+}
+
+IOperation::ConnTypeEnum::Type OperationWrapper::getConnType(const CandidateResource* candidate) const {
+  if (candidate != nullptr && recordOf(*candidate).connType) return *recordOf(*candidate).connType;
+  return record().getConnType(candidate);
+}
+
+time_duration OperationWrapper::getMinDurWithPrev(const CandidateResource* candidate) const {
+  if (candidate != nullptr && recordOf(*candidate).minTimeConstraint) return *recordOf(*candidate).minTimeConstraint;
+  return record().getMinDurWithPrev(candidate);
+}
+
+// ---- orders ----------------------------------------------------------------
+
+boost::shared_ptr<WorkOrder> OperationWrapper::getWorkOrder() const {
+  const boost::shared_ptr<PlanUnit> planUnit = getPlanUnit();
+  BOOST_ASSERT(planUnit);
+  return planUnit->getWorkOrder();
+}
+
+void OperationWrapper::addCustomerOrder(const boost::shared_ptr<CustomerOrder>& order) {
+  customer_orders_.push_back(order);
+  // An order gone meanwhile sorts last; callers keep their orders alive.
+  std::stable_sort(customer_orders_.begin(), customer_orders_.end(),
+                   [](const boost::weak_ptr<CustomerOrder>& a, const boost::weak_ptr<CustomerOrder>& b) {
+                     const boost::shared_ptr<CustomerOrder> lhs = a.lock();
+                     const boost::shared_ptr<CustomerOrder> rhs = b.lock();
+                     if (!lhs || !rhs) return lhs && !rhs;
+                     return tickLess(lhs->dueDate, rhs->dueDate);
+                   });
+}
+
+std::vector<boost::shared_ptr<CustomerOrder>> OperationWrapper::getCustomerOrders() const {
+  std::vector<boost::shared_ptr<CustomerOrder>> orders;
+  orders.reserve(customer_orders_.size());
+  for (const boost::weak_ptr<CustomerOrder>& order : customer_orders_) orders.push_back(order.lock());
+  return orders;
+}
+
+ptime OperationWrapper::getEarlistDueDate() const {
+  const boost::shared_ptr<WorkOrder> order = getWorkOrder();
+  BOOST_ASSERT(order);
+  if (customer_orders_.empty()) return order->dueDate;
+  const boost::shared_ptr<CustomerOrder> first = customer_orders_.front().lock();
+  BOOST_ASSERT(first);
+  return earlierOf(order->dueDate, first->dueDate);
+}
+
+boost::shared_ptr<WorkOrder> OperationWrapper::getTopWorkOrder() const {
+  boost::shared_ptr<WorkOrder> top = getWorkOrder();
+  auto examine = [&top](const Operation* last) {
+    boost::shared_ptr<WorkOrder> order = last->getWorkOrder();
+    BOOST_ASSERT(order && top);
+    if (tickLess(top->dueDate, order->dueDate)) top = order;
+  };
+  visitLastOperations(this, examine);
+  return top;
+}
+
+boost::shared_ptr<CustomerOrder> OperationWrapper::getTopCustomerOrder() const {
+  boost::shared_ptr<CustomerOrder> top;
+  if (!customer_orders_.empty()) top = customer_orders_.front().lock();
+  auto examine = [&top](const Operation* last) {
+    const std::vector<boost::shared_ptr<CustomerOrder>> orders = last->getCustomerOrders();
+    if (orders.empty()) return;
+    const boost::shared_ptr<CustomerOrder>& first = orders.front();
+    BOOST_ASSERT(first);
+    if (!top || tickLess(first->dueDate, top->dueDate)) top = first;
+  };
+  visitLastOperations(this, examine);
+  return top;
+}
+
+// ---- candidates ---------------------------------------------------------------
+
+void OperationWrapper::refresh() {
+  main_candidates_.clear();
+  tool_candidates_.clear();
+  for (const Candidate& candidate : candidates_) {
+    BOOST_ASSERT(candidate);
+    if (!candidate->resource() || recordOf(*candidate).disable) continue;
+    if (candidate->isMainResource()) {
+      main_candidates_.push_back(candidate);
+    } else {
+      tool_candidates_.push_back(candidate);
+    }
+  }
+}
+
+void OperationWrapper::setCandidateResource(const std::vector<Candidate>& candidates) {
+  candidates_ = candidates;
+  refresh();
+}
+
+void OperationWrapper::updateCandidateResources(const std::vector<Candidate>& candidates) {
+  std::map<std::string, Candidate> byResource;
+  for (const Candidate& candidate : candidates) {
+    BOOST_ASSERT(candidate);
+    byResource[recordOf(*candidate).resourceId] = candidate;
+  }
+  for (Candidate& slot : candidates_) {
+    BOOST_ASSERT(slot);
+    const auto found = byResource.find(recordOf(*slot).resourceId);
+    if (found == byResource.end()) continue;
+    BOOST_ASSERT_MSG(recordOf(*found->second).operationOnResourceId == recordOf(*slot).operationOnResourceId,
+                     "a replacing candidate stands for the same operation-on-resource record");
+    slot = found->second;
+  }
+  refresh();
+}
+
+std::vector<OperationWrapper::Candidate> OperationWrapper::getCandidateResources(const Resource* resource) const {
+  BOOST_ASSERT(resource);
+  std::vector<Candidate> found;
+  for (const Candidate& candidate : candidates_) {
+    if (recordOf(*candidate).resourceId == resource->resourceId) found.push_back(candidate);
+  }
+  return found;
+}
+
+std::vector<OperationWrapper::Candidate> OperationWrapper::getCandidateResources(
+    std::set<std::string> resourceIds) const {
+  std::vector<Candidate> found;
+  for (const std::string& id : resourceIds) {
+    for (const Candidate& candidate : candidates_) {
+      if (recordOf(*candidate).resourceId == id) found.push_back(candidate);
+    }
+  }
+  return found;
+}
+
+int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resource* resource,
+                                       boost::shared_ptr<OperationSchedule> schedule) const {
+  BOOST_ASSERT(resource);
+  const auto candidate = std::find_if(candidates_.begin(), candidates_.end(), [resource](const Candidate& c) {
+    return recordOf(*c).resourceId == resource->resourceId;
+  });
+  if (candidate == candidates_.end()) return 1;
+
+  const CandidateResourceImpl& onResource = recordOf(**candidate);
+  const CandidateResourceImpl::DurationCalInfo* rule = nullptr;
+  switch (type) {
+    case ScheduleTypeEnum::processSchedule:
+      rule = &onResource.processDuration;
+      break;
+    case ScheduleTypeEnum::setupSchedule:
+      rule = &onResource.setupDuration;
+      break;
+    case ScheduleTypeEnum::cleanupSchedule:
+      rule = &onResource.cleanupDuration;
+      break;
+    default:
+      throw std::runtime_error("工序:" + id_ + " 任务对象不支持,请核实！");
+  }
+
+  if (schedule) {
+    BOOST_ASSERT(schedule->getCandidateResources());
+    for (const Candidate& used : schedule->getCandidateResources()->getAllResources()) {
+      BOOST_ASSERT(used && used->resource());
+      const auto size = rule->unitBatchSizeWithResource.find(used->resource()->resourceId);
+      if (size != rule->unitBatchSizeWithResource.end()) return size->second;
+    }
+  }
+  return rule->unitBatchSize;
+}
+
+// ---- placement ---------------------------------------------------------------
+
+void OperationWrapper::setSchedule(boost::shared_ptr<OperationSchedule> schedule) {
+  if (type_ != SUB_OPERATION) {
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                    " schedule info is invalid for operation:" << id_ << " is not sub operation!");
+  }
+  schedule_ = std::move(schedule);
+}
+
+void OperationWrapper::assign(OperationSchedule* schedule) {
+  BOOST_ASSERT(schedule);
+  // The neighbours' new switch pieces go in first, so that the plans never
+  // hold this placement next to switch pieces computed without it.
+  if (schedule->getCarriedCleanup()) OperationSchedule::replaceSchedule(schedule->getCarriedCleanup());
+  if (schedule->getCarriedSetup()) OperationSchedule::replaceSchedule(schedule->getCarriedSetup());
+  setSchedule(schedule->getShared());
+  schedule->setOperation(this);
+  BOOST_ASSERT(schedule->getCandidateResources());
+  schedule->getCandidateResources()->setAssigned(schedule);
+}
+
+bool OperationWrapper::isAllAssigned() const {
+  if (type_ == SUB_OPERATION) {
+    if (status_ != StatusEnum::complete) return true;
+    const boost::shared_ptr<Operation> parent = parent_operation_.lock();
+    BOOST_ASSERT(parent);
+    if (parent->getStatus() != StatusEnum::complete) return true;
+    return isPlaced(schedule_);
+  }
+  if (status_ == StatusEnum::feedback) return true;
+  for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
+    BOOST_ASSERT(child);
+    if (!isPlaced(child->getSchedule())) return false;
+  }
+  return getLeftQuantity() == 0;
+}
+
+bool OperationWrapper::needSchedule() const {
+  if (!(getLeftQuantity() > 0)) return false;
+  return isPrevAssigned({});
+}
+
+// ---- failure reasons, tags ----------------------------------------------------
+
+void OperationWrapper::clearFailedReason() { failed_reason_.clear(); }
+
+void OperationWrapper::appendFailedReason(const Json::Value& reason) { appendFailedReasonOnce(failed_reason_, reason); }
+
+void OperationWrapper::updateBreakLimitTags() {
+  break_limit_tags_.clear();
+  if (status_ == StatusEnum::locked) break_limit_tags_.insert(utility::TimeSlot::frozen);
+}
+
+// ---- counters ----------------------------------------------------------------
+
+const std::vector<boost::shared_ptr<kernel::ICounter>>& OperationWrapper::getCounters() const {
+  static const std::vector<boost::shared_ptr<kernel::ICounter>> kNone;
+  return counters_ ? *counters_ : kNone;
+}
+
+void OperationWrapper::setCounters(const std::vector<boost::shared_ptr<kernel::ICounter>>& counters) {
+  counters_ = boost::make_shared<std::vector<boost::shared_ptr<kernel::ICounter>>>(counters);
+  for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
+    OperationWrapper* piece = dynamic_cast<OperationWrapper*>(child.get());
+    BOOST_ASSERT_MSG(piece, "split children are run-time operations");
+    piece->counters_ = counters_;
+    // Placements made before the change must weigh on the new counters too.
+    if (isPlaced(piece->schedule_)) {
+      const WorkSchedule* process = piece->schedule_->getSchedule(ScheduleTypeEnum::processSchedule);
+      BOOST_ASSERT(process);
+      piece->increaseCounter(process->beginTime(), process->endTime());
+    }
+  }
+}
+
+std::vector<boost::shared_ptr<kernel::ICounter>> OperationWrapper::countersOver(const ptime& begin,
+                                                                                const ptime& end) const {
+  std::vector<boost::shared_ptr<kernel::ICounter>> over;
+  if (!counters_) return over;
+  // A counter without an effective period never applies; it ranks as ending
+  // before everything so that the search stays a partition.
+  auto endsAfterBegin = [&begin](const boost::shared_ptr<kernel::ICounter>& counter) {
+    BOOST_ASSERT(counter);
+    return !counter->effectiveTime.empty() && tickLess(begin, counter->effectiveTime.endTime());
+  };
+  const auto first = std::partition_point(
+      counters_->begin(), counters_->end(),
+      [&endsAfterBegin](const boost::shared_ptr<kernel::ICounter>& c) { return !endsAfterBegin(c); });
+  // Not a stop at the first counter beginning at or after `end`: the order
+  // is by end, so a later counter may still begin earlier.
+  for (auto it = first; it != counters_->end(); ++it) {
+    if (endsAfterBegin(*it) && tickLess((*it)->effectiveTime.beginTime(), end)) over.push_back(*it);
+  }
+  return over;
+}
+
+boost::shared_ptr<kernel::ICounter> OperationWrapper::getFirstIllegalCounter(const ptime& begin,
+                                                                             const ptime& end) const {
+  const std::vector<boost::shared_ptr<kernel::ICounter>> over = countersOver(begin, end);
+  if (over.empty()) return {};
+  const kernel::ICounter::Block block(begin, end, 1);
+  for (const boost::shared_ptr<kernel::ICounter>& counter : over) {
+    if (!counter->testIncrease(schedule_.get(), block)) return counter;
+  }
+  return {};
+}
+
+void OperationWrapper::increaseCounter(const ptime& begin, const ptime& end) {
+  const std::vector<boost::shared_ptr<kernel::ICounter>> over = countersOver(begin, end);
+  if (over.empty()) return;
+  const kernel::ICounter::Block block(begin, end, 1);
+  for (const boost::shared_ptr<kernel::ICounter>& counter : over) counter->increase(schedule_.get(), block);
+}
+
+void OperationWrapper::decreaseCounter(const ptime& begin, const ptime& end) {
+  const std::vector<boost::shared_ptr<kernel::ICounter>> over = countersOver(begin, end);
+  if (over.empty()) return;
+  const kernel::ICounter::Block block(begin, end, 1);
+  for (const boost::shared_ptr<kernel::ICounter>& counter : over) counter->decrease(schedule_.get(), block);
+}
+
+// ---- not built yet: time-bound propagation, copies, result records -----------
+
+void OperationWrapper::updateTimeBound(const ptime&, const ptime&) { notAvailable("updateTimeBound"); }
+void OperationWrapper::updateEarliestStart(const ptime&) { notAvailable("updateEarliestStart"); }
+void OperationWrapper::updateLatestEnd(const ptime&) { notAvailable("updateLatestEnd"); }
+
+std::pair<ptime, ptime> OperationWrapper::getNextEarliest(const Operation*, CandidateResources*) const {
+  notAvailable("getNextEarliest");
+}
+
+time_duration OperationWrapper::getGap(const Operation*, CandidateResources*, bool) const { notAvailable("getGap"); }
+
+std::pair<ptime, ptime> OperationWrapper::getPrevLatest(const Operation*, CandidateResources*) const {
+  notAvailable("getPrevLatest");
+}
+
+boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string, boost::shared_ptr<Solution>>&,
+                                                     bool) const {
+  notAvailable("clone");
+}
+
+Json::Value OperationWrapper::dump(bool, const Operation*) const { notAvailable("dump"); }
+
+void OperationWrapper::dumpAsRaw(std::ostream&, const libkestrel::StringIndent&) const { notAvailable("dumpAsRaw"); }
+
+}  // namespace aps
