@@ -1,6 +1,8 @@
 #include "kernel/obj/FurnaceResource.h"
 
+#include "kernel/schedulesContainer/BatchLimitRule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
+#include "kernel/schedulesContainer/SchedulesContainerFactory.h"
 
 namespace aps {
 
@@ -12,6 +14,13 @@ void FurnaceResource::setBind(objweave::Binder* binder, bool decoding) {
   Resource::setBind(binder, decoding);
   // The timeline of this kind reads its own keys from the same record.
   fixed_->setBind(binder, decoding);
+}
+
+void FurnaceResource::addRule(boost::shared_ptr<BatchLimitRule> rule) {
+  // A resource built in code has no fixed timeline until it is bound; the
+  // rule must not be lost for it.
+  if (!fixed_) fixed_ = kernel::SchedulesContainerFactory::create(this);
+  fixed_->addRule(rule);
 }
 
 }  // namespace aps

@@ -6,6 +6,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/ResourceTypeEnum.h"
 
 namespace objweave {
@@ -70,6 +71,11 @@ class CandidateResource : public boost::enable_shared_from_this<CandidateResourc
   void setBind(objweave::Binder* binder, bool decoding);
 
   const boost::shared_ptr<CandidateResourceImpl>& getImpl() const { return impl_; }
+  // The record's "prepareDur" rule; empty when the record gives none (or
+  // there is no record).
+  boost::shared_ptr<CandidateResourceImpl::DurationCalInfo> getPrepareDur() const {
+    return impl_ ? impl_->prepareDur : boost::shared_ptr<CandidateResourceImpl::DurationCalInfo>();
+  }
   const boost::shared_ptr<Solution>& getSolution() const { return solution_; }
 
  private:

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <boost/shared_ptr.hpp>
+
 #include "kernel/obj/Resource.h"
 
 namespace aps {
+
+class BatchLimitRule;
 
 // A batch resource (a furnace): schedules that run together form a batch
 // under the batch limit rules of its timeline, which reads its own keys from
@@ -14,6 +18,9 @@ class FurnaceResource : public Resource {
 
   int getType() const override { return 3; }
   void setBind(objweave::Binder* binder, bool decoding);
+  // Hands the rule to the fixed timeline, whose clones every plan starts
+  // from; the resource keeps no copy.
+  void addRule(boost::shared_ptr<BatchLimitRule> rule);
 };
 
 }  // namespace aps

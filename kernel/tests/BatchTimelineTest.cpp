@@ -1,0 +1,182 @@
+// The batch timeline: a schedule joins a load exactly (same times, kind and
+// duration, within the size limit and the assembly rules) or takes time no
+// load crosses; the searches move past loads they cannot join, and the two
+// availability tests differ in what they make of the time between loads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "fakes/PlacedPiece.h"
+#include "fakes/SpecRules.h"
+#include "kernel/obj/FurnaceResource.h"
+#include "kernel/obj/ProcessSchedule.h"
+#include "kernel/obj/SetupSchedule.h"
+#include "kernel/schedulesContainer/SchedulesContainerForBatch.h"
+#include "testsupport/Times.h"
+
+namespace {
+
+using namespace testsupport::timenames;
+using fakes::PlacedPiece;
+using kernel::Batch;
+using kernel::SchedulesContainerForBatch;
+using testsupport::at;
+typedef kernel::SchedulesContainer::Block Block;
+
+std::string clock(const ptime& t) { return boost::posix_time::to_simple_string(t.time_of_day()).substr(0, 5); }
+
+std::string text(const Block& block) {
+  if (block.empty()) return "none";
+  return clock(block.beginTime()) + "-" + clock(block.endTime());
+}
+
+// A furnace with five free units from 08:00 to 18:00 holding a red load of
+// two one-hour process pieces from 10:00 to 11:00; loads are one colour.
+class BatchTimelineTest : public testing::Test {
+ protected:
+  BatchTimelineTest() {
+    furnace->resourceId = "F";
+    furnace->maxBatchSize = 3;
+    redOrder->spec = {&red};
+    blueOrder->spec = {&blue};
+    timeline.addRule(boost::make_shared<fakes::SameValueRule>());
+    for (int i = 0; i < 2; ++i) timeline.addSchedule(piece<aps::ProcessSchedule>(redOrder, at(10), at(11)).get());
+  }
+
+  template <class Piece>
+  PlacedPiece& piece(const boost::shared_ptr<aps::WorkOrder>& order, ptime begin, ptime end,
+                     time_duration dur = hours(1)) {
+    operations.emplace_back(new fakes::OrderedOperation("OP" + std::to_string(operations.size()), order));
+    pieces.push_back(fakes::placePiece<Piece>(operations.back().get(), begin, end, fakes::candidateOn(furnace), {}, dur));
+    return pieces.back();
+  }
+  // A one-hour red process piece to place, the kind that can join the load.
+  const aps::Schedule* joining() { return piece<aps::ProcessSchedule>(redOrder, at(0), at(1)).get(); }
+
+  boost::shared_ptr<aps::FurnaceResource> furnace = boost::make_shared<aps::FurnaceResource>(false);
+  SchedulesContainerForBatch timeline{furnace.get()};
+  const Block free{at(8), at(18), 5};
+  aps::Spec red = fakes::makeSpec("colour", "red");
+  aps::Spec blue = fakes::makeSpec("colour", "blue");
+  boost::shared_ptr<aps::WorkOrder> redOrder = boost::make_shared<aps::WorkOrder>();
+  boost::shared_ptr<aps::WorkOrder> blueOrder = boost::make_shared<aps::WorkOrder>();
+  std::vector<std::unique_ptr<fakes::OrderedOperation>> operations;
+  std::vector<PlacedPiece> pieces;
+};
+
+TEST_F(BatchTimelineTest, OnlyAScheduleOfTheLoadsKindDurationAndColourJoinsALoadWithRoom) {
+  struct Case {
+    const char* name;
+    unsigned long maxBatchSize;
+    bool setup;
+    time_duration dur;
+    bool blue;
+    const char* next;  // from 10:00
+  };
+  const Case cases[] = {
+      {"joins", 3, false, hours(1), false, "10:00-11:00"},
+      {"full", 2, false, hours(1), false, "11:00-12:00"},
+      {"another kind", 3, true, hours(1), false, "11:00-12:00"},
+      {"another duration", 3, false, minutes(30), false, "11:00-11:30"},
+      {"refused by a rule", 3, false, hours(1), true, "11:00-12:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    furnace->maxBatchSize = c.maxBatchSize;
+    const auto& order = c.blue ? blueOrder : redOrder;
+    const aps::Schedule* s = c.setup ? piece<aps::SetupSchedule>(order, at(0), at(1), c.dur).get()
+                                     : piece<aps::ProcessSchedule>(order, at(0), at(1), c.dur).get();
+    const bool joins = std::string(c.name) == "joins";
+    EXPECT_EQ(text(timeline.getNextTimeBlock(at(10), free, s)), c.next);
+    EXPECT_EQ(timeline.isBlockAvailable(free, Block(at(10), at(11), 1), s), joins);
+    EXPECT_EQ(timeline.isBlockAvailable(Block(at(10), at(11), 1), s), true) << "only a cut boundary refuses";
+    EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(10), free, s)), c.dur == hours(1) ? "10:00-11:00" : "10:00-10:30");
+  }
+}
+
+TEST_F(BatchTimelineTest, ForwardSearchesJoinALoadAheadAndSkipOneAlreadyRunning) {
+  const aps::Schedule* same = joining();
+  const aps::Schedule* other = piece<aps::ProcessSchedule>(blueOrder, at(0), at(1)).get();
+  EXPECT_EQ(text(timeline.getNextTimeBlock(at(9, 30), free, same)), "10:00-11:00") << "moves to the load's begin";
+  EXPECT_EQ(text(timeline.getNextTimeBlock(at(10, 30), free, same)), "11:00-12:00") << "the load began before";
+  EXPECT_EQ(text(timeline.getNextTimeBlock(at(9, 30), free, other)), "11:00-12:00") << "would straddle it";
+  EXPECT_EQ(text(timeline.getNextTimeBlock(at(8), free, other)), "08:00-09:00");
+
+  // A block found that ends where the load begins still meets the load.
+  EXPECT_EQ(text(timeline.getNextTimeBlock(at(9), free, same)), "10:00-11:00");
+  EXPECT_EQ(text(timeline.getNextTimeBlock(at(9), free, other)), "11:00-12:00");
+}
+
+TEST_F(BatchTimelineTest, BackwardSearchesStopShortOfLoadsTheyCannotJoin) {
+  const aps::Schedule* same = joining();
+  const aps::Schedule* other = piece<aps::ProcessSchedule>(blueOrder, at(0), at(1)).get();
+  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(11), free, same)), "10:00-11:00");
+  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(10, 30), free, other)), "09:00-10:00") << "ends by the load's begin";
+  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(11, 30), free, other)), "09:00-10:00");
+  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(10), free, same)), "09:00-10:00") << "touching is returned unchanged";
+  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(10), free, other)), "09:00-10:00");
+  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(13), free, other)), "12:00-13:00");
+}
+
+TEST_F(BatchTimelineTest, AvailabilityInGapsDiffersBetweenTheTwoTests) {
+  const aps::Schedule* same = joining();
+  const aps::Schedule* setup = piece<aps::SetupSchedule>(redOrder, at(0), at(1)).get();
+  const Block gap(at(8), at(9), 1);
+  EXPECT_FALSE(timeline.isBlockAvailable(free, gap, same)) << "a gap before a later load";
+  EXPECT_TRUE(timeline.isBlockAvailable(gap, same));
+  EXPECT_TRUE(timeline.isBlockAvailable(free, Block(at(11), at(12), 1), same)) << "after every load";
+  EXPECT_TRUE(timeline.isBlockAvailable(Block(at(10), at(11), 1), setup)) << "coincides with a load of another kind";
+  EXPECT_FALSE(timeline.isBlockAvailable(Block(at(10, 30), at(11, 30), 1), same)) << "the load ends inside";
+  EXPECT_FALSE(timeline.isBlockAvailable(Block(at(9, 30), at(10, 30), 1), same)) << "the load begins inside";
+
+  EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(10, 30), free, same)), "none");
+  EXPECT_EQ(text(timeline.getTimeBlockByEnd(at(10), free, same)), "09:00-10:00");
+  EXPECT_EQ(text(timeline.getTimeBlockByEnd(at(10, 30), free, same)), "none");
+}
+
+TEST_F(BatchTimelineTest, LoneSchedulesInfiniteFurnacesAndEmptyTimelinesKeepTheBaseAnswer) {
+  furnace->maxBatchSize = 1;
+  PlacedPiece& heavy = piece<aps::ProcessSchedule>(blueOrder, at(0), at(1));
+  operations.back()->unitBatchSize = 4;
+  EXPECT_TRUE(timeline.canTogether({heavy.get()}, nullptr)) << "sets of one skip the limit";
+
+  SchedulesContainerForBatch empty(furnace.get());
+  const aps::Schedule* light = joining();
+  EXPECT_EQ(text(empty.getNextTimeBlock(at(10, 30), free, light)), "10:30-11:30");
+  EXPECT_EQ(text(empty.getPrevTimeBlock(at(10, 30), free, light)), "09:30-10:30");
+  EXPECT_TRUE(empty.isBlockAvailable(free, Block(at(9), at(10), 1), light));
+  EXPECT_FALSE(empty.isBlockAvailable(Block(at(11), at(12), 1), Block(at(9), at(10), 1), light)) << "no free time";
+
+  furnace->infinity = true;
+  const aps::Schedule* other = piece<aps::ProcessSchedule>(blueOrder, at(0), at(1)).get();
+  EXPECT_EQ(text(timeline.getNextTimeBlock(at(10, 30), free, other)), "10:30-11:30");
+  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(11), free, other)), "10:00-11:00");
+  EXPECT_TRUE(timeline.isBlockAvailable(Block(at(11), at(12), 1), Block(at(10, 30), at(11, 30), 1), other))
+      << "not even free time is asked for";
+  EXPECT_TRUE(timeline.isBlockAvailable(Block(at(10, 30), at(11, 30), 1), other));
+}
+
+TEST_F(BatchTimelineTest, RulesAreSharedWithClonesAndOnlyBatchRulesAreTaken) {
+  ASSERT_EQ(timeline.getRules().size(), 1u);
+  timeline.addRule(boost::make_shared<aps::Spec>());
+  timeline.addRule(boost::shared_ptr<objweave::Object>());
+  EXPECT_EQ(timeline.getRules().size(), 1u);
+
+  const auto copy = timeline.clone();
+  auto& batchCopy = dynamic_cast<SchedulesContainerForBatch&>(*copy);
+  EXPECT_EQ(batchCopy.getRules(), timeline.getRules());
+  EXPECT_EQ(batchCopy.getSchedules(), timeline.getSchedules());
+
+  // Loads are the runs of equal times, in list order.
+  timeline.addSchedule(piece<aps::ProcessSchedule>(redOrder, at(12), at(13)).get());
+  const std::vector<Batch> batches = Batch::getBatchs(timeline.getSchedules());
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0].schedules.size(), 2u);
+  EXPECT_EQ(clock(batches[1].begin()), "12:00");
+}
+
+}  // namespace
