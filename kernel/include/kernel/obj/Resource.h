@@ -17,6 +17,7 @@
 #include "libkestrel/time/TimeBlockV2.h"
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
 #include "objweave/EnumHelper.h"
+#include "objweave/ForeignKeyTraits.h"
 #include "objweave/Object.h"
 
 namespace objweave {
@@ -148,3 +149,9 @@ class Resource : public boost::enable_shared_from_this<Resource>,
 };
 
 }  // namespace aps
+
+// Counters and other records name their resource by its id.
+template <>
+struct objweave::ForeignKeyTraits<aps::Resource> {
+  static std::string keyOf(const aps::Resource& resource) { return resource.resourceId; }
+};

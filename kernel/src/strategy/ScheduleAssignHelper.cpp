@@ -1,0 +1,337 @@
+#include "kernel/strategy/ScheduleAssignHelper.h"
+
+#include <string>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/Schedule.h"
+#include "kernel/obj/ScheduleTypeEnum.h"
+#include "kernel/obj/Solution.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/strategy/CounterSelection.h"
+#include "kernel/strategy/ICounter.h"
+#include "libkestrel/time/TimeFormat.h"
+
+namespace aps {
+
+namespace {
+
+using boost::posix_time::ptime;
+using boost::posix_time::seconds;
+using boost::posix_time::time_duration;
+typedef ScheduleAssignHelper::TimeBlock TimeBlock;
+
+// Passes after which a backward search that keeps stepping back from the
+// latest begin is reported as a possible dead loop (once per search).
+const unsigned kSuspiciousPasses = 1000;
+
+bool isSet(const ptime& t) { return !t.is_not_a_date_time(); }
+
+// Time text for log lines; special values have no calendar date.
+std::string text(const ptime& t) { return t.is_special() ? boost::posix_time::to_simple_string(t) : libkestrel::time2str(t); }
+
+void logGaveUp(const char* direction, const ptime& from, const Schedule& schedule) {
+  const Operation* op = schedule.getOperation();
+  LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                  direction << " search from " << text(from) << " for operation " << (op ? op->getId() : "-")
+                            << " gave up after " << ScheduleAssignHelper::kMaxPasses << " passes");
+}
+
+}  // namespace
+
+boost::shared_ptr<ScheduleAssignHelper> ScheduleAssignHelper::genHelper(Schedule* schedule,
+                                                                        const Candidates& candidates) {
+  if (!schedule || candidates.empty()) return {};
+  std::vector<boost::shared_ptr<Solution>> solutions;
+  for (const auto& candidate : candidates) {
+    const boost::shared_ptr<Resource> resource = candidate->resource();
+    if (resource && resource->takes(schedule->type())) solutions.push_back(candidate->getSolution());
+  }
+  if (solutions.empty()) return {};
+  return TBQ_SharedNew<ScheduleAssignHelper>(schedule, std::move(solutions));
+}
+
+ScheduleAssignHelper::ScheduleAssignHelper(Schedule* schedule, std::vector<boost::shared_ptr<Solution>>&& solutions)
+    : schedule_(schedule->shared_from_this()), solutions_(std::move(solutions)) {
+  init();
+}
+
+ScheduleAssignHelper::~ScheduleAssignHelper() = default;
+
+void ScheduleAssignHelper::init() {
+  const std::size_t n = solutions_.size();
+  free_blocks_.assign(n, TimeBlock());
+  TimeBlock common;
+  for (std::size_t i = 0; i < n; ++i) {
+    free_blocks_[i] = solutions_[i]->getFreeTime();
+    common = i == 0 ? free_blocks_[i] : common.intersect(free_blocks_[i]);
+  }
+  if (n < 2) return;
+  for (TimeBlock& free : free_blocks_) free = free.intersect(common);
+}
+
+void ScheduleAssignHelper::setTimeBlock(const TimeBlock& block) { schedule_->setTimeBlock(block); }
+
+void ScheduleAssignHelper::setTimeBlock(TimeBlock&& block) { schedule_->setTimeBlock(std::move(block)); }
+
+boost::optional<ptime> ScheduleAssignHelper::getSchedulesBegin() const {
+  boost::optional<ptime> earliest;
+  for (const auto& solution : solutions_) {
+    const boost::optional<ptime> begin = solution->getSchedulesBegin();
+    if (begin && (!earliest || *begin < *earliest)) earliest = begin;
+  }
+  return earliest;
+}
+
+boost::optional<ptime> ScheduleAssignHelper::getSchedulesEnd() const {
+  boost::optional<ptime> latest;
+  for (const auto& solution : solutions_) {
+    const boost::optional<ptime> end = solution->getSchedulesEnd();
+    if (end && (!latest || *end > *latest)) latest = end;
+  }
+  return latest;
+}
+
+time_duration ScheduleAssignHelper::calDur(const ptime&) const {
+  const time_duration dur = schedule_->getDur();
+  if (dur == time_duration(0, 0, 0)) return boost::posix_time::microseconds(1);
+  return dur;
+}
+
+bool ScheduleAssignHelper::setAssigned() {
+  std::vector<Solution*> entered;
+  for (const auto& solution : solutions_) {
+    if (solution->getResource()->isDummy()) continue;
+    if (!solution->addSchedule(schedule_.get(), true)) {
+      for (Solution* done : entered) done->removeSchedule(schedule_.get(), true);
+      return false;
+    }
+    entered.push_back(solution.get());
+  }
+  return true;
+}
+
+void ScheduleAssignHelper::clearFromSolution() {
+  bool dummyMet = false;
+  for (std::size_t i = 0; i < solutions_.size(); ++i) {
+    Solution& solution = *solutions_[i];
+    if (solution.getResource()->isDummy()) {
+      dummyMet = true;
+      solution.removeSchedule(schedule_.get(), true);
+      continue;
+    }
+    const boost::shared_ptr<TimeBlock4FixedDur> occupied = schedule_->getTimeBlock();
+    if (occupied) {
+      TimeBlock& free = free_blocks_[i];
+      if (free.empty()) {
+        free = occupied->getTimeBlock();
+      } else {
+        for (const auto& slot : occupied->getTimeBlock().time_slots_) {
+          if (slot.begin_time_ != slot.end_time_) free.addSlot(slot);
+        }
+      }
+    }
+    solution.removeSchedule(schedule_.get(), true);
+  }
+  if (dummyMet) init();
+}
+
+bool ScheduleAssignHelper::isProcess() const { return schedule_->type() == ScheduleTypeEnum::processSchedule; }
+
+boost::shared_ptr<kernel::ICounter> ScheduleAssignHelper::illegalCounter(const TimeBlock& block) const {
+  const Operation* op = schedule_->getOperation();
+  if (!op || block.empty()) return {};
+  const boost::shared_ptr<OperationSchedule> candidate = schedule_->getOperationSchedule();
+  return kernel::firstIllegalCounter(op->getCounters(), candidate.get(), block.beginTime(), block.endTime());
+}
+
+ptime ScheduleAssignHelper::resumeAfter(const kernel::ICounter& counter, const TimeBlock& block) const {
+  const boost::shared_ptr<OperationSchedule> candidate = schedule_->getOperationSchedule();
+  const ptime end = counter.getIllegalTimeSlot(candidate.get(), block).end_time_;
+  if (!end.is_special() && end > block.beginTime()) return end;
+  return block.beginTime() + seconds(1);
+}
+
+ptime ScheduleAssignHelper::resumeBefore(const kernel::ICounter& counter, const TimeBlock& block) const {
+  const boost::shared_ptr<OperationSchedule> candidate = schedule_->getOperationSchedule();
+  const ptime begin = counter.getIllegalTimeSlot(candidate.get(), block).begin_time_;
+  if (!begin.is_special() && begin < block.endTime()) return begin;
+  return block.endTime() - seconds(1);
+}
+
+TimeBlock ScheduleAssignHelper::getTimeBlockByBegin(const ptime& t) const {
+  const ptime earliestBegin = schedule_->getEarlistBeginTime();
+  const ptime latestBegin = schedule_->getLatestBeginTime();
+  const ptime earliestEnd = schedule_->getEarlistEndTime();
+  if (isSet(earliestBegin) && earliestBegin > t) return {};
+  if (isSet(latestBegin) && latestBegin < t) return {};
+  TimeBlock block;
+  for (std::size_t i = 0; i < solutions_.size(); ++i) {
+    block = solutions_[i]->getTimeBlockByBegin(t, free_blocks_[i], schedule_.get());
+    if (block.empty()) return {};
+    if (isSet(earliestEnd) && earliestEnd > block.endTime()) return {};
+  }
+  if (isProcess() && illegalCounter(block)) return {};
+  return block;
+}
+
+TimeBlock ScheduleAssignHelper::getTimeBlockByEnd(const ptime& t) const {
+  const ptime latestEnd = schedule_->getLatestEndTime();
+  const ptime earliestEnd = schedule_->getEarlistEndTime();
+  const ptime latestBegin = schedule_->getLatestBeginTime();
+  if (isSet(latestEnd) && latestEnd < t) return {};
+  if (isSet(earliestEnd) && earliestEnd > t) return {};
+  TimeBlock block;
+  for (std::size_t i = 0; i < solutions_.size(); ++i) {
+    block = solutions_[i]->getTimeBlockByEnd(t, free_blocks_[i], schedule_.get());
+    if (block.empty()) return {};
+    if (isSet(latestBegin) && latestBegin < block.beginTime()) return {};
+  }
+  if (isProcess() && illegalCounter(block)) return {};
+  return block;
+}
+
+TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t) const {
+  ptime cur = t;
+  const ptime earliestBegin = schedule_->getEarlistBeginTime();
+  if (isSet(earliestBegin) && t < earliestBegin) cur = earliestBegin;
+  const ptime earliestEnd = schedule_->getEarlistEndTime();
+  const ptime latestBegin = schedule_->getLatestBeginTime();
+  const std::size_t n = solutions_.size();
+  if (n == 0) return {};
+
+  const bool process = isProcess();
+  std::size_t i = 0;
+  std::size_t agree = 0;
+  for (unsigned passes = 1;; ++passes) {
+    if (passes > kMaxPasses) {
+      logGaveUp("forward", t, *schedule_);
+      return {};
+    }
+    const Solution& plan = *solutions_[i];
+    TimeBlock block = plan.getNextTimeBlock(cur, free_blocks_[i], schedule_.get());
+    if (block.empty()) return {};
+    if (process) {
+      schedule_->setTimeBlock(block);
+      if (const auto counter = illegalCounter(block)) {
+        // A jump is not a proposal: the plans agreed on so far start over.
+        cur = resumeAfter(*counter, block);
+        agree = 0;
+        continue;
+      }
+    }
+    if (isSet(earliestEnd) && earliestEnd > block.endTime()) {
+      const TimeBlock reaching = plan.getPrevTimeBlock(earliestEnd, free_blocks_[i], schedule_.get());
+      if (reaching.empty()) {
+        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+        return {};
+      }
+      agree = 0;
+      if (process) {
+        if (const auto counter = illegalCounter(reaching)) {
+          cur = resumeAfter(*counter, reaching);
+          continue;
+        }
+      }
+      cur = reaching.endTime() == earliestEnd ? reaching.beginTime() : reaching.beginTime() + seconds(1);
+      continue;
+    }
+    if (isSet(latestBegin) && latestBegin < block.beginTime()) return {};
+    if (block.beginTime() == cur) {
+      ++agree;
+    } else {
+      agree = 1;
+      cur = block.beginTime();
+    }
+    i = (i + 1) % n;
+    if (agree == n) return block;
+  }
+}
+
+TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlock(const ptime& t) const {
+  return getNextAvailableTimeBlockByBegin(t);
+}
+
+TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) const {
+  ptime cur = t;
+  const ptime latestEnd = schedule_->getLatestEndTime();
+  if (isSet(latestEnd) && t > latestEnd) cur = latestEnd;
+  const ptime earliestEnd = schedule_->getEarlistEndTime();
+  const ptime latestBegin = schedule_->getLatestBeginTime();
+  const std::size_t n = solutions_.size();
+  if (n == 0) return {};
+
+  const bool process = isProcess();
+  bool warned = false;
+  std::size_t i = 0;
+  std::size_t agree = 0;
+  for (unsigned passes = 1;; ++passes) {
+    if (passes > kMaxPasses) {
+      logGaveUp("backward", t, *schedule_);
+      return {};
+    }
+    const Solution& plan = *solutions_[i];
+    const TimeBlock block = plan.getPrevTimeBlock(cur, free_blocks_[i], schedule_.get());
+    if (block.empty()) return {};
+    if (process) {
+      if (const auto counter = illegalCounter(block)) {
+        cur = resumeBefore(*counter, block);
+        agree = 0;
+        continue;
+      }
+    }
+    if (isSet(latestBegin) && block.beginTime() > latestBegin) {
+      const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, free_blocks_[i], schedule_.get());
+      if (fromLatest.empty()) {
+        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+        return {};
+      }
+      agree = 0;
+      if (fromLatest.endTime() == block.endTime()) {
+        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                        "time error cur_end_time:" << text(cur) << " latest_begin_time:" << text(latestBegin)
+                                                   << " prev time_block:" << block.dumpAsString()
+                                                   << "\n find next time block:" << fromLatest.dumpAsString());
+        cur = block.endTime() - seconds(1);
+        continue;
+      }
+      if (process) {
+        if (const auto counter = illegalCounter(fromLatest)) {
+          cur = resumeBefore(*counter, fromLatest);
+          continue;
+        }
+      }
+      cur = fromLatest.beginTime() == latestBegin ? fromLatest.endTime() : fromLatest.endTime() - seconds(1);
+      if (passes > kSuspiciousPasses && !warned) {
+        warned = true;
+        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                        "mayby dead loop: latest_begin_time:" << text(latestBegin) << "time_block:\n"
+                                                              << block.dumpAsString() << "\nsub_time_block:\n"
+                                                              << fromLatest.dumpAsString());
+      }
+      continue;
+    }
+    if (isSet(earliestEnd) && earliestEnd > block.endTime()) return {};
+    if (block.endTime() == cur) {
+      ++agree;
+    } else {
+      agree = 1;
+      cur = block.endTime();
+    }
+    i = (i + 1) % n;
+    if (agree == n) return block;
+  }
+}
+
+TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlock(const ptime& t) const {
+  return getPrevAvailableTimeBlockByEnd(t);
+}
+
+}  // namespace aps
