@@ -4,6 +4,8 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Calendars.h"
+
 #include "libkestrel/time/TimeBlock.h"
 #include "libkestrel/time/TimeBlockV2.h"
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
@@ -65,29 +67,14 @@ BENCHMARK(BM_RemoveAndAdd)->Arg(30)->Arg(365);
 
 namespace {
 
-typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> FreeBlock;
-
-// A gap-free calendar of `slots` slots, as calendars are after loading: 8
-// working hours, then 4 non-working hours, and again.
-FreeBlock shiftCalendar(int slots) {
-  FreeBlock block;
-  ptime at(boost::gregorian::date(2026, 1, 1), hours(6));
-  for (int i = 0; i < slots; ++i) {
-    utility::TimeSlotWithEfficiency slot;
-    slot.valid = i % 2 == 0;
-    slot.begin_time_ = at;
-    at += slot.valid ? hours(8) : hours(4);
-    slot.end_time_ = at;
-    block.time_slots_.push_back(slot);
-  }
-  return block;
-}
+using benchmarks::FreeBlock;
+using benchmarks::alternatingCalendar;
 
 void BM_PlacePiecesForward(benchmark::State& state) {
   const int pieces = static_cast<int>(state.range(0));
   const int slots = static_cast<int>(state.range(1));
   const boost::posix_time::time_duration dur = minutes(8 * 60 * (slots / 2) * 9 / 10 / pieces);
-  const FreeBlock calendar = shiftCalendar(slots);
+  const FreeBlock calendar = alternatingCalendar(slots);
   const FreeBlock::Tags tags;
   int placed = 0;
   for (auto _ : state) {
@@ -115,7 +102,7 @@ void BM_SearchPiecesForward(benchmark::State& state) {
   const int pieces = static_cast<int>(state.range(0));
   const int slots = static_cast<int>(state.range(1));
   const boost::posix_time::time_duration dur = minutes(8 * 60 * (slots / 2) * 9 / 10 / pieces);
-  const FreeBlock free = shiftCalendar(slots);
+  const FreeBlock free = alternatingCalendar(slots);
   const FreeBlock::Tags tags;
   for (auto _ : state) {
     ptime from = free.beginTime();

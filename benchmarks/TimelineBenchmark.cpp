@@ -9,11 +9,11 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "Calendars.h"
 #include "fakes/PlannedOperation.h"
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Solution.h"
-#include "libkestrel/time/TimeSlotWithEfficiency.h"
 
 namespace {
 
@@ -21,21 +21,6 @@ using boost::posix_time::hours;
 using boost::posix_time::minutes;
 using boost::posix_time::ptime;
 typedef aps::Solution::Block Block;
-
-// 8 working hours, then 4 non-working hours, and again, without gaps.
-Block alternatingCalendar(int slots) {
-  Block block;
-  ptime at(boost::gregorian::date(2026, 1, 1), hours(6));
-  for (int i = 0; i < slots; ++i) {
-    utility::TimeSlotWithEfficiency slot;
-    slot.valid = i % 2 == 0;
-    slot.begin_time_ = at;
-    at += slot.valid ? hours(8) : hours(4);
-    slot.end_time_ = at;
-    block.time_slots_.push_back(slot);
-  }
-  return block;
-}
 
 void BM_PlaceSchedulesOnTimeline(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -46,7 +31,7 @@ void BM_PlaceSchedulesOnTimeline(benchmark::State& state) {
   aps::Resource resource(false);
   resource.resourceId = "R";
   resource.subTaskTypes = {objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::processSchedule)};
-  resource.availableTimes = alternatingCalendar(slots);
+  resource.availableTimes = benchmarks::alternatingCalendar(slots);
   resource.init(true);
   aps::Solution& plan = *resource.getCurentSolution();
   fakes::PlannedOperation operation("OP");
