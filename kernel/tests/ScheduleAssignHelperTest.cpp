@@ -126,6 +126,9 @@ class ScheduleAssignHelperTest : public testing::Test {
     r->subTaskTypes = {TypeWord(ScheduleTypeEnum::processSchedule)};
     r->availableTimes = Block(std::move(free));
     r->init(true);
+    // Plans and timelines refer to their resource by plain pointer: keep
+    // every resource alive for the whole test.
+    kept.push_back(r);
     return r;
   }
 
@@ -148,6 +151,7 @@ class ScheduleAssignHelperTest : public testing::Test {
 
   CountedOperation operation;
   boost::shared_ptr<aps::ProcessSchedule> piece;
+  std::vector<boost::shared_ptr<aps::Resource>> kept;
 };
 
 TEST_F(ScheduleAssignHelperTest, IsMadeOnlyOverResourcesThatTakeTheSchedulesType) {
