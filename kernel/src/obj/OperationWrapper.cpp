@@ -10,6 +10,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "obj/TickOrder.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
@@ -30,27 +31,11 @@ using boost::posix_time::time_duration;
 
 namespace {
 
-const ptime kDefaultEarliest(boost::gregorian::date(1990, 1, 1));
-const ptime kDefaultLatest(boost::gregorian::date(9999, 1, 1));
-
-// Time points ordered as their tick counts are: minus infinity, real times,
-// not-a-date-time, plus infinity. So a missing time never wins "earlier of".
-int rankOf(const ptime& t) {
-  if (t.is_neg_infinity()) return 0;
-  if (t.is_pos_infinity()) return 3;
-  if (t.is_not_a_date_time()) return 2;
-  return 1;
-}
-
-bool tickLess(const ptime& a, const ptime& b) {
-  const int ra = rankOf(a);
-  const int rb = rankOf(b);
-  if (ra != rb) return ra < rb;
-  return ra == 1 && a < b;
-}
-
-ptime laterOf(const ptime& a, const ptime& b) { return tickLess(a, b) ? b : a; }
-ptime earlierOf(const ptime& a, const ptime& b) { return tickLess(b, a) ? b : a; }
+const ptime kDefaultEarliest = tickorder::defaultEarliest();
+const ptime kDefaultLatest = tickorder::defaultLatest();
+using tickorder::earlierOf;
+using tickorder::laterOf;
+using tickorder::tickLess;
 
 bool isPlaced(const boost::shared_ptr<OperationSchedule>& schedule) {
   return schedule && !schedule->getAssignedResources().empty();
