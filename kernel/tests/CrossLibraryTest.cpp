@@ -49,6 +49,10 @@ TEST(CrossLibrary, SingletonIsOneInstanceWhicheverSideMakesItFirst) {
 }
 
 TEST(CrossLibrary, KernelManagersAreTheOnesThePluginFills) {
+  // Made here first: a manager first made inside the plug-in would be
+  // destroyed when the plug-in is unloaded, under every later test.
+  aps::TransportationDurMgr::instance();
+  kernel::InventoryManager::instance();
   boost::dll::shared_library lib(std::string(APS_TEST_PLUGIN_DIR) + "/probe_plugin.so",
                                  boost::dll::load_mode::default_mode);
   lib.get<void(int)>("probePluginInstallTransport")(35);

@@ -253,6 +253,7 @@ TEST(WorkScheduleDump, WritesTimeTypeExtraAndChangeTypes) {
 
   Json::Value out = piece.dump();
   EXPECT_EQ(out, parseJson(R"({"dur": "01:00:00", "resourceIds": ["R2"], "type": "processSchedule",
+      "assignedResources": [{"resourceId": "R2"}],
       "occupyTime": [{"timeBegin": "2021-03-04 08:00:00", "timeEnd": "2021-03-04 09:00:00"}]})"));
 
   piece.setExtra(parseJson(R"({"effective": "CIP", "cipInfo": {"changeTypes": ["x", "y"]}, "changeTypes": ["z"]})"));

@@ -62,10 +62,6 @@ void visitLastOperations(const Operation* operation, F& examine) {
   }
 }
 
-[[noreturn]] void notAvailable(const char* what) {
-  throw std::logic_error(std::string("OperationWrapper::") + what + " is not available yet");
-}
-
 }  // namespace
 
 OperationWrapper::OperationWrapper() : earliest_start_(kDefaultEarliest), latest_end_(kDefaultLatest) {}
@@ -404,27 +400,6 @@ void OperationWrapper::decreaseCounter(const ptime& begin, const ptime& end) {
 
 // ---- not built yet: time-bound propagation, copies, result records -----------
 
-void OperationWrapper::updateTimeBound(const ptime&, const ptime&) { notAvailable("updateTimeBound"); }
-void OperationWrapper::updateEarliestStart(const ptime&) { notAvailable("updateEarliestStart"); }
-void OperationWrapper::updateLatestEnd(const ptime&) { notAvailable("updateLatestEnd"); }
 
-std::pair<ptime, ptime> OperationWrapper::getNextEarliest(const Operation*, CandidateResources*) const {
-  notAvailable("getNextEarliest");
-}
-
-time_duration OperationWrapper::getGap(const Operation*, CandidateResources*, bool) const { notAvailable("getGap"); }
-
-std::pair<ptime, ptime> OperationWrapper::getPrevLatest(const Operation*, CandidateResources*) const {
-  notAvailable("getPrevLatest");
-}
-
-boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string, boost::shared_ptr<Solution>>&,
-                                                     bool) const {
-  notAvailable("clone");
-}
-
-Json::Value OperationWrapper::dump(bool, const Operation*) const { notAvailable("dump"); }
-
-void OperationWrapper::dumpAsRaw(std::ostream&, const libkestrel::StringIndent&) const { notAvailable("dumpAsRaw"); }
 
 }  // namespace aps

@@ -1,19 +1,53 @@
-// The family of split children of a run-time operation: the quantities the
-// rest of the operation reads (split and left quantity, the parent). Cutting
-// children off and taking them back are not built yet and say so.
+// The family of split children of a run-time operation: cutting children off
+// a root (tentatively, so the assignment engine can try a placement before
+// the root counts the quantity as taken), making them effective, taking them
+// back and relinking their routing to the pieces of the root's neighbours.
+//
+// A root's left quantity is never stored: it is always its quantity less the
+// quantities of the children it lists, so listing and unlisting a child is
+// the whole bookkeeping and nothing can drift out of step.
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include <boost/assert.hpp>
+#include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
 
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/OperationWrapper.h"
+#include "kernel/obj/PlanUnit.h"
 
 namespace aps {
 
 namespace {
 
-[[noreturn]] void notAvailable(const char* what) {
-  throw std::logic_error(std::string("OperationWrapper::") + what + " is not available yet");
+OperationWrapper* asWrapper(const boost::shared_ptr<Operation>& operation) {
+  OperationWrapper* wrapper = dynamic_cast<OperationWrapper*>(operation.get());
+  BOOST_ASSERT(wrapper);
+  return wrapper;
+}
+
+std::string childId(const std::string& rootId, unsigned long index) { return rootId + "_" + std::to_string(index); }
+
+// Takes every occurrence of `operation` out of `list`; false when there was
+// none to take.
+bool removeFrom(const OperationWrapper::Neighbours& list, const Operation* operation) {
+  if (!list) return false;
+  const auto end = std::remove(list->begin(), list->end(), operation);
+  const bool found = end != list->end();
+  list->erase(end, list->end());
+  return found;
+}
+
+void reportNotLinked(const Operation* operation, const Operation* neighbour) {
+  LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                  "工序:" << operation->getId() << "不在当前路径里，请检查!" << neighbour->getId());
 }
 
 }  // namespace
@@ -43,23 +77,270 @@ boost::shared_ptr<Operation> OperationWrapper::getParentOperationPtr() const {
   return boost::const_pointer_cast<Operation>(shared_from_this());
 }
 
+const std::string& OperationWrapper::getPlanUnitId() const {
+  const boost::shared_ptr<PlanUnit> planUnit = plan_unit_.lock();
+  BOOST_ASSERT(planUnit);
+  return planUnit->id;
+}
+
 void OperationWrapper::addCancelledOperation(boost::shared_ptr<Operation> operation) {
   cancelled_operations_.push_back(std::move(operation));
 }
 
-boost::shared_ptr<Operation> OperationWrapper::split(double) { notAvailable("split"); }
-boost::shared_ptr<Operation> OperationWrapper::splitWithEffective(double) { notAvailable("splitWithEffective"); }
-Operation* OperationWrapper::splitSubOperation(double) { notAvailable("splitSubOperation"); }
-bool OperationWrapper::updateSplit(const boost::shared_ptr<Operation>&) { notAvailable("updateSplit"); }
-void OperationWrapper::addSplitOperation(const boost::shared_ptr<Operation>&, bool) {
-  notAvailable("addSplitOperation");
+boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
+  if (type_ == SUB_OPERATION) {
+    // A sub-operation is re-cut in place: it keeps its place in the family
+    // (index, id, parent) and only takes the new quantity and links.
+    if (!(getLeftQuantity() > 0.0)) return {};
+    quantity_ = quantity;
+    is_original_ = false;
+    setNeighbors();
+    refresh();
+    updateBreakLimitTags();
+    return shared_from_this();
+  }
+
+  const double taken = getSplittedQuantity();
+  if (!(quantity_ > taken)) return {};
+
+  const boost::shared_ptr<OperationWrapper> child = boost::make_shared<OperationWrapper>();
+  child->impl_ = impl_;
+  child->extra_earliest_start_ = extra_earliest_start_;
+  child->assign_strategy_ = assign_strategy_;
+  child->type_ = SUB_OPERATION;
+  child->status_ = status_;
+  child->break_limit_tags_ = break_limit_tags_;
+  child->index_ = splitted_operations_.size();
+  child->assigned_index_ = assigned_index_;
+  child->id_ = childId(id_, child->index_);
+  child->parent_id_ = boost::make_shared<std::string>(id_);
+  child->quantity_ = std::min(quantity, quantity_ - taken);
+  child->plan_unit_ = plan_unit_;
+  child->earliest_start_ = earliest_start_;
+  child->latest_end_ = latest_end_;
+  child->candidates_ = candidates_;
+  child->customer_orders_ = customer_orders_;
+  child->is_original_ = false;
+  child->the_way_to_get_time_block_ = the_way_to_get_time_block_;
+  child->round_earliest_begin_ = round_earliest_begin_;
+  child->tags_ = tags_;
+  child->parent_operation_ = shared_from_this();
+  child->counters_ = counters_;
+  if (last_scheduled_info_) child->last_scheduled_info_ = boost::make_shared<LastScheduleInfo>(*last_scheduled_info_);
+  child->setNeighbors();
+  child->refresh();
+  child->updateBreakLimitTags();
+  return child;
 }
-void OperationWrapper::makeTheSplitEffective(bool) { notAvailable("makeTheSplitEffective"); }
-void OperationWrapper::setSplittedOperations(const std::vector<boost::shared_ptr<Operation>>&, bool) {
-  notAvailable("setSplittedOperations");
+
+boost::shared_ptr<Operation> OperationWrapper::splitWithEffective(double quantity) {
+  const boost::shared_ptr<Operation> child = split(quantity);
+  BOOST_ASSERT(child);
+  child->makeTheSplitEffective(true);
+  return child;
 }
-void OperationWrapper::retrieveOperation(Operation*, bool) { notAvailable("retrieveOperation"); }
-void OperationWrapper::retrieve(bool) { notAvailable("retrieve"); }
-void OperationWrapper::clearSplittedOperations() { notAvailable("clearSplittedOperations"); }
+
+void OperationWrapper::makeTheSplitEffective(bool relink) {
+  const boost::shared_ptr<Operation> parent = parent_operation_.lock();
+  BOOST_ASSERT(parent);
+  parent->addSplitOperation(shared_from_this(), relink);
+}
+
+void OperationWrapper::addSplitOperation(const boost::shared_ptr<Operation>& child, bool relink) {
+  std::vector<std::int32_t> indices{-1};
+  double before = 0.0;
+  for (const boost::shared_ptr<Operation>& held : splitted_operations_) {
+    indices.push_back(static_cast<std::int32_t>(held->getIndex()));
+    before += held->getQuantity();
+  }
+
+  OperationWrapper* wrapper = asWrapper(child);
+  wrapper->impl_ = impl_;
+  wrapper->candidates_ = candidates_;
+  wrapper->customer_orders_ = customer_orders_;
+
+  // The smallest free index is reused, so a retrieved child's number (and id)
+  // goes to the next child made effective.
+  std::sort(indices.begin(), indices.end());
+  for (std::size_t i = 1; i < indices.size(); ++i) {
+    if (indices[i] - indices[i - 1] > 1) {
+      wrapper->index_ = static_cast<unsigned long>(indices[i - 1] + 1);
+      wrapper->id_ = childId(id_, wrapper->index_);
+      break;
+    }
+  }
+
+  if (relink) {
+    if (next4routing_) {
+      wrapper->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+      bindNextRelation(wrapper, next4routing_, before, true, false);
+    }
+    if (prev4routing_) {
+      wrapper->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+      bindPrevRelation(wrapper, prev4routing_, before, true, false);
+    }
+  }
+  wrapper->refresh();
+  splitted_operations_.push_back(child);
+}
+
+bool OperationWrapper::updateSplit(const boost::shared_ptr<Operation>& child) {
+  BOOST_ASSERT(child);
+  for (boost::shared_ptr<Operation>& held : splitted_operations_) {
+    if (held->getId() == child->getId()) {
+      held = child;
+      return true;
+    }
+  }
+  return false;
+}
+
+void OperationWrapper::setSplittedOperations(const std::vector<boost::shared_ptr<Operation>>& children, bool relink) {
+  splitted_operations_ = children;
+  const boost::shared_ptr<Operation> self = shared_from_this();
+  double offset = 0.0;
+  unsigned long index = 0;
+  for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
+    OperationWrapper* wrapper = asWrapper(child);
+    wrapper->impl_ = impl_;
+    wrapper->candidates_ = candidates_;
+    wrapper->plan_unit_ = plan_unit_;
+    wrapper->customer_orders_ = customer_orders_;
+    wrapper->parent_operation_ = self;
+    wrapper->index_ = index++;
+    wrapper->counters_ = counters_;
+    if (relink) {
+      if (next4routing_) {
+        wrapper->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+        bindNextRelation(wrapper, next4routing_, offset, true, false);
+      }
+      if (prev4routing_) {
+        wrapper->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+        bindPrevRelation(wrapper, prev4routing_, offset, true, false);
+      }
+    }
+    wrapper->refresh();
+    offset += wrapper->quantity_;
+  }
+}
+
+Operation* OperationWrapper::splitSubOperation(double quantity) {
+  const boost::shared_ptr<Operation> rootOperation = parent_operation_.lock();
+  BOOST_ASSERT(rootOperation);
+  OperationWrapper* root = asWrapper(rootOperation);
+
+  const boost::shared_ptr<OperationWrapper> piece = boost::make_shared<OperationWrapper>();
+  piece->impl_ = impl_;
+  piece->type_ = SUB_OPERATION;
+  piece->index_ = index_ + 1;
+  piece->assigned_index_ = assigned_index_;
+  piece->id_ = childId(id_, index_ + 1);
+  piece->parent_id_ = boost::make_shared<std::string>(id_);
+  piece->quantity_ = quantity;
+  piece->plan_unit_ = plan_unit_;
+  piece->customer_orders_ = customer_orders_;
+  piece->earliest_start_ = earliest_start_;
+  piece->latest_end_ = latest_end_;
+  // Own candidates with own duration records: the piece may be sized
+  // differently from the operation it is cut from, on the same plans.
+  for (const Candidate& candidate : candidates_) {
+    BOOST_ASSERT(candidate && candidate->getImpl());
+    const Candidate copy =
+        TBQ_SharedNew<CandidateResource>(boost::make_shared<CandidateResourceImpl>(*candidate->getImpl()));
+    copy->setSolution(candidate->getSolution());
+    piece->candidates_.push_back(copy);
+  }
+  piece->is_original_ = false;
+  piece->parent_operation_ = shared_from_this();
+  if (last_scheduled_info_) piece->last_scheduled_info_ = boost::make_shared<LastScheduleInfo>(*last_scheduled_info_);
+  if (next4routing_) piece->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>(*next4routing_);
+  if (prev4routing_) piece->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>(*prev4routing_);
+  piece->refresh();
+
+  std::vector<boost::shared_ptr<Operation>>& family = root->splitted_operations_;
+  const std::size_t at = std::min<std::size_t>(piece->index_, family.size());
+  family.insert(family.begin() + static_cast<std::ptrdiff_t>(at), piece);
+  for (std::size_t i = at; i < family.size(); ++i) family[i]->setIndex(i);
+
+  quantity_ -= quantity;
+  return piece.get();
+}
+
+void OperationWrapper::retrieve(bool unlink) {
+  if (type_ != SUB_OPERATION) {
+    throw std::runtime_error("工序：" + id_ + "回收错误，当前工序需要子工序，但是实际为父工序");
+  }
+  const boost::shared_ptr<Operation> parent = parent_operation_.lock();
+  BOOST_ASSERT(parent);
+  parent->retrieveOperation(this, unlink);
+}
+
+void OperationWrapper::retrieveOperation(Operation* child, bool unlink) {
+  if (type_ == SUB_OPERATION) {
+    throw std::runtime_error("工序" + (child ? child->getId() : std::string()) +
+                             "回收错误，当前工序为子工序，实际是要父工序");
+  }
+  BOOST_ASSERT(child);
+
+  const auto listed = std::find_if(splitted_operations_.begin(), splitted_operations_.end(),
+                                   [child](const boost::shared_ptr<Operation>& held) { return held.get() == child; });
+
+  if (child->isOriginalOperation()) {
+    const boost::shared_ptr<Operation> owner = child->getParentOperationPtr();
+    if (owner) {
+      const boost::shared_ptr<Operation> shared = listed != splitted_operations_.end() ? *listed
+                                                                                       : child->shared_from_this();
+      // A child taken back twice is still one cancelled operation.
+      const std::vector<boost::shared_ptr<Operation>>& cancelled = owner->getCancelledOperations();
+      if (std::find(cancelled.begin(), cancelled.end(), shared) == cancelled.end()) owner->addCancelledOperation(shared);
+    }
+  }
+
+  if (unlink) {
+    if (const Neighbours& prevs = child->getPrev4Routing()) {
+      for (Operation* prev : *prevs) {
+        if (!removeFrom(prev->getNext4Routing(), child)) reportNotLinked(child, prev);
+      }
+      prevs->clear();
+    }
+    if (const Neighbours& nexts = child->getNext4Routing()) {
+      for (Operation* next : *nexts) {
+        if (!removeFrom(next->getPrev4Routing(), child)) reportNotLinked(child, next);
+      }
+      nexts->clear();
+    }
+  }
+
+  // Only this child leaves the list, whether or not its links are undone.
+  const auto still = std::find_if(splitted_operations_.begin(), splitted_operations_.end(),
+                                  [child](const boost::shared_ptr<Operation>& held) { return held.get() == child; });
+  if (still != splitted_operations_.end()) splitted_operations_.erase(still);
+}
+
+void OperationWrapper::clearSplittedOperations() {
+  if (type_ == SUB_OPERATION) {
+    if (!schedule_) return;
+    // Hold the placement: unassigning detaches it from this operation.
+    const boost::shared_ptr<OperationSchedule> placement = schedule_;
+    // Dropped first, so that taking the placement back does not ask the
+    // neighbours to restore pieces this placement never swapped in.
+    placement->setCarriedSetup({});
+    placement->setCarriedCleanup({});
+    placement->setUnAssigned(true);
+    retrieve(true);
+    return;
+  }
+
+  std::vector<boost::shared_ptr<Operation>> remaining;
+  const std::vector<boost::shared_ptr<Operation>> children = splitted_operations_;
+  for (const boost::shared_ptr<Operation>& child : children) {
+    if (child->getStatus() == StatusEnum::timeToPlan) {
+      remaining.push_back(child);
+    } else {
+      child->clearSplittedOperations();
+    }
+  }
+  splitted_operations_ = remaining;
+}
 
 }  // namespace aps

@@ -23,7 +23,7 @@
 
 namespace aps {
 
-unsigned long Resource::index = 0;
+std::atomic<unsigned long> Resource::index(0);
 
 namespace {
 

@@ -1,12 +1,19 @@
 #include "kernel/obj/WorkSchedule.h"
 
+#include <map>
 #include <ostream>
 #include <sstream>
 
+#include <boost/assert.hpp>
+
 #include "kernel/obj/BufferSchedule.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CleanupSchedule.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/SetupSchedule.h"
@@ -111,7 +118,41 @@ void WorkSchedule::dumpResource(const std::set<Resource*>& resources, Json::Valu
   for (const Resource* resource : resources) {
     if (!resource->isDummy()) ids.insert(resource->resourceId);
   }
+  if (ids.empty()) return;
   for (const std::string& id : ids) out["resourceIds"].append(id);
+
+  // A piece not (or no longer) owned by a placement has no candidates to
+  // name; its resources are all that can be written.
+  const boost::shared_ptr<OperationSchedule> owner = getOperationSchedule();
+  const boost::shared_ptr<CandidateResources> combination = owner ? owner->getCandidateResources() : nullptr;
+  std::map<std::string, boost::shared_ptr<CandidateResource>> filed;
+  if (combination) {
+    for (const boost::shared_ptr<CandidateResource>& candidate : combination->getAllResources()) {
+      if (!candidate) continue;
+      BOOST_ASSERT(candidate->resource());
+      if (candidate->resource()->isDummy()) continue;
+      const boost::shared_ptr<CandidateResourceImpl>& record = candidate->getImpl();
+      if (record && record->operationOnResourceId) filed[record->resourceId] = candidate;
+    }
+  }
+
+  Json::Value entries(Json::arrayValue);
+  for (const std::string& id : ids) {
+    Json::Value entry;
+    entry["resourceId"] = id;
+    const auto found = filed.find(id);
+    // A fixed piece may sit on a resource the operation has no candidate
+    // for; the record still names the resource rather than failing the
+    // whole result.
+    if (found != filed.end()) {
+      const CandidateResourceImpl& record = *found->second->getImpl();
+      out["operationOnResourceIds"].append(*record.operationOnResourceId);
+      entry["candidateResourceId"] = *record.operationOnResourceId;
+      if (record.connId) entry["connId"] = *record.connId;
+    }
+    entries.append(entry);
+  }
+  out["assignedResources"] = entries;
 }
 
 std::string WorkSchedule::dumpAsRaw() const {

@@ -3,7 +3,11 @@
 #include <set>
 #include <string>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
+
 #include "kernel/kernel/ApsObject.h"
+#include "kernel/obj/SwitchDur.h"
 
 namespace Json {
 class Value;
@@ -30,14 +34,21 @@ extern const Json::Value SWITCH_MATCH_EQUAL_JV;
 // themselves belong to the algorithm library.
 class ISwitchingTimeCalculator : public ApsObject {
  public:
-  // The pair of neighbours the switch-over lies between; further fields are
-  // the calculators' and their callers' business.
+  // The pair of neighbours the switch-over lies between, the tables of the
+  // resource they share and the moment of the change-over (the earlier
+  // schedule's end or the later one's begin).
   struct Parameter {
     const Schedule* prev = nullptr;
     const Schedule* next = nullptr;
+    const SwitchDur* switchDur = nullptr;
+    boost::posix_time::ptime time;
   };
 
   ~ISwitchingTimeCalculator() override;
+
+  // The switch-over between the pair; empty when the calculator has nothing
+  // to say about it. Called from several placement threads at once.
+  virtual boost::shared_ptr<SwitchDur::Result> getSwitchTime(const Parameter& parameter) const = 0;
 
   // Whether one side of a row accepts `value` when the other side of the
   // pair holds `other`. Text comparison is exact (case and spaces count).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <list>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 
 namespace kernel {
 struct CombinationInfo;
+}
+
+namespace libkestrel {
+struct StringIndent;
 }
 
 namespace aps {
@@ -25,6 +30,12 @@ class Resource;
 class RuleManager;
 class SchedulingParameter;
 class WorkOrder;
+
+// The specification names whose values the result table adds as columns:
+// of the operation, of its resource and of its customer order.
+extern const std::vector<std::string> operation_keys;
+extern const std::vector<std::string> resource_keys;
+extern const std::vector<std::string> order_keys;
 
 // The one data object a pipeline run hands from module to module: the
 // operations and backlog, resources with their plans, products, orders,
@@ -83,6 +94,12 @@ class ApsContext : public libkestrel::ModuleData {
   std::list<boost::shared_ptr<Operation>> getOriginalSubOperations() const;
   // Drops split parts from the operation list; the backlog is not touched.
   void clearSubOperations();
+  // Installs changed copies of split parts (each with a schedule) in place
+  // of the parts with the same ids: in their parents' lists, in their
+  // neighbours' links and with the plans their candidates point to; then
+  // checks routing order and plan bindings (a broken invariant is reported
+  // through the assertion handler).
+  void updateOperations(const std::list<boost::shared_ptr<Operation>>& ops);
 
   void addResource(const boost::shared_ptr<Resource>& resource);
   void setProducts(std::list<boost::shared_ptr<Product>>&& list);
@@ -91,6 +108,24 @@ class ApsContext : public libkestrel::ModuleData {
 
   boost::posix_time::ptime beginTime() const;
   boost::posix_time::ptime endTime() const;
+
+  // Debug dumps into `folder` (created when missing; files are rewritten).
+  // dump4Debug writes nothing unless dumpDebugDetail is on; then it writes
+  // the operations, plans, uncovered demand, occupied working times and the
+  // result table. A dump never ends a run.
+  void dump4Debug(std::string dir) const override;
+  void dumpOperationInfo(const std::string& folder) const;
+  void dumpResourceInfo(const std::string& folder) const;
+  void dumpUnCoverOperations(const std::string& folder) const;
+  void dumpResourceKpi(const std::string& folder) const;
+  void dumpResultAsCSV(const std::string& folder) const;
+  // The routing trees from every head and from every tail; not part of
+  // dump4Debug.
+  void dumpOperationSequence(const std::string& folder) const;
+  void dumpOperation4PositiveSequence(std::ostream& out, const Operation* operation,
+                                      const libkestrel::StringIndent& indent) const;
+  void dumpOperation4ReverseSequence(std::ostream& out, const Operation* operation,
+                                     const libkestrel::StringIndent& indent) const;
 
   std::list<boost::shared_ptr<Operation>> operations;
   std::list<boost::shared_ptr<Operation>> backlogOperations;

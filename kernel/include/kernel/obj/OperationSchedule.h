@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "kernel/obj/IOperation.h"
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/ScheduleTypeEnum.h"
 
@@ -181,6 +182,31 @@ class OperationSchedule : public Schedule {
 
   bool isPlaceholder() const { return placeholder_; }
   void setPlaceholder(bool placeholder) { placeholder_ = placeholder; }
+
+  // ---- routing windows -----------------------------------------------------
+
+  // The placements of the routing neighbours, one entry per neighbour that
+  // is a sub-operation and one per split child of any other; a neighbour
+  // without placement gives a null entry, which every user skips.
+  std::vector<Schedule*> getPrev4Routing() const override;
+  std::vector<Schedule*> getNext4Routing() const override;
+  // The first placed neighbour of the same plan unit, or null.
+  OperationSchedule* getPrevSchedule4Routing() const;
+  OperationSchedule* getNextSchedule4Routing() const;
+  // The main candidate's own link rule wins over the operation's, because
+  // the link may depend on the resource. The argument is not consulted.
+  IOperation::ConnTypeEnum::Type getConnType(const Candidate& ignored = Candidate()) const;
+  boost::posix_time::time_duration getMinDurWithPrev() const;
+  // Bounds that the neighbours' placements put on this one: the later of
+  // `t` and what the predecessors allow, and the earlier of `t` and what the
+  // successors allow. The latest start is never bounded.
+  boost::posix_time::ptime getEarliestStart(const boost::posix_time::ptime& t) const;
+  boost::posix_time::ptime getEarliestEnd(const boost::posix_time::ptime& t) const;
+  boost::posix_time::ptime getLatestEnd(const boost::posix_time::ptime& t, bool withOperationBound) const;
+  boost::posix_time::ptime getLatestStart(const boost::posix_time::ptime& t) const;
+  // Writes those bounds into the process piece before a placement.
+  void updateForwardProperties();
+  void updateBackwardProperties();
 
   // ---- copy ----------------------------------------------------------------
 

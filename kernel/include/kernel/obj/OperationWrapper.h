@@ -183,6 +183,8 @@ class OperationWrapper : public Operation {
   // A sub-operation's parent (empty when gone); a root answers itself and
   // must then be owned by a shared pointer.
   boost::shared_ptr<Operation> getParentOperationPtr() const override;
+  // The plan unit must exist.
+  const std::string& getPlanUnitId() const;
   Type getType() const override { return static_cast<Type>(type_); }
   void setSplittedOperations(const std::vector<boost::shared_ptr<Operation>>& children, bool relink) override;
   bool canSplit() const override { return type_ == ORIGINAL_OPERATION; }
@@ -279,11 +281,21 @@ class OperationWrapper : public Operation {
   // operation's own connection type. Asks nothing of this object.
   static ConnTypeEnum::Type getMainCandidateResConn(const Operation* operation);
 
+  // One side of an original operation's window from the placed pieces of
+  // its neighbours, never widening it past its own bound or `time`.
+  void processPre(const boost::posix_time::ptime& time);
+  void processNext(const boost::posix_time::ptime& time);
+
  protected:
   // The record answers the static questions; a missing one is a
   // programming error.
   const OperationImpl& record() const;
   OperationImpl& record();
+  // Another operation's record, for kinds that stand in for other
+  // operations and answer the static questions with their record.
+  static const boost::shared_ptr<OperationImpl>& sharedRecordOf(const OperationWrapper& operation) {
+    return operation.impl_;
+  }
 
   bool is_original_ = true;
   std::uint32_t type_ = ORIGINAL_OPERATION;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <set>
@@ -30,12 +31,17 @@ class SchedulesContainer;
 
 namespace aps {
 
+class Operation;
 class Schedule;
 class Solution;
 class Spec;
 class SpecKey;
 class SpecReq;
 class SwitchDur;
+class ApsContext;
+class CandidateResource;
+class Operation;
+struct TimeRange;
 
 // A machine, line, tool or person that operations are placed on. It holds
 // what its record says (identity, grouping, line, tags, calendar, capacity
@@ -106,6 +112,23 @@ class Resource : public boost::enable_shared_from_this<Resource>,
   std::size_t getCount(const Schedule& schedule) const;
   // Takes the schedule off this resource and out of the current plan.
   void removeSchedule(Schedule* schedule);
+
+  // Adjusting a finished plan: operations are taken off the fixed timeline
+  // and the plan, the first removal saving the fixed timeline so that
+  // rollbackAdjust can restore it and start the plan afresh from it. A
+  // removal checks that the plan holds the operation before it changes
+  // anything and throws std::runtime_error otherwise; a rollback without a
+  // saved timeline throws std::runtime_error.
+  bool removeOperation(Operation* operation);
+  void rollbackAdjust();
+  // The begin of the operation placed just before the one with that id
+  // (1991-01-01 01:01:01 when none is).
+  boost::posix_time::ptime getCurBeginTime(boost::shared_ptr<std::string> operationId) const;
+  // The operations after the one with that id (from the first without an
+  // id), each once in timeline order; locked ones only with `withLocked`.
+  std::vector<Operation*> getOperations(boost::shared_ptr<std::string> operationId, bool withLocked) const;
+  // The operations of the schedules beginning at or after `time`, each once.
+  std::vector<Operation*> getOperations(const boost::posix_time::ptime& time) const;
   // The spec requests with the key's name and key part, in sorted order.
   std::vector<SpecReq*> findSpecs(const SpecKey& key) const;
 
@@ -137,8 +160,21 @@ class Resource : public boost::enable_shared_from_this<Resource>,
   std::vector<Spec*> specs;
   std::vector<boost::shared_ptr<Schedule>> fixedSchedules;
 
-  // Numbers dummy resources, process-wide.
-  static unsigned long index;
+  // Numbers dummy resources, process-wide. Atomic because placements on
+  // several threads make dummy resources at once and ids must stay unique.
+  static std::atomic<unsigned long> index;
+
+  // A tool resource made at run time whose calendar is valid only inside
+  // the given times of day (a range ending before it begins runs across
+  // midnight) on every day of the horizon, and a candidate for it. The
+  // horizon is the context's or, without one, the span of the calendars of
+  // `op`'s candidates; `op` needs a main candidate. The dummy is owned by the
+  // candidate only: it is in no context and its plan never takes pieces.
+  static boost::shared_ptr<CandidateResource> genDummyResource(
+      ApsContext* context, const std::vector<TimeRange>& ranges, Operation* op,
+      std::set<objweave::EnumHelper<ScheduleTypeEnum>> subTaskTypes);
+  // The same for one range, taking process, setup and cleanup pieces.
+  static boost::shared_ptr<CandidateResource> genDummyResource(ApsContext* context, TimeRange range, Operation* op);
 
  protected:
   std::unique_ptr<kernel::SchedulesContainer> fixed_;

@@ -48,8 +48,12 @@ class WorkSchedule : public Schedule {
   void mergeExtra(const Json::Value& other);
   void resetExtra(const Json::Value& other);
 
-  // The "resourceIds" of the result record: every resource that is not a
-  // dummy, by id.
+  // The resource part of the result record: every resource that is not a
+  // dummy, by id, with the operation-on-resource record the owning
+  // placement chose for it ("operationOnResourceIds", "assignedResources").
+  // A resource no candidate of the placement names (a fixed piece) is
+  // written without a record id, as is every resource of a piece without
+  // an owning placement.
   void dumpResource(const std::set<Resource*>& resources, Json::Value& out) const;
 
   // The extra first, then the schedule's part; `target` must exist.

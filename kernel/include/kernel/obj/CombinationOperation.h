@@ -1,0 +1,52 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <json/value.h>
+
+#include "kernel/obj/OperationWrapper.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace kernel {
+
+// One run of combination production: several operations made together by a
+// single placement. The run is placed (and split) like any run-time
+// operation; the operations it makes are only referred to, and the result is
+// reported on behalf of each of them, a split piece of the run counting as
+// the same share of every operation it makes. Those operations are the run's
+// group members, which is how the context's dumps and the fulfilment links
+// find the real operations behind it.
+class CombinationOperation : public aps::OperationWrapper {
+ public:
+  CombinationOperation();
+  ~CombinationOperation() override;
+
+  // The operations made together (not owned); they belong to the context.
+  void setOperations(const std::vector<aps::Operation*>& operations);
+  const std::vector<aps::Operation*>& getOperations() const { return operations_; }
+  const std::set<std::string>& getOperationIds() const { return operationIds; }
+
+  // Those operations, for those that are owned by a shared pointer.
+  std::vector<boost::shared_ptr<aps::Operation>> getGroupMembers() const override;
+
+  // The result record of `op` (this run or a piece of it) written for
+  // `parent`: a piece reports the share of parent's quantity that it makes
+  // of this run. The text is not read. A piece needs a run of non-zero
+  // quantity.
+  Json::Value dumpCombination(const std::string& text, const boost::shared_ptr<aps::Operation>& op,
+                              const boost::shared_ptr<aps::Operation>& parent) const;
+
+  // Ids of the operations made together, bound from "operations".
+  std::set<std::string> operationIds;
+
+ private:
+  std::vector<aps::Operation*> operations_;
+};
+
+}  // namespace kernel

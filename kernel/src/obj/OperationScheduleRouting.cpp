@@ -1,0 +1,255 @@
+// Routing windows of a placement: which neighbour placements bound it, the
+// minimum gap between an upstream and a downstream placement, and the
+// earliest-start / latest-end windows the assignment engine honours.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/assert.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "kernel/manager/FulfillmentManager.h"
+#include "kernel/manager/TransportationDurMgr.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/InputProduct.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/OutputProduct.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/ProcessSchedule.h"
+#include "kernel/obj/Product.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/WorkOrder.h"
+#include "kernel/obj/WorkSchedule.h"
+
+namespace aps {
+
+using boost::posix_time::ptime;
+using boost::posix_time::time_duration;
+typedef IOperation::ConnTypeEnum Conn;
+
+namespace {
+
+// The object behind a pointer that must be set; an empty one fails the
+// shared pointer's own assertion ("px != 0").
+template <class T>
+T& need(const boost::shared_ptr<T>& p) {
+  return *p;
+}
+
+template <class T>
+T& need(T* px) {
+  BOOST_ASSERT(px != 0);
+  return *px;
+}
+
+// Time points ordered by tick count: minus infinity, real times,
+// not-a-date-time, plus infinity. A not-a-date-time seed of an earlier-of
+// fold is thus replaced by the first real time.
+int rankOf(const ptime& t) {
+  if (t.is_neg_infinity()) return 0;
+  if (t.is_pos_infinity()) return 3;
+  if (t.is_not_a_date_time()) return 2;
+  return 1;
+}
+
+bool tickLess(const ptime& a, const ptime& b) {
+  const int ra = rankOf(a);
+  const int rb = rankOf(b);
+  if (ra != rb) return ra < rb;
+  return ra == 1 && a < b;
+}
+
+ptime laterOf(const ptime& a, const ptime& b) { return tickLess(a, b) ? b : a; }
+ptime earlierOf(const ptime& a, const ptime& b) { return tickLess(b, a) ? b : a; }
+time_duration longerOf(const time_duration& a, const time_duration& b) { return a < b ? b : a; }
+
+const Resource& mainResourceOf(const OperationSchedule& schedule) {
+  return need(need(need(schedule.getCandidateResources()).mainResource).resource());
+}
+
+// Which side's material lines drive the pairing: each output line of the
+// upstream operation with the first matching input line downstream, or each
+// input line downstream with the first matching output line upstream.
+enum class Pairing { byOutput, byInput };
+
+// Minimum time from the upstream placement to the downstream one: buffers,
+// the material links' minimum gaps (or, without a link, the downstream
+// minimum gap to its predecessor), the transport between the two main
+// resources, never below zero.
+time_duration gapBetween(const OperationSchedule& up, const OperationSchedule& down, Pairing pairing) {
+  const Operation& upOp = need(up.getOperation());
+  const Operation& downOp = need(down.getOperation());
+  time_duration gap = up.getBufferAfter() + down.getBufferBefore();
+
+  bool paired = false;
+  auto take = [&gap, &paired](const OutputProduct& output, const InputProduct& input) {
+    paired = true;
+    if (output.minTimeConstraint) gap = longerOf(gap, *output.minTimeConstraint);
+    if (input.minTimeConstraint) gap = longerOf(gap, *input.minTimeConstraint);
+  };
+  if (pairing == Pairing::byOutput) {
+    std::map<std::string, const InputProduct*> inputs;
+    for (const boost::shared_ptr<InputProduct>& input : downOp.getInputItems()) {
+      inputs.emplace(input->productId, input.get());
+    }
+    for (const boost::shared_ptr<OutputProduct>& output : upOp.getOutputItems()) {
+      const auto match = inputs.find(output->productId);
+      if (match != inputs.end()) take(*output, *match->second);
+    }
+  } else {
+    std::map<std::string, const OutputProduct*> outputs;
+    for (const boost::shared_ptr<OutputProduct>& output : upOp.getOutputItems()) {
+      outputs.emplace(output->productId, output.get());
+    }
+    for (const boost::shared_ptr<InputProduct>& input : downOp.getInputItems()) {
+      const auto match = outputs.find(input->productId);
+      if (match != outputs.end()) take(*match->second, *input);
+    }
+  }
+  if (!paired) gap = longerOf(gap, down.getMinDurWithPrev());
+
+  const WorkOrder& order = need(upOp.getWorkOrder());
+  const time_duration transport = TransportationDurMgr::instance().getTransportationDur(
+      need(order.product).productId, mainResourceOf(up).resourceId, mainResourceOf(down).resourceId);
+  gap = longerOf(gap, transport);
+  return longerOf(gap, time_duration(0, 0, 0));
+}
+
+// The placements standing for the operations of `list`: a sub-operation's
+// own, or one per split child of another operation; null where none.
+std::vector<Schedule*> placementsOf(const boost::shared_ptr<std::vector<Operation*>>& list) {
+  std::vector<Schedule*> result;
+  if (!list) return result;
+  for (const Operation* operation : *list) {
+    BOOST_ASSERT(operation);
+    if (operation->getType() == Operation::SUB_OPERATION) {
+      result.push_back(operation->getSchedule().get());
+      continue;
+    }
+    for (const boost::shared_ptr<Operation>& child : operation->getSplittedOperations()) {
+      result.push_back(need(child).getSchedule().get());
+    }
+  }
+  return result;
+}
+
+OperationSchedule* firstOfPlanUnit(const std::vector<Schedule*>& entries, const Operation& own) {
+  const std::string& planUnit = need(own.getPlanUnit()).id;
+  for (Schedule* entry : entries) {
+    if (!entry) continue;
+    if (need(need(entry->getOperation()).getPlanUnit()).id == planUnit) return static_cast<OperationSchedule*>(entry);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<Schedule*> OperationSchedule::getPrev4Routing() const {
+  return placementsOf(need(getOperation()).getPrev4Routing());
+}
+
+std::vector<Schedule*> OperationSchedule::getNext4Routing() const {
+  return placementsOf(need(getOperation()).getNext4Routing());
+}
+
+OperationSchedule* OperationSchedule::getPrevSchedule4Routing() const {
+  return firstOfPlanUnit(getPrev4Routing(), need(getOperation()));
+}
+
+OperationSchedule* OperationSchedule::getNextSchedule4Routing() const {
+  return firstOfPlanUnit(getNext4Routing(), need(getOperation()));
+}
+
+IOperation::ConnTypeEnum::Type OperationSchedule::getConnType(const Candidate&) const {
+  const Candidate& main = need(candidate_resources_).mainResource;
+  if (main && need(main->getImpl()).connType) return *main->getImpl()->connType;
+  return need(getOperation()).getConnType(nullptr);
+}
+
+time_duration OperationSchedule::getMinDurWithPrev() const {
+  const Candidate& main = need(candidate_resources_).mainResource;
+  if (main && need(main->getImpl()).minTimeConstraint) return *main->getImpl()->minTimeConstraint;
+  return need(getOperation()).getMinDurWithPrev(nullptr);
+}
+
+ptime OperationSchedule::getEarliestStart(const ptime& t) const {
+  ptime result = t;
+  const Conn::Type conn = getConnType();
+  for (Schedule* entry : getPrev4Routing()) {
+    if (!entry) continue;
+    const auto& prev = static_cast<const OperationSchedule&>(*entry);
+    const ptime reference = conn == Conn::SSEE || conn == Conn::SS ? prev.beginTime() : prev.endTime();
+    result = laterOf(result, reference + gapBetween(prev, *this, Pairing::byOutput));
+  }
+  return laterOf(result, need(getOperation()).getEarliestStart());
+}
+
+ptime OperationSchedule::getEarliestEnd(const ptime& t) const {
+  ptime result = t;
+  const Operation* own = getOperation();
+  const Conn::Type conn = getConnType();
+  if (conn != Conn::SSEE && conn != Conn::EE) return result;
+  for (Schedule* entry : getPrev4Routing()) {
+    if (!entry) continue;
+    if (kernel::FulfillmentManager::instance().isVirtual(entry->getOperation(), own)) continue;
+    const auto& prev = static_cast<const OperationSchedule&>(*entry);
+    result = laterOf(result, need(prev.getSchedule(ScheduleTypeEnum::processSchedule)).endTime());
+  }
+  return result;
+}
+
+ptime OperationSchedule::getLatestEnd(const ptime& t, bool withOperationBound) const {
+  if (getConnType() == Conn::SS) return t;
+  ptime result = t;
+  for (Schedule* entry : getNext4Routing()) {
+    if (!entry) continue;
+    const auto& next = static_cast<const OperationSchedule&>(*entry);
+    const ptime reference = next.getConnType() == Conn::SSEE ? next.endTime() : next.beginTime();
+    result = earlierOf(result, reference - gapBetween(*this, next, Pairing::byInput));
+  }
+  if (withOperationBound) result = earlierOf(result, need(getOperation()).getLatestEnd());
+  return result;
+}
+
+ptime OperationSchedule::getLatestStart(const ptime&) const { return ptime(boost::posix_time::not_a_date_time); }
+
+void OperationSchedule::updateForwardProperties() {
+  const Operation& own = need(getOperation());
+  ptime earliestBegin = own.getOriginalEarliestStart();
+  ptime earliestEnd = earliestBegin;
+  // Later pieces of a split follow their sibling, not the routing.
+  if (own.getIndex() == 0) {
+    for (Schedule* entry : getPrev4Routing()) {
+      if (!entry) continue;
+      const std::pair<ptime, ptime> bound =
+          need(entry->getOperation()).getNextEarliest(&own, candidate_resources_.get());
+      earliestBegin = laterOf(earliestBegin, bound.first);
+      earliestEnd = laterOf(earliestEnd, bound.second);
+    }
+  }
+  ProcessSchedule& process = need(process_schedule_);
+  process.setEarlistBeginTime(earliestBegin);
+  process.setEarlistEndTime(earliestEnd);
+}
+
+void OperationSchedule::updateBackwardProperties() {
+  const Operation& own = need(getOperation());
+  ptime latestEnd = own.getLatestEnd();
+  ptime latestBegin(boost::posix_time::not_a_date_time);
+  for (Schedule* entry : getNext4Routing()) {
+    if (!entry) continue;
+    if (kernel::FulfillmentManager::instance().isVirtual(&own, entry->getOperation())) continue;
+    const std::pair<ptime, ptime> bound =
+        need(entry->getOperation()).getPrevLatest(&own, candidate_resources_.get());
+    latestBegin = earlierOf(latestBegin, bound.first);
+    latestEnd = earlierOf(latestEnd, bound.second);
+  }
+  ProcessSchedule& process = need(process_schedule_);
+  process.setLatestEndTime(latestEnd);
+  process.setLatestBeginTime(latestBegin);
+}
+
+}  // namespace aps

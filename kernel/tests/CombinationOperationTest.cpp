@@ -1,0 +1,59 @@
+// Combination runs: the operations they make stand as their group members,
+// and a run's result is reported on behalf of each operation it makes, a
+// piece of the run as the same share of that operation.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/HandSplitOperation.h"
+#include "kernel/obj/CombinationOperation.h"
+
+namespace {
+
+using fakes::HandSplitOperation;
+using kernel::CombinationOperation;
+
+TEST(CombinationOperation, TheOperationsMadeTogetherAreItsGroupMembers) {
+  const auto a = HandSplitOperation::make("A");
+  const auto b = HandSplitOperation::make("B");
+  HandSplitOperation notShared("C");
+  CombinationOperation run;
+  EXPECT_TRUE(run.getGroupMembers().empty());
+  run.setOperations({a.get(), b.get(), &notShared});
+  EXPECT_EQ(run.getOperations(), (std::vector<aps::Operation*>{a.get(), b.get(), &notShared}));
+  EXPECT_EQ(run.getGroupMembers(), (std::vector<boost::shared_ptr<aps::Operation>>{a, b}))
+      << "an operation nobody shares cannot be handed out";
+  run.setOperations(run.getOperations());
+  EXPECT_EQ(run.getOperations().size(), 3u);
+}
+
+TEST(CombinationOperation, ARootReportsItsOwnRecordUnchanged) {
+  auto run = boost::make_shared<CombinationOperation>();
+  run->setQuantity(60);
+  const auto root = HandSplitOperation::make("RUN", 60);
+  const auto parent = HandSplitOperation::make("P", 100);
+  const Json::Value record = run->dumpCombination("", root, parent);
+  EXPECT_EQ(record, root->dump(true, parent.get())[0]);
+  EXPECT_FALSE(record.isMember("parentId"));
+}
+
+TEST(CombinationOperation, APieceReportsItsShareOfTheParent) {
+  auto run = boost::make_shared<CombinationOperation>();
+  run->setQuantity(60);
+  const auto root = HandSplitOperation::make("RUN", 60);
+  root->addChild("RUN_0", 20);
+  const auto piece = root->addChild("RUN_1", 30);
+  const auto parent = HandSplitOperation::make("P", 100);
+
+  const Json::Value record = run->dumpCombination("ignored", piece, parent);
+  EXPECT_DOUBLE_EQ(record["quantity"].asDouble(), 50.0);
+  EXPECT_EQ(record["parentId"].asString(), "P") << "not the piece's own parent";
+  EXPECT_EQ(record["index"].asUInt64(), 1u);
+  EXPECT_TRUE(record["index"].isIntegral());
+}
+
+}  // namespace
