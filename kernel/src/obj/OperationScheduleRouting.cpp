@@ -8,6 +8,7 @@
 #include <boost/assert.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "obj/TickOrder.h"
 #include "kernel/manager/FulfillmentManager.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/obj/CandidateResource.h"
@@ -45,25 +46,9 @@ T& need(T* px) {
   return *px;
 }
 
-// Time points ordered by tick count: minus infinity, real times,
-// not-a-date-time, plus infinity. A not-a-date-time seed of an earlier-of
-// fold is thus replaced by the first real time.
-int rankOf(const ptime& t) {
-  if (t.is_neg_infinity()) return 0;
-  if (t.is_pos_infinity()) return 3;
-  if (t.is_not_a_date_time()) return 2;
-  return 1;
-}
-
-bool tickLess(const ptime& a, const ptime& b) {
-  const int ra = rankOf(a);
-  const int rb = rankOf(b);
-  if (ra != rb) return ra < rb;
-  return ra == 1 && a < b;
-}
-
-ptime laterOf(const ptime& a, const ptime& b) { return tickLess(a, b) ? b : a; }
-ptime earlierOf(const ptime& a, const ptime& b) { return tickLess(b, a) ? b : a; }
+using tickorder::earlierOf;
+using tickorder::laterOf;
+using tickorder::tickLess;
 time_duration longerOf(const time_duration& a, const time_duration& b) { return a < b ? b : a; }
 
 const Resource& mainResourceOf(const OperationSchedule& schedule) {

@@ -16,6 +16,7 @@
 #include <boost/assert.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "obj/TickOrder.h"
 #include "kernel/manager/FulfillmentManager.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/obj/CandidateResource.h"
@@ -42,24 +43,9 @@ namespace {
 const ptime kNoChildEarliest(boost::gregorian::date(9999, 1, 1), time_duration(1, 1, 1));
 const ptime kNoChildLatest(boost::gregorian::date(1991, 1, 1), time_duration(1, 1, 1));
 
-// Time points ordered by tick count: minus infinity, real times,
-// not-a-date-time, plus infinity.
-int rankOf(const ptime& t) {
-  if (t.is_neg_infinity()) return 0;
-  if (t.is_pos_infinity()) return 3;
-  if (t.is_not_a_date_time()) return 2;
-  return 1;
-}
-
-bool tickLess(const ptime& a, const ptime& b) {
-  const int ra = rankOf(a);
-  const int rb = rankOf(b);
-  if (ra != rb) return ra < rb;
-  return ra == 1 && a < b;
-}
-
-ptime laterOf(const ptime& a, const ptime& b) { return tickLess(a, b) ? b : a; }
-ptime earlierOf(const ptime& a, const ptime& b) { return tickLess(b, a) ? b : a; }
+using tickorder::earlierOf;
+using tickorder::laterOf;
+using tickorder::tickLess;
 time_duration longerOf(const time_duration& a, const time_duration& b) { return a < b ? b : a; }
 
 bool isPlaced(const boost::shared_ptr<OperationSchedule>& schedule) {
