@@ -72,7 +72,7 @@ class Switch4Tool : public SwitchBase {
   std::string resourceId;
 };
 
-// The side of a specification record: the specification by key and name and
+// The side of a spec record: the spec by key and name and
 // the value (or pattern) the schedule must show.
 class Switch4Spec : public SwitchBase {
  public:
