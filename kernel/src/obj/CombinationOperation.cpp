@@ -2,11 +2,18 @@
 
 #include <boost/assert.hpp>
 
+#include "objweave/objweave.h"
+
 namespace kernel {
 
 CombinationOperation::CombinationOperation() = default;
 
 CombinationOperation::~CombinationOperation() = default;
+
+void CombinationOperation::setBind(objweave::Binder* binder, bool mode) {
+  binder->bind("operations", operationIds, nullptr);
+  aps::OperationWrapper::setBind(binder, mode);
+}
 
 void CombinationOperation::setOperations(const std::vector<aps::Operation*>& operations) {
   operations_ = operations;

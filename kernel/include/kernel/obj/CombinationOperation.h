@@ -27,6 +27,10 @@ class CombinationOperation : public aps::OperationWrapper {
   CombinationOperation();
   ~CombinationOperation() override;
 
+  // "operations" (required; repeated ids collapse), then the run-time
+  // operation's keys.
+  void setBind(objweave::Binder* binder, bool mode);
+
   // The operations made together (not owned); they belong to the context.
   void setOperations(const std::vector<aps::Operation*>& operations);
   const std::vector<aps::Operation*>& getOperations() const { return operations_; }

@@ -86,6 +86,9 @@ class OperationImpl : public IOperation {
   // The routing neighbours the input names; null when it names none.
   const boost::shared_ptr<std::string>& getPrevOperationId() const { return prevOperationId; }
   const boost::shared_ptr<std::string>& getNextOperationId() const { return nextOperationId; }
+  // A sub-operation's link to its own parent is no routing link.
+  void clearPrevOperationId() { prevOperationId.reset(); }
+  void clearNextOperationId() { nextOperationId.reset(); }
   // Whether the earliest start is to be rounded; the run-time operation
   // takes it over when it binds.
   bool getRoundEarliestBegin() const { return roundEarliestBegin; }

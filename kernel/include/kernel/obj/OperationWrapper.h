@@ -269,6 +269,15 @@ class OperationWrapper : public Operation {
     assign_strategy_ = std::move(strategy);
   }
 
+  // Reads one operation of the operation input file: the static record's
+  // keys, then "lastScheduled", "parentId", "status" (default "unplanned")
+  // and "theWayToGetTimeBlock" (default "anywhere"). The record's routing
+  // ids become placeholder operations carrying only the id, which the data
+  // loader replaces. A root owned by a shared pointer joins its plan unit.
+  void setBind(objweave::Binder* binder, bool mode);
+  // The loader has swapped in the real neighbours; the placeholders go.
+  void releaseRoutingPlaceholders();
+
   // ---- routing of split pieces ----------------------------------------------
 
   // Gives a sub-operation its own routing lists, linked (one way) to the
@@ -331,6 +340,9 @@ class OperationWrapper : public Operation {
   bool round_earliest_begin_ = false;
   std::set<std::string> tags_;
   boost::shared_ptr<OperationAssignStrategy> assign_strategy_;
+  // Owners of the id-only neighbours that binding puts into the routing
+  // lists until the loader links the real operations.
+  std::vector<boost::shared_ptr<Operation>> routing_placeholders_;
 
  private:
   // The counters (from the first whose period ends after `begin`) whose
