@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 
+#include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "objweave/Binder.h"
 
 namespace aps {
@@ -36,8 +37,8 @@ boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Bi
   return boost::shared_ptr<DefaultOperationSelectStrategy>();
 }
 
-void initOperationSort(DefaultOperationSelectStrategy* strategy, boost::shared_ptr<DirectionEnum::Type>) {
-  if (strategy) throw std::logic_error("the operation selection strategy cannot be given a direction");
+void initOperationSort(DefaultOperationSelectStrategy* strategy, boost::shared_ptr<DirectionEnum::Type> direction) {
+  if (strategy) strategy->init(direction);
 }
 
 void handBestMatch(IScheduleComparator* resourceSort, DefaultOperationSelectStrategy* selection) {
