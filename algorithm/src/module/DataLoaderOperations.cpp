@@ -1,0 +1,150 @@
+// The data loader's operation step: reading the operation file, resolving
+// routing links and the per-work-order totals.
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "algorithm/module/DataLoader.h"
+#include "algorithm/module/RoutingCycleCheck.h"
+#include "kernel/obj/OperationWrapper.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/Product.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/WorkOrder.h"
+#include "objweave/JsonBind.h"
+
+namespace algorithm {
+
+namespace {
+
+using Index = std::unordered_map<std::string, aps::Operation*>;
+
+// Binding enters every top-level operation into its plan unit. When the step
+// fails those entries must go again, or the work orders would hold
+// operations the context never received.
+class PlanUnitSnapshot {
+ public:
+  explicit PlanUnitSnapshot(const std::vector<boost::shared_ptr<aps::WorkOrder>>& orders) {
+    for (const boost::shared_ptr<aps::WorkOrder>& order : orders) {
+      for (const boost::shared_ptr<aps::PlanUnit>& unit : order->planUnits) {
+        if (unit) saved_.emplace_back(unit, unit->operations);
+      }
+    }
+  }
+  void restore() {
+    for (auto& [unit, operations] : saved_) unit->operations.swap(operations);
+  }
+
+ private:
+  std::vector<std::pair<boost::shared_ptr<aps::PlanUnit>, std::vector<boost::shared_ptr<aps::Operation>>>> saved_;
+};
+
+struct SelfLink {
+  const aps::Operation* operation = nullptr;
+};
+
+// Replaces the placeholders of one routing list by the operations they name.
+// A link of an operation to itself is kept out of the list (the kernel does
+// not accept one) and remembered for the report.
+template <class Link>
+void resolve(aps::OperationWrapper& operation, const aps::OperationWrapper::Neighbours& list, const Index& index,
+             const char* side, Link link, SelfLink& selfLink) {
+  if (!list) return;
+  std::vector<aps::Operation*> placeholders;
+  placeholders.swap(*list);
+  for (const aps::Operation* placeholder : placeholders) {
+    const auto found = index.find(placeholder->getId());
+    if (found == index.end()) {
+      throw std::runtime_error(std::string(side) + " operation:[" + placeholder->getId() + "] for operation[" +
+                               operation.getId() + "] not found!");
+    }
+    if (found->second == &operation) {
+      if (!selfLink.operation) selfLink.operation = &operation;
+      continue;
+    }
+    (operation.*link)(found->second);
+  }
+}
+
+}  // namespace
+
+void DataLoader::loadOperation(aps::ApsContext* context) const {
+  const std::string path = pathOf(data_->operationFileName);
+  objweave::JsonBind bind;
+  objweave::JsonDecodeBinder& decoder = bind.getDecodeBinder();
+  decoder.setLenient(true);
+
+  // Every table keeps the first object of an id, as the work-order step does
+  // for products, so one id never means two things in one run.
+  std::map<std::string, boost::shared_ptr<aps::Resource>> resources;
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    resources.emplace(resource->resourceId, resource);
+  }
+  decoder.regForeignTable(&resources);
+  std::map<std::string, boost::shared_ptr<aps::Product>> products;
+  for (const boost::shared_ptr<aps::Product>& product : context->products) {
+    products.emplace(product->productId, product);
+  }
+  decoder.regForeignTable(&products);
+  std::map<std::string, boost::shared_ptr<aps::WorkOrder>> workOrders;
+  for (const boost::shared_ptr<aps::WorkOrder>& order : context->workOrders) {
+    if (!workOrders.emplace(order->id, order).second) {
+      throw std::runtime_error("Work aps::Order ID " + order->id + " Has More Than One!");
+    }
+  }
+  decoder.regForeignTable(&workOrders);
+
+  PlanUnitSnapshot snapshot(context->workOrders);
+  std::list<boost::shared_ptr<aps::Operation>> operations;
+  try {
+    std::unique_ptr<std::vector<boost::shared_ptr<aps::OperationWrapper>>> read(
+        bind.decodeFile<std::vector<boost::shared_ptr<aps::OperationWrapper>>>(path));
+
+    Index index;
+    index.reserve(read->size());
+    for (const boost::shared_ptr<aps::OperationWrapper>& operation : *read) {
+      if (!index.emplace(operation->getId(), operation.get()).second) {
+        LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "operation:" << operation->getId() << " has exist!");
+      }
+    }
+
+    SelfLink selfLink;
+    for (const boost::shared_ptr<aps::OperationWrapper>& operation : *read) {
+      resolve(*operation, operation->getPrev4Routing(), index, "prev", &aps::OperationWrapper::setPrev4Routing,
+              selfLink);
+      resolve(*operation, operation->getNext4Routing(), index, "next", &aps::OperationWrapper::setNext4Routing,
+              selfLink);
+      operation->releaseRoutingPlaceholders();
+    }
+    if (selfLink.operation) {
+      throw std::runtime_error("operatoin:" + selfLink.operation->getCode() + " fulfillments has circle:");
+    }
+    operations.assign(read->begin(), read->end());
+    checkRoutingCycles(operations);
+  } catch (...) {
+    snapshot.restore();
+    throw;
+  }
+  context->setOperations(operations);
+
+  for (const boost::shared_ptr<aps::WorkOrder>& order : context->workOrders) {
+    unsigned long count = 0;
+    boost::posix_time::time_duration total(0, 0, 0);
+    for (const boost::shared_ptr<aps::PlanUnit>& unit : order->planUnits) {
+      if (!unit) continue;
+      for (const boost::shared_ptr<aps::Operation>& operation : unit->operations) {
+        ++count;
+        total = total + operation->getMaxProcessDur();
+      }
+    }
+    order->operationCount = count;
+    order->totalProcessDur = total;
+  }
+}
+
+}  // namespace algorithm

@@ -1,0 +1,96 @@
+#include "algorithm/module/RoutingCycleCheck.h"
+
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kernel/obj/Operation.h"
+
+namespace algorithm {
+
+namespace {
+
+class RoutingGraph {
+ public:
+  explicit RoutingGraph(const std::list<boost::shared_ptr<aps::Operation>>& operations) {
+    for (const boost::shared_ptr<aps::Operation>& operation : operations) {
+      if (operation) indexOf(operation.get());
+    }
+    // Nodes may be added while links are read; iterate by position.
+    for (std::size_t node = 0; node < nodes_.size(); ++node) {
+      aps::Operation* operation = nodes_[node];
+      if (const auto& nexts = operation->getNext4Routing()) {
+        for (aps::Operation* next : *nexts) {
+          if (next) addEdge(node, indexOf(next));
+        }
+      }
+      if (const auto& prevs = operation->getPrev4Routing()) {
+        for (aps::Operation* prev : *prevs) {
+          if (prev) addEdge(indexOf(prev), node);
+        }
+      }
+    }
+  }
+
+  void check() const {
+    enum Mark : unsigned char { unseen, onPath, done };
+    std::vector<Mark> marks(nodes_.size(), unseen);
+    // (node, position of the next successor to visit)
+    std::vector<std::pair<std::size_t, std::size_t>> path;
+    for (std::size_t root = 0; root < nodes_.size(); ++root) {
+      if (marks[root] != unseen) continue;
+      marks[root] = onPath;
+      path.emplace_back(root, 0);
+      while (!path.empty()) {
+        auto& [node, position] = path.back();
+        if (position == successors_[node].size()) {
+          marks[node] = done;
+          path.pop_back();
+          continue;
+        }
+        const std::size_t next = successors_[node][position++];
+        if (marks[next] == onPath) report(path, next);
+        if (marks[next] == unseen) {
+          marks[next] = onPath;
+          path.emplace_back(next, 0);
+        }
+      }
+    }
+  }
+
+ private:
+  std::size_t indexOf(aps::Operation* operation) {
+    auto inserted = index_.emplace(operation, nodes_.size());
+    if (inserted.second) {
+      nodes_.push_back(operation);
+      successors_.emplace_back();
+    }
+    return inserted.first->second;
+  }
+
+  void addEdge(std::size_t from, std::size_t to) { successors_[from].push_back(to); }
+
+  [[noreturn]] void report(const std::vector<std::pair<std::size_t, std::size_t>>& path, std::size_t first) const {
+    std::string others;
+    bool inLoop = false;
+    for (const auto& step : path) {
+      if (inLoop) others += nodes_[step.first]->getCode() + ",";
+      if (step.first == first) inLoop = true;
+    }
+    throw std::runtime_error("operatoin:" + nodes_[first]->getCode() + " fulfillments has circle:" + others);
+  }
+
+  std::unordered_map<const aps::Operation*, std::size_t> index_;
+  std::vector<aps::Operation*> nodes_;
+  std::vector<std::vector<std::size_t>> successors_;
+};
+
+}  // namespace
+
+void checkRoutingCycles(const std::list<boost::shared_ptr<aps::Operation>>& operations) {
+  RoutingGraph(operations).check();
+}
+
+}  // namespace algorithm

@@ -1,0 +1,129 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
+
+#include "DataLoaderFixture.h"
+#include "kernel/obj/Operation.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/Thrown.h"
+
+namespace algorithm_test {
+namespace {
+
+using testsupport::thrownBy;
+
+class DataLoaderBacklog : public DataLoaderTest {
+ protected:
+  // Steps 2 to 5 and 7, then the backlog step.
+  void load(aps::ApsContext& context, const std::string& operations) {
+    loadThroughOperations(context, operations);
+    makeLoader()->processSubOperations(&context);
+  }
+  void loadBacklog(aps::ApsContext& context) { makeLoader()->loadBacklogOperations(&context); }
+};
+
+std::vector<std::string> idsOf(const std::list<aps::Operation*>& operations) {
+  std::vector<std::string> ids;
+  for (const aps::Operation* operation : operations) ids.push_back(operation->getId());
+  return ids;
+}
+
+TEST_F(DataLoaderBacklog, SubOperationsBecomeTheirParentsChildrenInListOrder) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  load(context, "[" + op("C2", R"(, "parentId": "P")") + "," + op("P") + "," + op("Q") + "," +
+                    op("C1", R"(, "parentId": "P")") + "]");
+  EXPECT_EQ((std::vector<std::string>{"P", "Q"}), idsOf(context.getOperations()));
+  EXPECT_EQ((std::vector<std::string>{"P", "C2", "C1", "Q"}), idsOf(context.getAllOperations()));
+  const aps::Operation& parent = *context.operations.front();
+  ASSERT_EQ(2u, parent.getSplittedOperations().size());
+  EXPECT_EQ(context.operations.front(), parent.getSplittedOperations()[0]->getParentOperationPtr());
+  EXPECT_TRUE(log.records().empty()) << log.text();
+}
+
+TEST_F(DataLoaderBacklog, ARoutingLinkToTheOwnParentIsDroppedWithAnError) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  load(context, "[" + op("A") + "," + op("S", R"(, "parentId": "A", "prevOperationId": "A")") + "," +
+                    op("T", R"(, "parentId": "A", "nextOperationId": "A")") + "]");
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
+                           "prev operation has reset for same with parent operation for operation:s"))
+      << log.text();
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
+                           "net operation has reset for same with parent operation for operation:t"))
+      << log.text();
+  EXPECT_EQ((std::vector<std::string>{"A", "S", "T"}), idsOf(context.getAllOperations()));
+}
+
+TEST_F(DataLoaderBacklog, MissingParentDropsItsChildrenAndTheBacklogCannotNameThem) {
+  struct Row {
+    std::string operations;
+    std::string parentId;
+  };
+  const std::vector<Row> rows = {
+      {"[" + op("A") + "," + op("C", R"(, "parentId": "X")") + "]", "X"},
+      // A sub-operation is no parent.
+      {"[" + op("A") + "," + op("S", R"(, "parentId": "A")") + "," + op("C", R"(, "parentId": "S")") + "]", "S"},
+      {"[" + op("A") + "," + op("C", R"(, "parentId": "")") + "]", ""},
+  };
+  for (const Row& row : rows) {
+    aps::ApsContext context;
+    testsupport::LogCapture log;
+    load(context, row.operations);
+    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "parent operation:" + row.parentId + " not found!"))
+        << log.text();
+    for (const aps::Operation* operation : context.getAllOperations()) EXPECT_NE("C", operation->getId());
+
+    writeInput("operationsNeedSchedule.json", R"(["A", "C"])");
+    const testsupport::Thrown thrown = thrownBy([&] { loadBacklog(context); });
+    EXPECT_EQ("filename:" + inputPath("operationsNeedSchedule.json") + " operation [C] not found!", thrown.what);
+    // Entries appended before the unknown id stay.
+    EXPECT_EQ(std::vector<std::string>{"A"}, idsOf(context.getBacklogOperations()));
+  }
+}
+
+TEST_F(DataLoaderBacklog, BacklogKeepsFileOrderAndDuplicatesAndTakesParentsOfChildren) {
+  aps::ApsContext context;
+  load(context, "[" + op("A") + "," + op("B") + "," + op("C1", R"(, "parentId": "B")") + "]");
+  writeInput("operationsNeedSchedule.json", R"(["B", "A", "C1", "A"])");
+  testsupport::LogCapture log;
+  loadBacklog(context);
+  EXPECT_EQ((std::vector<std::string>{"B", "A", "B", "A"}), idsOf(context.getBacklogOperations()));
+  for (const aps::Operation* operation : context.getBacklogOperations()) {
+    EXPECT_EQ(aps::Operation::StatusEnum::complete, operation->getStatus());
+  }
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "待排工序:[C1]为子工序,取父工序:[B]作为待排工序!"))
+      << log.text();
+}
+
+TEST_F(DataLoaderBacklog, NoFileOrAnEmptyListLeavesTheBacklogEmptyWithoutMessages) {
+  for (const char* content : {static_cast<const char*>(nullptr), "[]"}) {
+    aps::ApsContext context;
+    load(context, "[" + op("A") + "]");
+    boost::filesystem::remove("input/operationsNeedSchedule.json");
+    if (content) writeInput("operationsNeedSchedule.json", content);
+    testsupport::LogCapture log;
+    loadBacklog(context);
+    EXPECT_TRUE(context.backlogOperations.empty());
+    EXPECT_TRUE(log.records().empty()) << log.text();
+  }
+}
+
+TEST_F(DataLoaderBacklog, IdLookupsTakeTheFirstOperationOfAnId) {
+  aps::ApsContext context;
+  load(context, "[" + op("A", R"(, "operationCode": "first")") + "," + op("A", R"(, "operationCode": "second")") +
+                    "," + op("C", R"(, "parentId": "A")") + "]");
+  ASSERT_EQ(2u, context.operations.size());
+  EXPECT_EQ(1u, context.operations.front()->getSplittedOperations().size());
+  EXPECT_TRUE(context.operations.back()->getSplittedOperations().empty());
+
+  writeInput("operationsNeedSchedule.json", R"(["A"])");
+  loadBacklog(context);
+  ASSERT_EQ(1u, context.backlogOperations.size());
+  EXPECT_EQ("first", context.backlogOperations.front()->getCode());
+}
+
+}  // namespace
+}  // namespace algorithm_test
