@@ -102,6 +102,24 @@ TEST_F(PlanTest, PlacingAndRemovingMovesFreeTime) {
   EXPECT_EQ(freeText(), calendar);
 }
 
+// Searches over a plan share one copy of its free time until the plan
+// changes; a copy handed out earlier keeps the time it had.
+TEST_F(PlanTest, SearchesShareOneCopyOfTheFreeTimeUntilThePlanChanges) {
+  const auto first = plan().getFreeTimeShared();
+  const std::string before = first->dumpAsString();
+  EXPECT_EQ(first, plan().getFreeTimeShared());
+  const auto revision = plan().getRevision();
+
+  auto p = piece(at(9), at(10));
+  ASSERT_TRUE(plan().addSchedule(p.get(), true));
+  EXPECT_NE(revision, plan().getRevision());
+  const auto second = plan().getFreeTimeShared();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(plan().getFreeTime().dumpAsString(), second->dumpAsString());
+  EXPECT_EQ(before, first->dumpAsString());
+  EXPECT_NE(plan().getRevision(), plan().clone()->getRevision()) << "a clone is another plan";
+}
+
 TEST_F(PlanTest, APieceThatDoesNotFitIsRefusedAndReported) {
   auto first = piece(at(9), at(10));
   ASSERT_TRUE(plan().addSchedule(first.get(), true));

@@ -1,5 +1,7 @@
 #include "kernel/obj/Solution.h"
 
+#include <atomic>
+
 #include <exception>
 #include <sstream>
 
@@ -82,10 +84,31 @@ bool laterCarries(const Operation* op, const SpecKey& key) {
 
 }  // namespace
 
-Solution::Solution() = default;
+namespace {
 
-Solution::Solution(Resource* resource, bool initialise) : resource_(resource) {
+// Revisions are unique across all plans, so a revision names one state of
+// one plan even when a later plan reuses an earlier one's address.
+std::uint64_t nextRevision() {
+  static std::atomic<std::uint64_t> last(0);
+  return last.fetch_add(1) + 1;
+}
+
+}  // namespace
+
+Solution::Solution() : revision_(nextRevision()) {}
+
+Solution::Solution(Resource* resource, bool initialise) : resource_(resource), revision_(nextRevision()) {
   if (initialise) init();
+}
+
+void Solution::changed() {
+  revision_ = nextRevision();
+  shared_free_.reset();
+}
+
+boost::shared_ptr<const Solution::Block> Solution::getFreeTimeShared() const {
+  if (!shared_free_) shared_free_ = boost::make_shared<const Block>(free_);
+  return shared_free_;
 }
 
 Solution::~Solution() = default;
@@ -97,6 +120,7 @@ void Solution::init() {
 }
 
 void Solution::resetTimeBlocks() {
+  changed();
   if (resource_->isInfinity()) {
     free_ = Block(ptime(boost::gregorian::date(1990, 1, 1)), ptime(boost::gregorian::date(9999, 1, 1)), 1);
   } else {
@@ -146,6 +170,7 @@ bool Solution::cut(const Schedule& piece) {
                                 << "], schedule not added");
     return false;
   }
+  changed();
   return free_.removeSlot(piece.beginTime(), piece.endTime(), units);
 }
 
@@ -159,6 +184,7 @@ void Solution::giveBack(const Schedule& piece) {
                                                            << operationIdOf(piece) << "任务，时间块为空 !");
     return;
   }
+  changed();
   if (free_.empty()) {
     free_ = std::move(back);
     return;
@@ -206,6 +232,7 @@ bool Solution::removeSchedule(Schedule* schedule, bool release) {
 void Solution::copy(boost::shared_ptr<Solution>& target) const {
   target->resource_ = resource_;
   target->free_ = free_;
+  target->changed();
   target->timeline_ = timeline_ ? timeline_->clone() : nullptr;
 }
 

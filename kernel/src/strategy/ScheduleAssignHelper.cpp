@@ -1,8 +1,11 @@
 #include "kernel/strategy/ScheduleAssignHelper.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/make_shared.hpp>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
@@ -67,14 +70,47 @@ ScheduleAssignHelper::~ScheduleAssignHelper() = default;
 
 void ScheduleAssignHelper::init() {
   const std::size_t n = solutions_.size();
-  free_blocks_.assign(n, TimeBlock());
+  free_blocks_.clear();
+  if (n == 0) return;
+  if (n == 1) {
+    free_blocks_.push_back(solutions_[0]->getFreeTimeShared());
+    return;
+  }
+
+  // The plans of the last helper made on this thread over several plans and
+  // their revisions, with the blocks worked out for them.
+  typedef std::vector<std::pair<const Solution*, std::uint64_t>> Key;
+  struct LastIntersection {
+    Key key;
+    std::vector<boost::shared_ptr<const TimeBlock>> blocks;
+  };
+  thread_local LastIntersection last;
+  Key key;
+  key.reserve(n);
+  for (const auto& solution : solutions_) key.emplace_back(solution.get(), solution->getRevision());
+  if (key == last.key) {
+    free_blocks_ = last.blocks;
+    return;
+  }
+
+  std::vector<boost::shared_ptr<const TimeBlock>> own(n);
   TimeBlock common;
   for (std::size_t i = 0; i < n; ++i) {
-    free_blocks_[i] = solutions_[i]->getFreeTime();
-    common = i == 0 ? free_blocks_[i] : common.intersect(free_blocks_[i]);
+    own[i] = solutions_[i]->getFreeTimeShared();
+    common = i == 0 ? *own[i] : common.intersect(*own[i]);
   }
-  if (n < 2) return;
-  for (TimeBlock& free : free_blocks_) free = free.intersect(common);
+  for (std::size_t i = 0; i < n; ++i) {
+    free_blocks_.push_back(boost::make_shared<const TimeBlock>(own[i]->intersect(common)));
+  }
+  last.key = std::move(key);
+  last.blocks = free_blocks_;
+}
+
+std::vector<TimeBlock> ScheduleAssignHelper::getFreeBlocks() const {
+  std::vector<TimeBlock> copies;
+  copies.reserve(free_blocks_.size());
+  for (const auto& block : free_blocks_) copies.push_back(*block);
+  return copies;
 }
 
 void ScheduleAssignHelper::setTimeBlock(const TimeBlock& block) { schedule_->setTimeBlock(block); }
@@ -129,14 +165,16 @@ void ScheduleAssignHelper::clearFromSolution() {
     }
     const boost::shared_ptr<TimeBlock4FixedDur> occupied = schedule_->getTimeBlock();
     if (occupied) {
-      TimeBlock& free = free_blocks_[i];
-      if (free.empty()) {
-        free = occupied->getTimeBlock();
+      // Shared blocks are never changed: this helper changes its own copy.
+      auto free = boost::make_shared<TimeBlock>(*free_blocks_[i]);
+      if (free->empty()) {
+        *free = occupied->getTimeBlock();
       } else {
         for (const auto& slot : occupied->getTimeBlock().time_slots_) {
-          if (slot.begin_time_ != slot.end_time_) free.addSlot(slot);
+          if (slot.begin_time_ != slot.end_time_) free->addSlot(slot);
         }
       }
+      free_blocks_[i] = std::move(free);
     }
     solution.removeSchedule(schedule_.get(), true);
   }
@@ -174,7 +212,7 @@ TimeBlock ScheduleAssignHelper::getTimeBlockByBegin(const ptime& t) const {
   if (isSet(latestBegin) && latestBegin < t) return {};
   TimeBlock block;
   for (std::size_t i = 0; i < solutions_.size(); ++i) {
-    block = solutions_[i]->getTimeBlockByBegin(t, free_blocks_[i], schedule_.get());
+    block = solutions_[i]->getTimeBlockByBegin(t, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (isSet(earliestEnd) && earliestEnd > block.endTime()) return {};
   }
@@ -190,7 +228,7 @@ TimeBlock ScheduleAssignHelper::getTimeBlockByEnd(const ptime& t) const {
   if (isSet(earliestEnd) && earliestEnd > t) return {};
   TimeBlock block;
   for (std::size_t i = 0; i < solutions_.size(); ++i) {
-    block = solutions_[i]->getTimeBlockByEnd(t, free_blocks_[i], schedule_.get());
+    block = solutions_[i]->getTimeBlockByEnd(t, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (isSet(latestBegin) && latestBegin < block.beginTime()) return {};
   }
@@ -216,7 +254,7 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
       return {};
     }
     const Solution& plan = *solutions_[i];
-    TimeBlock block = plan.getNextTimeBlock(cur, free_blocks_[i], schedule_.get());
+    TimeBlock block = plan.getNextTimeBlock(cur, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (process) {
       schedule_->setTimeBlock(block);
@@ -228,7 +266,7 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
       }
     }
     if (isSet(earliestEnd) && earliestEnd > block.endTime()) {
-      const TimeBlock reaching = plan.getPrevTimeBlock(earliestEnd, free_blocks_[i], schedule_.get());
+      const TimeBlock reaching = plan.getPrevTimeBlock(earliestEnd, *free_blocks_[i], schedule_.get());
       if (reaching.empty()) {
         LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
         return {};
@@ -278,7 +316,7 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
       return {};
     }
     const Solution& plan = *solutions_[i];
-    const TimeBlock block = plan.getPrevTimeBlock(cur, free_blocks_[i], schedule_.get());
+    const TimeBlock block = plan.getPrevTimeBlock(cur, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (process) {
       if (const auto counter = illegalCounter(block)) {
@@ -288,7 +326,7 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
       }
     }
     if (isSet(latestBegin) && block.beginTime() > latestBegin) {
-      const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, free_blocks_[i], schedule_.get());
+      const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, *free_blocks_[i], schedule_.get());
       if (fromLatest.empty()) {
         LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class Schedule;
 // The plan refers to its resource and never owns it; its timeline holds the
 // schedules by plain pointer. One thread at a time changes a plan; copies
 // (`clone`) are independent of the original.
+//
+// Every change of the free time gives the plan a new revision, unique in the
+// process; searches that need the free time as it is now share one
+// immutable copy of it per revision instead of copying it each time.
 class Solution {
  public:
   typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> Block;
@@ -76,6 +81,10 @@ class Solution {
 
   Resource* getResource() const { return resource_; }
   const Block& getFreeTime() const { return free_; }
+  // An immutable copy of the free time, the same object until the plan
+  // next changes. Made on first request; not for concurrent readers.
+  boost::shared_ptr<const Block> getFreeTimeShared() const;
+  std::uint64_t getRevision() const { return revision_; }
   kernel::SchedulesContainer* getSchedulesContainer() const { return timeline_.get(); }
 
  private:
@@ -88,9 +97,14 @@ class Solution {
   void giveBack(const Schedule& piece);
   bool removePiece(Schedule* piece, bool release);
 
+  // The free time changed: a new revision, and the shared copy is stale.
+  void changed();
+
   std::unique_ptr<kernel::SchedulesContainer> timeline_;
   Resource* resource_ = nullptr;
   Block free_;
+  std::uint64_t revision_;
+  mutable boost::shared_ptr<const Block> shared_free_;
 };
 
 }  // namespace aps

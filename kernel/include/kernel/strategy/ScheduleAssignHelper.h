@@ -30,7 +30,12 @@ class Solution;
 // time. The searches then ask each plan's timeline in turn (round robin)
 // until every plan proposes the same block, so a timeline's own rules
 // (units, batches, minimum durations) are honoured without intersecting
-// whole blocks inside the loop. A process piece is also tested against its
+// whole blocks inside the loop. Free blocks are shared, never copied, while
+// they are the same: a single plan's is the plan's own shared copy of its
+// free time, and the intersections over several plans are reused by the
+// next helper on this thread over the same plans at the same revisions
+// (the setup, process and cleanup of one placement); a helper copies a
+// block only to change it. A process piece is also tested against its
 // operation's capacity counters, with the placement being made as the
 // candidate; an exceeded counter moves the search past the period it
 // forbids (at least one second past the refused block, so a counter whose
@@ -98,7 +103,8 @@ class ScheduleAssignHelper {
 
   const boost::shared_ptr<Schedule>& getSchedule() const { return schedule_; }
   const std::vector<boost::shared_ptr<Solution>>& getSolutions() const { return solutions_; }
-  const std::vector<TimeBlock>& getFreeBlocks() const { return free_blocks_; }
+  // Copies of the free blocks, one per plan.
+  std::vector<TimeBlock> getFreeBlocks() const;
 
  private:
   bool isProcess() const;
@@ -111,7 +117,7 @@ class ScheduleAssignHelper {
 
   boost::shared_ptr<Schedule> schedule_;
   std::vector<boost::shared_ptr<Solution>> solutions_;
-  std::vector<TimeBlock> free_blocks_;
+  std::vector<boost::shared_ptr<const TimeBlock>> free_blocks_;
 };
 
 }  // namespace aps

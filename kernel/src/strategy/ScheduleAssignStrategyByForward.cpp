@@ -1,0 +1,183 @@
+#include "kernel/strategy/ScheduleAssignStrategyByForward.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "SwitchAttempt.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/SwitchDur.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/strategy/ScheduleAssignHelper.h"
+#include "kernel/strategy/ScheduleAutoRollback.h"
+
+namespace aps {
+
+namespace {
+
+using boost::posix_time::ptime;
+using boost::posix_time::seconds;
+typedef boost::shared_ptr<ScheduleAssignHelper> Helper;
+typedef ScheduleAssignHelper::TimeBlock Block;
+
+Helper helperFor(OperationSchedule& schedule, ScheduleTypeEnum::Type type,
+                 const std::vector<boost::shared_ptr<CandidateResource>>& all) {
+  WorkSchedule* piece = schedule.getSchedule(type);
+  return piece ? ScheduleAssignHelper::genHelper(piece, all) : Helper();
+}
+
+// The neighbour lookup of this thread: placements on worker threads each
+// keep their own instead of allocating one per call.
+SwitchDur::Parameter& forwardLookup() {
+  thread_local SwitchDur::Parameter parameter;
+  return parameter;
+}
+
+// Where the process of a neighbour begins or ends; a neighbour without a
+// process piece counts by its own span.
+ptime processBegin(const OperationSchedule& neighbour) {
+  const WorkSchedule* process = neighbour.getSchedule(ScheduleTypeEnum::processSchedule);
+  return process ? process->beginTime() : neighbour.beginTime();
+}
+
+ptime processEnd(const OperationSchedule& neighbour) {
+  const WorkSchedule* process = neighbour.getSchedule(ScheduleTypeEnum::processSchedule);
+  return process ? process->endTime() : neighbour.endTime();
+}
+
+}  // namespace
+
+ScheduleAssignStrategyByForward::~ScheduleAssignStrategyByForward() = default;
+
+bool ScheduleAssignStrategyByForward::assign(OperationSchedule* schedule, CandidateResources* candidates,
+                                             const ptime& begin) {
+  // The routing bounds live on the process piece; a placement without one
+  // has none to refresh.
+  if (schedule->getSchedule(ScheduleTypeEnum::processSchedule)) schedule->updateForwardProperties();
+  const Resource& main = *candidates->mainResource->resource();
+  if (main.dynamicSetupandCleanupDurationLogic == Resource::Static || !main.switchDur) {
+    return assignByStatic(schedule, candidates, begin, boost::none);
+  }
+  return assignByDynamic(schedule, candidates, begin);
+}
+
+bool ScheduleAssignStrategyByForward::assignByStatic(OperationSchedule* schedule, CandidateResources* candidates,
+                                                     const ptime& begin, const boost::optional<ptime>& limit) {
+  const std::vector<boost::shared_ptr<CandidateResource>> all = candidates->getAllResources();
+  const ptime earliestEnd = schedule->getEarliestEnd(begin);
+
+  std::vector<Helper> pieces;
+  pieces.reserve(3);
+  for (ScheduleTypeEnum::Type type :
+       {ScheduleTypeEnum::setupSchedule, ScheduleTypeEnum::processSchedule, ScheduleTypeEnum::cleanupSchedule}) {
+    if (Helper helper = helperFor(*schedule, type, all)) pieces.push_back(std::move(helper));
+  }
+  if (pieces.empty()) return !limit || begin <= *limit;
+
+  const std::size_t last = pieces.size() - 1;
+  ptime cursor = begin;
+  std::size_t i = 0;
+  while (i <= last) {
+    if (limit && *limit < cursor) return false;
+    ScheduleAssignHelper& piece = *pieces[i];
+    Block found = piece.getNextAvailableTimeBlockByBegin(cursor);
+    if (found.empty()) return false;
+    if (i == last && found.endTime() < earliestEnd) {
+      found = piece.getPrevAvailableTimeBlockByEnd(earliestEnd);
+      if (found.empty()) return false;
+      if (found.endTime() != earliestEnd) {
+        found = piece.getNextAvailableTimeBlockByBegin(found.beginTime() + seconds(1));
+        if (found.empty()) return false;
+      }
+    }
+    const ptime foundBegin = found.beginTime();
+    const ptime foundEnd = found.endTime();
+    piece.setTimeBlock(std::move(found));
+    if (foundBegin == cursor || i == 0) {
+      cursor = foundEnd;
+      ++i;
+      continue;
+    }
+
+    // A gap after the previous piece: pull the earlier pieces up to this
+    // one, or restart the whole chain later.
+    if (limit && *limit < foundEnd) return false;
+    const ptime restart = pieces[0]->getSchedule()->beginTime() + placement::restartStep(foundBegin - cursor);
+    ptime anchor = foundBegin;
+    bool pulled = true;
+    for (std::size_t j = i; j-- > 0;) {
+      Block moved = pieces[j]->getTimeBlockByEnd(anchor);
+      if (moved.empty()) {
+        pulled = false;
+        break;
+      }
+      anchor = moved.beginTime();
+      pieces[j]->setTimeBlock(std::move(moved));
+    }
+    if (!pulled) {
+      cursor = restart;
+      i = 0;
+      continue;
+    }
+    cursor = foundEnd;
+    ++i;
+  }
+  return !limit || cursor <= *limit;
+}
+
+bool ScheduleAssignStrategyByForward::assignByDynamic(OperationSchedule* schedule, CandidateResources* candidates,
+                                                      const ptime& begin) {
+  const boost::shared_ptr<CandidateResource> mainCandidate = candidates->mainResource;
+  const Resource& main = *mainCandidate->resource();
+  const Resource::DurationLogic logic = main.dynamicSetupandCleanupDurationLogic;
+  const SwitchDur& switches = *main.switchDur;
+  const bool sameProductFree = switches.noSwitchIfSameProduct;
+
+  const std::vector<boost::shared_ptr<CandidateResource>> all = candidates->getAllResources();
+  const Helper process = helperFor(*schedule, ScheduleTypeEnum::processSchedule, all);
+  if (!process) return assignByStatic(schedule, candidates, begin, boost::none);
+  const bool withCleanup = static_cast<bool>(helperFor(*schedule, ScheduleTypeEnum::cleanupSchedule, all));
+  const bool withSetup = static_cast<bool>(helperFor(*schedule, ScheduleTypeEnum::setupSchedule, all));
+
+  SwitchDur::Parameter& lookup = forwardLookup();
+  lookup.solution = mainCandidate->getSolution().get();
+  lookup.schedule = schedule;
+
+  ptime cursor = begin;
+  for (;;) {
+    const Block found = process->getNextAvailableTimeBlock(cursor);
+    if (found.empty()) return false;
+    lookup.end = found.endTime();
+    lookup.begin = found.beginTime();
+    const SwitchDur::NeighborSchedule neighbours = switches.getDurInfo(lookup);
+
+    const auto rollback =
+        ScheduleAssignHelper::ScheduleAutoRollback::genBackup(neighbours, schedule->getOperation(), logic,
+                                                              sameProductFree);
+    if (rollback) {
+      const ptime start =
+          neighbours.prev.neighbour ? std::max(begin, processEnd(*neighbours.prev.neighbour)) : found.beginTime();
+      boost::optional<ptime> limit;
+      if (neighbours.next.neighbour) limit = processBegin(*neighbours.next.neighbour);
+      placement::SwitchAttempt attempt(*schedule, *candidates, neighbours, logic, sameProductFree, withSetup,
+                                       withCleanup, rollback->getNewCleanup() != nullptr,
+                                       rollback->getNewSetup() != nullptr);
+      if (assignByStatic(schedule, candidates, start, limit)) {
+        rollback->setCarriedSchedule(schedule);
+        attempt.keep();
+        return true;
+      }
+    }
+    // The attempt's own changes are undone by now; the rebuilt neighbour
+    // pieces go when the record does, before the next attempt searches.
+    if (!neighbours.next.neighbour) return false;
+    cursor = neighbours.next.neighbour->endTime();
+  }
+}
+
+}  // namespace aps

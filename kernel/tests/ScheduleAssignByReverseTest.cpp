@@ -1,0 +1,206 @@
+// Backward placement from a latest end: cleanup, process and setup chained
+// backwards, short switch pieces on the process edges, the root
+// operation's earliest start, and the dynamic placement before the
+// previous neighbour.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <string>
+#include <vector>
+
+#include "fakes/SwitchPlant.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/TimeRange.h"
+#include "kernel/strategy/ScheduleAssignStrategyByReverse.h"
+#include "testsupport/Times.h"
+
+namespace {
+
+using namespace testsupport::timenames;
+using aps::OperationSchedule;
+using aps::ScheduleTypeEnum;
+using fakes::SwitchingOperation;
+using testsupport::at;
+typedef aps::Resource::Block Block;
+
+std::string span(const aps::Schedule* s) {
+  if (!s) return "none";
+  if (s->getTimeBlock()->getTimeBlock().empty()) return "-";
+  return boost::posix_time::to_simple_string(s->beginTime().time_of_day()) + "-" +
+         boost::posix_time::to_simple_string(s->endTime().time_of_day());
+}
+
+std::string spans(const OperationSchedule& s) {
+  return span(s.getSchedule(ScheduleTypeEnum::setupSchedule)) + " | " +
+         span(s.getSchedule(ScheduleTypeEnum::processSchedule)) + " | " +
+         span(s.getSchedule(ScheduleTypeEnum::cleanupSchedule));
+}
+
+Block calendar(std::vector<std::pair<ptime, ptime>> spans) {
+  Block::TimeSlotsType slots;
+  for (const auto& s : spans) slots.push_back(Block(s.first, s.second, 1).time_slots_.front());
+  return Block(std::move(slots));
+}
+
+class ReversePlacementTest : public testing::Test {
+ protected:
+  ReversePlacementTest() { op.earliestStart = ptime(boost::posix_time::not_a_date_time); }
+  bool place(const boost::shared_ptr<OperationSchedule>& s, ptime end) {
+    return reverse.assign(s.get(), s->getCandidateResources().get(), end);
+  }
+
+  fakes::SwitchPlant plant;
+  aps::ScheduleAssignStrategyByReverse reverse;
+  SwitchingOperation op;
+};
+
+TEST_F(ReversePlacementTest, PiecesEndOneWhereTheNextBegins) {
+  plant.resource("M1", calendar({{at(8), at(17)}}));
+  const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
+  ASSERT_TRUE(place(s, at(18)));
+  EXPECT_EQ("15:40:00-15:50:00 | 15:50:00-16:50:00 | 16:50:00-17:00:00", spans(*s));
+}
+
+TEST_F(ReversePlacementTest, SwitchPiecesUnderASecondSitOnTheProcessEdges) {
+  plant.resource("M1", calendar({{at(8), at(17)}}));
+  const auto s = plant.schedule(op, "M1", milliseconds(500), hours(1), time_duration(0, 0, 0));
+  ASSERT_TRUE(place(s, at(17)));
+  const auto* setup = s->getSchedule(ScheduleTypeEnum::setupSchedule);
+  const auto* cleanup = s->getSchedule(ScheduleTypeEnum::cleanupSchedule);
+  EXPECT_EQ("16:00:00-16:00:00 | 16:00:00-17:00:00 | 17:00:00-17:00:00", spans(*s));
+  EXPECT_EQ(milliseconds(500), setup->getDur());
+  EXPECT_EQ(time_duration(0, 0, 0), cleanup->getDur());
+}
+
+TEST_F(ReversePlacementTest, ALateCleanupIsPulledDownToTheProcessOrTheChainRestartsEarlier) {
+  struct Case {
+    const char* name;
+    Block cleanupTool;  // a tool that takes only cleanups
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"the cleanup can move", calendar({{at(8), at(17)}}),
+       "15:30:00-15:40:00 | 15:40:00-16:40:00 | 16:40:00-16:50:00"},
+      {"the cleanup cannot move", calendar({{at(8), at(16, 40)}, {at(16, 50), at(17)}}),
+       "15:20:00-15:30:00 | 15:30:00-16:30:00 | 16:30:00-16:40:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::SwitchPlant local;
+    local.resource("M1", calendar({{at(8), at(17)}}));
+    local.resource("T", c.cleanupTool)->subTaskTypes = {
+        objweave::EnumHelper<ScheduleTypeEnum>(ScheduleTypeEnum::cleanupSchedule)};
+    const auto s = local.schedule(op, "M1", minutes(10), hours(1), minutes(10), {"T"});
+    // The process must end ten minutes before the cleanup would begin.
+    s->getSchedule(ScheduleTypeEnum::processSchedule)->setLatestEndTime(at(16, 40));
+    ASSERT_TRUE(reverse.assignByStatic(s.get(), s->getCandidateResources().get(), at(17), boost::none));
+    EXPECT_EQ(c.expected, spans(*s));
+  }
+}
+
+TEST_F(ReversePlacementTest, ALimitIsALowerBoundOnEveryFoundEnd) {
+  plant.resource("M1", calendar({{at(8), at(17)}}));
+  const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
+  struct Case {
+    const char* name;
+    ptime limit;
+    bool placed;
+  };
+  // The setup abuts the process and is not tested with its begin.
+  for (const Case& c : {Case{"before the setup", at(15, 40), true}, Case{"inside the setup", at(15, 45), true},
+                        Case{"at the setup's end", at(15, 50), true},
+                        Case{"inside the process", at(16), false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.placed, reverse.assignByStatic(s.get(), s->getCandidateResources().get(), at(17), c.limit));
+  }
+}
+
+TEST_F(ReversePlacementTest, AProcessBeforeItsRootsEarliestStartLowersItsLatestEndAndTriesAgain) {
+  plant.resource("M1", calendar({{at(8), at(20)}}));
+  // Busy from 16:40 to 19:00: the latest hour ending by 19:30 begins 15:40.
+  SwitchingOperation other("other");
+  const auto busy = plant.schedule(other, "M1", boost::none, hours(2) + minutes(20), boost::none);
+  plant.place(busy, at(16, 40));
+  op.earliestStart = at(16);
+  const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
+  auto* process = s->getSchedule(ScheduleTypeEnum::processSchedule);
+
+  EXPECT_FALSE(reverse.assignByStatic(s.get(), s->getCandidateResources().get(), at(19, 30), boost::none));
+  // The first hour free from 16:00 ends at 20:00: that became the latest
+  // end, and the search that followed ended on it again.
+  EXPECT_EQ(at(20), process->getLatestEndTime());
+}
+
+TEST_F(ReversePlacementTest, ALatestBeginBeforeTheRootsEarliestStartIsRaisedToIt) {
+  plant.resource("M1", calendar({{at(8), at(20)}}));
+  op.earliestStart = at(12);
+  const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
+  auto* process = s->getSchedule(ScheduleTypeEnum::processSchedule);
+  process->setLatestBeginTime(at(10));
+  ASSERT_TRUE(reverse.assignByStatic(s.get(), s->getCandidateResources().get(), at(17), boost::none));
+  EXPECT_EQ(at(12), process->getLatestBeginTime());
+  EXPECT_EQ("none | 12:00:00-13:00:00 | none", spans(*s));
+}
+
+TEST_F(ReversePlacementTest, WithoutAProcessBlockNothingIsPlaced) {
+  plant.resource("M1", calendar({{at(8), at(17)}}))->subTaskTypes = {
+      objweave::EnumHelper<ScheduleTypeEnum>(ScheduleTypeEnum::setupSchedule),
+      objweave::EnumHelper<ScheduleTypeEnum>(ScheduleTypeEnum::cleanupSchedule)};
+  struct Case {
+    const char* name;
+    time_duration setup;
+  };
+  for (const Case& c : {Case{"short setup", milliseconds(10)}, Case{"long setup", minutes(10)}}) {
+    SCOPED_TRACE(c.name);
+    SwitchingOperation own("own");
+    own.earliestStart = ptime(boost::posix_time::not_a_date_time);
+    const auto s = plant.schedule(own, "M1", c.setup, hours(1), time_duration(0, 0, 0));
+    bool placed = true;
+    EXPECT_NO_THROW(placed = reverse.assign(s.get(), s->getCandidateResources().get(), at(17)));
+    EXPECT_FALSE(placed);
+  }
+}
+
+class DynamicReverseTest : public testing::Test {
+ protected:
+  DynamicReverseTest() {
+    op.earliestStart = ptime(boost::posix_time::not_a_date_time);
+    plant.resource("M1", Block(at(0), at(24), 1));
+    plant.dynamic("M1", aps::Resource::Max);
+    plant.switching->answer->first.dur = minutes(30);
+    plant.switching->answer->second.dur = minutes(20);
+    b = plant.schedule(opB, "M1", minutes(10), hours(1), minutes(10), {}, minutes(10));
+    plant.place(b, at(12));
+    s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10), {}, minutes(10));
+  }
+  bool place(ptime end) { return reverse.assign(s.get(), s->getCandidateResources().get(), end); }
+
+  fakes::SwitchPlant plant;
+  aps::ScheduleAssignStrategyByReverse reverse;
+  SwitchingOperation opB{"B"};
+  SwitchingOperation op{"op"};
+  boost::shared_ptr<OperationSchedule> b;
+  boost::shared_ptr<OperationSchedule> s;
+};
+
+TEST_F(DynamicReverseTest, EndsBeforeTheNextNeighboursRebuiltSetup) {
+  const std::string before = plant.planText("M1");
+  ASSERT_TRUE(place(at(12)));
+  EXPECT_EQ("10:10:00-10:20:00 | 10:20:00-11:20:00 | 11:20:00-11:50:00", spans(*s));
+  EXPECT_EQ("11:50:00-12:10:00", span(s->getCarriedSetup().get()));
+  EXPECT_FALSE(s->getCarriedCleanup());
+  EXPECT_EQ(before, plant.planText("M1"));
+}
+
+TEST_F(DynamicReverseTest, WithoutAPreviousNeighbourAFailedAttemptEndsTheSearch) {
+  plant.switching->answer->first.allowedTimeRanges =
+      boost::make_shared<std::vector<aps::TimeRange>>(1, aps::TimeRange{hours(13), hours(13) + minutes(30)});
+  const std::string before = plant.planText("M1");
+  EXPECT_FALSE(place(at(12)));
+  EXPECT_EQ(minutes(10), s->getSchedule(ScheduleTypeEnum::cleanupSchedule)->getDur());
+  EXPECT_TRUE(s->getCandidateResources()->toolResources.empty());
+  EXPECT_EQ(before, plant.planText("M1"));
+}
+
+}  // namespace
