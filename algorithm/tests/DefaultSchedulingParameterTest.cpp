@@ -143,7 +143,7 @@ TEST_F(DefaultSchedulingParameterTest, TheParameterAndBothStrategiesShareOneNewD
   DefaultSchedulingParameter parameter;
   bind(parameter, withRequired(R"("scheduleDirection": "reverse")"));
   const auto first = parameter.scheduleDirection;
-  EXPECT_EQ(parameter.sortStrategyForOperation->getDirection(), first);
+  EXPECT_EQ(parameter.sortStrategyForOperation->direction, first);
   ASSERT_EQ(recorder(parameter)->directions.size(), 1u);
   EXPECT_EQ(recorder(parameter)->directions[0], first);
 
@@ -153,7 +153,7 @@ TEST_F(DefaultSchedulingParameterTest, TheParameterAndBothStrategiesShareOneNewD
   EXPECT_NE(parameter.scheduleDirection, first);
   EXPECT_EQ(*first, DirectionEnum::Reverse);
   EXPECT_EQ(*parameter.scheduleDirection, DirectionEnum::Positive);
-  EXPECT_EQ(parameter.sortStrategyForOperation->getDirection(), parameter.scheduleDirection);
+  EXPECT_EQ(parameter.sortStrategyForOperation->direction, parameter.scheduleDirection);
   ASSERT_EQ(recorder(parameter)->directions.size(), 2u);
   EXPECT_EQ(recorder(parameter)->directions[1], parameter.scheduleDirection);
 }
@@ -279,7 +279,7 @@ TEST_F(DefaultSchedulingParameterTest, AMissingStrategyFailsBeforeTheOtherIsHand
   EXPECT_EQ(thrownBy([&] { bind(other, R"({"sortStrategyForOperation": {}})"); }).what,
             "assignStrategyForOperation not found");
   ASSERT_TRUE(other.sortStrategyForOperation);
-  EXPECT_FALSE(other.sortStrategyForOperation->getDirection());
+  EXPECT_FALSE(other.sortStrategyForOperation->direction);
 }
 
 }  // namespace

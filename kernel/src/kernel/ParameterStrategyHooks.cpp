@@ -4,6 +4,8 @@
 
 #include <json/value.h>
 
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "objweave/Binder.h"
 
@@ -31,20 +33,22 @@ boost::shared_ptr<IScheduleComparator> bindResourceSort(objweave::Binder* binder
 }
 
 boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Binder* binder, const std::string& key) {
-  if (!rawMember(binder, key).isNull()) {
-    throw objweave::ParseErrorException(key, "no operation selection strategy can be built");
-  }
-  return boost::shared_ptr<DefaultOperationSelectStrategy>();
+  // Absent or null keeps the strategy the parameter has.
+  if (rawMember(binder, key).isNull()) return {};
+  const boost::shared_ptr<objweave::BinderImpBase::Backup> scope =
+      binder->getBinderImp()->regClassRegisterWithAutoRollBack(
+          &RegistersManager::getOrCreateRegister(RegistersKey::OPERATION_COMPARE));
+  boost::shared_ptr<DefaultOperationSelectStrategy> strategy;
+  binder->bind(key, strategy);
+  return strategy;
 }
 
 void initOperationSort(DefaultOperationSelectStrategy* strategy, boost::shared_ptr<DirectionEnum::Type> direction) {
-  if (strategy) strategy->init(direction);
+  if (strategy) strategy->init(std::move(direction));
 }
 
 void handBestMatch(IScheduleComparator* resourceSort, DefaultOperationSelectStrategy* selection) {
-  if (resourceSort && selection) {
-    throw std::logic_error("the resource sort strategy cannot be searched for a best-match strategy");
-  }
+  if (selection) selection->takeBestMatch(resourceSort);
 }
 
 }  // namespace parameter_hooks

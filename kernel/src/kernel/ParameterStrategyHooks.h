@@ -1,9 +1,9 @@
 #pragma once
 
 // The scheduling parameter's steps that need the insides of the operation
-// selection strategy and of the resource comparators. Those classes come
-// with the kernel's strategy family; until they exist these steps refuse
-// what they cannot build, instead of holding half-made strategies.
+// selection strategy and of the resource comparators. The resource
+// comparator cannot be built from configuration yet: that step refuses what
+// it cannot build, instead of holding a half-made strategy.
 
 #include <string>
 
@@ -33,8 +33,8 @@ boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Bi
 
 void initOperationSort(DefaultOperationSelectStrategy* strategy, boost::shared_ptr<DirectionEnum::Type> direction);
 
-// Every best-match-with-previous strategy of a weighted resource comparator
-// becomes the selection strategy's, in list order (the last one stays).
+// The first best-match-with-previous strategy of a weighted resource
+// comparator becomes the selection strategy's.
 void handBestMatch(IScheduleComparator* resourceSort, DefaultOperationSelectStrategy* selection);
 
 }  // namespace parameter_hooks

@@ -31,6 +31,9 @@ class CompareStrategy : public objweave::Object {
 
   ~CompareStrategy() override = default;
 
+  // True when `first` comes before `second` in ascending order; the chain
+  // that holds the comparator applies `order`.
+  virtual bool natureLess(const P& parameter) const = 0;
   virtual void setBind(objweave::Binder* binder, bool) { bindCompareOrder(binder, order); }
 
   Type order = CompareOrderEnum::ASC;

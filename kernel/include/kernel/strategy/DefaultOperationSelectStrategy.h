@@ -1,11 +1,14 @@
 #pragma once
 
+#include <list>
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "kernel/kernel/DirectionEnum.h"
 #include "kernel/strategy/CompareStrategy.h"
+#include "kernel/strategy/OperationSelectStrategy.h"
 
 namespace objweave {
 class Binder;
@@ -13,39 +16,67 @@ class Binder;
 
 namespace aps {
 
+class BestMatchWithPrevStrategy;
+class CacheForOperationSelection;
+class IScheduleComparator;
+class PlanUnit;
 struct OperationCompareParameter;
 
-// Decides in which order a solver takes the backlog: its operation compare
-// strategies are asked in list order and the first that prefers one
-// operation decides. It plans the way the scheduling parameter says through
-// a direction value it shares with the parameter and the assign strategy,
-// so a direction change reaches every holder at once.
+// The kernel's operation selection. It sorts by an ordered list of operation
+// comparators (the first that separates two operations decides; ties fall
+// back to the operations' keys, so the order never depends on the input
+// order), optionally keeping each work order's operations together, and pops
+// the first operation whose routing predecessors (planning forwards) or
+// successors (planning backwards) are already placed, so a routing is never
+// placed out of order. Among operations the comparators cannot separate, a
+// best-match-with-previous strategy may pick the one that continues best.
 //
-// This is the part the scheduling parameter needs: the settings and the
-// shared direction. Ordering itself comes with the solvers.
-class DefaultOperationSelectStrategy : public objweave::Object {
+// The list is the caller's and is changed in place; one solver thread uses
+// a selection strategy at a time.
+class DefaultOperationSelectStrategy : public OperationSelectStrategy {
  public:
-  typedef CompareStrategy<OperationCompareParameter> Strategy;
+  typedef CompareStrategy<OperationCompareParameter> Comparator;
 
-  // No direction until init; an empty strategy list; both flags false.
   DefaultOperationSelectStrategy();
-  explicit DefaultOperationSelectStrategy(boost::shared_ptr<DirectionEnum::Type> direction);
   ~DefaultOperationSelectStrategy() override;
 
-  // Keeps the shared direction (not a copy of its value).
-  virtual void init(boost::shared_ptr<DirectionEnum::Type> direction);
-  // "strategies" (one-member objects from the binder's current register;
-  // absent or null: none), "inWorkOrder" and "checkNeighbor" (absent: kept).
-  virtual void setBind(objweave::Binder* binder, bool decoding);
+  // "strategies" (from the register the binder holds), "inWorkOrder",
+  // "checkNeighbor".
+  void setBind(objweave::Binder* binder, bool decoding);
+  // Takes the best-match strategy of the scheduling parameter's resource
+  // comparator, when it has one.
+  void init(ApsContext* context) override;
+  void init(boost::shared_ptr<DirectionEnum::Type> sharedDirection);
+  // The first best-match strategy of a weighted resource comparator becomes
+  // `bestMatch`; otherwise it keeps its value.
+  void takeBestMatch(const IScheduleComparator* resourceSort);
+  void sort(OperationSortParameter& parameter) const override;
+  Operation* popOperation(std::list<Operation*>& operations) const override;
+  Operation* getCache() const override;
+  Operation* popCache() const override;
+  // The other's comparators go in front of this one's.
+  void merge(const DefaultOperationSelectStrategy& other) override;
 
-  const boost::shared_ptr<DirectionEnum::Type>& getDirection() const { return direction_; }
+  // -1 when `a` comes first, 1 when `b` does, 0 when no comparator
+  // separates them (keys not consulted).
+  int separate(Operation* a, Operation* b, const std::list<PlanUnit*>* planUnits) const;
+  // Whether the operation may be placed now.
+  bool isEligible(const Operation* operation) const;
 
-  std::vector<boost::shared_ptr<Strategy>> strategies;
+  boost::shared_ptr<DirectionEnum::Type> direction;
+  std::vector<boost::shared_ptr<Comparator>> strategies;
   bool inWorkOrder = false;
-  bool checkNeighbor = false;
+  boost::shared_ptr<CacheForOperationSelection> cache;
+  boost::shared_ptr<BestMatchWithPrevStrategy> bestMatch;
+  bool checkNeighbor = true;
+  // Operations carrying this tag are placed right after their routing
+  // successors; empty (the default) groups nothing.
+  std::string groupTag;
 
- protected:
-  boost::shared_ptr<DirectionEnum::Type> direction_;
+ private:
+  void sortInWorkOrder(OperationSortParameter& parameter) const;
+  void sortGrouped(OperationSortParameter& parameter) const;
+  void sortList(std::list<Operation*>& operations, const std::list<PlanUnit*>& planUnits) const;
 };
 
 }  // namespace aps
