@@ -7,3 +7,12 @@ namespace algorithm {
 void initModule();
 
 }  // namespace algorithm
+
+namespace modulesManager {
+
+// Empty on purpose: the library manager calls what the library's exported
+// "initModule" symbol points to, which is this function, when it loads the
+// library by name; every registration has already run by then.
+void initModule();
+
+}  // namespace modulesManager

@@ -9,7 +9,8 @@ namespace aps {
 // are read by the strategies that form the runs.
 class ContinuousResource : public Resource {
  public:
-  explicit ContinuousResource(bool dummy);
+  // Not dummy by default, so a class register can create the kind by name.
+  explicit ContinuousResource(bool dummy = false);
   ~ContinuousResource() override;
 
   int getType() const override { return 1; }

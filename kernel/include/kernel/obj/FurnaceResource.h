@@ -13,7 +13,8 @@ class BatchLimitRule;
 // the resource record.
 class FurnaceResource : public Resource {
  public:
-  explicit FurnaceResource(bool dummy);
+  // Not dummy by default, so a class register can create the kind by name.
+  explicit FurnaceResource(bool dummy = false);
   ~FurnaceResource() override;
 
   int getType() const override { return 3; }

@@ -9,7 +9,8 @@ namespace aps {
 // record, so binding hands the same record on to it.
 class MultipleResource : public Resource {
  public:
-  explicit MultipleResource(bool dummy);
+  // Not dummy by default, so a class register can create the kind by name.
+  explicit MultipleResource(bool dummy = false);
   ~MultipleResource() override;
 
   int getType() const override { return 2; }

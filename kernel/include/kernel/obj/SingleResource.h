@@ -8,7 +8,8 @@ namespace aps {
 // whose timeline admits no overlap beyond what its calendar's units allow.
 class SingleResource : public Resource {
  public:
-  explicit SingleResource(bool dummy);
+  // Not dummy by default, so a class register can create the kind by name.
+  explicit SingleResource(bool dummy = false);
   ~SingleResource() override;
 
   int getType() const override { return 0; }

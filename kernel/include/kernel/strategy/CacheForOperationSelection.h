@@ -11,6 +11,10 @@
 
 #include "objweave/Object.h"
 
+namespace objweave {
+class Binder;
+}
+
 namespace aps {
 
 class Operation;
@@ -38,8 +42,14 @@ class CacheForOperationSelection : public objweave::Object {
     std::uint64_t count = 0;
   };
 
+  // The name the algorithm library registers the cache under.
+  static const char* ClassName() { return "cacheForMinGap"; }
+
   CacheForOperationSelection();
   ~CacheForOperationSelection() override;
+
+  // The cache has no settings: a configuration names it only to choose it.
+  void setBind(objweave::Binder*, bool) {}
 
   virtual std::unique_ptr<CacheForOperationSelection> clone() const;
 

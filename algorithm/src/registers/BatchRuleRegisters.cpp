@@ -1,0 +1,16 @@
+// Group "BatchLimitRule": the rules on what a batch or parallel resource may
+// hold together, which timelines create by name from their own settings.
+#include "registers/RegistrationGroups.h"
+
+#include "kernel/kernel/RegistersKey.h"
+
+namespace registersManager {
+
+BatchLimitRule::BatchLimitRule() {
+  printGroupStart("BatchLimitRule");
+  aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::BATCH_LIMIT_RULE);
+  // rows, in this order: numSpec, strSpec, spec, differentProducts
+  printGroupEnd("BatchLimitRule");
+}
+
+}  // namespace registersManager

@@ -1,0 +1,25 @@
+// Group "ModuleRegister": every pipeline module "conf.json" may name. Each
+// module's row is added at its position as the module is built; the register
+// exists from load, so the executor finds it even while it is short.
+#include "registers/RegistrationGroups.h"
+
+#include "kernel/kernel/RegistersKey.h"
+
+namespace registersManager {
+
+ModuleRegister::ModuleRegister() {
+  printGroupStart("ModuleRegister");
+  aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE);
+  // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
+  // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
+  // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
+  // timeBoundaryDumper, dllLoader, planCancellationModule, timeBoundaryUpdateModule,
+  // solverForQuexal, dataLoaderForQEB, dataLoader4QEBPlastic, solverForQEBSheetMetal,
+  // resetThatOperationsOverDelivery, resourceMinimizationModule, outsourceDetectModule,
+  // preProcess4CombinationProduction, groupScheduleDetectiveModule,
+  // preProcessForInfinityResource, overCapacityProductionModule, reverseModule,
+  // lunMarOutput, LunMarProcessModule, reduceInventoryModule
+  printGroupEnd("ModuleRegister");
+}
+
+}  // namespace registersManager

@@ -1,0 +1,16 @@
+// Group "OperationBoundaryStrategies": the begin-time boundary counter, added
+// to the "Counters" register after the library's other counters.
+#include "registers/RegistrationGroups.h"
+
+#include "kernel/kernel/RegistersKey.h"
+
+namespace algorithm {
+
+OperationBoundaryStrategies::OperationBoundaryStrategies() {
+  registersManager::printGroupStart("OperationBoundaryStrategies");
+  aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::COUNTERS);
+  // row: operationBoundaryForBeginTime, through regist<T>
+  registersManager::printGroupEnd("OperationBoundaryStrategies");
+}
+
+}  // namespace algorithm

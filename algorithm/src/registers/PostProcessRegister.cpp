@@ -1,0 +1,16 @@
+// Group "PostProcessStrategy" of the algorithm library: its schedule
+// post-processors, beside the kernel's own steps.
+#include "registers/RegistrationGroups.h"
+
+#include "kernel/kernel/RegistersKey.h"
+
+namespace registersManager {
+
+PostProcessStrategy::PostProcessStrategy() {
+  printGroupStart("PostProcessStrategy");
+  aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::POST_PROCESS);
+  // rows: the six schedule post-processors, in their table order
+  printGroupEnd("PostProcessStrategy");
+}
+
+}  // namespace registersManager

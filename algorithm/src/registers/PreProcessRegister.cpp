@@ -1,0 +1,16 @@
+// Group "PreProcessStrategy" of the algorithm library: its pre-processing
+// steps, beside the kernel's own.
+#include "registers/RegistrationGroups.h"
+
+#include "kernel/kernel/RegistersKey.h"
+
+namespace registersManager {
+
+PreProcessStrategy::PreProcessStrategy() {
+  printGroupStart("PreProcessStrategy");
+  aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::PRE_PROCESS);
+  // rows, in this order: QuexalPreSplit, forcingSSEE
+  printGroupEnd("PreProcessStrategy");
+}
+
+}  // namespace registersManager

@@ -1,0 +1,207 @@
+// The registers of the pipeline modules and of the small kernel-key families
+// against their tables: every name registered so far creates its row's class,
+// a name whose class is not built yet is not registered at all, and no name
+// outside the table is registered. A register whose rows are all built
+// therefore holds exactly its table.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include "algorithm/registers/ResourceModules.h"
+#include "algorithm/registers/ScheduleModules.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/CleanupSchedule.h"
+#include "kernel/obj/ContinuousResource.h"
+#include "kernel/obj/FurnaceResource.h"
+#include "kernel/obj/MultipleResource.h"
+#include "kernel/obj/ProcessSchedule.h"
+#include "kernel/obj/SetupSchedule.h"
+#include "kernel/obj/SingleResource.h"
+#include "kernel/obj/Spec.h"
+#include "kernel/obj/SpecReq.h"
+#include "kernel/strategy/CacheForOperationSelection.h"
+#include "kernel/strategy/ShiftCounter.h"
+#include "kernel/strategy/SpecCounterForQuantity.h"
+#include "objweave/Binder.h"
+#include "testsupport/Json.h"
+
+namespace {
+
+using aps::RegistersKey;
+using aps::RegistersManager;
+
+using Source = const objweave::ClassRegister* (*)();
+
+template <const std::string& Key>
+const objweave::ClassRegister* keyed() {
+  return RegistersManager::getRegister(Key);
+}
+const objweave::ClassRegister* scheduleKinds() { return &aps::Singleton<algorithm::ScheduleModules>::instance(); }
+const objweave::ClassRegister* resourceKinds() { return &aps::Singleton<algorithm::ResourceModules>::instance(); }
+
+// What a factory of class T reports it creates.
+template <class T>
+const char* made() {
+  return typeid(objweave::ObjWrapperT<T>).name();
+}
+// A row whose class another change builds: it registers the name together
+// with the class.
+constexpr const char* (*kNotBuiltYet)() = nullptr;
+
+struct Row {
+  const char* registerName;
+  Source source;
+  const char* name;
+  const char* (*createdType)();
+};
+
+const Row kModule[] = {
+    {"Module", keyed<RegistersKey::MODULE>, "confLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "solver4Rule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resultDumper", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "greedySolver", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dllLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoader4QEBPlastic", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "reverseModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", kNotBuiltYet},
+};
+
+const Row kSmallFamilies[] = {
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "Last", kNotBuiltYet},
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "EarliestAvailable", kNotBuiltYet},
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessBeginTime", kNotBuiltYet},
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessTime", kNotBuiltYet},
+    // When the assign helpers land: made<aps::OperationAssignHelperWithSplit> and
+    // made<aps::OperationAssignHelperWithoutSplit>.
+    {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withSplit", kNotBuiltYet},
+    {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withoutSplit", kNotBuiltYet},
+    // the kernel's two counters come first
+    {"Counters", keyed<RegistersKey::COUNTERS>, "shiftCounter", made<kernel::ShiftCounter>},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "specCounterForQuantity", made<kernel::SpecCounterForQuantity>},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "resourceLimitOneTime", kNotBuiltYet},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "inventoryCounter", kNotBuiltYet},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "inventoryBoundaries", kNotBuiltYet},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "operationBoundaryForBeginTime", kNotBuiltYet},
+    {"Cache For Operation Selection", keyed<RegistersKey::CACHE_FOR_OPERATION_SELECTION>, "cacheForMinGap",
+     made<aps::CacheForOperationSelection>},
+    {"Spec", keyed<RegistersKey::SPEC>, "numSpec", made<aps::SpecT<double>>},
+    {"Spec", keyed<RegistersKey::SPEC>, "strSpec", made<aps::SpecT<std::string>>},
+    {"Spec", keyed<RegistersKey::SPEC>, "spec", made<aps::Spec>},
+    {"Spec Request", keyed<RegistersKey::SPEC_REQUEST>, "numSpecReq", made<aps::SpecReqT<unsigned long>>},
+    {"Spec Request", keyed<RegistersKey::SPEC_REQUEST>, "strSpecReq", made<aps::SpecReqT<std::string>>},
+    {"ScheduleModules", scheduleKinds, "processSchedule", made<aps::ProcessSchedule>},
+    {"ScheduleModules", scheduleKinds, "setupSchedule", made<aps::SetupSchedule>},
+    {"ScheduleModules", scheduleKinds, "cleanupSchedule", made<aps::CleanupSchedule>},
+    {"ResourceModules", resourceKinds, "singleResources", made<aps::SingleResource>},
+    {"ResourceModules", resourceKinds, "continuousResources", made<aps::ContinuousResource>},
+    {"ResourceModules", resourceKinds, "furnanceResources", made<aps::FurnaceResource>},
+    {"ResourceModules", resourceKinds, "multipleResources", made<aps::MultipleResource>},
+};
+
+void checkRegisters(const std::vector<Row>& rows) {
+  std::map<std::string, std::set<std::string>> namesOf;
+  std::map<std::string, Source> sourceOf;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.registerName) + " / " + row.name);
+    const objweave::ClassRegister* classes = row.source();
+    ASSERT_NE(nullptr, classes) << "the register exists from load";
+    const std::string key = objweave::ClassRegisterBase::normalizeName(row.name);
+    EXPECT_TRUE(namesOf[row.registerName].insert(key).second) << "each name once";
+    sourceOf[row.registerName] = row.source;
+    const auto found = classes->getTable().find(key);
+    if (row.createdType == kNotBuiltYet) {
+      EXPECT_EQ(classes->getTable().end(), found) << "registered: give the row its class";
+      continue;
+    }
+    ASSERT_NE(classes->getTable().end(), found) << "not registered";
+    EXPECT_EQ(row.createdType(), found->second->getTypeIdName());
+  }
+  for (const auto& names : namesOf) {
+    for (const auto& entry : sourceOf[names.first]()->getTable()) {
+      EXPECT_EQ(1u, names.second.count(entry.first))
+          << names.first << " holds a name outside its table: " << entry.first;
+    }
+  }
+}
+
+TEST(RegisterRows, ModuleNamesCreateTheirRowsClasses) { checkRegisters({std::begin(kModule), std::end(kModule)}); }
+
+TEST(RegisterRows, KernelKeyFamiliesAndKindRegistersCreateTheirRowsClasses) {
+  checkRegisters({std::begin(kSmallFamilies), std::end(kSmallFamilies)});
+}
+
+TEST(RegisterRows, ConfigurationsNameClassesInAnyCaseWithTheirSettings) {
+  struct Case {
+    const std::string& key;
+    const char* json;
+    const char* (*createdType)();
+  };
+  const std::vector<Case> cases = {
+      {RegistersKey::CACHE_FOR_OPERATION_SELECTION, R"({"CACHEFORMINGAP": {}})", made<aps::CacheForOperationSelection>},
+      {RegistersKey::SPEC, R"({"NumSpec": {"name": "width", "value": 7}})", made<aps::SpecT<double>>},
+      {RegistersKey::SPEC, R"({"SPEC": {"name": "colour", "value": "red"}})", made<aps::Spec>},
+      {RegistersKey::SPEC_REQUEST, R"({"numSPECreq": {"name": "width", "minValue": 1, "maxValue": 9}})",
+       made<aps::SpecReqT<unsigned long>>},
+      // When the assign helpers land:
+      // {RegistersKey::ASSIGN_HELPER, R"({"WITHSPLIT": {}})", made<aps::OperationAssignHelperWithSplit>},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto created = RegistersManager::createObj<boost::shared_ptr<objweave::Object>>(c.key, c.json);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(c.createdType(), std::string(typeid(*created).name()));
+  }
+
+  const auto spec = RegistersManager::createObj<boost::shared_ptr<aps::Spec>>(
+      RegistersKey::SPEC, R"({"numSpec": {"name": "width", "value": 7}})");
+  EXPECT_EQ("7.000000", spec->getValueStr()) << "the number kind prints its value as a number";
+  EXPECT_THROW(RegistersManager::createObj<boost::shared_ptr<objweave::Object>>(
+                   RegistersKey::CACHE_FOR_OPERATION_SELECTION, R"({"cacheForMinGap": {"size": 3}})"),
+               objweave::ParseErrorException)
+      << "the cache binds no key";
+}
+
+TEST(RegisterRows, ResourceKindsAreCreatedAsPlantResourcesNotDummies) {
+  const Json::Value record = testsupport::parseJson(R"({"resourceId": "R1", "resourceCode": "RC1",
+      "fixedSchedules": [], "availableTimes": [{"timeBegin": "2021-03-04 08:00:00", "timeEnd": "2021-03-04 12:00:00"}]})");
+  const std::unique_ptr<aps::Resource> resource(
+      aps::Singleton<algorithm::ResourceModules>::instance().createObj<aps::Resource>("SingleResources", record,
+                                                                                      nullptr));
+  ASSERT_TRUE(resource);
+  EXPECT_EQ(0, resource->getType());
+  EXPECT_FALSE(resource->isDummy());
+  EXPECT_EQ("R1", resource->resourceId);
+}
+
+}  // namespace
