@@ -34,12 +34,14 @@ using testsupport::timeOf;
 typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> WeightedComparator;
 
 // Stand-ins for the strategy families, one per register.
-struct OperationOrderProbe : aps::CompareStrategy<aps::OperationCompareParameter> {};
+struct OperationOrderProbe : aps::CompareStrategy<aps::OperationCompareParameter> {
+  bool natureLess(const aps::OperationCompareParameter&) const override { return false; }
+};
 struct ResourceRankProbe : aps::ResourceCompareStrategy {
   double getCompareValue(const CompareParameter&) const override { return 0; }
 };
 
-const char* const kRequired = R"("sortStrategyForOperation": {}, "assignStrategyForOperation": {"recording": {}})";
+const char* const kRequired = R"("sortStrategyForOperation": {"strategies": []}, "assignStrategyForOperation": {"recording": {}})";
 
 std::string withRequired(const std::string& members) {
   return "{" + std::string(kRequired) + (members.empty() ? "" : ", " + members) + "}";
@@ -207,10 +209,10 @@ TEST_F(DefaultSchedulingParameterTest, EachStrategyKeyResolvesNamesInItsOwnRegis
       {R"({"sortStrategyForOperation": {"strategies": [{"rankProbe": {}}]},
            "assignStrategyForOperation": {"recording": {}}})",
        "sortStrategyForOperation.strategies rankProbe miss register"},
-      {R"({"sortStrategyForResource": {"strategies": [{"orderProbe": {}}]}, "sortStrategyForOperation": {},
+      {R"({"sortStrategyForResource": {"strategies": [{"orderProbe": {}}]}, "sortStrategyForOperation": {"strategies": []},
            "assignStrategyForOperation": {"recording": {}}})",
        "sortStrategyForResource.strategies orderProbe miss register"},
-      {R"({"sortStrategyForOperation": {}, "assignStrategyForOperation": {"orderProbe": {}}})",
+      {R"({"sortStrategyForOperation": {"strategies": []}, "assignStrategyForOperation": {"orderProbe": {}}})",
        "assignStrategyForOperation orderProbe miss register"},
   };
   for (const Case& c : cases) {
@@ -245,8 +247,8 @@ TEST_F(DefaultSchedulingParameterTest, ConfigurationErrorsNameTheKeyStrictlyAndL
       {R"({"assignStrategyForOperation": {"recording": {}}})", "sortStrategyForOperation not found"},
       {R"({"sortStrategyForOperation": null, "assignStrategyForOperation": {"recording": {}}})",
        "sortStrategyForOperation not found"},
-      {R"({"sortStrategyForOperation": {}})", "assignStrategyForOperation not found"},
-      {R"({"sortStrategyForOperation": {}, "assignStrategyForOperation": null})",
+      {R"({"sortStrategyForOperation": {"strategies": []}})", "assignStrategyForOperation not found"},
+      {R"({"sortStrategyForOperation": {"strategies": []}, "assignStrategyForOperation": null})",
        "assignStrategyForOperation not found"},
       {R"({"sortStrategyForOperation": {"strategies": 3}, "assignStrategyForOperation": {"recording": {}}})",
        "sortStrategyForOperation.strategies.strategies should be a object array"},
@@ -276,7 +278,7 @@ TEST_F(DefaultSchedulingParameterTest, AMissingStrategyFailsBeforeTheOtherIsHand
   EXPECT_TRUE(assign->directions.empty());
 
   DefaultSchedulingParameter other;
-  EXPECT_EQ(thrownBy([&] { bind(other, R"({"sortStrategyForOperation": {}})"); }).what,
+  EXPECT_EQ(thrownBy([&] { bind(other, R"({"sortStrategyForOperation": {"strategies": []}})"); }).what,
             "assignStrategyForOperation not found");
   ASSERT_TRUE(other.sortStrategyForOperation);
   EXPECT_FALSE(other.sortStrategyForOperation->direction);

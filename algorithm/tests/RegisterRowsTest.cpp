@@ -13,6 +13,8 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "algorithm/module/DataLoader.h"
+#include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/ResourceModules.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -28,6 +30,8 @@
 #include "kernel/obj/SpecReq.h"
 #include "kernel/strategy/CacheForOperationSelection.h"
 #include "kernel/strategy/ShiftCounter.h"
+#include "kernel/utility/OperationAssignHelperWithSplit.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "kernel/strategy/SpecCounterForQuantity.h"
 #include "objweave/Binder.h"
 #include "testsupport/Json.h"
@@ -67,7 +71,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "solver4Rule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "resultDumper", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "dataLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoader", made<algorithm::DataLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime", kNotBuiltYet},
@@ -79,7 +83,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "dllLoader", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader4QEBPlastic", kNotBuiltYet},
@@ -102,10 +106,9 @@ const Row kSmallFamilies[] = {
     {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "EarliestAvailable", kNotBuiltYet},
     {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessBeginTime", kNotBuiltYet},
     {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessTime", kNotBuiltYet},
-    // When the assign helpers land: made<aps::OperationAssignHelperWithSplit> and
-    // made<aps::OperationAssignHelperWithoutSplit>.
-    {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withSplit", kNotBuiltYet},
-    {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withoutSplit", kNotBuiltYet},
+    {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withSplit", made<aps::OperationAssignHelperWithSplit>},
+    {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withoutSplit",
+     made<aps::OperationAssignHelperWithoutSplit>},
     // the kernel's two counters come first
     {"Counters", keyed<RegistersKey::COUNTERS>, "shiftCounter", made<kernel::ShiftCounter>},
     {"Counters", keyed<RegistersKey::COUNTERS>, "specCounterForQuantity", made<kernel::SpecCounterForQuantity>},
@@ -173,8 +176,7 @@ TEST(RegisterRows, ConfigurationsNameClassesInAnyCaseWithTheirSettings) {
       {RegistersKey::SPEC, R"({"SPEC": {"name": "colour", "value": "red"}})", made<aps::Spec>},
       {RegistersKey::SPEC_REQUEST, R"({"numSPECreq": {"name": "width", "minValue": 1, "maxValue": 9}})",
        made<aps::SpecReqT<unsigned long>>},
-      // When the assign helpers land:
-      // {RegistersKey::ASSIGN_HELPER, R"({"WITHSPLIT": {}})", made<aps::OperationAssignHelperWithSplit>},
+      {RegistersKey::ASSIGN_HELPER, R"({"WITHSPLIT": {}})", made<aps::OperationAssignHelperWithSplit>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

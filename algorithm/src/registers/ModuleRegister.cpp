@@ -3,6 +3,8 @@
 // exists from load, so the executor finds it even while it is short.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/module/DataLoader.h"
+#include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {
@@ -10,6 +12,8 @@ namespace registersManager {
 ModuleRegister::ModuleRegister() {
   printGroupStart("ModuleRegister");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE);
+  registerClass<algorithm::DataLoader>(aps::RegistersKey::MODULE, algorithm::DataLoader::ClassName());
+  registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,

@@ -3,15 +3,16 @@
 #include "registers/RegistrationGroups.h"
 
 #include "kernel/kernel/RegistersKey.h"
+#include "kernel/utility/OperationAssignHelperWithSplit.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 
 namespace registersManager {
 
 SplitStrategy::SplitStrategy() {
   printGroupStart("SplitStrategy");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::ASSIGN_HELPER);
-  // The assign helpers' rows go here, in this order, once the classes exist:
-  //   registerClass<aps::OperationAssignHelperWithSplit>(aps::RegistersKey::ASSIGN_HELPER, "withSplit");
-  //   registerClass<aps::OperationAssignHelperWithoutSplit>(aps::RegistersKey::ASSIGN_HELPER, "withoutSplit");
+  registerClass<aps::OperationAssignHelperWithSplit>(aps::RegistersKey::ASSIGN_HELPER, "withSplit");
+  registerClass<aps::OperationAssignHelperWithoutSplit>(aps::RegistersKey::ASSIGN_HELPER, "withoutSplit");
   printGroupEnd("SplitStrategy");
 }
 

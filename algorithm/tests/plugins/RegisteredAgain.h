@@ -1,19 +1,16 @@
 #pragma once
 
 // The name the duplicate-registration plug-in registers a second time, the
-// register it goes to, and the class that must keep the name. One place, so
-// the name can move to the assign helpers ("withSplit" under
-// aps::RegistersKey::ASSIGN_HELPER, kept by aps::OperationAssignHelperWithSplit)
-// once they are registered.
+// register it goes to, and the class that must keep the name.
 #include <string>
 
 #include "kernel/kernel/RegistersKey.h"
-#include "kernel/strategy/CacheForOperationSelection.h"
+#include "kernel/utility/OperationAssignHelperWithSplit.h"
 
 namespace registeredAgain {
 
-inline const std::string& key() { return aps::RegistersKey::CACHE_FOR_OPERATION_SELECTION; }
-inline const char* name() { return "cacheForMinGap"; }
-using FirstClass = aps::CacheForOperationSelection;
+inline const std::string& key() { return aps::RegistersKey::ASSIGN_HELPER; }
+inline const char* name() { return "withSplit"; }
+using FirstClass = aps::OperationAssignHelperWithSplit;
 
 }  // namespace registeredAgain
