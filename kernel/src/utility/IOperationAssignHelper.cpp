@@ -84,6 +84,17 @@ void logCandidates(const std::list<IOperationAssignHelper::BestSchedule>& ranked
   LOG4CPLUS_DEBUG(root, text.str());
 }
 
+// What the pre-process step wants placed on one combination.
+PreProcessForSchedule::Result askPreProcess(const PreProcessForSchedule& preProcess,
+                                            const IOperationAssignHelper::Parameter& parameter,
+                                            const boost::shared_ptr<CandidateResources>& combination) {
+  PreProcessForSchedule::Parameter pre;
+  pre.candidateResources = combination;
+  pre.operation = parameter.operation;
+  pre.remainingOperations = parameter.remainingOperations;
+  return preProcess.process(pre);
+}
+
 }  // namespace
 
 IOperationAssignHelper::Parameter::Parameter(Operation* op, const boost::posix_time::ptime& begin,
@@ -186,11 +197,7 @@ std::list<IOperationAssignHelper::BestSchedule> IOperationAssignHelper::genSched
   Operation* const operation = parameter.operation;
   const auto visit = [&](const boost::shared_ptr<CandidateResources>& combination, bool&) {
     if (onOtherMain(parameter, *combination)) return true;
-    PreProcessForSchedule::Parameter pre;
-    pre.candidateResources = combination;
-    pre.operation = operation;
-    pre.remainingOperations = parameter.remainingOperations;
-    const PreProcessForSchedule::Result answer = preProcess->process(pre);
+    const PreProcessForSchedule::Result answer = askPreProcess(*preProcess, parameter, combination);
     for (const PreProcessForSchedule::Result::Data& entry : answer.entries) {
       const boost::shared_ptr<OperationSchedule> schedule =
           TBQ_SharedNew<OperationSchedule>(entry.operation.get(), entry.candidateResources);
@@ -223,11 +230,7 @@ IOperationAssignHelper::BestSchedule IOperationAssignHelper::genMostSuitableSche
   Operation* const operation = parameter.operation;
   const auto visit = [&](const boost::shared_ptr<CandidateResources>& combination, bool&) {
     if (onOtherMain(parameter, *combination)) return true;
-    PreProcessForSchedule::Parameter pre;
-    pre.candidateResources = combination;
-    pre.operation = operation;
-    pre.remainingOperations = parameter.remainingOperations;
-    const PreProcessForSchedule::Result answer = preProcess->process(pre);
+    const PreProcessForSchedule::Result answer = askPreProcess(*preProcess, parameter, combination);
     for (const PreProcessForSchedule::Result::Data& entry : answer.entries) {
       const boost::shared_ptr<OperationSchedule> schedule =
           TBQ_SharedNew<OperationSchedule>(entry.operation.get(), entry.candidateResources);
