@@ -17,6 +17,9 @@
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/ResourceModules.h"
 #include "algorithm/registers/ScheduleModules.h"
+#include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/CleanupSchedule.h"
@@ -102,9 +105,9 @@ const Row kModule[] = {
 };
 
 const Row kSmallFamilies[] = {
-    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "Last", kNotBuiltYet},
-    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "EarliestAvailable", kNotBuiltYet},
-    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessBeginTime", kNotBuiltYet},
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "Last", made<algorithm::OperationAssignStrategy4LastAssignable>},
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "EarliestAvailable", made<algorithm::OperationAssignStrategy4FreeTime>},
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessBeginTime", made<algorithm::OperationAssignStrategy4FixedBeginTime>},
     {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessTime", kNotBuiltYet},
     {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withSplit", made<aps::OperationAssignHelperWithSplit>},
     {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withoutSplit",

@@ -2,6 +2,9 @@
 // placement ("assignStrategyForOperation" names one).
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace algorithm {
@@ -9,7 +12,10 @@ namespace algorithm {
 OperationAssignStrategy_::OperationAssignStrategy_() {
   registersManager::printGroupStart("OperationAssignStrategy_");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::ASSIGN_STRATEGY);
-  // rows, in this order: Last, EarliestAvailable, fixedProcessBeginTime, fixedProcessTime
+  const std::string& key = aps::RegistersKey::ASSIGN_STRATEGY;
+  registersManager::registerClass<OperationAssignStrategy4LastAssignable>(key, "Last");
+  registersManager::registerClass<OperationAssignStrategy4FreeTime>(key, "EarliestAvailable");
+  registersManager::registerClass<OperationAssignStrategy4FixedBeginTime>(key, "fixedProcessBeginTime");
   registersManager::printGroupEnd("OperationAssignStrategy_");
 }
 
