@@ -188,6 +188,10 @@ TEST_F(OperationSelectionTest, InWorkOrderKeepsEachWorkOrderTogetherInTheOrderOf
   const std::vector<std::string> grouped = sorted({x2, y2, x1, y1});
   const std::vector<std::vector<std::string>> either = {{"x2", "x1", "y2", "y1"}, {"y2", "y1", "x2", "x1"}};
   EXPECT_TRUE(grouped == either[0] || grouped == either[1]);
+  // The operations own their work orders, which list them back: break the
+  // loop so the fixture frees them.
+  x->planUnits.clear();
+  y->planUnits.clear();
 }
 
 TEST_F(OperationSelectionTest, PopsTheFirstOperationWhoseRoutingNeighboursArePlaced) {
