@@ -1,4 +1,4 @@
-// Group "Spec": the specification kinds input records name as dynamic types;
+// Group "Spec": the spec value kinds input records name as dynamic types;
 // they differ only in how they print their value.
 #include "registers/RegistrationGroups.h"
 
