@@ -18,6 +18,7 @@
 #include "algorithm/registers/ResourceModules.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -108,7 +109,7 @@ const Row kSmallFamilies[] = {
     {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "Last", made<algorithm::OperationAssignStrategy4LastAssignable>},
     {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "EarliestAvailable", made<algorithm::OperationAssignStrategy4FreeTime>},
     {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessBeginTime", made<algorithm::OperationAssignStrategy4FixedBeginTime>},
-    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessTime", kNotBuiltYet},
+    {"Assign Strategy", keyed<RegistersKey::ASSIGN_STRATEGY>, "fixedProcessTime", made<algorithm::OperationAssignStrategy4FixedTime>},
     {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withSplit", made<aps::OperationAssignHelperWithSplit>},
     {"Split Strategy", keyed<RegistersKey::ASSIGN_HELPER>, "withoutSplit",
      made<aps::OperationAssignHelperWithoutSplit>},

@@ -3,6 +3,7 @@
 #include "registers/RegistrationGroups.h"
 
 #include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -16,6 +17,7 @@ OperationAssignStrategy_::OperationAssignStrategy_() {
   registersManager::registerClass<OperationAssignStrategy4LastAssignable>(key, "Last");
   registersManager::registerClass<OperationAssignStrategy4FreeTime>(key, "EarliestAvailable");
   registersManager::registerClass<OperationAssignStrategy4FixedBeginTime>(key, "fixedProcessBeginTime");
+  registersManager::registerClass<OperationAssignStrategy4FixedTime>(key, "fixedProcessTime");
   registersManager::printGroupEnd("OperationAssignStrategy_");
 }
 

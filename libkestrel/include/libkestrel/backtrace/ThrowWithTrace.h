@@ -3,6 +3,9 @@
 #include <boost/exception/enable_error_info.hpp>
 #include <boost/exception/error_info.hpp>
 #include <boost/exception/info.hpp>
+// frame.hpp carries the inline definitions the stack's text needs; without
+// it every library that throws through here must find them in another one.
+#include <boost/stacktrace/frame.hpp>
 #include <boost/stacktrace/stacktrace.hpp>
 
 namespace libkestrel {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kernel/strategy/OperationAssignStrategy.h"
+
+namespace algorithm {
+
+// "fixedProcessTime": work reported with its real begin and end. With no
+// quantity left the process piece occupies exactly the reported window,
+// whatever the calendars and plans say, because it already happened. With
+// quantity left the remaining work goes to the first free time at or after
+// the reported end and the process piece spans from the reported begin to
+// the end of that work; its fixed duration is the length of that extended
+// block, the window counted once. Setup and cleanup become one-microsecond
+// markers touching the window. A window that ends before it begins, or
+// that overlaps the work found after it, cannot be written and gives false;
+// nothing here throws on placement data.
+class OperationAssignStrategy4FixedTime : public aps::OperationAssignStrategy {
+ public:
+  bool assign(aps::OperationAssignParameter& parameter) const override;
+};
+
+// A variant of the above for one customer's feedback, created by nothing
+// in the system and registered under no name: the remaining work is moved
+// to the first free time at or after the parameter's first extra bound when
+// that bound lies before the end of the work found, and the window is joined
+// to the work as reported, [begin, end].
+class OperationAssignStrategy4FixedTime4LunMar : public aps::OperationAssignStrategy {
+ public:
+  bool assign(aps::OperationAssignParameter& parameter) const override;
+};
+
+}  // namespace algorithm

@@ -1,0 +1,97 @@
+#include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
+
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/strategy/OperationAssignParameter.h"
+#include "kernel/strategy/ScheduleAssignHelper.h"
+
+namespace algorithm {
+
+namespace {
+
+using aps::ScheduleAssignHelper;
+using aps::ScheduleTypeEnum;
+using boost::posix_time::ptime;
+using boost::posix_time::time_duration;
+typedef ScheduleAssignHelper::TimeBlock TimeBlock;
+
+enum class Variant { Standard, LunMar };
+
+// One step of the time type either way; a special value stays as it is.
+ptime stepped(const ptime& t, long steps) {
+  return t.is_special() ? t : t + boost::posix_time::microseconds(steps);
+}
+
+// The window [begin, end] joined in front of the work found after it; empty
+// when the two would overlap.
+TimeBlock extended(const TimeBlock& work, const ptime& begin, const ptime& windowEnd) {
+  if (windowEnd > work.beginTime()) return TimeBlock();
+  TimeBlock::TimeSlotsType slots;
+  slots.reserve(work.time_slots_.size() + 1);
+  slots.emplace_back(begin, windowEnd, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
+  slots.insert(slots.end(), work.time_slots_.begin(), work.time_slots_.end());
+  return TimeBlock(std::move(slots));
+}
+
+bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
+  auto* schedule = dynamic_cast<aps::OperationSchedule*>(p.schedule);
+  if (!schedule || !p.candidateResources || !schedule->getOperation()) return false;
+  // Reported times are real instants; a window that runs backwards cannot
+  // be written as a slot.
+  if (p.beginTime.is_not_a_date_time() || p.endTime.is_not_a_date_time() || p.endTime < p.beginTime) {
+    return false;
+  }
+  const ScheduleAssignHelper::Candidates resources = p.candidateResources->getAllResources();
+  auto helperOf = [&](ScheduleTypeEnum::Type type) -> boost::shared_ptr<ScheduleAssignHelper> {
+    aps::WorkSchedule* piece = schedule->getSchedule(type);
+    return piece ? ScheduleAssignHelper::genHelper(piece, resources) : nullptr;
+  };
+  const auto process = helperOf(ScheduleTypeEnum::processSchedule);
+  const auto cleanup = helperOf(ScheduleTypeEnum::cleanupSchedule);
+  const auto setup = helperOf(ScheduleTypeEnum::setupSchedule);
+  aps::WorkSchedule* processPiece = schedule->getSchedule(ScheduleTypeEnum::processSchedule);
+  if (!process || !processPiece->getTimeBlock()) return false;
+
+  TimeBlock block;
+  if (schedule->getOperation()->getQuantity() <= 0.0) {
+    block = TimeBlock(p.beginTime, p.endTime, 1);
+  } else {
+    TimeBlock work = process->getNextAvailableTimeBlock(p.endTime);
+    if (work.empty()) return false;
+    ptime windowEnd = work.beginTime();
+    if (variant == Variant::LunMar) {
+      const ptime& limit = p.extraBegin;
+      if (!limit.is_not_a_date_time() && limit < work.endTime()) {
+        work = process->getNextAvailableTimeBlock(limit);
+        if (work.empty()) return false;
+      }
+      windowEnd = p.endTime;
+    }
+    if (p.beginTime > windowEnd) return false;
+    block = extended(work, p.beginTime, windowEnd);
+    if (block.empty()) return false;
+  }
+  time_duration length(0, 0, 0);
+  for (const auto& slot : block.time_slots_) length += slot.getDur();
+  process->setTimeBlock(std::move(block));
+  processPiece->getTimeBlock()->setDur(length);
+
+  if (setup) setup->setTimeBlock(TimeBlock(stepped(p.beginTime, -1), p.beginTime, 1));
+  if (cleanup) cleanup->setTimeBlock(TimeBlock(p.endTime, stepped(p.endTime, 1), 1));
+  return true;
+}
+
+}  // namespace
+
+bool OperationAssignStrategy4FixedTime::assign(aps::OperationAssignParameter& parameter) const {
+  return assignFixedTime(parameter, Variant::Standard);
+}
+
+bool OperationAssignStrategy4FixedTime4LunMar::assign(aps::OperationAssignParameter& parameter) const {
+  return assignFixedTime(parameter, Variant::LunMar);
+}
+
+}  // namespace algorithm

@@ -1,0 +1,198 @@
+// Placing work reported from the shop floor: "fixedProcessBeginTime" writes
+// the pieces' blocks at the reported begin, "fixedProcessTime" (and its
+// unregistered variant) over the reported window, instead of searching; and
+// the schedule generators.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
+#include "algorithm/strategy/ScheduleGenerators.h"
+#include "fakes/SwitchPlant.h"
+#include "kernel/strategy/OperationAssignParameter.h"
+#include "testsupport/Times.h"
+
+namespace {
+
+using namespace testsupport::timenames;
+using aps::OperationSchedule;
+using aps::ScheduleTypeEnum;
+using fakes::SwitchingOperation;
+using testsupport::at;
+typedef aps::Resource::Block Block;
+
+// "begin-end" of a piece's slots (all of them), "-" for an empty block,
+// "none" for an absent piece.
+std::string blockText(const OperationSchedule& s, ScheduleTypeEnum::Type type) {
+  const aps::Schedule* piece = s.getSchedule(type);
+  if (!piece) return "none";
+  const Block& b = piece->getTimeBlock()->getTimeBlock();
+  if (b.empty()) return "-";
+  std::string out;
+  for (const auto& slot : b.time_slots_) {
+    if (!out.empty()) out += ",";
+    out += boost::posix_time::to_simple_string(slot.begin_time_.time_of_day()) + "-" +
+           boost::posix_time::to_simple_string(slot.end_time_.time_of_day());
+  }
+  return out;
+}
+
+Block calendar(std::vector<std::pair<ptime, ptime>> spans) {
+  Block::TimeSlotsType slots;
+  for (const auto& s : spans) slots.push_back(Block(s.first, s.second, 1).time_slots_.front());
+  return Block(std::move(slots));
+}
+
+bool run(const aps::OperationAssignStrategy& strategy, const boost::shared_ptr<OperationSchedule>& s, ptime begin,
+         ptime end, ptime limit = ptime()) {
+  aps::OperationAssignParameter p(begin, end, s.get(), s->getCandidateResources(), limit);
+  return strategy.assign(p);
+}
+
+TEST(FixedBeginTimeAssign, ProcessAtBeginSetupEndingThereCleanupAfterTheProcess) {
+  fakes::SwitchPlant plant;
+  plant.resource("M1", calendar({{at(8), at(12)}, {at(13), at(17)}}));
+  const algorithm::OperationAssignStrategy4FixedBeginTime strategy;
+  struct Case {
+    const char* name;
+    ptime begin;
+    bool placed;
+    const char* setup;
+    const char* process;
+    const char* cleanup;
+  };
+  for (const Case& c : {
+           Case{"in working time", at(9), true, "08:50:00-09:00:00", "09:00:00-10:00:00", "10:00:00-10:10:00"},
+           Case{"begin in non-working time", at(12, 30), false, "", "", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    SwitchingOperation op;
+    const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
+    ASSERT_EQ(c.placed, run(strategy, s, c.begin, at(23)));
+    if (!c.placed) continue;
+    EXPECT_EQ(c.setup, blockText(*s, ScheduleTypeEnum::setupSchedule));
+    EXPECT_EQ(c.process, blockText(*s, ScheduleTypeEnum::processSchedule));
+    EXPECT_EQ(c.cleanup, blockText(*s, ScheduleTypeEnum::cleanupSchedule));
+  }
+}
+
+TEST(FixedBeginTimeAssign, WithoutSetupAndCleanupOnlyTheProcessIsSet) {
+  fakes::SwitchPlant plant;
+  plant.resource("M1", calendar({{at(8), at(17)}}));
+  SwitchingOperation op;
+  const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
+  ASSERT_TRUE(run(algorithm::OperationAssignStrategy4FixedBeginTime(), s, at(9), at(23)));
+  EXPECT_EQ("none | 09:00:00-10:00:00 | none", blockText(*s, ScheduleTypeEnum::setupSchedule) + " | " +
+                                                   blockText(*s, ScheduleTypeEnum::processSchedule) + " | " +
+                                                   blockText(*s, ScheduleTypeEnum::cleanupSchedule));
+}
+
+// The process piece's slots, its fixed duration, and the setup and
+// cleanup markers, for "fixedProcessTime" on one resource open 08:00-12:00
+// and 13:00-17:00 holding another operation 09:00-10:00.
+struct FixedTimeCase {
+  const char* name;
+  double quantity;
+  ptime begin;
+  ptime end;
+  const char* process;  // "refused" when assign answers false
+  const char* dur;
+};
+
+std::string fixedTimeResult(const aps::OperationAssignStrategy& strategy, const FixedTimeCase& c,
+                            ptime limit = ptime()) {
+  fakes::SwitchPlant plant;
+  plant.resource("M1", calendar({{at(8), at(12)}, {at(13), at(17)}}));
+  SwitchingOperation other("other");
+  const auto placed = plant.schedule(other, "M1", boost::none, hours(1), boost::none);
+  plant.place(placed, at(9));
+  SwitchingOperation op;
+  op.quantity = c.quantity;
+  const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
+  if (!run(strategy, s, c.begin, c.end, limit)) return "refused";
+  const aps::Schedule* process = s->getSchedule(ScheduleTypeEnum::processSchedule);
+  return blockText(*s, ScheduleTypeEnum::processSchedule) + " dur " +
+         boost::posix_time::to_simple_string(process->getTimeBlock()->getDur());
+}
+
+TEST(FixedTimeAssign, ProcessOverTheReportedWindowAndTheWorkLeftAfterIt) {
+  const algorithm::OperationAssignStrategy4FixedTime strategy;
+  for (const FixedTimeCase& c : {
+           // Nothing left: exactly the window, over the other operation and
+           // the lunch break alike.
+           FixedTimeCase{"done, over another schedule", 0.0, at(9, 30), at(12, 30), "09:30:00-12:30:00", "03:00:00"},
+           // The remaining hour fits right at the reported end: the window
+           // is counted once.
+           FixedTimeCase{"work starts at the end", 5.0, at(10), at(11), "10:00:00-11:00:00,11:00:00-12:00:00",
+                         "02:00:00"},
+           // The first free time is after lunch: the window reaches up to it.
+           FixedTimeCase{"work after a break", 5.0, at(10), at(12, 30), "10:00:00-13:00:00,13:00:00-14:00:00",
+                         "04:00:00"},
+           FixedTimeCase{"no free time after the end", 5.0, at(15), at(17), "refused", ""},
+           FixedTimeCase{"begin after end, work left", 5.0, at(11), at(10), "refused", ""},
+           FixedTimeCase{"begin after end, nothing left", 0.0, at(11), at(10), "refused", ""},
+           FixedTimeCase{"no begin", 0.0, ptime(), at(10), "refused", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = std::string(c.process) + (*c.dur ? std::string(" dur ") + c.dur : "");
+    EXPECT_EQ(expected, fixedTimeResult(strategy, c));
+  }
+}
+
+TEST(FixedTimeAssign, SetupAndCleanupAreOneMicrosecondTouchingTheWindow) {
+  for (double quantity : {0.0, 5.0}) {
+    SCOPED_TRACE(quantity);
+    fakes::SwitchPlant plant;
+    plant.resource("M1", calendar({{at(8), at(17)}}));
+    SwitchingOperation op;
+    op.quantity = quantity;
+    const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
+    ASSERT_TRUE(run(algorithm::OperationAssignStrategy4FixedTime(), s, at(9), at(10)));
+    const aps::Schedule* setup = s->getSchedule(ScheduleTypeEnum::setupSchedule);
+    const aps::Schedule* cleanup = s->getSchedule(ScheduleTypeEnum::cleanupSchedule);
+    EXPECT_EQ(at(9) - microseconds(1), setup->beginTime());
+    EXPECT_EQ(at(9), setup->endTime());
+    EXPECT_EQ(at(10), cleanup->beginTime());
+    EXPECT_EQ(at(10) + microseconds(1), cleanup->endTime());
+  }
+}
+
+TEST(FixedTimeAssign, TheVariantJoinsTheWindowAsReportedAndHonoursTheLimit) {
+  const algorithm::OperationAssignStrategy4FixedTime4LunMar variant;
+  // Without a limit the window is joined as [begin, end] and the duration
+  // is the extended block's length.
+  EXPECT_EQ("10:00:00-12:30:00,13:00:00-14:00:00 dur 03:30:00",
+            fixedTimeResult(variant, FixedTimeCase{"", 5.0, at(10), at(12, 30), "", ""}));
+  // A limit before the end of the work found moves the search there; the
+  // work found there overlaps the window, which cannot be written.
+  EXPECT_EQ("refused", fixedTimeResult(variant, FixedTimeCase{"", 5.0, at(10), at(12, 30), "", ""}, at(10, 30)));
+  // A limit after the work found changes nothing.
+  EXPECT_EQ("10:00:00-12:30:00,13:00:00-14:00:00 dur 03:30:00",
+            fixedTimeResult(variant, FixedTimeCase{"", 5.0, at(10), at(12, 30), "", ""}, at(16)));
+}
+
+TEST(ScheduleGenerators, TheDefaultMakesSeparatePooledPlacementsTheOtherNone) {
+  fakes::SwitchPlant plant;
+  plant.resource("M1", calendar({{at(8), at(17)}}));
+  SwitchingOperation op;
+  const auto model = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
+  const aps::IScheduleGenerator::Parameter parameter{model->getCandidateResources(), &op};
+  const std::uint64_t live = aps::ObjectPool<OperationSchedule>::liveCount();
+  {
+    const algorithm::DefaultScheduleGenerator generator;
+    const auto first = generator.generate(parameter);
+    const auto second = generator.generate(parameter);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(&op, first->getOperation());
+    EXPECT_EQ(live + 2, aps::ObjectPool<OperationSchedule>::liveCount());
+    op.schedule.reset();  // init() hands each placement to the operation
+    op.setScheduleCalls.clear();
+  }
+  EXPECT_EQ(live, aps::ObjectPool<OperationSchedule>::liveCount());
+  EXPECT_FALSE(algorithm::ScheduleGenerator4Assign().generate(parameter));
+}
+
+}  // namespace
