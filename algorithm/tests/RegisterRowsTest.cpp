@@ -13,9 +13,11 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/ResourceModules.h"
+#include "algorithm/registers/RuleModules.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
@@ -53,6 +55,11 @@ const objweave::ClassRegister* keyed() {
 }
 const objweave::ClassRegister* scheduleKinds() { return &aps::Singleton<algorithm::ScheduleModules>::instance(); }
 const objweave::ClassRegister* resourceKinds() { return &aps::Singleton<algorithm::ResourceModules>::instance(); }
+// The rule loader builds one per load; any one shows what a load offers.
+const objweave::ClassRegister* ruleSets() {
+  static const algorithm::RuleModules sets;
+  return &sets;
+}
 
 // What a factory of class T reports it creates.
 template <class T>
@@ -74,7 +81,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "confLoader", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "solver4Rule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "resultDumper", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", made<algorithm::ApsRuleLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader", made<algorithm::DataLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", kNotBuiltYet},
@@ -134,6 +141,7 @@ const Row kSmallFamilies[] = {
     {"ResourceModules", resourceKinds, "continuousResources", made<aps::ContinuousResource>},
     {"ResourceModules", resourceKinds, "furnanceResources", made<aps::FurnaceResource>},
     {"ResourceModules", resourceKinds, "multipleResources", made<aps::MultipleResource>},
+    {"RuleModules", ruleSets, "rulesForQuexal", kNotBuiltYet},
 };
 
 void checkRegisters(const std::vector<Row>& rows) {

@@ -3,6 +3,7 @@
 // exists from load, so the executor finds it even while it is short.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -12,6 +13,7 @@ namespace registersManager {
 ModuleRegister::ModuleRegister() {
   printGroupStart("ModuleRegister");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE);
+  registerClass<algorithm::ApsRuleLoader>(aps::RegistersKey::MODULE, algorithm::ApsRuleLoader::ClassName());
   registerClass<algorithm::DataLoader>(aps::RegistersKey::MODULE, algorithm::DataLoader::ClassName());
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,

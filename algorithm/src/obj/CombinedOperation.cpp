@@ -1,0 +1,7 @@
+#include "algorithm/obj/CombinedOperation.h"
+
+namespace algorithm {
+
+CombinedOperation::~CombinedOperation() = default;
+
+}  // namespace algorithm

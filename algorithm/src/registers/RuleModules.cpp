@@ -1,0 +1,8 @@
+#include "algorithm/registers/RuleModules.h"
+
+namespace algorithm {
+
+// rows, in this order: rulesForQuexal
+RuleModules::RuleModules() {}
+
+}  // namespace algorithm
