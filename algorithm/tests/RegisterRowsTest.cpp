@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "algorithm/module/ApsRuleLoader.h"
+#include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/ResourceModules.h"
@@ -78,7 +79,7 @@ struct Row {
 };
 
 const Row kModule[] = {
-    {"Module", keyed<RegistersKey::MODULE>, "confLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "confLoader", made<algorithm::ApsConfLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "solver4Rule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "resultDumper", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", made<algorithm::ApsRuleLoader>},

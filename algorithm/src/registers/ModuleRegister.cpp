@@ -4,6 +4,7 @@
 #include "registers/RegistrationGroups.h"
 
 #include "algorithm/module/ApsRuleLoader.h"
+#include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -14,6 +15,7 @@ ModuleRegister::ModuleRegister() {
   printGroupStart("ModuleRegister");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE);
   registerClass<algorithm::ApsRuleLoader>(aps::RegistersKey::MODULE, algorithm::ApsRuleLoader::ClassName());
+  registerClass<algorithm::ApsConfLoader>(aps::RegistersKey::MODULE, "confLoader");
   registerClass<algorithm::DataLoader>(aps::RegistersKey::MODULE, algorithm::DataLoader::ClassName());
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
