@@ -24,6 +24,12 @@
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
+#include "algorithm/strategy/operationCompare/OperationValueComparators.h"
+#include "algorithm/strategy/operationCompare/TopOrderComparators.h"
+#include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
+#include "algorithm/strategy/resource/ResourceCompareByDuration.h"
+#include "algorithm/strategy/resource/ResourceCompareByFit.h"
+#include "algorithm/strategy/resource/ResourceCompareByTime.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/CleanupSchedule.h"
@@ -35,6 +41,7 @@
 #include "kernel/obj/SingleResource.h"
 #include "kernel/obj/Spec.h"
 #include "kernel/obj/SpecReq.h"
+#include "kernel/strategy/BestMatchWithPrevStrategy.h"
 #include "kernel/strategy/CacheForOperationSelection.h"
 #include "kernel/strategy/ShiftCounter.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
@@ -145,6 +152,74 @@ const Row kSmallFamilies[] = {
     {"RuleModules", ruleSets, "rulesForQuexal", kNotBuiltYet},
 };
 
+const char kOrdering[] = "Operation Compare Strategy";
+const char kSelection[] = "Resource Compare Strategy";
+const Source ordering = keyed<RegistersKey::OPERATION_COMPARE>;
+const Source selection = keyed<RegistersKey::RESOURCE_COMPARE>;
+
+const Row kOperationCompare[] = {
+    {kOrdering, ordering, "dueDateForWorkOrder", made<algorithm::OperationCompareByWODueDate>},
+    {kOrdering, ordering, "earliestStartForWorkOrder", made<algorithm::OperationCompareByWOEarliestStart>},
+    {kOrdering, ordering, "priorityForWorkOrder", made<algorithm::OperationCompareByWOPriority>},
+    {kOrdering, ordering, "quantityForWorkOrder", made<algorithm::OperationCompareByWOQuantity>},
+    {kOrdering, ordering, "receiveDateForWorkOrder", made<algorithm::OperationCompareByWOReceiveDate>},
+    {kOrdering, ordering, "urgencyForWorkOrder", kNotBuiltYet},
+    {kOrdering, ordering, "lastStartTimeForOperation", made<algorithm::OperationCompareByOperationLastStart>},
+    {kOrdering, ordering, "prevBeginTime", kNotBuiltYet},
+    {kOrdering, ordering, "lastEndTimeForOperation", made<algorithm::OperationCompareByOperationLastEnd>},
+    {kOrdering, ordering, "leftCountForOperation", kNotBuiltYet},
+    {kOrdering, ordering, "leftProcessDurForOperation", kNotBuiltYet},
+    {kOrdering, ordering, "earlistStartForOperation", made<algorithm::OperationCompareByEarliestStart>},
+    {kOrdering, ordering, "spareTimeForWorkOrder", kNotBuiltYet},
+    {kOrdering, ordering, "minSlakeTimeForWorkOrder", kNotBuiltYet},
+    {kOrdering, ordering, "leftDurForWorkOrder", kNotBuiltYet},
+    {kOrdering, ordering, "latestEndForOperation", made<algorithm::OperationCompareByLatestEnd>},
+    {kOrdering, ordering, "priorityForProduct", made<algorithm::OperationCompareByProductPriority>},
+    {kOrdering, ordering, "deliveryDateForCustomerOrder",
+     made<algorithm::OperationCompareByDeliveryDateForTopCustomerOrder>},
+    {kOrdering, ordering, "deliveryDateForTopWorkOrder",
+     made<algorithm::OperationCompareByDeliveryDateForTopWorkOrder>},
+    {kOrdering, ordering, "priorityForTopWorkOrder", made<algorithm::OperationCompareByPriorityForTopWorkOrder>},
+    {kOrdering, ordering, "priorityForCustomerOrder", made<algorithm::OperationCompareByPriorityForTopCustomerOrder>},
+    {kOrdering, ordering, "productCodeForWorkOrder", made<algorithm::OperationCompareByWOProductCode>},
+    {kOrdering, ordering, "exprComparator", kNotBuiltYet},
+    {kOrdering, ordering, "totalDurForWorkOrder", made<algorithm::OperationCompareByWOTotalDur>},
+    {kOrdering, ordering, "operationCountForWorkOrder", made<algorithm::OperationCompareByWOOperationCount>},
+    {kOrdering, ordering, "processDurForOperation", made<algorithm::OperationCompareByProcessDur>},
+    {kOrdering, ordering, "woSpecifyOperationPriority", kNotBuiltYet},
+    {kOrdering, ordering, "priorityForOperation", made<algorithm::OperationCompareByPriority>},
+    {kOrdering, ordering, "dumoFirst", kNotBuiltYet},
+    {kOrdering, ordering, "useDumoPriority", kNotBuiltYet},
+    {kOrdering, ordering, "valueForSpec", kNotBuiltYet},
+    {kOrdering, ordering, "dumoInventoryBalance", kNotBuiltYet},
+    {kOrdering, ordering, "prevFinishedProportion", kNotBuiltYet},
+};
+
+// The kernel's "bestMatchWithPrev" shares the register with the library's rows.
+const Row kResourceCompare[] = {
+    {kSelection, selection, "bestMatchWithPrev", made<aps::BestMatchWithPrevStrategies>},
+    {kSelection, selection, "highestPriority", kNotBuiltYet},
+    {kSelection, selection, "lastScheduled", made<algorithm::ResourceCompareByLastSchedule>},
+    {kSelection, selection, "earliestAvailable", made<algorithm::ResourceCompareByEarliestAvailable>},
+    {kSelection, selection, "switchDurMinimize", made<algorithm::ResourceCompareBySwitchDurMinimize>},
+    {kSelection, selection, "processDurMinimize", made<algorithm::ResourceCompareByProcessDurMinimize>},
+    {kSelection, selection, "sameProductFirst", kNotBuiltYet},
+    {kSelection, selection, "sameOrderFirst", kNotBuiltYet},
+    {kSelection, selection, "resourceTagMinimize", made<algorithm::ResourceCompareByTagMinimize>},
+    {kSelection, selection, "sameLineFirst", kNotBuiltYet},
+    {kSelection, selection, "loadBalance", made<algorithm::ResourceCompareByLoadBalance>},
+    {kSelection, selection, "earliestEndForAssignedSchedules",
+     made<algorithm::ResourceCompareByEarlistForAssignedSchedules>},
+    {kSelection, selection, "dueDate", made<algorithm::ResourceCompareByDueDate>},
+    {kSelection, selection, "establishmentBalance", kNotBuiltYet},
+    {kSelection, selection, "dueDateWithExtra", kNotBuiltYet},
+    {kSelection, selection, "compareByProcessRate", made<algorithm::ResourceCompareByProcessDurMinimize>},
+    {kSelection, selection, "compareByGroup", made<algorithm::ResourceCompareByGroup>},
+    {kSelection, selection, "compareByTransport", kNotBuiltYet},
+    {kSelection, selection, "compareByGroupGapDur", kNotBuiltYet},
+    {kSelection, selection, "compareByEndTime", made<algorithm::ResourceCompareByEndTime>},
+};
+
 void checkRegisters(const std::vector<Row>& rows) {
   std::map<std::string, std::set<std::string>> namesOf;
   std::map<std::string, Source> sourceOf;
@@ -172,6 +247,11 @@ void checkRegisters(const std::vector<Row>& rows) {
 }
 
 TEST(RegisterRows, ModuleNamesCreateTheirRowsClasses) { checkRegisters({std::begin(kModule), std::end(kModule)}); }
+
+TEST(RegisterRows, OrderingAndSelectionStrategiesCreateTheirRowsClasses) {
+  checkRegisters({std::begin(kOperationCompare), std::end(kOperationCompare)});
+  checkRegisters({std::begin(kResourceCompare), std::end(kResourceCompare)});
+}
 
 TEST(RegisterRows, KernelKeyFamiliesAndKindRegistersCreateTheirRowsClasses) {
   checkRegisters({std::begin(kSmallFamilies), std::end(kSmallFamilies)});

@@ -2,6 +2,9 @@
 // configuration loader installs in the scheduling parameter.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/strategy/operationCompare/OperationValueComparators.h"
+#include "algorithm/strategy/operationCompare/TopOrderComparators.h"
+#include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {
@@ -9,7 +12,35 @@ namespace registersManager {
 OperationCompareStrategys::OperationCompareStrategys() {
   printGroupStart("OperationCompareStrategys");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::OPERATION_COMPARE);
-  // rows: the 33 operation-ordering strategies, in their table order
+  const std::string& key = aps::RegistersKey::OPERATION_COMPARE;
+  // rows: the 33 operation-ordering strategies, in their table order; a
+  // comment holds the place of each row still to come
+  registerClass<algorithm::OperationCompareByWODueDate>(key, "dueDateForWorkOrder");
+  registerClass<algorithm::OperationCompareByWOEarliestStart>(key, "earliestStartForWorkOrder");
+  registerClass<algorithm::OperationCompareByWOPriority>(key, "priorityForWorkOrder");
+  registerClass<algorithm::OperationCompareByWOQuantity>(key, "quantityForWorkOrder");
+  registerClass<algorithm::OperationCompareByWOReceiveDate>(key, "receiveDateForWorkOrder");
+  // urgencyForWorkOrder
+  registerClass<algorithm::OperationCompareByOperationLastStart>(key, "lastStartTimeForOperation");
+  // prevBeginTime
+  registerClass<algorithm::OperationCompareByOperationLastEnd>(key, "lastEndTimeForOperation");
+  // leftCountForOperation, leftProcessDurForOperation
+  registerClass<algorithm::OperationCompareByEarliestStart>(key, "earlistStartForOperation");
+  // spareTimeForWorkOrder, minSlakeTimeForWorkOrder, leftDurForWorkOrder
+  registerClass<algorithm::OperationCompareByLatestEnd>(key, "latestEndForOperation");
+  registerClass<algorithm::OperationCompareByProductPriority>(key, "priorityForProduct");
+  registerClass<algorithm::OperationCompareByDeliveryDateForTopCustomerOrder>(key, "deliveryDateForCustomerOrder");
+  registerClass<algorithm::OperationCompareByDeliveryDateForTopWorkOrder>(key, "deliveryDateForTopWorkOrder");
+  registerClass<algorithm::OperationCompareByPriorityForTopWorkOrder>(key, "priorityForTopWorkOrder");
+  registerClass<algorithm::OperationCompareByPriorityForTopCustomerOrder>(key, "priorityForCustomerOrder");
+  registerClass<algorithm::OperationCompareByWOProductCode>(key, "productCodeForWorkOrder");
+  // exprComparator
+  registerClass<algorithm::OperationCompareByWOTotalDur>(key, "totalDurForWorkOrder");
+  registerClass<algorithm::OperationCompareByWOOperationCount>(key, "operationCountForWorkOrder");
+  registerClass<algorithm::OperationCompareByProcessDur>(key, "processDurForOperation");
+  // woSpecifyOperationPriority
+  registerClass<algorithm::OperationCompareByPriority>(key, "priorityForOperation");
+  // dumoFirst, useDumoPriority, valueForSpec, dumoInventoryBalance, prevFinishedProportion
   printGroupEnd("OperationCompareStrategys");
 }
 

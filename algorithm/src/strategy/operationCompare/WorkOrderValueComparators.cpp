@@ -1,0 +1,73 @@
+#include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/Product.h"
+#include "kernel/obj/WorkOrder.h"
+#include "kernel/strategy/OperationCompareParameter.h"
+#include "strategy/operationCompare/OrderRanking.h"
+
+namespace algorithm {
+
+namespace {
+
+template <class Value>
+bool byWorkOrder(const aps::OperationCompareParameter& parameter, Value value) {
+  return lessWithOrderRequired(parameter.first->getWorkOrder(), parameter.second->getWorkOrder(), value);
+}
+
+// The product of the operation's work order, none without a work order.
+boost::shared_ptr<aps::Product> productOf(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::WorkOrder> order = operation.getWorkOrder();
+  return order ? order->product : boost::shared_ptr<aps::Product>();
+}
+
+}  // namespace
+
+bool OperationCompareByWODueDate::natureLess(const aps::OperationCompareParameter& parameter) const {
+  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.dueDate; });
+}
+
+bool OperationCompareByWOEarliestStart::natureLess(const aps::OperationCompareParameter& parameter) const {
+  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.earliestBeginTime; });
+}
+
+bool OperationCompareByWOPriority::natureLess(const aps::OperationCompareParameter& parameter) const {
+  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.priority; });
+}
+
+bool OperationCompareByWOQuantity::natureLess(const aps::OperationCompareParameter& parameter) const {
+  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.quantity; });
+}
+
+bool OperationCompareByWOReceiveDate::natureLess(const aps::OperationCompareParameter& parameter) const {
+  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.receiveDate; });
+}
+
+bool OperationCompareByWOOperationCount::natureLess(const aps::OperationCompareParameter& parameter) const {
+  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.operationCount; });
+}
+
+bool OperationCompareByWOTotalDur::natureLess(const aps::OperationCompareParameter& parameter) const {
+  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.totalProcessDur; });
+}
+
+bool OperationCompareByProductPriority::natureLess(const aps::OperationCompareParameter& parameter) const {
+  const boost::shared_ptr<aps::Product> second = productOf(*parameter.second);
+  if (!second) return false;
+  const boost::shared_ptr<aps::Product> first = productOf(*parameter.first);
+  if (!first) return true;
+  return first->priority < second->priority;
+}
+
+bool OperationCompareByWOProductCode::natureLess(const aps::OperationCompareParameter& parameter) const {
+  const boost::shared_ptr<aps::Product> first = parameter.first->getWorkOrderProduct();
+  const boost::shared_ptr<aps::Product> second = parameter.second->getWorkOrderProduct();
+  if (!first || !second) return true;
+  return first->productCode < second->productCode;
+}
+
+}  // namespace algorithm

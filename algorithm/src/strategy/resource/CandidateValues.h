@@ -1,0 +1,30 @@
+#pragma once
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <limits>
+
+namespace aps {
+class OperationSchedule;
+class Solution;
+}  // namespace aps
+
+namespace algorithm {
+
+// What the resource-selection rules share to turn a candidate into a value.
+
+// Whole seconds, truncated toward zero, from the microsecond count. The
+// date-time library's own seconds count is 32 bits wide and overflows for
+// spans of more than 68 years, which the reference instants of these rules
+// reach.
+inline double wholeSeconds(const boost::posix_time::time_duration& duration) {
+  return static_cast<double>(duration.ticks() / boost::posix_time::time_duration::ticks_per_second());
+}
+
+constexpr double kRanksFirst = std::numeric_limits<double>::max();
+constexpr double kRanksLast = std::numeric_limits<double>::lowest();
+
+// The plan of the candidate's main resource; null when the candidate stands
+// on no resource yet.
+const aps::Solution* planOf(const aps::OperationSchedule& candidate);
+
+}  // namespace algorithm
