@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -30,12 +31,23 @@ typedef aps::SwitchDur::SpecRecord SpecRow;
 typedef aps::SwitchDur::ToolRecord ToolRow;
 typedef aps::ISwitchingTimeCalculator::Parameter Parameter;
 
-// An operation of a work order, with specs of its own.
+// An operation of a work order, with specs of its own; a piece of a split
+// when it has a parent.
 class OrderOperation : public fakes::StubOperation {
  public:
   using StubOperation::StubOperation;
   boost::shared_ptr<aps::WorkOrder> order;
+  boost::shared_ptr<std::string> parentId;
+  boost::shared_ptr<aps::Operation> parent;
   boost::shared_ptr<aps::WorkOrder> getWorkOrder() const override { return order; }
+  const boost::shared_ptr<std::string>& getParentOperation() const override { return parentId; }
+  boost::shared_ptr<aps::Operation> getParentOperationPtr() const override { return parent; }
+
+  // Makes this a piece of `whole`.
+  void pieceOf(const boost::shared_ptr<aps::Operation>& whole) {
+    parent = whole;
+    parentId = boost::make_shared<std::string>(whole->getId());
+  }
 };
 
 // "00:05:00" for five minutes: the text switch-over rows carry.
@@ -135,6 +147,16 @@ class Neighbours {
     specs_.back()->name = name;
     specs_.back()->value = value;
     return specs_.back().get();
+  }
+
+  // Gives the work order of `op` these specs, indexed by name as a loaded
+  // work order indexes them (the first spec of a name).
+  void orderSpecs(OrderOperation& op, const std::vector<std::pair<std::string, Json::Value>>& specs) {
+    for (const auto& nameAndValue : specs) {
+      aps::Spec* s = spec("", nameAndValue.first, nameAndValue.second);
+      op.order->spec.push_back(s);
+      op.order->specIndex.emplace(s->name, s);
+    }
   }
 
   // An operation of a new work order of `product` (none: no work order).
