@@ -13,9 +13,11 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsConfLoader.h"
+#include "algorithm/module/ApsRuleLoader.h"
+#include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
+#include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/ResourceModules.h"
 #include "algorithm/registers/RuleModules.h"
@@ -24,6 +26,7 @@
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
+#include "algorithm/strategy/OperationCompareForDumoFirst.h"
 #include "algorithm/strategy/operationCompare/OperationValueComparators.h"
 #include "algorithm/strategy/operationCompare/TopOrderComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
@@ -87,7 +90,7 @@ struct Row {
 
 const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "confLoader", made<algorithm::ApsConfLoader>},
-    {"Module", keyed<RegistersKey::MODULE>, "solver4Rule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "solver4Rule", made<algorithm::ApsSolver4Rule>},
     {"Module", keyed<RegistersKey::MODULE>, "resultDumper", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", made<algorithm::ApsRuleLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader", made<algorithm::DataLoader>},
@@ -114,7 +117,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "reverseModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
     {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", kNotBuiltYet},
@@ -188,7 +191,7 @@ const Row kOperationCompare[] = {
     {kOrdering, ordering, "processDurForOperation", made<algorithm::OperationCompareByProcessDur>},
     {kOrdering, ordering, "woSpecifyOperationPriority", kNotBuiltYet},
     {kOrdering, ordering, "priorityForOperation", made<algorithm::OperationCompareByPriority>},
-    {kOrdering, ordering, "dumoFirst", kNotBuiltYet},
+    {kOrdering, ordering, "dumoFirst", made<algorithm::OperationCompareForDumoFirst>},
     {kOrdering, ordering, "useDumoPriority", kNotBuiltYet},
     {kOrdering, ordering, "valueForSpec", kNotBuiltYet},
     {kOrdering, ordering, "dumoInventoryBalance", kNotBuiltYet},

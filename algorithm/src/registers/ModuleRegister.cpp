@@ -3,9 +3,11 @@
 // exists from load, so the executor finds it even while it is short.
 #include "registers/RegistrationGroups.h"
 
-#include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsConfLoader.h"
+#include "algorithm/module/ApsRuleLoader.h"
+#include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
+#include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/RegistersKey.h"
 
@@ -14,10 +16,12 @@ namespace registersManager {
 ModuleRegister::ModuleRegister() {
   printGroupStart("ModuleRegister");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE);
-  registerClass<algorithm::ApsRuleLoader>(aps::RegistersKey::MODULE, algorithm::ApsRuleLoader::ClassName());
   registerClass<algorithm::ApsConfLoader>(aps::RegistersKey::MODULE, "confLoader");
+  registerClass<algorithm::ApsSolver4Rule>(aps::RegistersKey::MODULE, "solver4Rule");
+  registerClass<algorithm::ApsRuleLoader>(aps::RegistersKey::MODULE, algorithm::ApsRuleLoader::ClassName());
   registerClass<algorithm::DataLoader>(aps::RegistersKey::MODULE, algorithm::DataLoader::ClassName());
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
+  registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,

@@ -5,6 +5,7 @@
 #include "algorithm/strategy/operationCompare/OperationValueComparators.h"
 #include "algorithm/strategy/operationCompare/TopOrderComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
+#include "algorithm/strategy/OperationCompareForDumoFirst.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {
@@ -40,7 +41,8 @@ OperationCompareStrategys::OperationCompareStrategys() {
   registerClass<algorithm::OperationCompareByProcessDur>(key, "processDurForOperation");
   // woSpecifyOperationPriority
   registerClass<algorithm::OperationCompareByPriority>(key, "priorityForOperation");
-  // dumoFirst, useDumoPriority, valueForSpec, dumoInventoryBalance, prevFinishedProportion
+  registerClass<algorithm::OperationCompareForDumoFirst>(key, "dumoFirst");
+  // useDumoPriority, valueForSpec, dumoInventoryBalance, prevFinishedProportion
   printGroupEnd("OperationCompareStrategys");
 }
 

@@ -1,0 +1,237 @@
+#include "algorithm/module/ApsSolver4Rule.h"
+
+#include <json/value.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <boost/assert.hpp>
+#include <boost/make_shared.hpp>
+#include <iostream>
+#include <list>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "algorithm/module/ProgressDisplay.h"
+#include "algorithm/obj/DefaultSchedulingParameter.h"
+#include "algorithm/strategy/DumoRouteSearch.h"
+#include "algorithm/strategy/OperationCompareForDumoFirst.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/manager/RuleManager.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/FailedReason.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/WorkOrder.h"
+#include "kernel/strategy/DefaultOperationSelectStrategy.h"
+#include "kernel/strategy/OperationAssignStrategy.h"
+#include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ScheduleComparator.h"
+#include "kernel/utility/IOperationAssignHelper.h"
+#include "kernel/utility/OperationAssignHelperWithSplit.h"
+#include "objweave/Binder.h"
+
+namespace algorithm {
+
+namespace {
+
+// The plan units of all work orders, work orders and their units in order;
+// a later unit with an id already listed takes that entry's place.
+std::list<aps::PlanUnit*> planUnitsOf(const aps::ApsContext& context) {
+  std::list<aps::PlanUnit*> units;
+  std::unordered_map<std::string, std::list<aps::PlanUnit*>::iterator> byId;
+  for (const boost::shared_ptr<aps::WorkOrder>& order : context.workOrders) {
+    if (!order) continue;
+    for (const boost::shared_ptr<aps::PlanUnit>& unit : order->planUnits) {
+      if (!unit) continue;
+      const auto listed = byId.find(unit->id);
+      if (listed != byId.end()) {
+        *listed->second = unit.get();
+      } else {
+        byId.emplace(unit->id, units.insert(units.end(), unit.get()));
+      }
+    }
+  }
+  return units;
+}
+
+bool committed(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  return schedule && !schedule->getAssignedResources().empty();
+}
+
+// A whole operation counts as placed when it is placed whole, or when all
+// its split parts are and nothing of it is left.
+bool unplaced(const aps::Operation& operation) {
+  if (committed(operation)) return false;
+  if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return true;
+  for (const boost::shared_ptr<aps::Operation>& part : operation.getSplittedOperations()) {
+    if (!part || !committed(*part)) return true;
+  }
+  return operation.getLeftQuantity() > 0.0;
+}
+
+// Whether the neighbour an operation waits for stayed unplaced: its
+// predecessors when planning forwards, its successors when backwards.
+bool waitsForUnplaced(const aps::Operation& operation, aps::DirectionEnum::Type direction) {
+  const boost::shared_ptr<std::vector<aps::Operation*>>& neighbours =
+      direction == aps::DirectionEnum::Reverse ? operation.getNext4Routing() : operation.getPrev4Routing();
+  if (!neighbours) return false;
+  for (const aps::Operation* neighbour : *neighbours) {
+    if (neighbour && unplaced(*neighbour)) return true;
+  }
+  return false;
+}
+
+void explainUnplaced(aps::Operation& operation, aps::DirectionEnum::Type direction) {
+  if (operation.getPreOrNextUnScheduled() || waitsForUnplaced(operation, direction)) {
+    operation.setPreOrNextUnScheduled(true);
+    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED,
+                                                                  boost::shared_ptr<aps::CandidateResource>(), {}));
+  }
+  const Json::Value reasons = operation.getFailedReason();
+  if (reasons.isArray() && !reasons.empty()) return;
+  // Vetoed or refused without a word, or never handed out: the search found
+  // no time on any of its main resources.
+  const auto& mains = operation.getMainCandidateResources();
+  if (mains.empty()) {
+    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::TIME_NOT_FOUND,
+                                                                  boost::shared_ptr<aps::CandidateResource>(), {}));
+  }
+  for (const boost::shared_ptr<aps::CandidateResource>& main : mains) {
+    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::TIME_NOT_FOUND, main, {}));
+  }
+}
+
+}  // namespace
+
+ApsSolver4Rule::ApsSolver4Rule() : ApsSolver4Rule(boost::make_shared<aps::OperationAssignHelperWithSplit>()) {}
+
+ApsSolver4Rule::ApsSolver4Rule(boost::shared_ptr<aps::IOperationAssignHelper> helper) : helper_(std::move(helper)) {}
+
+ApsSolver4Rule::~ApsSolver4Rule() = default;
+
+void ApsSolver4Rule::setBind(objweave::Binder* binder, bool) {
+  const bool reSort = alwaysReSort_;
+  binder->bind("alwaysReSortOperations", alwaysReSort_, &reSort);
+
+  // Read only: a module's recorded configuration leaves the parameter alone.
+  if (auto* decoder = dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp())) {
+    static const std::string kKey = "schedulingParameter";
+    Json::Value json;
+    binder->bind(kKey, json, &json);
+    if (json.isNull()) {
+      parameter_.reset();
+    } else {
+      if (!json.isObject()) throw objweave::ParseErrorException(kKey, "shoulbe be a object");
+      const boost::shared_ptr<DefaultSchedulingParameter> parameter = boost::make_shared<DefaultSchedulingParameter>();
+      objweave::bindUnderNode(
+          kKey, [&] { objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, parameter.get(), decoder); });
+      parameter_ = parameter;
+    }
+  }
+
+  boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
+  if (binder->getBinderImp()) {
+    scope = binder->getBinderImp()->regClassRegisterWithAutoRollBack(
+        &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::ASSIGN_HELPER));
+  }
+  binder->bindDynamicTypeImp("assignHelper", helper_, helper_);
+}
+
+void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
+  BOOST_ASSERT_MSG(context && context->ruleManager, "a solver run needs a context with its rule manager");
+  BOOST_ASSERT_MSG(helper_, "a solver run needs an assign helper");
+  context->ruleManager->init(context);
+
+  std::list<aps::Operation*> working = context->getBacklogOperations();
+  const std::size_t expected = working.size();
+  const std::list<aps::PlanUnit*> planUnits = planUnitsOf(*context);
+
+  if (parameter_) context->schedulingParameter = parameter_;
+  if (!context->schedulingParameter) {
+    throw std::runtime_error(
+        "solver4Rule: no scheduling parameter: configure \"schedulingParameter\" or load one first");
+  }
+  // Held for the run: a strategy may replace the context's parameter.
+  const boost::shared_ptr<aps::SchedulingParameter> parameter = context->schedulingParameter;
+  parameter->init(context);
+  const boost::shared_ptr<aps::DefaultOperationSelectStrategy> selection = parameter->sortStrategyForOperation;
+  if (!selection) {
+    throw std::runtime_error(
+        "solver4Rule: the scheduling parameter has no \"sortStrategyForOperation\": nothing orders the backlog");
+  }
+  // No ranking configured: every placement is as good as another, and the
+  // first one found is taken.
+  boost::shared_ptr<aps::IScheduleComparator> comparator = parameter->sortStrategyForResource;
+  if (!comparator) comparator = boost::make_shared<aps::ScheduleComparator>();
+  const boost::shared_ptr<aps::OperationAssignStrategy> defaultStrategy = parameter->assignStrategyForOperation;
+  const aps::DirectionEnum::Type direction =
+      parameter->scheduleDirection ? *parameter->scheduleDirection : aps::DirectionEnum::Positive;
+
+  aps::OperationSortParameter sortParameter(working, planUnits);
+  selection->init(context);
+  helper_->init(context);
+  selection->sort(sortParameter);
+
+  aps::Operation* operation = selection->pop(working);
+  if (operation) operation->setPreOrNextUnScheduled(false);
+
+  aps::IOperationAssignHelper::Parameter request(nullptr, *parameter, nullptr);
+  request.remainingOperations = &working;
+
+  ProgressDisplay progress(expected, std::cout);
+
+  log4cplus::Logger root = log4cplus::Logger::getRoot();
+  const bool logging = root.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
+  DumoRouteSearch routes;
+  std::string placementLog;
+
+  while (operation) {
+    progress.advance();
+    if (operation->getType() == aps::Operation::SUB_OPERATION || operation->getLeftQuantity() > 0.0) {
+      operation->setAssignedIndex(++placements_);
+      request.operation = operation;
+      if (logging) {
+        placementLog += "operation:" + operation->getId() +
+                        (OperationCompareForDumoFirst::leadsToCoating(routes, operation) ? ",true" : ",false") +
+                        ", priority:" + std::to_string(operation->getPriority()) +
+                        " index:" + std::to_string(placements_) + "\n";
+      }
+      Json::Value reasons(Json::arrayValue);
+      request.failedReasons = &reasons;
+      request.selectionCache = selection->cache;
+
+      boost::shared_ptr<aps::OperationAssignStrategy> strategy = operation->getAssignStrategy();
+      if (!strategy) strategy = defaultStrategy;
+      if (!strategy) {
+        throw std::runtime_error("solver4Rule: operation:" + operation->getId() +
+                                 " has no assign strategy and the scheduling parameter has no "
+                                 "\"assignStrategyForOperation\"");
+      }
+      helper_->init(comparator, strategy);
+      if (helper_->assign(request)) {
+        operation->clearFailedReason();
+      } else {
+        for (const Json::Value& reason : reasons) operation->appendFailedReason(reason);
+      }
+      request.failedReasons = nullptr;
+    }
+    if (alwaysReSort_) selection->sort(sortParameter);
+    operation = selection->pop(working);
+    if (operation) operation->setPreOrNextUnScheduled(false);
+  }
+  progress.finish();
+
+  LOG4CPLUS_INFO(root, "xxxxxxxxx:" << placementLog);
+
+  for (aps::Operation* backlog : context->getBacklogOperations()) {
+    if (backlog && unplaced(*backlog)) explainUnplaced(*backlog, direction);
+  }
+}
+
+}  // namespace algorithm

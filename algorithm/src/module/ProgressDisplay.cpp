@@ -1,0 +1,43 @@
+#include "algorithm/module/ProgressDisplay.h"
+
+#include <ostream>
+
+namespace algorithm {
+
+namespace {
+constexpr std::size_t kTics = 50;
+}
+
+ProgressDisplay::ProgressDisplay(std::size_t expected, std::ostream& out)
+    : out_(out), expected_(expected == 0 ? 1 : expected) {
+  out_ << "\n"
+       << "0%   10   20   30   40   50   60   70   80   90   100%\n"
+       << "|----|----|----|----|----|----|----|----|----|----|" << std::endl;
+}
+
+void ProgressDisplay::advance() {
+  if (full_) return;
+  if (++count_ >= nextTicCount_) tic();
+}
+
+void ProgressDisplay::tic() {
+  const std::size_t needed =
+      static_cast<std::size_t>(static_cast<double>(count_) / static_cast<double>(expected_) * kTics);
+  do {
+    out_ << '*' << std::flush;
+  } while (++tics_ < needed);
+  nextTicCount_ = static_cast<std::size_t>(static_cast<double>(tics_) / kTics * static_cast<double>(expected_));
+  if (count_ == expected_) {
+    if (tics_ < kTics + 1) out_ << '*';
+    out_ << std::endl;
+    full_ = true;
+  }
+}
+
+void ProgressDisplay::finish() {
+  if (full_ || tics_ == 0) return;
+  out_ << std::endl;
+  full_ = true;
+}
+
+}  // namespace algorithm
