@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "algorithm/module/ApsConfLoader.h"
+#include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
@@ -91,7 +92,7 @@ struct Row {
 const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "confLoader", made<algorithm::ApsConfLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "solver4Rule", made<algorithm::ApsSolver4Rule>},
-    {"Module", keyed<RegistersKey::MODULE>, "resultDumper", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resultDumper", made<algorithm::ApsResultDumper>},
     {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", made<algorithm::ApsRuleLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader", made<algorithm::DataLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", kNotBuiltYet},

@@ -4,6 +4,7 @@
 #include "registers/RegistrationGroups.h"
 
 #include "algorithm/module/ApsConfLoader.h"
+#include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
@@ -18,6 +19,7 @@ ModuleRegister::ModuleRegister() {
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE);
   registerClass<algorithm::ApsConfLoader>(aps::RegistersKey::MODULE, "confLoader");
   registerClass<algorithm::ApsSolver4Rule>(aps::RegistersKey::MODULE, "solver4Rule");
+  registerClass<algorithm::ApsResultDumper>(aps::RegistersKey::MODULE, algorithm::ApsResultDumper::ClassName());
   registerClass<algorithm::ApsRuleLoader>(aps::RegistersKey::MODULE, algorithm::ApsRuleLoader::ClassName());
   registerClass<algorithm::DataLoader>(aps::RegistersKey::MODULE, algorithm::DataLoader::ClassName());
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");

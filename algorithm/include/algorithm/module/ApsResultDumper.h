@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+#include "kernel/kernel/ApsContext.h"
+#include "libkestrel/module/ModuleProcessor.h"
+
+namespace Json {
+class Value;
+}
+
+namespace objweave {
+class Binder;
+}
+
+namespace algorithm {
+
+// Writes the plan of the context as the result file that planners and their
+// systems read: per work order and plan unit the records of every top-level
+// operation followed by its pieces, a block of key figures and the ids of
+// the cancelled operations. An operation made by combination production is
+// reported through the first combination record that holds it, each piece
+// of the run as that operation's share of it, so every operation's records
+// add up to its own quantity.
+//
+// The time bounds of every plan-unit operation and then of every
+// combination run are refreshed before any record is built, so records
+// never show windows a later module left stale; nothing else in the context
+// changes. The document goes through the context's data dumper, which the
+// configuration loader installs: without one, or when the file cannot be
+// written, the module fails with the reason, so a run never ends as a
+// success without its result file.
+class ApsResultDumper : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  struct Data4Bind {
+    // Name of the result file under the data dumper's folder; required.
+    std::string resultFile;
+
+    void setBind(objweave::Binder* binder, bool decoding);
+  };
+
+  static const char* ClassName() { return "resultDumper"; }
+
+  ApsResultDumper() = default;
+  explicit ApsResultDumper(const Data4Bind& data) : data_(data) {}
+
+  const Data4Bind& getData4Bind() const { return data_; }
+
+  void processSpec(aps::ApsContext* context) override;
+
+  void dumpStardardResult(aps::ApsContext* context) const;
+  // Ids of the operations cancelled from top-level operations; never null.
+  Json::Value getCancelledOperation(aps::ApsContext* context) const;
+  // The key figures: demand, coverage, pieces, changeovers and the on-time
+  // share of work orders.
+  Json::Value getKpi(aps::ApsContext* context) const;
+
+ private:
+  Data4Bind data_;
+};
+
+}  // namespace algorithm
