@@ -246,10 +246,6 @@ TEST_F(ApsConfLoaderTest, ARuleNameGivenAsTextIsAOneElementListAndOneErrorLine) 
 }
 
 TEST_F(ApsConfLoaderTest, EarliestAvailableAsTextEqualsItsOneElementList) {
-  const objweave::ClassRegister* rules = aps::RegistersManager::getRegister(aps::RegistersKey::RESOURCE_COMPARE);
-  if (!rules || !rules->getTable().count("earliestavailable")) {
-    GTEST_SKIP() << "needs the ResourceCompareStrategys rows";
-  }
   const boost::shared_ptr<ApsConfLoader> listed =
       create(R"({"outputFolder": "out", "resourceSelectionStrategy": [{"earliestAvailable": {}}]})");
   testsupport::LogCapture log;

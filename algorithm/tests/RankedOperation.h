@@ -31,6 +31,8 @@ class RankedOperation : public fakes::StubOperation {
   aps::WorkOrder& giveWorkOrder(bool withProduct = true) {
     workOrder = boost::make_shared<aps::WorkOrder>();
     workOrder->id = "WO-" + getId();
+    // A work order is built with an empty product; input may still lack one.
+    workOrder->product.reset();
     if (withProduct) {
       workOrder->product = boost::make_shared<aps::Product>();
       workOrder->product->productId = "P-" + getId();

@@ -1,4 +1,4 @@
-// The rules that judge the candidate resource itself: its specification
+// The rules that judge the candidate resource itself: its spec
 // requests against the work order's specs, its availability, and the
 // routing-limit rule that accepts everything. Reasons name resource codes
 // and are written only where the caller keeps a list.

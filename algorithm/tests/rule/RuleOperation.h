@@ -11,6 +11,7 @@
 #include <json/value.h>
 
 #include "algorithm/obj/CombinedOperation.h"
+#include "objweave/EnumHelper.h"
 #include "fakes/PlacedPiece.h"
 #include "fakes/StubOperation.h"
 #include "kernel/obj/CandidateResource.h"
@@ -61,6 +62,8 @@ class RuleOperation : public fakes::StubOperation {
   void placeOn(const Candidate& main) {
     schedule = boost::make_shared<aps::OperationSchedule>(
         this, boost::make_shared<aps::CandidateResources>(main, std::vector<Candidate>()));
+    // A placement is on a resource through its pieces.
+    schedule->processSchedule(boost::posix_time::hours(1));
     schedule->selectResources();
   }
 
@@ -121,6 +124,7 @@ class Plant {
       resource = boost::make_shared<aps::Resource>(false);
       resource->resourceId = id;
       resource->resourceCode = "code-" + id;
+      resource->subTaskTypes.insert(objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::processSchedule));
     }
     resource->line = line;
     resource->observeLineRules = observeLineRules;

@@ -5,7 +5,7 @@
 
 namespace algorithm {
 
-// Lets a resource refuse work its specification requests do not allow:
+// Lets a resource refuse work its spec requests do not allow:
 // every request of the resource must be met by a spec of the operation's
 // work order. The work order is where specs that hold for the whole product
 // live, so an operation without one is broken input and raises an error
