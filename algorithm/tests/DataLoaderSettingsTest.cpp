@@ -20,6 +20,7 @@ class DataLoaderSettings : public DataLoaderTest {};
 TEST_F(DataLoaderSettings, WithoutKeysReadsTheDefaultFilesFromTheAbsoluteInputFolder) {
   writeOrders();
   writeInput("operation.json", "[" + op("A") + "]");
+  writeInput("resource.json", "{}");
   // Never read by a run, whatever it holds.
   writeInput("capacity.json", "not json");
   const boost::shared_ptr<algorithm::DataLoader> loader = makeLoader();

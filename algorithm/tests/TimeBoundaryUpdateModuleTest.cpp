@@ -27,6 +27,7 @@ TEST_F(TimeBoundaryUpdate, WindowsAreFittedIntoTheHorizonFromTheInputWindows) {
                                    op("WIDE", R"(, "earliestBeginTime": "2021-03-01 00:00:00",
                                                  "latestEndTime": "2021-03-20 00:00:00")") +
                                    "]");
+  writeInput("resource.json", "{}");
   aps::ApsContext context;
   context.schedulingParameter->beginTime = at(8);
   context.schedulingParameter->endTime = onDay(3, 8);

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/RecordingOperation.h"
@@ -84,6 +85,24 @@ TEST(ChangeoverRecord, AProductRecordKeepsItsDefaultsAndJoinsItsKey) {
   EXPECT_FALSE(r->prev.hasWildcard());
 }
 
+TEST(ChangeoverRecord, KindWordsOutsideTheFourReadAsCleaningDisinfection) {
+  const std::string sides = R"("prev": {"series": "S", "productId": "P"}, "next": {"series": "S", "productId": "Q"})";
+  const std::vector<std::pair<const char*, aps::SwitchTypeEnum::Type>> cases = {
+      {"TOOLS", aps::SwitchTypeEnum::TOOLS},
+      {"SPECIAL", aps::SwitchTypeEnum::SPECIAL},
+      {"CLEANING_ACCESSORIES", aps::SwitchTypeEnum::CLEANING_ACCESSORIES},
+      {"tools", aps::SwitchTypeEnum::CLEANING_DISINFECTION},
+      {"PAINT", aps::SwitchTypeEnum::CLEANING_DISINFECTION},
+  };
+  for (const auto& [word, kind] : cases) {
+    const auto r = decoded<ProductRecord>(R"({"resourceId": "M1", "type": ")" + std::string(word) + R"(", )" + sides + "}");
+    EXPECT_EQ(r->type, kind) << word;
+    const auto u = decoded<aps::SwitchDurInfoForSpecV2>(R"({"resourceId": "M1", "priority": 1, "type": ")" +
+                                                         std::string(word) + R"(", "specs": [], "switchInfos": []})");
+    EXPECT_EQ(u->type, kind) << word;
+  }
+}
+
 TEST(ChangeoverRecord, SidesCarryDurationWindowsAndExtras) {
   const auto r = decoded<ToolRecord>(R"({"resourceGroupId": "G", "resourceId": "M1", "priority": 3, "type": "TOOLS",
       "prev": {"resourceId": "T1", "dur": "00:20:00",
@@ -144,7 +163,6 @@ TEST(ChangeoverRecord, BadRecordsNameTheFailingKey) {
        "not found"},
       {"side without productId", R"({"resourceId": "M1", "prev": {"series": "S"}, "next": {"series": "S", "productId": "Q"}})",
        false, "prev", "productId"},
-      {"unknown kind", R"({"resourceId": "M1", "type": "PAINT", )" + sides + "}", false, "type", "PAINT"},
       {"range without end", R"({"resourceId": "M1", "prev": {"series": "S", "productId": "P",
           "allowedTimeRanges": [{"beginTime": "08:00:00"}]}, "next": {"series": "S", "productId": "Q"}})",
        false, "prev", "endTime"},

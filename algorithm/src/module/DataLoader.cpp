@@ -60,12 +60,14 @@ void DataLoader::processSpec(aps::ApsContext* context) {
   loadWorkOrder(context);
   loadOrignalOrders(context);
   loadOperation(context);
-  // Fulfilment links come here; their cycle check follows them.
+  // Fulfilment links are checked for cycles right after they are made.
+  loadFulFillment(context);
   processSubOperations(context);
-  // Resources and their fixed schedules come here.
+  loadResource(context);
   loadBacklogOperations(context);
   loadTimeBoundaryUpdate(context);
-  // Switch-over durations, then transport durations, come here.
+  loadSwitchDurInfo(context);
+  loadTransportationDur();
   kernel::OperationsGroupManager::instance().setOperations(context->operations);
 }
 

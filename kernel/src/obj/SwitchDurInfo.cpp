@@ -1,7 +1,8 @@
 #include "kernel/obj/SwitchDurInfo.h"
 
+#include <string>
+
 #include "objweave/Binder.h"
-#include "objweave/EnumHelper.h"
 
 namespace aps {
 
@@ -9,11 +10,17 @@ const char* SwitchTypeEnum::enum_str_info[] = {"CLEANING_DISINFECTION", "CLEANIN
 
 namespace {
 
+// Plants write kinds of their own (and the known words in other cases) into
+// these files; such a record still holds a valid switch-over, so it keeps the
+// default kind instead of failing the whole file.
 void bindType(objweave::Binder* binder, SwitchTypeEnum::Type& type) {
-  objweave::EnumHelper<SwitchTypeEnum> helper(type);
-  const objweave::EnumHelper<SwitchTypeEnum> fallback(SwitchTypeEnum::CLEANING_DISINFECTION);
-  binder->bind("type", helper, &fallback);
-  type = helper.getValue();
+  std::string word = SwitchTypeEnum::enum_str_info[type];
+  const std::string fallback = SwitchTypeEnum::enum_str_info[SwitchTypeEnum::CLEANING_DISINFECTION];
+  binder->bind("type", word, &fallback);
+  type = SwitchTypeEnum::CLEANING_DISINFECTION;
+  for (int value = 0; value < SwitchTypeEnum::enum_str_info_len; ++value) {
+    if (word == SwitchTypeEnum::enum_str_info[value]) type = static_cast<SwitchTypeEnum::Type>(value);
+  }
 }
 
 }  // namespace

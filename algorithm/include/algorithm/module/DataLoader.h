@@ -75,9 +75,13 @@ class DataLoader : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsC
   void loadWorkOrder(aps::ApsContext* context) const;
   void loadOrignalOrders(aps::ApsContext* context) const;
   void loadOperation(aps::ApsContext* context) const;
+  void loadFulFillment(aps::ApsContext* context) const;
   void processSubOperations(aps::ApsContext* context) const;
+  void loadResource(aps::ApsContext* context) const;
   void loadBacklogOperations(aps::ApsContext* context) const;
   void loadTimeBoundaryUpdate(aps::ApsContext* context) const;
+  void loadSwitchDurInfo(aps::ApsContext* context) const;
+  void loadTransportationDur() const;
 
  private:
   std::string pathOf(const std::string& fileName) const;

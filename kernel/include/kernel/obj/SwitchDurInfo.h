@@ -15,8 +15,7 @@ class Binder;
 namespace aps {
 
 // The kinds of switch-over a record stands for; the words are those of the
-// input files. An unknown word is refused while binding rather than left as
-// a kind nobody chose.
+// input files. A word that is none of them reads as CLEANING_DISINFECTION.
 struct SwitchTypeEnum {
   enum Type {
     CLEANING_DISINFECTION = 0,

@@ -1,0 +1,283 @@
+// The data loader's resource step: resources of the supported kinds, the
+// fixed placements their records carry, and the zero-length setup and
+// cleanup pieces that complete those placements.
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "algorithm/module/DataLoader.h"
+#include "algorithm/registers/ScheduleModules.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/CleanupSchedule.h"
+#include "kernel/obj/ContinuousResource.h"
+#include "kernel/obj/FurnaceResource.h"
+#include "kernel/obj/MultipleResource.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/OperationWrapper.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/SetupSchedule.h"
+#include "kernel/obj/SingleResource.h"
+#include "kernel/obj/Solution.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/schedulesContainer/SchedulesContainer.h"
+#include "kernel/strategy/ScheduleAssignHelper.h"
+#include "objweave/JsonBind.h"
+
+namespace algorithm {
+
+namespace {
+
+using Resources = std::vector<boost::shared_ptr<aps::Resource>>;
+using Index = std::unordered_map<std::string, aps::Operation*>;
+using Placeholders = std::list<boost::shared_ptr<aps::Operation>>;
+
+// The resource file. Continuous resources are read so that a plant's file
+// stays valid, but the planner has no timeline for them and drops them.
+struct ResourceLoader {
+  Resources resources;
+
+  template <class Kind>
+  static void bindKind(objweave::Binder* binder, const char* key, Resources& into) {
+    std::vector<boost::shared_ptr<Kind>> read;
+    const std::vector<boost::shared_ptr<Kind>> none;
+    binder->bind(key, read, &none);
+    into.insert(into.end(), read.begin(), read.end());
+  }
+
+  void setBind(objweave::Binder* binder, bool) {
+    bindKind<aps::SingleResource>(binder, "singleResources", resources);
+    Resources continuous;
+    bindKind<aps::ContinuousResource>(binder, "continuousResources", continuous);
+    if (!continuous.empty()) {
+      LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "continuousResources not supported!");
+    }
+    bindKind<aps::MultipleResource>(binder, "multipleResources", resources);
+    bindKind<aps::FurnaceResource>(binder, "furnaceResources", resources);
+  }
+};
+
+Index indexOf(const std::list<aps::Operation*>& operations) {
+  Index index;
+  for (aps::Operation* operation : operations) index.emplace(operation->getId(), operation);
+  return index;
+}
+
+// Later steps look resources up by id and would each pick another record of
+// a repeated id, so a repeated id is refused before anything is kept.
+void refuseRepeatedIds(const Resources& resources, const std::string& path) {
+  std::set<std::string> seen;
+  for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    if (!seen.insert(resource->resourceId).second) {
+      throw std::runtime_error("filename:" + path + " resource [" + resource->resourceId + "] is duplicated!");
+    }
+  }
+}
+
+// An operation named by a fixed placement but by no operation of the run
+// still occupies its resources; a placeholder carries that placement. Only
+// this file's ids count: the kernel's record of ids also keeps those of
+// earlier loads in the process.
+Placeholders placeholdersFor(const Resources& resources, const Index& index) {
+  std::set<std::string> ids;
+  for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
+      if (schedule->getOperationId()) ids.insert(*schedule->getOperationId());
+    }
+  }
+  Placeholders placeholders;
+  for (const std::string& id : ids) {
+    if (index.count(id)) continue;
+    const boost::shared_ptr<aps::OperationWrapper> placeholder = boost::make_shared<aps::OperationWrapper>(id);
+    placeholder->setStatus(aps::Operation::StatusEnum::processing);
+    placeholders.push_back(placeholder);
+  }
+  return placeholders;
+}
+
+// Gives a fixed piece of `resource` to its operation's placement. An
+// operation fixed on several resources gets one piece of each kind, taken by
+// all of them: the first resource's piece stays, the later duplicates are
+// dropped and their resources point at the kept one.
+class FixedScheduleAttachment {
+ public:
+  FixedScheduleAttachment(aps::Resource& resource, const Index& index, const Placeholders& placeholders)
+      : resource_(resource), index_(index), placeholders_(placeholders) {}
+
+  void operator()(aps::Schedule*& element) const {
+    aps::Schedule* const schedule = element;
+    aps::Operation* const operation = operationOf(*schedule);
+
+    boost::shared_ptr<aps::OperationSchedule> placement = operation->getSchedule();
+    if (!placement) {
+      placement = aps::TBQ_SharedNew<aps::OperationSchedule>(operation);
+      placement->setOperation(operation);
+      operation->setSchedule(placement);
+      operation->setOrignalSchedule(placement);
+    }
+
+    aps::WorkSchedule* const kept = placement->getSchedule(schedule->type());
+    if (!kept) {
+      placement->setSchedule(schedule);
+    } else if (kept != schedule) {
+      kept->assign2Resource(&resource_);
+      schedule->removeResource(&resource_);
+      element = kept;
+      // The resource's record owns its pieces: dropping the duplicate there
+      // deletes it.
+      for (boost::shared_ptr<aps::Schedule>& owned : resource_.fixedSchedules) {
+        if (owned.get() == schedule) owned = kept->shared_from_this();
+      }
+    }
+
+    // Only the placement's own set: its pieces record their resources already.
+    if (!placement->aps::Schedule::getAssignedResources().count(&resource_)) {
+      placement->aps::Schedule::assign2Resource(&resource_);
+    }
+  }
+
+ private:
+  aps::Operation* operationOf(const aps::Schedule& schedule) const {
+    if (aps::Operation* known = schedule.getOperation()) return known;
+    const std::string& id = *schedule.getOperationId();
+    const auto found = index_.find(id);
+    if (found != index_.end()) return found->second;
+    for (const boost::shared_ptr<aps::Operation>& placeholder : placeholders_) {
+      if (placeholder->getId() == id) return placeholder.get();
+    }
+    // Unreachable: every id of the file has an operation or a placeholder.
+    throw std::logic_error("fixed schedule of operation [" + id + "] has no operation");
+  }
+
+  aps::Resource& resource_;
+  const Index& index_;
+  const Placeholders& placeholders_;
+};
+
+// A zero-length piece at `at`, owned by `placement`: switch-over logic finds
+// a setup and a cleanup on every placement, fixed ones included.
+template <class Piece>
+boost::shared_ptr<Piece> zeroPiece(const boost::posix_time::ptime& at, aps::Operation* operation,
+                                   const boost::shared_ptr<aps::OperationSchedule>& placement) {
+  const boost::posix_time::time_duration zero(0, 0, 0);
+  const boost::shared_ptr<Piece> piece = aps::TBQ_SharedNew<Piece>(zero);
+  piece->setStaticDur(zero);
+  piece->setDynamicDur(zero);
+  piece->setTimeBlock(aps::Schedule::Block(at, at, 1));
+  piece->setOperation(operation);
+  piece->setOperationSchedule(placement);
+  return piece;
+}
+
+// Completes the placement with a zero-length piece of `type` when it has
+// none and some of its candidates take that kind.
+template <class Piece>
+void addZeroPiece(const boost::shared_ptr<aps::OperationSchedule>& placement, aps::ScheduleTypeEnum::Type type,
+                  const boost::posix_time::ptime& at, aps::Operation* operation,
+                  Piece* (aps::OperationSchedule::*adopt)(Piece*)) {
+  if (placement->getSchedule(type)) return;
+  const std::vector<boost::shared_ptr<aps::CandidateResource>> listed =
+      getCandidateResources(placement->getCandidateResources()->getAllResources(), type);
+  if (listed.empty()) return;
+
+  const boost::shared_ptr<Piece> piece = zeroPiece<Piece>(at, operation, placement);
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : listed) {
+    const boost::shared_ptr<aps::Resource> resource = candidate->resource();
+    if (resource && resource->takes(type)) resource->getFixedSchedulesContainer()->addSchedule(piece.get());
+  }
+  const boost::shared_ptr<aps::ScheduleAssignHelper> helper = aps::ScheduleAssignHelper::genHelper(piece.get(), listed);
+  ((*placement).*adopt)(piece.get());
+  if (helper) helper->setAssigned();
+}
+
+void completeFixedPlacement(aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& placement = operation.getSchedule();
+  aps::WorkSchedule* const process = placement->getSchedule(aps::ScheduleTypeEnum::processSchedule);
+  if (!process) {
+    // A fixed setup or cleanup alone has no process time to stand beside.
+    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                   "fixed schedule of operation:" << operation.getId()
+                                                  << " has no process schedule, its setup and cleanup are not completed!");
+    return;
+  }
+
+  std::set<std::string> candidateIds;
+  const boost::shared_ptr<aps::CandidateResources>& combination = placement->getCandidateResources();
+  if (combination) {
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : combination->getAllResources()) {
+      if (candidate && candidate->resource()) candidateIds.insert(candidate->resource()->resourceId);
+    }
+  }
+  for (const aps::Resource* resource : process->getAssignedResources()) {
+    if (!candidateIds.count(resource->resourceId)) {
+      LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Not Candidate Resources Error For operation:"
+                                                        << operation.getId()
+                                                        << " assign to resource:" << resource->resourceId);
+    }
+  }
+  if (!combination) return;
+
+  aps::Operation* const owner = process->getOperation();
+  addZeroPiece<aps::CleanupSchedule>(placement, aps::ScheduleTypeEnum::cleanupSchedule, process->endTime(), owner,
+                                     &aps::OperationSchedule::cleanupSchedule);
+  addZeroPiece<aps::SetupSchedule>(placement, aps::ScheduleTypeEnum::setupSchedule, process->beginTime(), owner,
+                                   &aps::OperationSchedule::setupSchedule);
+}
+
+}  // namespace
+
+void DataLoader::loadResource(aps::ApsContext* context) const {
+  const std::string path = pathOf(data_->resourceFileName);
+  objweave::JsonBind bind;
+  objweave::JsonDecodeBinder& decoder = bind.getDecodeBinder();
+  decoder.setLenient(true);
+  decoder.setClassRegister(&ScheduleModules::instance());
+
+  std::map<std::string, aps::Operation*> operations;
+  for (aps::Operation* operation : context->getAllOperations()) operations.emplace(operation->getId(), operation);
+  decoder.regForeignTable(&operations);
+
+  const std::unique_ptr<ResourceLoader> file(bind.decodeFile<ResourceLoader>(path));
+  const Resources& resources = file->resources;
+  if (resources.empty()) {
+    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), path << " 中没有资源信息，请核实数据！");
+  }
+  refuseRepeatedIds(resources, path);
+
+  const Index index = indexOf(context->getAllOperations());
+  Placeholders placeholders = placeholdersFor(resources, index);
+  context->setDummyOperations(placeholders);
+
+  for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    resource->getFixedSchedulesContainer()->preprocess(FixedScheduleAttachment(*resource, index, placeholders));
+  }
+  for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    resource->init(false);
+    context->addResource(resource);
+  }
+  processOperation(context);
+
+  const std::list<aps::Operation*> all = context->getAllOperations();
+  for (aps::Operation* operation : all) {
+    if (const boost::shared_ptr<aps::OperationSchedule>& placement = operation->getSchedule()) {
+      placement->processCandidateResource();
+      placement->initDur();
+    }
+  }
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) resource->getCurentSolution()->init();
+  for (aps::Operation* operation : all) {
+    if (operation->getSchedule()) completeFixedPlacement(*operation);
+  }
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) resource->setSolutionAsFixed();
+}
+
+}  // namespace algorithm

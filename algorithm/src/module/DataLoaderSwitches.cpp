@@ -1,0 +1,118 @@
+// The data loader's duration steps: switch-over tables from the four
+// switch-duration files, then the transport durations between resources.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+
+#include "algorithm/module/AddSwitch.h"
+#include "algorithm/module/DataLoader.h"
+#include "kernel/manager/TransportationDurMgr.h"
+#include "kernel/manager/TransportationDuration.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/SwitchDur.h"
+#include "kernel/obj/SwitchDurInfo.h"
+#include "objweave/JsonBind.h"
+
+namespace algorithm {
+
+namespace {
+
+bool present(const std::string& path) {
+  boost::system::error_code error;
+  return boost::filesystem::exists(path, error);
+}
+
+// Switch files are decoded strictly: a misspelt key in a switch-over would
+// silently change durations on the shop floor, so it stops the load.
+template <class T>
+bool fileSwitches(const std::string& path, SwitchTables& tables) {
+  if (!present(path)) return false;
+  objweave::JsonBind bind;
+  bind.getDecodeBinder().setLenient(false);
+  std::unique_ptr<std::vector<boost::shared_ptr<T>>> records(
+      bind.decodeFile<std::vector<boost::shared_ptr<T>>>(path));
+  addSwitch(*records, tables);
+  return true;
+}
+
+// The transport manager only points at its rows; the loader keeps the rows
+// it installed and frees them once newer rows have replaced them there.
+class InstalledTransportRows {
+ public:
+  void install(std::unique_ptr<std::vector<aps::TransportationDuration*>> rows) {
+    std::vector<std::unique_ptr<aps::TransportationDuration>> owned;
+    owned.reserve(rows->size());
+    for (aps::TransportationDuration* row : *rows) owned.emplace_back(row);
+    std::lock_guard<std::mutex> lock(mutex_);
+    aps::TransportationDurMgr::instance().updateTransportations(*rows);
+    rows_.swap(owned);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<aps::TransportationDuration>> rows_;
+};
+
+InstalledTransportRows& installedTransportRows() {
+  static InstalledTransportRows rows;
+  return rows;
+}
+
+}  // namespace
+
+void DataLoader::loadSwitchDurInfo(aps::ApsContext* context) const {
+  SwitchTables tables;
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    tables[resource->groupId].emplace(resource->resourceId, aps::SwitchDur(context->noSwitchIfSameProduct));
+  }
+
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Product>>(pathOf(data_->switchDurForProductFileName), tables);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Tool>>(pathOf(data_->switchDurForToolFileName), tables);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Spec>>(pathOf(data_->switchDurForSpecFileName), tables);
+  if (fileSwitches<aps::SwitchDurInfoForSpecV2>(pathOf(data_->switchDurForUnionSpecFileName), tables)) {
+    // The union-spec calculator wraps the installed switching-time
+    // calculator here, so that union-spec records take part in every answer.
+  }
+
+  if (!tables.empty()) {
+    std::map<std::string, boost::shared_ptr<aps::Resource>> resources;
+    for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+      resources[resource->resourceId] = resource;
+    }
+    for (const auto& group : tables) {
+      for (const auto& entry : group.second) {
+        if (!entry.second.isValid()) continue;
+        const auto resource = resources.find(entry.first);
+        if (resource != resources.end()) resource->second->switchDur = boost::make_shared<aps::SwitchDur>(entry.second);
+      }
+    }
+  }
+
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    if (context->noSwitchIfSameProduct && !resource->switchDur) {
+      resource->switchDur = boost::make_shared<aps::SwitchDur>(context->noSwitchIfSameProduct);
+    }
+    // The calculators search exact product records by key.
+    if (resource->switchDur) {
+      std::vector<boost::shared_ptr<aps::SwitchDur::ProductRecord>>& exact = resource->switchDur->productSwitchDurs;
+      std::stable_sort(exact.begin(), exact.end(), aps::SwitchDur::SwitchWrapper());
+    }
+  }
+}
+
+void DataLoader::loadTransportationDur() const {
+  const std::string path = pathOf(data_->transportationDurationFileName);
+  if (!present(path)) return;
+  objweave::JsonBind bind;
+  bind.getDecodeBinder().setLenient(true);
+  std::unique_ptr<std::vector<aps::TransportationDuration*>> rows(
+      bind.decodeFile<std::vector<aps::TransportationDuration*>>(path));
+  installedTransportRows().install(std::move(rows));
+}
+
+}  // namespace algorithm

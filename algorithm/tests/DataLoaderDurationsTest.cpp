@@ -1,0 +1,224 @@
+// Switch-over tables and transport durations: how switch records are filed
+// by group and resource, what each resource's table ends up holding, the
+// strict decoding of the switch files, and the transport rows handed to the
+// kernel's manager.
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "DataLoaderFixture.h"
+#include "algorithm/module/AddSwitch.h"
+#include "kernel/manager/TransportationDurMgr.h"
+#include "kernel/manager/TransportationDuration.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/SwitchDur.h"
+#include "kernel/obj/SwitchDurInfo.h"
+#include "objweave/ParseErrorException.h"
+#include "testsupport/Thrown.h"
+
+namespace algorithm_test {
+namespace {
+
+using testsupport::thrownBy;
+typedef aps::SwitchDurInfo<aps::Switch4Tool> ToolRecord;
+
+boost::shared_ptr<ToolRecord> toolRecord(const char* group, const std::string& resource) {
+  const auto record = boost::make_shared<ToolRecord>();
+  if (group) record->resourceGroupId = boost::make_shared<std::string>(group);
+  record->resourceId = resource;
+  return record;
+}
+
+// Where each record went: "group/resource" of every table holding it.
+std::set<std::string> filedIn(const algorithm::SwitchTables& tables, const ToolRecord* record) {
+  std::set<std::string> places;
+  for (const auto& group : tables) {
+    for (const auto& table : group.second) {
+      for (const auto& held : table.second.toolSwitchDurs) {
+        if (held.get() == record) places.insert(group.first + "/" + table.first);
+      }
+    }
+  }
+  return places;
+}
+
+TEST(AddSwitch, RecordsReachTheTablesTheirGroupAndResourceName) {
+  struct Row {
+    const char* group;  // null: no group
+    std::string resource;
+    std::set<std::string> places;
+  };
+  const std::vector<Row> rows = {
+      {nullptr, "M1", {}},
+      {"*", "M1", {"G1/M1", "G2/M1"}},
+      {"*", "*", {"G1/M1", "G1/M2", "G2/!", "G2/M1", "G2/M3"}},
+      {"G1", "*", {"G1/M1", "G1/M2"}},
+      {"G1", "M3", {}},
+      {"G9", "*", {}},
+      {"G2", "!", {"G2/!"}},
+      {"!", "M1", {}},
+  };
+  algorithm::SwitchTables tables;
+  for (const char* id : {"M1", "M2"}) tables["G1"].emplace(id, aps::SwitchDur(false));
+  for (const char* id : {"M1", "M3", "!"}) tables["G2"].emplace(id, aps::SwitchDur(false));
+  std::vector<boost::shared_ptr<ToolRecord>> records;
+  for (const Row& row : rows) records.push_back(toolRecord(row.group, row.resource));
+  algorithm::addSwitch(records, tables);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].places, filedIn(tables, records[i].get()))
+        << (rows[i].group ? rows[i].group : "<none>") << "/" << rows[i].resource;
+  }
+  EXPECT_EQ(6, records[2].use_count()) << "shared by the five tables it reached, not copied";
+}
+
+class DataLoaderDurations : public DataLoaderTest {
+ protected:
+  static boost::shared_ptr<aps::Resource> resource(const std::string& id, const std::string& group) {
+    const auto made = boost::make_shared<aps::Resource>(false);
+    made->resourceId = id;
+    made->groupId = group;
+    return made;
+  }
+
+  // R1 and R2 in group G1, R3 in group G2.
+  static void addResources(aps::ApsContext& context) {
+    context.resources = {resource("R1", "G1"), resource("R2", "G1"), resource("R3", "G2")};
+  }
+
+  static std::string side(const std::string& series, const std::string& product) {
+    return R"({"series": ")" + series + R"(", "productId": ")" + product + R"("})";
+  }
+
+  static std::string productRecord(const std::string& target, const std::string& prev, const std::string& next,
+                                   const std::string& more = "") {
+    return "{" + target + R"(, "prev": )" + prev + R"(, "next": )" + next + more + "}";
+  }
+};
+
+std::vector<std::string> keysOf(const std::vector<boost::shared_ptr<aps::SwitchDur::ProductRecord>>& records) {
+  std::vector<std::string> keys;
+  for (const auto& record : records) keys.push_back(record->key);
+  return keys;
+}
+
+TEST_F(DataLoaderDurations, SwitchFilesFillEveryResourceItsOwnTable) {
+  const std::string g1 = R"("resourceGroupId": "G1", "resourceId": "*")";
+  writeInput("switchDurForProduct.json",
+             "[" + productRecord(g1, side("C", "D"), side("A", "B"), R"(, "type": "tools", "priority": 3)") + "," +
+                 productRecord(g1, side("A", "B"), side("C", "D"), R"(, "type": "TOOLS")") + "," +
+                 productRecord(g1, side("A", "*"), side("C", "D")) + "," +
+                 productRecord(R"("resourceId": "*")", side("A", "A"), side("A", "A")) + "]");
+  writeInput("switchDurForTool.json", R"([{"resourceGroupId": "G2", "resourceId": "R3",
+      "prev": {"resourceId": "T1", "dur": "00:10:00"}, "next": {"resourceId": "T2"}}])");
+  writeInput("switchDurForSpec.json", R"([{"resourceGroupId": "*", "resourceId": "R1",
+      "prev": {"key": "k", "name": "n", "value": 1}, "next": {"key": "k", "name": "n", "value": 2}}])");
+  writeInput("switchDurForUnionSpec.json", R"([{"resourceGroupId": "G1", "resourceId": "R2", "priority": 5,
+      "specs": [], "switchInfos": [{"effective": "PRE", "dur": "00:05:00"}]}])");
+  aps::ApsContext context;
+  addResources(context);
+  makeLoader()->loadSwitchDurInfo(&context);
+
+  const aps::SwitchDur* r1 = context.resources[0]->switchDur.get();
+  const aps::SwitchDur* r2 = context.resources[1]->switchDur.get();
+  const aps::SwitchDur* r3 = context.resources[2]->switchDur.get();
+  ASSERT_TRUE(r1 && r2 && r3);
+  EXPECT_NE(r1, r2) << "each resource its own table";
+  EXPECT_EQ((std::vector<std::string>{"ABCD", "CDAB"}), keysOf(r1->productSwitchDurs)) << "sorted by record key";
+  EXPECT_EQ(r1->productSwitchDurs, r2->productSwitchDurs) << "the same records";
+  const aps::SwitchDur::ProductRecord& abcd = *r1->productSwitchDurs[0];
+  EXPECT_EQ(2147483647, abcd.priority);
+  EXPECT_EQ(aps::SwitchTypeEnum::TOOLS, abcd.type);
+  EXPECT_EQ(3, r1->productSwitchDurs[1]->priority);
+  EXPECT_EQ(aps::SwitchTypeEnum::CLEANING_DISINFECTION, r1->productSwitchDurs[1]->type) << "lower-case word";
+  ASSERT_EQ(1u, r1->wildcardProductSwitchDurs.size());
+  EXPECT_EQ("A*CD", r1->wildcardProductSwitchDurs.front()->key);
+  EXPECT_EQ(1u, r1->specSwitchDurIndex.count("knkn"));
+  EXPECT_TRUE(r1->unionSpecSwitchDurs.empty());
+  ASSERT_EQ(1u, r2->unionSpecSwitchDurs.size());
+  EXPECT_EQ(5, r2->unionSpecSwitchDurs[0]->priority);
+  EXPECT_TRUE(r2->specSwitchDurs.empty());
+  EXPECT_TRUE(r3->productSwitchDurs.empty());
+  ASSERT_EQ(1u, r3->toolSwitchDurs.size());
+  EXPECT_EQ(boost::posix_time::minutes(10), r3->toolSwitchDurs[0]->prev.dur);
+}
+
+TEST_F(DataLoaderDurations, WithoutSwitchFilesOnlyTheSameProductFlagGivesTables) {
+  for (const bool flag : {false, true}) {
+    aps::ApsContext context;
+    context.noSwitchIfSameProduct = flag;
+    addResources(context);
+    makeLoader()->loadSwitchDurInfo(&context);
+    for (const auto& resource : context.resources) {
+      ASSERT_EQ(flag, resource->switchDur != nullptr) << resource->resourceId;
+      if (flag) {
+        EXPECT_FALSE(resource->switchDur->isValid());
+        EXPECT_TRUE(resource->switchDur->noSwitchIfSameProduct);
+      }
+    }
+  }
+}
+
+TEST_F(DataLoaderDurations, SwitchFilesAreDecodedStrictlyAndAnErrorLeavesEveryResourceWithoutTable) {
+  struct Row {
+    const char* file;
+    std::string content;
+    std::string error;  // after the file's path
+  };
+  const std::string good = "[" + productRecord(R"("resourceGroupId": "*", "resourceId": "*")", side("A", "B"),
+                                               side("C", "D")) + "]";
+  const std::vector<Row> rows = {
+      {"switchDurForProduct.json",
+       "[" + productRecord(R"("resourceGroupId": "*", "resourceId": "*")", side("A", "B"), side("C", "D")) + "," +
+           productRecord(R"("resourceGroupId": "*", "resourceId": "*")", side("A", "B"), side("C", "D"),
+                         R"(, "colour": 1)") + "]",
+       ".[1] unknown json key:[colour]"},
+      {"switchDurForTool.json", R"([{"resourceGroupId": "*", "resourceId": "*",
+          "prev": {"resourceId": "T1", "size": 2}, "next": {"resourceId": "T2"}}])",
+       ".[0].prev unknown json key:[size]"},
+      {"switchDurForSpec.json", R"({"resourceId": "*"})", " should be a list"},
+      {"switchDurForUnionSpec.json", R"([{"resourceGroupId": "*", "resourceId": "*", "specs": [], "switchInfos": []}])",
+       ".[0].priority not found"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    boost::filesystem::remove_all("input");
+    boost::filesystem::create_directories("input");
+    if (std::string(row.file) != "switchDurForProduct.json") writeInput("switchDurForProduct.json", good);
+    writeInput(row.file, row.content);
+    aps::ApsContext context;
+    addResources(context);
+    const testsupport::Thrown thrown = thrownBy([&] { makeLoader()->loadSwitchDurInfo(&context); });
+    ASSERT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << thrown.what;
+    EXPECT_NE(std::string::npos, thrown.what.find(inputPath(row.file) + row.error)) << thrown.what;
+    for (const auto& resource : context.resources) EXPECT_FALSE(resource->switchDur) << resource->resourceId;
+  }
+}
+
+TEST_F(DataLoaderDurations, TransportRowsReplaceTheManagersAndNoFileKeepsThem) {
+  aps::TransportationDurMgr& manager = aps::TransportationDurMgr::instance();
+  aps::TransportationDuration own;
+  own.prevResourceId = "A";
+  own.nextResourceId = "B";
+  own.dur = boost::posix_time::minutes(10);
+  manager.updateTransportations({&own});
+  EXPECT_EQ(boost::posix_time::minutes(10), manager.getTransportationDur("P", "A", "B"));
+
+  writeInput("transportationDuration.json",
+             R"([{"prevResourceId": "A", "nextResourceId": "B", "dur": "00:20:00", "route": "north"},
+                 {"productId": "P", "prevResourceId": "A", "nextResourceId": "B", "dur": "00:30:00", "priority": 1}])");
+  makeLoader()->loadTransportationDur();
+  EXPECT_EQ(boost::posix_time::minutes(20), manager.getTransportationDur("P", "A", "B")) << "the memo was cleared";
+
+  boost::filesystem::remove("input/transportationDuration.json");
+  makeLoader()->loadTransportationDur();
+  EXPECT_EQ(boost::posix_time::minutes(20), manager.getTransportationDur("P", "A", "B"));
+  EXPECT_EQ(boost::posix_time::minutes(20), manager.getTransportationDur("Q", "A", "B"));
+  manager.updateTransportations({});
+}
+
+}  // namespace
+}  // namespace algorithm_test

@@ -1,0 +1,276 @@
+// The resource step: kinds and their order, repeated ids, placeholders for
+// fixed placements of unknown operations, pieces shared between resources,
+// the candidate check and the zero-length setup and cleanup pieces.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
+
+#include "DataLoaderFixture.h"
+#include "algorithm/calculator/SchedulePropertyCalculator.h"
+#include "kernel/manager/CalculatorMgr.h"
+#include "kernel/manager/TransportationDurMgr.h"
+#include "kernel/obj/SwitchDur.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/schedulesContainer/SchedulesContainer.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/Thrown.h"
+#include "testsupport/Times.h"
+
+namespace algorithm_test {
+namespace {
+
+using aps::ScheduleTypeEnum;
+using testsupport::at;
+using testsupport::thrownBy;
+
+// A resource record taking `types` all day, with `fixed` pieces.
+std::string resource(const std::string& id, const std::string& types, const std::string& fixed = "") {
+  return R"({"resourceId": ")" + id + R"(", "resourceCode": ")" + id + R"(", "subTaskTypes": [)" + types +
+         R"(], "availableTimes": [{"timeBegin": "2021-03-04 00:00:00", "timeEnd": "2021-03-05 00:00:00"}],
+         "fixedSchedules": [)" + fixed + "]}";
+}
+
+// A fixed piece of `kind` for operation `id` from `from` to `to` o'clock.
+std::string piece(const std::string& kind, const std::string& id, const std::string& from, const std::string& to) {
+  return R"({")" + kind + R"(": {"operationId": ")" + id + R"(", "occupyTime": [{"timeBegin": "2021-03-04 )" + from +
+         R"(", "timeEnd": "2021-03-04 )" + to + R"("}]}})";
+}
+
+const char* kProcess = R"("processSchedule")";
+const char* kProcessCleanup = R"("processSchedule", "cleanupSchedule")";
+const char* kAll = R"("setupSchedule", "processSchedule", "cleanupSchedule")";
+
+std::vector<std::string> idsOf(const std::vector<boost::shared_ptr<aps::Resource>>& resources) {
+  std::vector<std::string> ids;
+  for (const auto& resource : resources) ids.push_back(resource->resourceId);
+  return ids;
+}
+
+bool holds(const aps::Resource& resource, const aps::Schedule* schedule) {
+  const std::vector<aps::Schedule*>& fixed = resource.getFixedSchedulesContainer()->getSchedules();
+  return std::find(fixed.begin(), fixed.end(), schedule) != fixed.end();
+}
+
+class DataLoaderResources : public DataLoaderTest {
+ protected:
+  void SetUp() override {
+    DataLoaderTest::SetUp();
+    saved_ = aps::CalculatorMgr::instance().propertyCalculator;
+    aps::CalculatorMgr::instance().propertyCalculator = boost::make_shared<algorithm::SchedulePropertyCalculator>();
+  }
+  void TearDown() override {
+    aps::CalculatorMgr::instance().propertyCalculator = saved_;
+    DataLoaderTest::TearDown();
+  }
+
+  // Steps 2 to 5 with `operations`, then the resource step on `resources`.
+  void load(aps::ApsContext& context, const std::string& operations, const std::string& resources) {
+    loadThroughOperations(context, operations);
+    writeInput("resource.json", resources);
+    makeLoader()->loadResource(&context);
+  }
+
+ private:
+  boost::shared_ptr<aps::PropertyCalculator> saved_;
+};
+
+TEST_F(DataLoaderResources, KindsComeInTheirOwnOrderAndEmptyFilesAreReported) {
+  struct Row {
+    std::string file;
+    std::vector<std::string> ids;
+    std::vector<std::string> log;  // every line, in order
+  };
+  const std::string warn = inputPath("resource.json") + " 中没有资源信息，请核实数据！";
+  const std::vector<Row> rows = {
+      {"{}", {}, {warn}},
+      {R"({"continuousResources": [)" + resource("C1", kProcess) + "]}",
+       {},
+       {"continuousResources not supported!", warn}},
+      {R"({"furnaceResources": [)" + resource("F1", kProcess) + R"(], "multipleResources": [)" +
+           resource("M1", kProcess) + R"(], "continuousResources": [], "singleResources": [)" +
+           resource("S1", kProcess) + "," + resource("S2", kProcess) + R"(], "lines": 3})",
+       {"S1", "S2", "M1", "F1"},
+       {}},
+  };
+  for (const Row& row : rows) {
+    aps::ApsContext context;
+    loadThroughOperations(context, "[]");
+    writeInput("resource.json", row.file);
+    testsupport::LogCapture log;
+    makeLoader()->loadResource(&context);
+    EXPECT_EQ(row.ids, idsOf(context.resources)) << row.file;
+    std::vector<std::string> lines;
+    for (const auto& record : log.records()) lines.push_back(record.message);
+    EXPECT_EQ(row.log, lines) << row.file;
+  }
+}
+
+TEST_F(DataLoaderResources, ARepeatedResourceIdStopsTheStepBeforeAnythingIsKept) {
+  aps::ApsContext context;
+  const testsupport::Thrown thrown = thrownBy([&] {
+    load(context, "[" + op("A") + "]",
+         R"({"singleResources": [)" + resource("S1", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) +
+             R"(], "multipleResources": [)" + resource("S1", kProcess) + "]}");
+  });
+  EXPECT_EQ("filename:" + inputPath("resource.json") + " resource [S1] is duplicated!", thrown.what);
+  EXPECT_TRUE(context.resources.empty());
+  EXPECT_FALSE(context.operations.front()->getSchedule());
+}
+
+TEST_F(DataLoaderResources, UnknownOperationsOfThisFileGetOneProcessingPlaceholderEach) {
+  {
+    // Ids an earlier load bound stay in the kernel's record for the process.
+    aps::ApsContext earlier;
+    load(earlier, "[]",
+         R"({"singleResources": [)" + resource("S1", kProcess, piece("processSchedule", "OLD", "08:00:00", "09:00:00")) +
+             "]}");
+    ASSERT_EQ(1u, earlier.dummyOperations.size());
+  }
+  aps::ApsContext context;
+  load(context, "[" + op("A") + "]",
+       R"({"singleResources": [)" +
+           resource("S1", kAll,
+                    piece("setupSchedule", "GHOST", "07:00:00", "08:00:00") + "," +
+                        piece("processSchedule", "GHOST", "08:00:00", "09:00:00") + "," +
+                        piece("processSchedule", "A", "10:00:00", "11:00:00")) +
+           "]}");
+  ASSERT_EQ(1u, context.dummyOperations.size());
+  const aps::Operation& ghost = *context.dummyOperations.front();
+  EXPECT_EQ("GHOST", ghost.getId());
+  EXPECT_EQ(aps::Operation::StatusEnum::processing, ghost.getStatus());
+  EXPECT_EQ(1u, context.operations.size());
+  ASSERT_TRUE(ghost.getSchedule());
+  const aps::WorkSchedule* process = ghost.getSchedule()->getSchedule(ScheduleTypeEnum::processSchedule);
+  ASSERT_NE(nullptr, process);
+  EXPECT_EQ(at(8), process->beginTime());
+  EXPECT_TRUE(holds(*context.resources.front(), process));
+  ASSERT_NE(nullptr, ghost.getSchedule()->getSchedule(ScheduleTypeEnum::setupSchedule));
+  EXPECT_EQ(at(7), ghost.getSchedule()->getSchedule(ScheduleTypeEnum::setupSchedule)->beginTime());
+  EXPECT_EQ(ghost.getSchedule(), ghost.getOrignalSchedule());
+}
+
+TEST_F(DataLoaderResources, ResourcesFixingOneOperationShareItsPiece) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}, {"resourceId": "S2", "resourceType": "toolResource"}])") + "]",
+       R"({"singleResources": [)" + resource("S1", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) +
+           "," + resource("S2", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) + "]}");
+  const auto& placement = context.operations.front()->getSchedule();
+  ASSERT_TRUE(placement);
+  const aps::WorkSchedule* process = placement->getSchedule(ScheduleTypeEnum::processSchedule);
+  ASSERT_NE(nullptr, process);
+  EXPECT_EQ(2u, process->getAssignedResources().size());
+  for (const auto& resource : context.resources) {
+    EXPECT_TRUE(holds(*resource, process)) << resource->resourceId;
+    EXPECT_EQ(1u, resource->getFixedSchedulesContainer()->getSchedules().size()) << resource->resourceId;
+  }
+  EXPECT_FALSE(log.contains(log4cplus::ERROR_LOG_LEVEL, "Not Candidate")) << log.text();
+}
+
+TEST_F(DataLoaderResources, APieceOnAResourceOutsideTheCandidatesIsReportedAndKept) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1", "matchCode": "x"}])") + "]",
+       R"({"singleResources": [)" + resource("S1", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) +
+           "," + resource("X", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) + "]}");
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "Not Candidate Resources Error For operation:A assign to resource:X"))
+      << log.text();
+  EXPECT_FALSE(log.contains("assign to resource:S1")) << log.text();
+  const aps::WorkSchedule* process =
+      context.operations.front()->getSchedule()->getSchedule(ScheduleTypeEnum::processSchedule);
+  EXPECT_TRUE(holds(*context.resources.back(), process));
+}
+
+TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCandidatesTakeThem) {
+  struct Row {
+    const char* name;
+    std::string types;
+    std::string fixed;
+    bool zeroSetup;
+    bool zeroCleanup;
+  };
+  const std::string process = piece("processSchedule", "A", "08:00:00", "09:00:00");
+  const std::vector<Row> rows = {
+      {"process only", kProcess, process, false, false},
+      {"cleanup candidate", kProcessCleanup, process, false, true},
+      {"setup and cleanup candidate", kAll, process, true, true},
+      {"fixed cleanup kept", kAll, process + "," + piece("cleanupSchedule", "A", "09:00:00", "09:30:00"), true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext context;
+    load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "]",
+         R"({"singleResources": [)" + resource("S1", row.types, row.fixed) + "]}");
+    const auto& placement = context.operations.front()->getSchedule();
+    ASSERT_TRUE(placement);
+    const aps::Resource& s1 = *context.resources.front();
+    const aps::WorkSchedule* setup = placement->getSchedule(ScheduleTypeEnum::setupSchedule);
+    const aps::WorkSchedule* cleanup = placement->getSchedule(ScheduleTypeEnum::cleanupSchedule);
+    EXPECT_EQ(row.zeroSetup, setup != nullptr);
+    if (setup) {
+      EXPECT_EQ(at(8), setup->beginTime());
+      EXPECT_EQ(at(8), setup->endTime());
+      EXPECT_EQ(boost::posix_time::time_duration(0, 0, 0), setup->getDur());
+      EXPECT_TRUE(holds(s1, setup));
+      EXPECT_EQ(1u, setup->getAssignedResources().count(const_cast<aps::Resource*>(&s1)));
+    }
+    ASSERT_EQ(row.zeroCleanup || row.fixed != process, cleanup != nullptr);
+    if (cleanup) {
+      EXPECT_TRUE(holds(s1, cleanup));
+      EXPECT_EQ(at(9), cleanup->beginTime());
+      EXPECT_EQ(row.zeroCleanup ? at(9) : at(9, 30), cleanup->endTime());
+      EXPECT_EQ(placement, cleanup->getOperationSchedule());
+    }
+    const std::size_t pieces = 1 + (setup ? 1 : 0) + (cleanup ? 1 : 0);
+    EXPECT_EQ(pieces, s1.getFixedSchedulesContainer()->getSchedules().size());
+  }
+}
+
+TEST_F(DataLoaderResources, AFixedSetupWithoutProcessIsLeftAsItIsWithAWarning) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "]",
+       R"({"singleResources": [)" + resource("S1", kAll, piece("setupSchedule", "A", "08:00:00", "09:00:00")) + "]}");
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "fixed schedule of operation:A has no process schedule"))
+      << log.text();
+  const auto& placement = context.operations.front()->getSchedule();
+  ASSERT_TRUE(placement);
+  EXPECT_EQ(nullptr, placement->getSchedule(ScheduleTypeEnum::cleanupSchedule));
+  EXPECT_EQ(1u, context.resources.front()->getFixedSchedulesContainer()->getSchedules().size());
+}
+
+TEST_F(DataLoaderResources, AWholeRunReadsTheLinksTablesAndDurationsInItsSteps) {
+  writeOrders();
+  writeInput("operation.json", "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "," +
+                                   op("B", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "]");
+  writeInput("fulfillment.json", R"([{"demand": {"operationId": "B"}, "supply": {"operationId": "A"}}])");
+  writeInput("resource.json", R"({"singleResources": [)" +
+                                  resource("S1", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) +
+                                  "]}");
+  writeInput("switchDurForTool.json", R"([{"resourceGroupId": "*", "resourceId": "S1",
+      "prev": {"resourceId": "T1"}, "next": {"resourceId": "T2"}}])");
+  writeInput("transportationDuration.json", R"([{"prevResourceId": "S1", "nextResourceId": "S2", "dur": "00:07:00"}])");
+  aps::ApsContext context;
+  makeLoader()->processSpec(&context);
+
+  ASSERT_EQ(2u, context.operations.size());
+  const aps::Operation& a = *context.operations.front();
+  ASSERT_TRUE(a.getNext4Routing());
+  EXPECT_EQ("B", a.getNext4Routing()->front()->getId());
+  ASSERT_TRUE(a.getSchedule());
+  ASSERT_EQ(1u, context.resources.size());
+  ASSERT_TRUE(context.resources.front()->switchDur);
+  EXPECT_EQ(1u, context.resources.front()->switchDur->toolSwitchDurs.size());
+  EXPECT_EQ(boost::posix_time::minutes(7), aps::TransportationDurMgr::instance().getTransportationDur("P1", "S1", "S2"));
+  aps::TransportationDurMgr::instance().updateTransportations({});
+}
+
+}  // namespace
+}  // namespace algorithm_test
