@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "DataLoaderFixture.h"
+#include "fakes/SwitchPlant.h"
+#include "algorithm/calculator/SwitchingTimeCalculatorForAddTools.h"
 #include "algorithm/module/AddSwitch.h"
+#include "kernel/manager/CalculatorMgr.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/manager/TransportationDuration.h"
 #include "kernel/obj/Resource.h"
@@ -144,6 +147,28 @@ TEST_F(DataLoaderDurations, SwitchFilesFillEveryResourceItsOwnTable) {
   EXPECT_TRUE(r3->productSwitchDurs.empty());
   ASSERT_EQ(1u, r3->toolSwitchDurs.size());
   EXPECT_EQ(boost::posix_time::minutes(10), r3->toolSwitchDurs[0]->prev.dur);
+}
+
+// Union-spec records answer only through the add-tools calculator: the file
+// wraps whatever calculator is installed, and only the file does.
+TEST_F(DataLoaderDurations, TheUnionSpecFileWrapsTheInstalledCalculator) {
+  aps::CalculatorMgr& calculators = aps::CalculatorMgr::instance();
+  const boost::shared_ptr<aps::ISwitchingTimeCalculator> saved = calculators.switchingTimeCalculator;
+  const boost::shared_ptr<aps::ISwitchingTimeCalculator> installed = boost::make_shared<fakes::FixedSwitchCalculator>();
+  calculators.switchingTimeCalculator = installed;
+  aps::ApsContext context;
+  addResources(context);
+  makeLoader()->loadSwitchDurInfo(&context);
+  EXPECT_EQ(installed, calculators.switchingTimeCalculator) << "no union-spec file";
+
+  writeInput("switchDurForUnionSpec.json", "[]");
+  makeLoader()->loadSwitchDurInfo(&context);
+  const auto wrapper =
+      boost::dynamic_pointer_cast<algorithm::SwitchingTimeCalculatorForAddTools>(calculators.switchingTimeCalculator);
+  calculators.switchingTimeCalculator = saved;
+  ASSERT_TRUE(wrapper);
+  ASSERT_EQ(1u, wrapper->getAddedCalculators().size());
+  EXPECT_EQ(installed, wrapper->getAddedCalculators()[0]);
 }
 
 TEST_F(DataLoaderDurations, WithoutSwitchFilesOnlyTheSameProductFlagGivesTables) {

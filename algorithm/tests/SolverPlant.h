@@ -110,6 +110,8 @@ class SolverPlant : public testsupport::TempDirTest {
     std::string ids;
     for (const std::string& id : backlog) ids += (ids.empty() ? "\"" : ",\"") + id + "\"";
     writeFile("input/operationsNeedSchedule.json", "[" + ids + "]");
+    // The plant's resources are made below with their calendars.
+    writeFile("input/resource.json", "{}");
     algorithm::DataLoader::Data4Bind settings;
     settings.inputFolder = (boost::filesystem::path(tempDir()) / "input").string();
     algorithm::DataLoader loader(settings);

@@ -9,8 +9,10 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
+#include "algorithm/calculator/SwitchingTimeCalculatorForAddTools.h"
 #include "algorithm/module/AddSwitch.h"
 #include "algorithm/module/DataLoader.h"
+#include "kernel/manager/CalculatorMgr.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/manager/TransportationDuration.h"
 #include "kernel/obj/Resource.h"
@@ -75,8 +77,14 @@ void DataLoader::loadSwitchDurInfo(aps::ApsContext* context) const {
   fileSwitches<aps::SwitchDurInfo<aps::Switch4Tool>>(pathOf(data_->switchDurForToolFileName), tables);
   fileSwitches<aps::SwitchDurInfo<aps::Switch4Spec>>(pathOf(data_->switchDurForSpecFileName), tables);
   if (fileSwitches<aps::SwitchDurInfoForSpecV2>(pathOf(data_->switchDurForUnionSpecFileName), tables)) {
-    // The union-spec calculator wraps the installed switching-time
-    // calculator here, so that union-spec records take part in every answer.
+    // Union-spec records answer only through this calculator; it wraps the
+    // installed one, and a second load wraps again, as the tables stack.
+    // Without "confLoader" nothing is installed yet: the product and
+    // union-spec answers then stand alone.
+    aps::CalculatorMgr& calculators = aps::CalculatorMgr::instance();
+    SwitchingTimeCalculatorForAddTools::Calculators wrapped;
+    if (calculators.switchingTimeCalculator) wrapped.push_back(calculators.switchingTimeCalculator);
+    calculators.switchingTimeCalculator = boost::make_shared<SwitchingTimeCalculatorForAddTools>(wrapped);
   }
 
   if (!tables.empty()) {

@@ -71,6 +71,7 @@ class ApsRuleLoaderTest : public DataLoaderTest {
 TEST_F(ApsRuleLoaderTest, AChainReadsRulesJsonFromTheDataLoadersFolderAndInstallsFiveRulesOnce) {
   writeOrders();
   writeInput("operation.json", "[" + op("A") + "]");
+  writeInput("resource.json", "{}");
   writeFile("conf.json", R"({"modules": [{"dataLoader": {}}, {"ruleLoader": {}}, {"ruleLoader": {}}]})");
 
   testsupport::LogCapture log;
