@@ -1,6 +1,17 @@
 #pragma once
 
-#include <string>
+namespace APS {
 
-// The executable's version banner, logged once logging is set up.
-std::string tbq_version();
+// The executable's version banner. Built before main, it registers itself as
+// a log-initialised callback after the libraries' banners, so the log of a
+// run shows the kernel, algorithm and executable builds in that order.
+class APS_version {
+ public:
+  APS_version();
+  ~APS_version();
+  void handler() const;
+};
+
+extern APS_version g_APS_version;
+
+}  // namespace APS

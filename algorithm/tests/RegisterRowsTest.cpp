@@ -18,6 +18,7 @@
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
+#include "algorithm/module/DllLoader.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/ResourceModules.h"
@@ -104,7 +105,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "dllLoader", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dllLoader", made<algorithm::DllLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", kNotBuiltYet},

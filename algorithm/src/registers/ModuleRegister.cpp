@@ -8,6 +8,7 @@
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
+#include "algorithm/module/DllLoader.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -22,6 +23,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::ApsResultDumper>(aps::RegistersKey::MODULE, algorithm::ApsResultDumper::ClassName());
   registerClass<algorithm::ApsRuleLoader>(aps::RegistersKey::MODULE, algorithm::ApsRuleLoader::ClassName());
   registerClass<algorithm::DataLoader>(aps::RegistersKey::MODULE, algorithm::DataLoader::ClassName());
+  registerClass<algorithm::DllLoader>(aps::RegistersKey::MODULE, "dllLoader");
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,

@@ -1,0 +1,67 @@
+// Test modules for whole runs of the scheduler, loaded from the run's
+// "./plugins" like a customer plug-in: one looks at the run from inside the
+// chain, one fails the way a module can fail.
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <boost/filesystem.hpp>
+
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "libkestrel/module/ModuleProcessor.h"
+#include "objweave/Binder.h"
+
+namespace {
+
+// Copies what "./status.txt" holds while the chain runs into
+// "status-seen.txt"; with "blockStatus" it then puts a directory in the
+// status file's place, so the program's final write fails.
+class StatusProbe : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  static const char* ClassName() { return "statusProbe"; }
+
+  bool blockStatus = false;
+  void setBind(objweave::Binder* binder, bool) { binder->bind("blockStatus", blockStatus, &blockStatus); }
+
+  void processSpec(aps::ApsContext*) override {
+    std::ifstream in("status.txt", std::ios::binary);
+    std::ostringstream seen;
+    seen << in.rdbuf();
+    std::ofstream("status-seen.txt", std::ios::binary) << seen.str();
+    if (blockStatus) {
+      boost::filesystem::remove("status.txt");
+      boost::filesystem::create_directory("status.txt");
+    }
+  }
+};
+
+// Throws std::runtime_error with "message", or, with "standard" false, an
+// exception of no standard kind.
+class Throwing : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  static const char* ClassName() { return "throwing"; }
+
+  std::string message = "thrown by a test module";
+  bool standard = true;
+  void setBind(objweave::Binder* binder, bool) {
+    binder->bind("message", message, &message);
+    binder->bind("standard", standard, &standard);
+  }
+
+  void processSpec(aps::ApsContext*) override {
+    if (!standard) throw 42;
+    throw std::runtime_error(message);
+  }
+};
+
+struct Registration {
+  Registration() {
+    aps::RegistersManager::regist<StatusProbe>(aps::RegistersKey::MODULE);
+    aps::RegistersManager::regist<Throwing>(aps::RegistersKey::MODULE);
+  }
+} registration;
+
+}  // namespace
