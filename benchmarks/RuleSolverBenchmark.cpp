@@ -85,6 +85,8 @@ std::string inputFolder(int operations, int resources) {
   writeText(dir / "workorder.json", orders + "]");
   writeText(dir / "operation.json", records + "]");
   writeText(dir / "operationsNeedSchedule.json", backlog + "]");
+  // The plant's resources are built below with their calendars.
+  writeText(dir / "resource.json", "{}");
   folder = dir.string();
   return folder;
 }
