@@ -15,27 +15,19 @@
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/ApsContext.h"
 
+#include "BenchInputFolders.h"
+
 namespace {
 
 constexpr int kStepsPerOrder = 10;
 
-void writeText(const boost::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path.string(), std::ios::binary);
-  out << text;
-}
+using bench::writeText;
 
-// Input folders by size, written once per process and removed at exit.
-struct Folders {
-  ~Folders() {
-    boost::system::error_code ignored;
-    for (const auto& entry : bySize) boost::filesystem::remove_all(entry.second, ignored);
-  }
-  std::map<int, std::string> bySize;
-};
+typedef bench::InputFolders<int> Folders;
 
 std::string inputFolder(int operations) {
   static Folders folders;
-  std::string& folder = folders.bySize[operations];
+  std::string& folder = folders.byKey[operations];
   if (!folder.empty()) return folder;
   const boost::filesystem::path dir =
       boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("loader-bench-%%%%%%%%");

@@ -20,23 +20,16 @@
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/obj/Resource.h"
 
+#include "BenchInputFolders.h"
+
 namespace {
 
 constexpr int kResources = 1000;
 constexpr int kGroups = 10;
 
-void writeText(const boost::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path.string(), std::ios::binary);
-  out << text;
-}
+using bench::writeText;
 
-struct Folders {
-  ~Folders() {
-    boost::system::error_code ignored;
-    for (const auto& entry : bySize) boost::filesystem::remove_all(entry.second, ignored);
-  }
-  std::map<long, std::string> bySize;
-};
+typedef bench::InputFolders<long> Folders;
 
 std::string resourceId(int r) { return "R" + std::to_string(r); }
 
@@ -45,7 +38,7 @@ std::string resourceId(int r) { return "R" + std::to_string(r); }
 // product switch records filed for every resource.
 std::string inputFolder(int pieces, int records) {
   static Folders folders;
-  std::string& folder = folders.bySize[static_cast<long>(pieces) * 1000003L + records];
+  std::string& folder = folders.byKey[static_cast<long>(pieces) * 1000003L + records];
   if (!folder.empty()) return folder;
   const boost::filesystem::path dir =
       boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("resource-bench-%%%%%%%%");

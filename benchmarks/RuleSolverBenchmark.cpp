@@ -35,28 +35,20 @@
 #include "kernel/obj/Resource.h"
 #include "libkestrel/module/Module.h"
 
+#include "BenchInputFolders.h"
+
 namespace {
 
 constexpr int kSteps = 10;
 const boost::gregorian::date kFirstDay(2026, 1, 1);
 
-void writeText(const boost::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path.string(), std::ios::binary);
-  out << text;
-}
+using bench::writeText;
 
-// Input folders by plant, written once per process and removed at exit.
-struct Folders {
-  ~Folders() {
-    boost::system::error_code ignored;
-    for (const auto& entry : byPlant) boost::filesystem::remove_all(entry.second, ignored);
-  }
-  std::map<std::pair<int, int>, std::string> byPlant;
-};
+typedef bench::InputFolders<std::pair<int, int>> Folders;
 
 std::string inputFolder(int operations, int resources) {
   static Folders folders;
-  std::string& folder = folders.byPlant[{operations, resources}];
+  std::string& folder = folders.byKey[{operations, resources}];
   if (!folder.empty()) return folder;
   const boost::filesystem::path dir =
       boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("solver-bench-%%%%%%%%");
