@@ -228,37 +228,25 @@ TEST_F(ApsConfLoaderTest, ASecondRunReplacesParameterDumperAndCalculators) {
   EXPECT_EQ(rule, rankingOf(context).strategies.at(0)) << "the configured rules live as long as the module";
 }
 
+// A test rule and a rule of the library alike.
 TEST_F(ApsConfLoaderTest, ARuleNameGivenAsTextIsAOneElementListAndOneErrorLine) {
-  const boost::shared_ptr<ApsConfLoader> listed =
-      create(R"({"outputFolder": "out", "resourceSelectionStrategy": [{"rankProbe": {}}]})");
-  testsupport::LogCapture log;
-  const boost::shared_ptr<ApsConfLoader> named =
-      create(R"({"outputFolder": "out", "resourceSelectionStrategy": "rankProbe"})");
-  ASSERT_TRUE(listed);
-  ASSERT_TRUE(named);
-  const auto& rules = named->getData4Bind().resourceSelectionStrategy;
-  ASSERT_EQ(1u, rules.size());
-  EXPECT_EQ(describe(listed->getData4Bind().resourceSelectionStrategy), describe(rules));
-  EXPECT_EQ(Json::Value(Json::objectValue), rules[0]->getObjProperty()["originParameter"]);
-  const std::vector<std::string> listError = {
-      "resourceSelectionStrategy.resourceSelectionStrategy should be a object array"};
-  EXPECT_EQ(listError, errorLines(log));
-}
-
-TEST_F(ApsConfLoaderTest, EarliestAvailableAsTextEqualsItsOneElementList) {
-  const boost::shared_ptr<ApsConfLoader> listed =
-      create(R"({"outputFolder": "out", "resourceSelectionStrategy": [{"earliestAvailable": {}}]})");
-  testsupport::LogCapture log;
-  const boost::shared_ptr<ApsConfLoader> named =
-      create(R"({"outputFolder": "out", "resourceSelectionStrategy": "earliestAvailable"})");
-  ASSERT_TRUE(listed);
-  ASSERT_TRUE(named);
-  EXPECT_EQ(describe(listed->getData4Bind().resourceSelectionStrategy),
-            describe(named->getData4Bind().resourceSelectionStrategy));
-  EXPECT_EQ(1u, named->getData4Bind().resourceSelectionStrategy.size());
-  const std::vector<std::string> listError = {
-      "resourceSelectionStrategy.resourceSelectionStrategy should be a object array"};
-  EXPECT_EQ(listError, errorLines(log));
+  for (const std::string name : {"rankProbe", "earliestAvailable"}) {
+    SCOPED_TRACE(name);
+    const boost::shared_ptr<ApsConfLoader> listed =
+        create(R"({"outputFolder": "out", "resourceSelectionStrategy": [{")" + name + R"(": {}}]})");
+    testsupport::LogCapture log;
+    const boost::shared_ptr<ApsConfLoader> named =
+        create(R"({"outputFolder": "out", "resourceSelectionStrategy": ")" + name + R"("})");
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(named);
+    const auto& rules = named->getData4Bind().resourceSelectionStrategy;
+    ASSERT_EQ(1u, rules.size());
+    EXPECT_EQ(describe(listed->getData4Bind().resourceSelectionStrategy), describe(rules));
+    EXPECT_EQ(Json::Value(Json::objectValue), rules[0]->getObjProperty()["originParameter"]);
+    const std::vector<std::string> listError = {
+        "resourceSelectionStrategy.resourceSelectionStrategy should be a object array"};
+    EXPECT_EQ(listError, errorLines(log));
+  }
 }
 
 TEST_F(ApsConfLoaderTest, ConfigurationErrorsNameTheirKey) {
