@@ -20,6 +20,7 @@
 #include "kernel/obj/OutputProduct.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/ProcessSchedule.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/Product.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/WorkOrder.h"
@@ -130,6 +131,10 @@ OperationSchedule* firstOfPlanUnit(const std::vector<Schedule*>& entries, const 
   return nullptr;
 }
 
+bool hasTime(const WorkSchedule* piece) {
+  return piece && piece->getTimeBlock() && !piece->getTimeBlock()->getTimeBlock().empty();
+}
+
 }  // namespace
 
 std::vector<Schedule*> OperationSchedule::getPrev4Routing() const {
@@ -197,6 +202,27 @@ ptime OperationSchedule::getLatestEnd(const ptime& t, bool withOperationBound) c
   }
   if (withOperationBound) result = earlierOf(result, need(getOperation()).getLatestEnd());
   return result;
+}
+
+bool OperationSchedule::breaksPlacedSuccessor() const {
+  const WorkSchedule* own = getSchedule(ScheduleTypeEnum::processSchedule);
+  if (!hasTime(own)) return false;
+  for (Schedule* entry : getNext4Routing()) {
+    if (!entry || entry->getAssignedResources().empty()) continue;
+    if (kernel::FulfillmentManager::instance().isVirtual(getOperation(), entry->getOperation())) continue;
+    const auto& next = static_cast<const OperationSchedule&>(*entry);
+    const WorkSchedule* theirs = next.getSchedule(ScheduleTypeEnum::processSchedule);
+    if (!hasTime(theirs)) continue;
+    const time_duration gap = gapBetween(*this, next, Pairing::byOutput);
+    const Conn::Type conn = next.getConnType();
+    if (conn == Conn::SS || conn == Conn::SSEE) {
+      if (theirs->beginTime() < own->beginTime() + gap) return true;
+      if (conn == Conn::SSEE && theirs->endTime() < own->endTime() + gap) return true;
+    } else if (theirs->beginTime() < own->endTime() + gap) {
+      return true;
+    }
+  }
+  return false;
 }
 
 ptime OperationSchedule::getLatestStart(const ptime&) const { return ptime(boost::posix_time::not_a_date_time); }

@@ -204,7 +204,7 @@ std::list<IOperationAssignHelper::BestSchedule> IOperationAssignHelper::genSched
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources, parameter.extraBegin, parameter.extraEnd);
-      if (!assignStrategy->assign(assignParameter)) {
+      if (!assignStrategy->assign(assignParameter) || schedule->breaksPlacedSuccessor()) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         continue;
       }
@@ -237,7 +237,7 @@ IOperationAssignHelper::BestSchedule IOperationAssignHelper::genMostSuitableSche
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources);
-      if (!assignStrategy->assign(assignParameter)) {
+      if (!assignStrategy->assign(assignParameter) || schedule->breaksPlacedSuccessor()) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         if (!best.schedule) operation->setSchedule(boost::shared_ptr<OperationSchedule>());
         continue;

@@ -204,6 +204,12 @@ class OperationSchedule : public Schedule {
   boost::posix_time::ptime getEarliestEnd(const boost::posix_time::ptime& t) const;
   boost::posix_time::ptime getLatestEnd(const boost::posix_time::ptime& t, bool withOperationBound) const;
   boost::posix_time::ptime getLatestStart(const boost::posix_time::ptime& t) const;
+  // Whether this placement leaves too little time before a successor that
+  // is already on the plan (frozen work, or a successor placed first): the
+  // process piece must keep the link type and the gap to the successor's
+  // process piece. Forward search never looks at successors, so this is how
+  // a placement that would break the routing is told apart.
+  bool breaksPlacedSuccessor() const;
   // Writes those bounds into the process piece before a placement.
   void updateForwardProperties();
   void updateBackwardProperties();
