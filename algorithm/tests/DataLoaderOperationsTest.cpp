@@ -119,9 +119,13 @@ TEST_F(DataLoaderOperations, ErrorsLeaveTheContextAsItWas) {
   };
   for (const Row& row : rows) {
     aps::ApsContext context;
+    testsupport::LogCapture log;
     const testsupport::Thrown thrown = thrownBy([&] { loadThroughOperations(context, row.operations); });
     EXPECT_EQ("std::runtime_error", thrown.type) << row.operations;
     EXPECT_EQ(row.what, thrown.what) << row.operations;
+    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "filename:" + inputPath("operation.json") +
+                                                            " prevOperationId/nextOperationId: " + row.what))
+        << log.text();
     EXPECT_TRUE(context.operations.empty()) << row.operations;
     ASSERT_EQ(1u, context.workOrders.size());
     EXPECT_TRUE(context.workOrders.front()->planUnits.front()->operations.empty()) << row.operations;

@@ -188,6 +188,33 @@ TEST_F(DataLoaderResources, APieceOnAResourceOutsideTheCandidatesIsReportedAndKe
   EXPECT_TRUE(holds(*context.resources.back(), process));
 }
 
+TEST_F(DataLoaderResources, ACandidateOnAResourceNoRecordHoldsStopsTheStep) {
+  struct Row {
+    const char* name;
+    std::string candidates;
+    std::string error;  // empty: the step passes
+  };
+  const std::vector<Row> rows = {
+      {"known", R"({"resourceId": "S1"})", ""},
+      {"unknown beside a known one", R"({"resourceId": "S1"}, {"resourceId": "S9"})",
+       "filename:" + inputPath("operation.json") + " operation [B] operationOnResource.resourceId [S9] not found in " +
+           inputPath("resource.json") + "!"},
+      // Reported once as an unsupported kind; the operation stays unplanned.
+      {"on a dropped continuous resource", R"({"resourceId": "C1"})", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext context;
+    const testsupport::Thrown thrown = thrownBy([&] {
+      load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "," +
+                        op("B", R"(, "operationOnResource": [)" + row.candidates + "]") + "]",
+           R"({"singleResources": [)" + resource("S1", kProcess) + R"(], "continuousResources": [)" +
+               resource("C1", kProcess) + "]}");
+    });
+    EXPECT_EQ(row.error, thrown.what);
+  }
+}
+
 TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCandidatesTakeThem) {
   struct Row {
     const char* name;

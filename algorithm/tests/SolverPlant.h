@@ -110,8 +110,14 @@ class SolverPlant : public testsupport::TempDirTest {
     std::string ids;
     for (const std::string& id : backlog) ids += (ids.empty() ? "\"" : ",\"") + id + "\"";
     writeFile("input/operationsNeedSchedule.json", "[" + ids + "]");
-    // The plant's resources are made below with their calendars.
-    writeFile("input/resource.json", "{}");
+    // The plant's resources are made below with their calendars; the file
+    // only names them, as every candidate must name a resource of the file.
+    std::string named;
+    for (const std::string& id : order_) {
+      named += (named.empty() ? "" : ",") + std::string(R"({"resourceId": ")") + id +
+               R"(", "availableTimes": [], "fixedSchedules": []})";
+    }
+    writeFile("input/resource.json", R"({"singleResources": [)" + named + "]}");
     algorithm::DataLoader::Data4Bind settings;
     settings.inputFolder = (boost::filesystem::path(tempDir()) / "input").string();
     algorithm::DataLoader loader(settings);

@@ -203,12 +203,36 @@ TEST_F(ModulePipelineTest, ConfigurationErrorsNameTheFile) {
   }
 }
 
-TEST_F(ModulePipelineTest, LenientDecodingSkipsUnknownModulesAndKeys) {
-  writeFile("conf.json", R"({"modules": [{"Step": {"tag": "a"}}, {"Nope": {}}, {"Step": {"tag": "c"}}], "zz": 1})");
+TEST_F(ModulePipelineTest, LenientDecodingIgnoresUnknownKeysButNotUnknownModules) {
+  writeFile("conf.json", R"({"modules": [{"Step": {"tag": "a", "colour": 1}}, {"Step": {"tag": "c"}}], "zz": 1})");
   libkestrel::ModuleExecutor executor(&testRegister(), "conf.json", true);
   executor.process<RecordingData>();
   const std::string root = dumpRoot();
   EXPECT_EQ((std::vector<std::string>{"Step:a@" + root + "0_Step/", "Step:c@" + root + "1_Step/"}), runLog());
+
+  // A step nobody registered would leave a chain the planner did not write.
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"between known steps", R"({"modules": [{"Step": {}}, {"Nope": {"x": 1}}, {"Step": {}}]})",
+       "conf.json.modules.1 Nope miss register"},
+      {"first of two unknown", R"({"modules": [{"Nope": {}}, {"Step": {}}, {"Gone": {}}]})",
+       "conf.json.modules.0 Nope miss register"},
+      {"last", R"({"modules": [{"Step": {}}, {"Step": {}}, {"Nope": {}}]})", "conf.json.modules.2 Nope miss register"},
+      {"in a nested chain", R"({"modules": [{"Nest": {"inner": {"modules": [{"Step": {}}, {"Nope": {}}]}}}]})",
+       "conf.json.modules.0.modules.1 Nope miss register"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("conf.json", c.content);
+    const testsupport::Thrown thrown =
+        testsupport::thrownBy([&] { libkestrel::ModuleExecutor rejected(&testRegister(), "conf.json", true); });
+    EXPECT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << "no error, or " << thrown.type;
+    EXPECT_EQ(c.message, thrown.what);
+  }
 }
 
 TEST_F(ModulePipelineTest, FailingModuleStopsTheChain) {

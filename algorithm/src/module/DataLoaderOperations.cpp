@@ -113,19 +113,28 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
       }
     }
 
-    SelfLink selfLink;
-    for (const boost::shared_ptr<aps::OperationWrapper>& operation : *read) {
-      resolve(*operation, operation->getPrev4Routing(), index, "prev", &aps::OperationWrapper::setPrev4Routing,
-              selfLink);
-      resolve(*operation, operation->getNext4Routing(), index, "next", &aps::OperationWrapper::setNext4Routing,
-              selfLink);
-      operation->releaseRoutingPlaceholders();
+    // The routing errors keep their established texts, which name neither
+    // the file nor the keys (a cycle only by operation codes, which repeat
+    // across work orders); one ERROR line before them does.
+    try {
+      SelfLink selfLink;
+      for (const boost::shared_ptr<aps::OperationWrapper>& operation : *read) {
+        resolve(*operation, operation->getPrev4Routing(), index, "prev", &aps::OperationWrapper::setPrev4Routing,
+                selfLink);
+        resolve(*operation, operation->getNext4Routing(), index, "next", &aps::OperationWrapper::setNext4Routing,
+                selfLink);
+        operation->releaseRoutingPlaceholders();
+      }
+      if (selfLink.operation) {
+        throw std::runtime_error("operatoin:" + selfLink.operation->getCode() + " fulfillments has circle:");
+      }
+      operations.assign(read->begin(), read->end());
+      checkRoutingCycles(operations);
+    } catch (const std::runtime_error& error) {
+      LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                      "filename:" << path << " prevOperationId/nextOperationId: " << error.what());
+      throw;
     }
-    if (selfLink.operation) {
-      throw std::runtime_error("operatoin:" + selfLink.operation->getCode() + " fulfillments has circle:");
-    }
-    operations.assign(read->begin(), read->end());
-    checkRoutingCycles(operations);
   } catch (...) {
     snapshot.restore();
     throw;

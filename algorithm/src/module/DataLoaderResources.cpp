@@ -16,6 +16,7 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CleanupSchedule.h"
 #include "kernel/obj/ContinuousResource.h"
@@ -45,6 +46,9 @@ using Placeholders = std::list<boost::shared_ptr<aps::Operation>>;
 // stays valid, but the planner has no timeline for them and drops them.
 struct ResourceLoader {
   Resources resources;
+  // Ids of the dropped continuous resources: reported once as unsupported,
+  // not again for every operation that names one.
+  std::set<std::string> unsupported;
 
   template <class Kind>
   static void bindKind(objweave::Binder* binder, const char* key, Resources& into) {
@@ -61,6 +65,7 @@ struct ResourceLoader {
     if (!continuous.empty()) {
       LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "continuousResources not supported!");
     }
+    for (const boost::shared_ptr<aps::Resource>& resource : continuous) unsupported.insert(resource->resourceId);
     bindKind<aps::MultipleResource>(binder, "multipleResources", resources);
     bindKind<aps::FurnaceResource>(binder, "furnaceResources", resources);
   }
@@ -233,6 +238,22 @@ void completeFixedPlacement(aps::Operation& operation) {
                                    &aps::OperationSchedule::setupSchedule);
 }
 
+// A candidate whose resource is in no resource record would be passed over
+// without a word, and its operation planned on its other candidates or not
+// at all: a planner must learn which record names a missing resource.
+void refuseUnknownCandidates(const std::list<aps::Operation*>& operations, const std::set<std::string>& unsupported,
+                             const std::string& operationPath, const std::string& resourcePath) {
+  for (const aps::Operation* operation : operations) {
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getAllCandidateResources()) {
+      if (!candidate || candidate->resource() || !candidate->getImpl()) continue;
+      if (unsupported.count(candidate->getImpl()->resourceId)) continue;
+      throw std::runtime_error("filename:" + operationPath + " operation [" + operation->getId() +
+                               "] operationOnResource.resourceId [" + candidate->getImpl()->resourceId +
+                               "] not found in " + resourcePath + "!");
+    }
+  }
+}
+
 }  // namespace
 
 void DataLoader::loadResource(aps::ApsContext* context) const {
@@ -267,6 +288,7 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   processOperation(context);
 
   const std::list<aps::Operation*> all = context->getAllOperations();
+  refuseUnknownCandidates(all, file->unsupported, pathOf(data_->operationFileName), path);
   for (aps::Operation* operation : all) {
     if (const boost::shared_ptr<aps::OperationSchedule>& placement = operation->getSchedule()) {
       placement->processCandidateResource();

@@ -12,7 +12,12 @@ ChainedModuleV2::ChainedModuleV2() = default;
 
 void ChainedModuleV2::setBind(objweave::Binder* binder, bool decoding) {
   if (!decoding) return;
-  binder->bindDynamicTypeImp("modules", modules_, static_cast<const Json::Value*>(nullptr));
+  std::vector<boost::shared_ptr<Module>> bound;
+  binder->bindDynamicTypeImp("modules", bound, static_cast<const Json::Value*>(nullptr));
+  std::vector<const Module*> created;
+  for (const auto& module : bound) created.push_back(module.get());
+  requireEveryModuleCreated(*binder, created);
+  modules_.insert(modules_.end(), bound.begin(), bound.end());
 }
 
 void ChainedModuleV2::addModule(boost::shared_ptr<Module> module) { modules_.push_back(module); }

@@ -16,6 +16,15 @@ namespace libkestrel {
 // its own (index, "_", name) between "Start module" and "End module" lines.
 void runChain(const std::vector<boost::shared_ptr<Module>>& modules, ModuleData* data);
 
+// Lenient decoding of a configuration ignores keys that nothing binds, but a
+// chain element whose class name nothing registered is not such a key:
+// skipping it runs a chain the planner did not write (a misspelt solver gives
+// a run that reports success with nothing planned). Called after a chain's
+// "modules" list was decoded with the modules made from it, in order; throws
+// a binding error "modules.<position> <name> miss register" for the first
+// element that yielded no module.
+void requireEveryModuleCreated(const objweave::Binder& binder, const std::vector<const Module*>& created);
+
 // An ordered list of modules run on one data object; the root chain of a
 // configuration ("modules" of conf.json). Bound in the record form: the
 // record's "modules" list is built first, then the chain from the record.

@@ -1,0 +1,83 @@
+// Runs of the built scheduler on the minimal plant with one fault put into
+// its files. Each must fail the run as a planner can see it (status -1, exit
+// code 255, an ERROR line naming the file and the key) and leave no result
+// file that could pass for a plan.
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include "ScenarioRun.h"
+#include "testsupport/TempDirTest.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+class BadInputRun : public testsupport::TempDirTest {
+ protected:
+  // Replaces the first `from` in a file of the run folder; the fault must be
+  // put in, or the case would test the unchanged plant.
+  static void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = readFile(path);
+    ASSERT_NE(std::string::npos, text.find(from)) << path << " holds no " << from;
+    boost::algorithm::replace_first(text, from, to);
+    writeFile(path, text);
+  }
+};
+
+TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;  // runs inside the staged folder
+    std::vector<std::string> errorFragments;  // all on one ERROR line
+  };
+  const std::vector<Case> cases = {
+      {"malformed conf.json", [] { writeFile("conf.json", R"({"modules": [{"confLoader": {})"); },
+       {"conf.json", "Line 1, Column"}},
+      {"unknown module name", [] { replaceIn("conf.json", "\"solver4Rule\"", "\"solver4Rules\""); },
+       {"conf.json.modules.3 solver4Rules miss register"}},
+      {"missing operation file", [] { fs::remove("input/operation.json"); },
+       {"input/operation.json", "Can not open file"}},
+      {"operation naming an unknown work order", [] { replaceIn("input/operation.json", "\"WO-2\"", "\"WO-9\""); },
+       {"input/operation.json", "workOrderId", "WO-9"}},
+      {"operation naming an unknown resource",
+       [] { replaceIn("input/operation.json", "\"resourceId\": \"WELDER\"", "\"resourceId\": \"WELDR\""); },
+       {"input/operation.json", "operationOnResource", "resourceId", "WELDR", "WO-1-WELD"}},
+      {"routing cycle",
+       [] { replaceIn("input/operation.json", "\"prevOperationId\": \"WO-1-CUT\"",
+                      "\"prevOperationId\": \"WO-1-CUT\", \"nextOperationId\": \"WO-1-CUT\""); },
+       {"input/operation.json", "prevOperationId/nextOperationId", "fulfillments has circle"}},
+  };
+  const std::string plant = std::string(APS_SCENARIO_DIR) + "/minimal";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string dir = tempDir() + "/" + std::to_string(i);
+    scenario::stageRun(plant, dir);
+    fs::current_path(dir);
+    c.spoil();
+    fs::current_path(tempDir());
+
+    const scenario::RunOutcome outcome = scenario::runScheduler(dir);
+    EXPECT_EQ("{\"status\":-1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(255, outcome.exitCode);
+    bool named = false;
+    std::string line;
+    std::istringstream lines(outcome.errorLog);
+    while (std::getline(lines, line)) {
+      if (line.find("ERROR") == std::string::npos) continue;
+      bool all = true;
+      for (const std::string& fragment : c.errorFragments) all &= line.find(fragment) != std::string::npos;
+      named |= all;
+    }
+    EXPECT_TRUE(named) << "no ERROR line names all of the fault's fragments:\n" << outcome.errorLog;
+    EXPECT_FALSE(fs::exists(dir + "/output/result.json")) << "a result file after a failed run";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,583 @@
+#include "PlanChecker.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace plancheck {
+
+namespace {
+
+constexpr long long kSecond = 1000000;
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+// "HH:MM:SS[.ffffff]" after `at`; hours may have any number of digits.
+long long parseClock(const std::string& text, std::size_t at, const std::string& whole) {
+  long long h = 0, mi = 0, s = 0, fraction = 0;
+  char c1 = 0, c2 = 0;
+  std::istringstream in(text.substr(at));
+  if (!(in >> h >> c1 >> mi >> c2 >> s) || c1 != ':' || c2 != ':' || mi > 59 || s > 59) {
+    throw std::runtime_error("not a time: \"" + whole + "\"");
+  }
+  if (in.peek() == '.') {
+    in.get();
+    std::string digits;
+    while (std::isdigit(in.peek())) digits += static_cast<char>(in.get());
+    digits.resize(6, '0');
+    fraction = std::stoll(digits);
+  }
+  std::string rest;
+  in >> rest;
+  if (!rest.empty()) throw std::runtime_error("not a time: \"" + whole + "\"");
+  return ((h * 60 + mi) * 60 + s) * kSecond + fraction;
+}
+
+struct Interval {
+  long long begin = 0;
+  long long end = 0;
+};
+
+std::string show(const Interval& slot) { return "[" + formatInstant(slot.begin) + ", " + formatInstant(slot.end) + ")"; }
+
+std::vector<Interval> merged(std::vector<Interval> slots) {
+  std::sort(slots.begin(), slots.end(), [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
+  std::vector<Interval> out;
+  for (const Interval& slot : slots) {
+    if (!out.empty() && slot.begin <= out.back().end) {
+      out.back().end = std::max(out.back().end, slot.end);
+    } else {
+      out.push_back(slot);
+    }
+  }
+  return out;
+}
+
+std::vector<Interval> slotsOf(const Json::Value& occupy) {
+  std::vector<Interval> slots;
+  for (const Json::Value& slot : occupy) {
+    slots.push_back({parseInstant(slot["timeBegin"].asString()), parseInstant(slot["timeEnd"].asString())});
+  }
+  return slots;
+}
+
+// Ids of a routing key, written as one id or a list of ids.
+std::vector<std::string> idsOf(const Json::Value& value) {
+  std::vector<std::string> ids;
+  if (value.isString()) ids.push_back(value.asString());
+  if (value.isArray()) {
+    for (const Json::Value& id : value) ids.push_back(id.asString());
+  }
+  return ids;
+}
+
+bool isWork(const std::string& type) {
+  return type == "processSchedule" || type == "setupSchedule" || type == "cleanupSchedule";
+}
+
+// One piece of work in the result (or frozen in the input) on its resources.
+struct Piece {
+  std::string operation;  // the top-level operation it belongs to
+  std::string type;
+  std::vector<Interval> slots;
+  std::vector<std::string> resources;
+};
+
+// One placement: the pieces of one operation record.
+struct Placement {
+  std::string record;  // operation id, or "parent#index" for a split piece
+  long long begin = 0;
+  long long end = 0;
+  std::vector<std::string> processResources;
+};
+
+struct ResourceInfo {
+  std::string kind;  // key of resource.json
+  unsigned long maxBatchSize = 1;
+  bool infinity = false;
+  std::vector<Interval> calendar;  // merged
+};
+
+// Every operation record of the result, in file order.
+std::vector<const Json::Value*> recordsOf(const Json::Value& result) {
+  std::vector<const Json::Value*> records;
+  for (const Json::Value& order : result["operations"]) {
+    for (const Json::Value& unit : order["planUnits"]) {
+      for (const Json::Value& record : unit["operations"]) records.push_back(&record);
+    }
+  }
+  return records;
+}
+
+std::string ownerOf(const Json::Value& record) {
+  return record.isMember("parentId") ? record["parentId"].asString() : record["operationId"].asString();
+}
+
+std::string labelOf(const Json::Value& record) {
+  if (!record.isMember("parentId")) return record["operationId"].asString();
+  return record["parentId"].asString() + "#" + record["index"].asString();
+}
+
+class Checker {
+ public:
+  Checker(const Json::Value& result, const PlanInput& input) : result_(result), input_(input) {}
+
+  std::vector<std::string> run() {
+    readResources();
+    readOperations();
+    readResult();
+    checkCapacity();
+    checkCalendars();
+    checkRouting();
+    checkFrozen();
+    checkBacklog();
+    return violations_;
+  }
+
+ private:
+  void readResources() {
+    for (const char* kind : {"singleResources", "multipleResources", "furnaceResources", "continuousResources"}) {
+      for (const Json::Value& resource : input_.resources[kind]) {
+        ResourceInfo info;
+        info.kind = kind;
+        info.infinity = resource.get("infinity", false).asBool();
+        info.maxBatchSize = resource.get("maxBatchSize", 1).asUInt64();
+        if (info.maxBatchSize == 0) info.maxBatchSize = 1;
+        info.calendar = merged(slotsOf(resource["availableTimes"]));
+        const std::string id = resource["resourceId"].asString();
+        resources_[id] = info;
+        for (const Json::Value& element : resource["fixedSchedules"]) {
+          for (const std::string& type : element.getMemberNames()) {
+            Piece piece;
+            piece.operation = element[type]["operationId"].asString();
+            piece.type = type;
+            piece.slots = merged(slotsOf(element[type]["occupyTime"]));
+            piece.resources.push_back(id);
+            frozen_.push_back(piece);
+          }
+        }
+      }
+    }
+  }
+
+  void readOperations() {
+    for (const Json::Value& operation : input_.operations) operations_[operation["operationId"].asString()] = &operation;
+    for (const Json::Value& order : input_.workOrders) workOrders_[order["id"].asString()] = &order;
+  }
+
+  void readResult() {
+    for (const Json::Value* record : recordsOf(result_)) {
+      const std::string owner = ownerOf(*record);
+      inResult_.insert(owner);
+      Placement placement;
+      placement.record = labelOf(*record);
+      bool any = false;
+      for (const Json::Value& schedule : (*record)["schedules"]) {
+        Piece piece;
+        piece.operation = owner;
+        piece.type = schedule["type"].asString();
+        piece.slots = slotsOf(schedule["occupyTime"]);
+        for (const Json::Value& id : schedule["resourceIds"]) piece.resources.push_back(id.asString());
+        if (!isWork(piece.type) || piece.slots.empty()) continue;
+        for (const Interval& slot : piece.slots) {
+          placement.begin = any ? std::min(placement.begin, slot.begin) : slot.begin;
+          placement.end = any ? std::max(placement.end, slot.end) : slot.end;
+          any = true;
+        }
+        if (piece.type == "processSchedule") placement.processResources = piece.resources;
+        pieces_.push_back(piece);
+      }
+      if (any) placements_[owner].push_back(placement);
+    }
+  }
+
+  // Pieces on each resource: the plan's and the frozen pieces of operations
+  // the result does not hold (they still occupy their resources).
+  std::map<std::string, std::vector<std::pair<const Piece*, Interval>>> occupancy() const {
+    std::map<std::string, std::vector<std::pair<const Piece*, Interval>>> on;
+    auto add = [&on](const Piece& piece) {
+      for (const std::string& resource : piece.resources) {
+        for (const Interval& slot : piece.slots) {
+          if (slot.end > slot.begin) on[resource].push_back({&piece, slot});
+        }
+      }
+    };
+    for (const Piece& piece : pieces_) add(piece);
+    for (const Piece& piece : frozen_) {
+      if (!inResult_.count(piece.operation)) add(piece);
+    }
+    for (auto& [resource, list] : on) {
+      std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return a.second.begin < b.second.begin || (a.second.begin == b.second.begin && a.second.end < b.second.end);
+      });
+    }
+    return on;
+  }
+
+  static std::string what(const Piece& piece, const Interval& slot) {
+    return piece.operation + " " + piece.type + " " + show(slot);
+  }
+
+  void checkCapacity() {
+    for (const auto& [id, list] : occupancy()) {
+      const auto found = resources_.find(id);
+      if (found == resources_.end()) {
+        violations_.push_back("resource " + id + " of " + list.front().first->operation + " is not in resource.json");
+        continue;
+      }
+      const ResourceInfo& info = found->second;
+      if (info.infinity) continue;
+      if (info.kind == "furnaceResources") {
+        checkFurnace(id, info, list);
+      } else if (info.kind == "multipleResources") {
+        checkParallel(id, info, list);
+      } else {
+        checkSingle(id, list);
+      }
+    }
+  }
+
+  void checkSingle(const std::string& id, const std::vector<std::pair<const Piece*, Interval>>& list) {
+    const std::pair<const Piece*, Interval>* latest = nullptr;
+    for (const auto& entry : list) {
+      if (latest && entry.second.begin < latest->second.end) {
+        violations_.push_back("resource " + id + ": " + what(*latest->first, latest->second) + " overlaps " +
+                              what(*entry.first, entry.second));
+      }
+      if (!latest || entry.second.end > latest->second.end) latest = &entry;
+    }
+  }
+
+  void checkParallel(const std::string& id, const ResourceInfo& info,
+                     const std::vector<std::pair<const Piece*, Interval>>& list) {
+    // Ends before begins at one instant: touching pieces do not share time.
+    std::vector<std::pair<long long, int>> events;
+    for (const auto& entry : list) {
+      events.push_back({entry.second.begin, 1});
+      events.push_back({entry.second.end, -1});
+    }
+    std::sort(events.begin(), events.end());
+    long long running = 0;
+    for (const auto& [at, step] : events) {
+      running += step;
+      if (step > 0 && running > static_cast<long long>(info.maxBatchSize)) {
+        std::string who;
+        for (const auto& entry : list) {
+          if (entry.second.begin <= at && at < entry.second.end) who += " " + what(*entry.first, entry.second);
+        }
+        violations_.push_back("resource " + id + ": " + std::to_string(running) + " pieces at " + formatInstant(at) +
+                              ", at most " + std::to_string(info.maxBatchSize) + ":" + who);
+        return;
+      }
+    }
+  }
+
+  void checkFurnace(const std::string& id, const ResourceInfo& info,
+                    const std::vector<std::pair<const Piece*, Interval>>& list) {
+    std::map<std::pair<long long, long long>, std::vector<const Piece*>> batches;
+    for (const auto& entry : list) batches[{entry.second.begin, entry.second.end}].push_back(entry.first);
+    const std::pair<const std::pair<long long, long long>, std::vector<const Piece*>>* latest = nullptr;
+    for (const auto& batch : batches) {
+      const Interval slot{batch.first.first, batch.first.second};
+      if (batch.second.size() > info.maxBatchSize) {
+        violations_.push_back("resource " + id + ": batch " + show(slot) + " holds " +
+                              std::to_string(batch.second.size()) + " pieces, at most " +
+                              std::to_string(info.maxBatchSize) + " (" + batch.second.front()->operation + ", ...)");
+      }
+      if (latest && slot.begin < latest->first.second) {
+        const Interval before{latest->first.first, latest->first.second};
+        violations_.push_back("resource " + id + ": batch " + latest->second.front()->operation + " " + show(before) +
+                              " overlaps batch " + batch.second.front()->operation + " " + show(slot) +
+                              " without coinciding");
+      }
+      if (!latest || slot.end > latest->first.second) latest = &batch;
+    }
+  }
+
+  void checkCalendars() {
+    for (const Piece& piece : pieces_) {
+      if (piece.type != "processSchedule") continue;
+      for (const std::string& id : piece.resources) {
+        const auto found = resources_.find(id);
+        if (found == resources_.end() || found->second.infinity) continue;
+        for (const Interval& slot : piece.slots) {
+          const std::vector<Interval>& calendar = found->second.calendar;
+          const bool inside = std::any_of(calendar.begin(), calendar.end(), [&](const Interval& open) {
+            return open.begin <= slot.begin && slot.end <= open.end;
+          });
+          if (!inside) {
+            violations_.push_back("resource " + id + ": " + what(piece, slot) + " lies outside its available times");
+          }
+        }
+      }
+    }
+  }
+
+  // The main resource of a placement: a process resource that the operation
+  // lists as a main candidate, else its first process resource.
+  std::string mainResourceOf(const std::string& operation, const Placement& placement) const {
+    if (placement.processResources.empty()) return std::string();
+    const auto found = operations_.find(operation);
+    if (found != operations_.end()) {
+      for (const std::string& id : placement.processResources) {
+        for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
+          const std::string role = candidate.get("resourceType", "mainResource").asString();
+          if (candidate["resourceId"].asString() == id && role == "mainResource") return id;
+        }
+      }
+    }
+    return placement.processResources.front();
+  }
+
+  long long transport(const std::string& product, const std::string& from, const std::string& to) const {
+    const Json::Value* best = nullptr;
+    auto matches = [](const Json::Value& pattern, const std::string& value) {
+      return pattern.asString() == "*" || pattern.asString() == value;
+    };
+    for (const Json::Value& row : input_.transport) {
+      if (row.isMember("productId") && !row["productId"].isNull() && !matches(row["productId"], product)) continue;
+      if (!matches(row["prevResourceId"], from) || !matches(row["nextResourceId"], to)) continue;
+      if (!best || row.get("priority", 0).asInt() < best->get("priority", 0).asInt()) best = &row;
+    }
+    return best ? parseDuration((*best)["dur"].asString()) : 0;
+  }
+
+  // The least time from a placement of `up` to one of `down`: the larger of
+  // the downstream minimum gap (unless a material line pairs the two, whose
+  // gaps are not checked here) and the transport between the main resources.
+  long long gapBetween(const Json::Value& up, const Json::Value& down, const std::string& upMain,
+                       const std::string& downMain) const {
+    std::set<std::string> outputs;
+    for (const Json::Value& line : up["operationOutputMaterial"]) outputs.insert(line["productId"].asString());
+    bool paired = false;
+    for (const Json::Value& line : down["operationInputMaterial"]) paired |= outputs.count(line["productId"].asString()) > 0;
+    long long gap = 0;
+    if (!paired) {
+      Json::Value minimum = down["minTimeConstraint"];
+      for (const Json::Value& candidate : down["operationOnResource"]) {
+        if (candidate["resourceId"].asString() == downMain && candidate.isMember("minTimeConstraint")) {
+          minimum = candidate["minTimeConstraint"];
+        }
+      }
+      if (minimum.isString()) gap = std::max(gap, parseDuration(minimum.asString()));
+    }
+    std::string product;
+    const auto order = workOrders_.find(up["workOrderId"].asString());
+    if (order != workOrders_.end()) product = (*order->second)["productId"].asString();
+    return std::max(gap, transport(product, upMain, downMain));
+  }
+
+  void checkRouting() {
+    std::set<std::pair<std::string, std::string>> links;
+    for (const auto& [id, operation] : operations_) {
+      for (const std::string& next : idsOf((*operation)["nextOperationId"])) links.insert({id, next});
+      for (const std::string& prev : idsOf((*operation)["prevOperationId"])) links.insert({prev, id});
+    }
+    for (const auto& [up, down] : links) {
+      const auto upOp = operations_.find(up);
+      const auto downOp = operations_.find(down);
+      if (up == down || upOp == operations_.end() || downOp == operations_.end()) continue;
+      const auto upPlaced = placements_.find(up);
+      const auto downPlaced = placements_.find(down);
+      if (upPlaced == placements_.end() || downPlaced == placements_.end()) continue;
+      const std::string conn = (*downOp->second).get("connType", "NONE").asString();
+      const bool startToStart = conn == "SS" || conn == "SSEE";
+      if (!startToStart && conn != "ES" && conn != "NONE") continue;
+      for (const Placement& after : downPlaced->second) {
+        for (const Placement& before : upPlaced->second) {
+          const long long gap = gapBetween(*upOp->second, *downOp->second, mainResourceOf(up, before),
+                                           mainResourceOf(down, after));
+          const long long reference = startToStart ? before.begin : before.end;
+          if (after.begin < reference + gap) {
+            violations_.push_back("routing " + before.record + " -> " + after.record + " (" + conn + ", gap " +
+                                  std::to_string(gap / kSecond) + "s): " + after.record + " begins " +
+                                  formatInstant(after.begin) + ", before " + formatInstant(reference + gap) + " (" +
+                                  before.record + (startToStart ? " begins " : " ends ") +
+                                  formatInstant(reference) + ")");
+          }
+        }
+      }
+    }
+  }
+
+  void checkFrozen() {
+    for (const Piece& fixed : frozen_) {
+      if (!operations_.count(fixed.operation)) continue;  // a placeholder: checked as occupancy only
+      if (!inResult_.count(fixed.operation)) {
+        violations_.push_back("frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front() +
+                              " is missing from the result");
+        continue;
+      }
+      const bool kept = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& piece) {
+        if (piece.operation != fixed.operation || piece.type != fixed.type) return false;
+        if (std::find(piece.resources.begin(), piece.resources.end(), fixed.resources.front()) ==
+            piece.resources.end()) {
+          return false;
+        }
+        const std::vector<Interval> slots = merged(piece.slots);
+        return slots.size() == fixed.slots.size() &&
+               std::equal(slots.begin(), slots.end(), fixed.slots.begin(), [](const Interval& a, const Interval& b) {
+                 return a.begin == b.begin && a.end == b.end;
+               });
+      });
+      if (!kept) {
+        std::string at;
+        for (const Interval& slot : fixed.slots) at += " " + show(slot);
+        violations_.push_back("frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front() +
+                              " is not where the input put it:" + at);
+      }
+    }
+  }
+
+  void checkBacklog() {
+    for (const Json::Value& id : input_.backlog) {
+      const OperationOutcome outcome = outcomeOf(result_, id.asString());
+      if (!outcome.found) {
+        violations_.push_back("backlog operation " + id.asString() + " is not in the result");
+      } else if (!outcome.hasPieces && !outcome.hasReasons) {
+        violations_.push_back("backlog operation " + id.asString() + " is neither placed nor carries a failure reason");
+      }
+    }
+  }
+
+  const Json::Value& result_;
+  const PlanInput& input_;
+  std::map<std::string, ResourceInfo> resources_;
+  std::map<std::string, const Json::Value*> operations_;
+  std::map<std::string, const Json::Value*> workOrders_;
+  std::vector<Piece> pieces_;
+  std::vector<Piece> frozen_;
+  std::set<std::string> inResult_;
+  std::map<std::string, std::vector<Placement>> placements_;
+  std::vector<std::string> violations_;
+};
+
+}  // namespace
+
+Json::Value readJsonFile(const std::string& path, const Json::Value& missing) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return missing;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string content = text.str();
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (!reader->parse(content.data(), content.data() + content.size(), &value, &errors)) {
+    throw std::runtime_error(path + " does not parse: " + errors);
+  }
+  return value;
+}
+
+PlanInput readPlanInput(const std::string& inputFolder) {
+  PlanInput input;
+  input.resources = readJsonFile(inputFolder + "/resource.json");
+  input.operations = readJsonFile(inputFolder + "/operation.json");
+  input.backlog = readJsonFile(inputFolder + "/operationsNeedSchedule.json");
+  input.transport = readJsonFile(inputFolder + "/transportationDuration.json");
+  input.workOrders = readJsonFile(inputFolder + "/workorder.json");
+  return input;
+}
+
+long long parseInstant(const std::string& text) {
+  long long y = 0;
+  unsigned m = 0, d = 0;
+  char dash1 = 0, dash2 = 0;
+  std::istringstream in(text);
+  if (!(in >> y >> dash1 >> m >> dash2 >> d) || dash1 != '-' || dash2 != '-' || m < 1 || m > 12 || d < 1 ||
+      d > 31) {
+    throw std::runtime_error("not an instant: \"" + text + "\"");
+  }
+  const long long day = daysFromCivil(y, m, d) * 86400 * kSecond;
+  const std::streamoff at = in.tellg();
+  if (at < 0) return day;  // a bare date: midnight
+  if (text[static_cast<std::size_t>(at)] != ' ') throw std::runtime_error("not an instant: \"" + text + "\"");
+  return day + parseClock(text, static_cast<std::size_t>(at) + 1, text);
+}
+
+long long parseDuration(const std::string& text) {
+  if (!text.empty() && text[0] == '-') return -parseClock(text, 1, text);
+  return parseClock(text, 0, text);
+}
+
+std::string formatInstant(long long micros) {
+  long long days = micros / (86400 * kSecond);
+  long long rest = micros % (86400 * kSecond);
+  if (rest < 0) {
+    rest += 86400 * kSecond;
+    --days;
+  }
+  long long y = 0;
+  unsigned m = 0, d = 0;
+  civilFromDays(days, y, m, d);
+  const long long seconds = rest / kSecond;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02lld:%02lld:%02lld", y, m, d, seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  std::string out(text);
+  if (rest % kSecond) {
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%06lld", rest % kSecond);
+    out += fraction;
+  }
+  return out;
+}
+
+std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input) {
+  return Checker(result, input).run();
+}
+
+OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId) {
+  OperationOutcome outcome;
+  for (const Json::Value* record : recordsOf(result)) {
+    const bool own = record->get("operationId", "").asString() == operationId && !record->isMember("parentId");
+    const bool child = record->get("parentId", "").asString() == operationId ||
+                       (record->isMember("parentId") && record->get("operationId", "").asString() == operationId);
+    if (!own && !child) continue;
+    outcome.found = true;
+    for (const Json::Value& reason : (*record)["failedReason"]) {
+      outcome.hasReasons = true;
+      outcome.reasonTypes.push_back(reason["type"].asString());
+    }
+    for (const Json::Value& schedule : (*record)["schedules"]) {
+      if (!isWork(schedule["type"].asString()) || schedule["resourceIds"].empty()) continue;
+      for (const Interval& slot : slotsOf(schedule["occupyTime"])) {
+        outcome.end = outcome.hasPieces ? std::max(outcome.end, slot.end) : slot.end;
+        outcome.hasPieces = true;
+      }
+    }
+  }
+  return outcome;
+}
+
+}  // namespace plancheck

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+namespace plancheck {
+
+// The input files a plan is judged against, as plain JSON. A file that is
+// absent reads as null: every input file except the operations and resources
+// is optional to a run.
+struct PlanInput {
+  Json::Value resources;       // resource.json
+  Json::Value operations;      // operation.json
+  Json::Value backlog;         // operationsNeedSchedule.json
+  Json::Value transport;       // transportationDuration.json
+  Json::Value workOrders;      // workorder.json
+};
+
+// Reads a JSON file; a file that does not parse throws std::runtime_error
+// naming it. `missing` is returned when the file does not exist.
+Json::Value readJsonFile(const std::string& path, const Json::Value& missing = Json::Value());
+
+PlanInput readPlanInput(const std::string& inputFolder);
+
+// Instants and durations as the files write them ("%Y-%m-%d %H:%M:%S", a bare
+// date meaning midnight; "%H:%M:%S" with hours past 24 and an optional
+// sign), in microseconds. Throws std::runtime_error on any other text.
+long long parseInstant(const std::string& text);
+long long parseDuration(const std::string& text);
+std::string formatInstant(long long micros);
+
+// Whole-plan checks of a result document, worked out from the result and the
+// input alone so that a fault of the planner cannot hide behind the same
+// fault in the checker: capacity per resource kind, working calendars,
+// routing links with their gaps, frozen work and backlog coverage. Each
+// violation is one line naming the operations, resources and times involved;
+// an empty list means the plan holds.
+std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);
+
+// Where one operation of a result ended up: its pieces (own record and split
+// children) and its failure reasons.
+struct OperationOutcome {
+  bool found = false;
+  bool hasPieces = false;
+  bool hasReasons = false;
+  std::vector<std::string> reasonTypes;
+  long long end = 0;  // latest end of any piece; meaningful when hasPieces
+};
+
+OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId);
+
+}  // namespace plancheck

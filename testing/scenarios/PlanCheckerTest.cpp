@@ -1,0 +1,226 @@
+// The whole-plan checker on hand-written plans: a clean plan passes, and each
+// kind of broken plan is caught with a message naming what broke.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "PlanChecker.h"
+#include "testsupport/Json.h"
+
+namespace {
+
+using testsupport::parseJson;
+
+// A small plant: SAW and WELDER single, PAR parallel (two at once), FUR a
+// furnace (batches of two), each open on 2026-01-05 08:00 to 17:00. F is
+// frozen on SAW at 08:00 to 09:00. A -> B: finish-to-start with 30 minutes
+// of minimum gap; C -> D: start-to-start with one hour of transport from SAW
+// to WELDER for C's product.
+plancheck::PlanInput plantInput() {
+  plancheck::PlanInput input;
+  const std::string day = R"("availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}])";
+  input.resources = parseJson(R"({
+    "singleResources": [
+      {"resourceId": "SAW", )" + day + R"(, "fixedSchedules": [
+        {"processSchedule": {"operationId": "F",
+          "occupyTime": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 09:00:00"}]}}]},
+      {"resourceId": "WELDER", )" + day + R"(}],
+    "multipleResources": [{"resourceId": "PAR", "maxBatchSize": 2, )" + day + R"(}],
+    "furnaceResources": [{"resourceId": "FUR", "maxBatchSize": 2, )" + day + R"(}]})");
+  input.operations = parseJson(R"([
+    {"operationId": "A", "workOrderId": "W1", "nextOperationId": "B", "operationOnResource": [{"resourceId": "SAW"}]},
+    {"operationId": "B", "workOrderId": "W1", "prevOperationId": "A", "minTimeConstraint": "00:30:00",
+     "operationOnResource": [{"resourceId": "WELDER"}]},
+    {"operationId": "C", "workOrderId": "W2", "nextOperationId": "D", "operationOnResource": [{"resourceId": "SAW"}]},
+    {"operationId": "D", "workOrderId": "W2", "connType": "SS", "prevOperationId": "C",
+     "operationOnResource": [{"resourceId": "WELDER"}]},
+    {"operationId": "F", "workOrderId": "W1", "operationOnResource": [{"resourceId": "SAW"}]}])");
+  input.workOrders = parseJson(R"([{"id": "W1", "productId": "P1"}, {"id": "W2", "productId": "P2"}])");
+  input.transport = parseJson(R"([
+    {"productId": "P2", "prevResourceId": "SAW", "nextResourceId": "WELDER", "dur": "01:00:00"},
+    {"productId": "P2", "prevResourceId": "*", "nextResourceId": "*", "dur": "05:00:00", "priority": 3}])");
+  input.backlog = parseJson(R"(["A", "B", "C", "D"])");
+  return input;
+}
+
+Json::Value piece(const std::string& type, const std::string& resource, const std::string& begin,
+                  const std::string& end) {
+  Json::Value out;
+  out["type"] = type;
+  out["resourceIds"].append(resource);
+  Json::Value slot;
+  slot["timeBegin"] = "2026-01-05 " + begin;
+  slot["timeEnd"] = "2026-01-05 " + end;
+  out["occupyTime"].append(slot);
+  return out;
+}
+
+Json::Value record(const std::string& id, const std::string& resource, const std::string& begin,
+                   const std::string& end) {
+  Json::Value out;
+  out["operationId"] = id;
+  out["failedReason"] = Json::Value(Json::arrayValue);
+  out["schedules"].append(piece("processSchedule", resource, begin, end));
+  return out;
+}
+
+// The clean plan: every rule holds, some of them exactly at the limit.
+Json::Value cleanPlan() {
+  Json::Value unit;
+  unit["planUnitId"] = "U";
+  Json::Value& records = unit["operations"];
+  records.append(record("F", "SAW", "08:00:00", "09:00:00"));
+  records.append(record("A", "SAW", "09:00:00", "09:30:00"));
+  records.append(record("B", "WELDER", "10:00:00", "10:30:00"));  // A's end + 30 minutes
+  records.append(record("C", "SAW", "09:30:00", "11:30:00"));
+  records.append(record("D", "WELDER", "10:30:00", "11:30:00"));  // C's begin + 1 hour of transport
+  records.append(record("G1", "PAR", "08:00:00", "10:00:00"));
+  records.append(record("G2", "PAR", "09:00:00", "11:00:00"));
+  records.append(record("G3", "PAR", "10:00:00", "12:00:00"));
+  records.append(record("H1", "FUR", "08:00:00", "10:00:00"));
+  records.append(record("H2", "FUR", "08:00:00", "10:00:00"));
+  records.append(record("H3", "FUR", "10:00:00", "12:00:00"));
+  records[0]["schedules"].append(piece("setupSchedule", "SAW", "08:00:00", "08:00:00"));  // zero length: no time
+  Json::Value order;
+  order["workOrderId"] = "W";
+  order["planUnits"].append(unit);
+  Json::Value plan;
+  plan["operations"].append(order);
+  plan["kpi"] = Json::objectValue;
+  return plan;
+}
+
+Json::Value& recordOf(Json::Value& plan, const std::string& id) {
+  for (Json::Value& one : plan["operations"][0]["planUnits"][0]["operations"]) {
+    if (one["operationId"].asString() == id) return one;
+  }
+  ADD_FAILURE() << "no record " << id;
+  static Json::Value none;
+  return none;
+}
+
+void moveTo(Json::Value& plan, const std::string& id, const std::string& begin, const std::string& end) {
+  Json::Value& slot = recordOf(plan, id)["schedules"][0]["occupyTime"][0];
+  slot["timeBegin"] = "2026-01-05 " + begin;
+  slot["timeEnd"] = "2026-01-05 " + end;
+}
+
+void removeRecord(Json::Value& plan, const std::string& id) {
+  Json::Value& records = plan["operations"][0]["planUnits"][0]["operations"];
+  Json::Value kept(Json::arrayValue);
+  for (const Json::Value& one : records) {
+    if (one["operationId"].asString() != id) kept.append(one);
+  }
+  records = kept;
+}
+
+TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
+  struct Case {
+    const char* name;
+    std::function<void(Json::Value&)> change;
+    std::vector<std::string> violations;  // exact texts; empty: the plan holds
+  };
+  const std::vector<Case> cases = {
+      {"clean plan", [](Json::Value&) {}, {}},
+      {"overlap on a single resource",
+       [](Json::Value& plan) { moveTo(plan, "C", "09:15:00", "11:30:00"); },
+       {"resource SAW: A processSchedule [2026-01-05 09:00:00, 2026-01-05 09:30:00) overlaps C processSchedule "
+        "[2026-01-05 09:15:00, 2026-01-05 11:30:00)"}},
+      {"overlap with frozen work the result does not hold",
+       [](Json::Value& plan) {
+         removeRecord(plan, "F");
+         moveTo(plan, "A", "08:30:00", "09:30:00");
+       },
+       {"resource SAW: F processSchedule [2026-01-05 08:00:00, 2026-01-05 09:00:00) overlaps A processSchedule "
+        "[2026-01-05 08:30:00, 2026-01-05 09:30:00)",
+        "frozen F processSchedule on SAW is missing from the result"}},
+      {"piece outside the calendar",
+       [](Json::Value& plan) { moveTo(plan, "D", "16:30:00", "17:30:00"); },
+       {"resource WELDER: D processSchedule [2026-01-05 16:30:00, 2026-01-05 17:30:00) lies outside its available "
+        "times"}},
+      {"finish-to-start link without its minimum gap",
+       [](Json::Value& plan) { moveTo(plan, "B", "09:45:00", "10:00:00"); },
+       {"routing A -> B (NONE, gap 1800s): B begins 2026-01-05 09:45:00, before 2026-01-05 10:00:00 (A ends "
+        "2026-01-05 09:30:00)"}},
+      {"start-to-start link without its transport time",
+       [](Json::Value& plan) { moveTo(plan, "D", "09:45:00", "10:00:00"); },
+       {"routing C -> D (SS, gap 3600s): D begins 2026-01-05 09:45:00, before 2026-01-05 10:30:00 (C begins "
+        "2026-01-05 09:30:00)"}},
+      {"successor before the later split piece of its predecessor",
+       [](Json::Value& plan) {
+         Json::Value& a = recordOf(plan, "A");
+         a.removeMember("schedules");
+         Json::Value first = record("A", "SAW", "09:00:00", "09:15:00");
+         first["parentId"] = "A";
+         first["index"] = 0;
+         first.removeMember("operationId");
+         Json::Value second = record("A", "SAW", "09:15:00", "09:45:00");
+         second["parentId"] = "A";
+         second["index"] = 1;
+         second.removeMember("operationId");
+         plan["operations"][0]["planUnits"][0]["operations"].append(first);
+         plan["operations"][0]["planUnits"][0]["operations"].append(second);
+       },
+       {"resource SAW: A processSchedule [2026-01-05 09:15:00, 2026-01-05 09:45:00) overlaps C processSchedule "
+        "[2026-01-05 09:30:00, 2026-01-05 11:30:00)",
+        "routing A#1 -> B (NONE, gap 1800s): B begins 2026-01-05 10:00:00, before 2026-01-05 10:15:00 (A#1 ends "
+        "2026-01-05 09:45:00)"}},
+      {"frozen piece moved",
+       [](Json::Value& plan) { moveTo(plan, "F", "08:00:00", "08:30:00"); },
+       {"frozen F processSchedule on SAW is not where the input put it: [2026-01-05 08:00:00, 2026-01-05 "
+        "09:00:00)"}},
+      {"backlog operation with neither placement nor reason",
+       [](Json::Value& plan) { recordOf(plan, "C")["schedules"] = Json::arrayValue; },
+       {"backlog operation C is neither placed nor carries a failure reason"}},
+      {"backlog operation left unplaced with a reason",
+       [](Json::Value& plan) {
+         Json::Value& c = recordOf(plan, "C");
+         c["schedules"] = Json::arrayValue;
+         c["failedReason"].append(parseJson(R"({"type": "TIME_NOT_FOUND", "resources": ["SAW"]})"));
+       },
+       {}},
+      {"backlog operation missing from the result",
+       [](Json::Value& plan) { removeRecord(plan, "D"); },
+       {"backlog operation D is not in the result"}},
+      {"three at once on a parallel resource of two",
+       [](Json::Value& plan) { moveTo(plan, "G3", "09:30:00", "12:00:00"); },
+       {"resource PAR: 3 pieces at 2026-01-05 09:30:00, at most 2: G1 processSchedule [2026-01-05 08:00:00, "
+        "2026-01-05 10:00:00) G2 processSchedule [2026-01-05 09:00:00, 2026-01-05 11:00:00) G3 processSchedule "
+        "[2026-01-05 09:30:00, 2026-01-05 12:00:00)"}},
+      {"furnace batches that overlap without coinciding",
+       [](Json::Value& plan) { moveTo(plan, "H3", "09:00:00", "11:00:00"); },
+       {"resource FUR: batch H1 [2026-01-05 08:00:00, 2026-01-05 10:00:00) overlaps batch H3 [2026-01-05 "
+        "09:00:00, 2026-01-05 11:00:00) without coinciding"}},
+      {"furnace batch above its size",
+       [](Json::Value& plan) { moveTo(plan, "H3", "08:00:00", "10:00:00"); },
+       {"resource FUR: batch [2026-01-05 08:00:00, 2026-01-05 10:00:00) holds 3 pieces, at most 2 (H1, ...)"}},
+      {"piece on a resource nobody declared",
+       [](Json::Value& plan) { recordOf(plan, "G1")["schedules"][0]["resourceIds"][0] = "GHOST"; },
+       {"resource GHOST of G1 is not in resource.json"}},
+  };
+  const plancheck::PlanInput input = plantInput();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json::Value plan = cleanPlan();
+    c.change(plan);
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
+TEST(PlanChecker, ReadsInstantsAndDurationsAsTheFilesWriteThem) {
+  EXPECT_EQ(0, plancheck::parseInstant("1970-01-01 00:00:00"));
+  EXPECT_EQ(plancheck::parseInstant("2026-01-05"), plancheck::parseInstant("2026-01-05 00:00:00"));
+  EXPECT_EQ(86400LL * 1000000, plancheck::parseInstant("2024-03-01") - plancheck::parseInstant("2024-02-29"));
+  EXPECT_EQ("2026-01-05 08:30:00.500000", plancheck::formatInstant(plancheck::parseInstant("2026-01-05 08:30:00.5")));
+  EXPECT_EQ(27LL * 3600 * 1000000 + 5 * 60 * 1000000, plancheck::parseDuration("27:05:00"));
+  EXPECT_EQ(-90LL * 1000000, plancheck::parseDuration("-00:01:30"));
+  for (const char* bad : {"2026-13-01 00:00:00", "2026-01-05T08:00:00", "08:00", "2026-01-05 08:00:00 x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(plancheck::parseInstant(bad), std::runtime_error);
+  }
+}
+
+}  // namespace

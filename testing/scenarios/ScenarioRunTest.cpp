@@ -1,0 +1,133 @@
+// Every scenario folder beside this file, run as planners run the program:
+// the built scheduler in a scratch folder with the folder's "conf.json" and
+// "input/" and the built plug-ins. The run happens twice, in two folders, and
+// the two result files must be the same bytes; the plan is then judged by
+// the whole-plan checker and the folder's "expect.json".
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "PlanChecker.h"
+#include "ScenarioRun.h"
+#include "testsupport/TempDirTest.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+// Folders holding an "expect.json", in name order; read when the tests are
+// listed, so a new folder needs no new code.
+std::vector<std::string> scenarioNames() {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(APS_SCENARIO_DIR)) {
+    if (fs::is_regular_file(entry.path() / "expect.json")) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string testNameOf(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+class Scenario : public testsupport::TempDirTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  std::string scenarioDir() const { return std::string(APS_SCENARIO_DIR) + "/" + GetParam(); }
+};
+
+TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
+  const std::string name = GetParam();
+  const Json::Value expect = plancheck::readJsonFile(scenarioDir() + "/expect.json");
+  ASSERT_TRUE(expect.isObject()) << name << ": expect.json is not an object";
+  const std::string source = expect.isMember("source")
+                                 ? std::string(APS_SOURCE_DIR) + "/" + expect["source"].asString()
+                                 : scenarioDir();
+  const int status = expect.get("status", 1).asInt();
+  const std::string resultFile = expect.get("resultFile", "output/result.json").asString();
+
+  std::vector<std::string> results;
+  for (const char* run : {"first", "second"}) {
+    const std::string dir = tempDir() + "/" + run;
+    scenario::stageRun(source, dir);
+    const scenario::RunOutcome outcome = scenario::runScheduler(dir);
+    ASSERT_EQ("{\"status\":" + std::to_string(status) + "}", outcome.status)
+        << name << " (" << run << " run) errors:\n" << outcome.errorLog;
+    ASSERT_EQ(status == 1 ? 0 : 255, outcome.exitCode) << name << " (" << run << " run)";
+    if (status != 1) return;
+    ASSERT_TRUE(fs::is_regular_file(dir + "/" + resultFile)) << name << ": no " << resultFile;
+    results.push_back(scenario::fileText(dir + "/" + resultFile));
+  }
+  EXPECT_TRUE(results[0] == results[1]) << name << ": two runs of the same input wrote different " << resultFile
+                                        << "\nfirst:  " << results[0] << "\nsecond: " << results[1];
+
+  const Json::Value result = plancheck::readJsonFile(tempDir() + "/first/" + resultFile);
+  const plancheck::PlanInput input = plancheck::readPlanInput(tempDir() + "/first/input");
+  for (const std::string& violation : plancheck::checkPlan(result, input)) {
+    ADD_FAILURE() << name << ": " << violation;
+  }
+
+  if (expect.isMember("placed")) {
+    int placed = 0;
+    std::string notPlaced;
+    for (const Json::Value& id : input.backlog) {
+      const plancheck::OperationOutcome outcome = plancheck::outcomeOf(result, id.asString());
+      if (outcome.hasPieces && !outcome.hasReasons) {
+        ++placed;
+      } else {
+        notPlaced += " " + id.asString();
+      }
+    }
+    EXPECT_EQ(expect["placed"].asInt(), placed) << name << ": backlog operations not fully placed:" << notPlaced;
+  }
+  const Json::Value& unplaced = expect["unplaced"];
+  for (const std::string& id : unplaced.getMemberNames()) {
+    const plancheck::OperationOutcome outcome = plancheck::outcomeOf(result, id);
+    EXPECT_TRUE(outcome.found) << name << ": " << id << " is not in the result";
+    EXPECT_TRUE(outcome.hasReasons) << name << ": " << id << " must stay unplaced with a failure reason";
+    for (const Json::Value& type : unplaced[id]) {
+      EXPECT_NE(outcome.reasonTypes.end(),
+                std::find(outcome.reasonTypes.begin(), outcome.reasonTypes.end(), type.asString()))
+          << name << ": " << id << " has no failure reason of type " << type.asString();
+    }
+  }
+
+  // A work order ends when the last piece of any of its operations ends.
+  auto checkDue = [&](const char* key, bool late) {
+    for (const Json::Value& id : expect[key]) {
+      const Json::Value* order = nullptr;
+      for (const Json::Value& candidate : input.workOrders) {
+        if (candidate["id"].asString() == id.asString()) order = &candidate;
+      }
+      ASSERT_NE(nullptr, order) << name << ": " << key << " names " << id.asString() << ", not in workorder.json";
+      const long long due = plancheck::parseInstant((*order)["dueDate"].asString());
+      bool any = false;
+      long long end = 0;
+      for (const Json::Value& operation : input.operations) {
+        if (operation["workOrderId"].asString() != id.asString()) continue;
+        const plancheck::OperationOutcome outcome = plancheck::outcomeOf(result, operation["operationId"].asString());
+        if (!outcome.hasPieces) continue;
+        end = any ? std::max(end, outcome.end) : outcome.end;
+        any = true;
+      }
+      ASSERT_TRUE(any) << name << ": work order " << id.asString() << " has nothing placed";
+      EXPECT_EQ(late, end > due) << name << ": work order " << id.asString() << " ends "
+                                 << plancheck::formatInstant(end) << ", due " << plancheck::formatInstant(due)
+                                 << (late ? "; must be late" : "; must be on time");
+    }
+  };
+  checkDue("lateWorkOrders", true);
+  checkDue("onTimeWorkOrders", false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, Scenario, ::testing::ValuesIn(scenarioNames()), testNameOf);
+
+}  // namespace
