@@ -3,6 +3,7 @@
 #include <list>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include <json/value.h>
 
@@ -36,7 +37,7 @@ CombinationIndex indexCombinations(const std::list<boost::shared_ptr<kernel::Com
 void appendRecords(const OperationPtr& operation, const CombinationIndex& combinations, Json::Value& records) {
   const auto found = combinations.find(operation->getId());
   if (found == combinations.end()) {
-    for (const Json::Value& record : operation->dump(true, nullptr)) records.append(record);
+    for (Json::Value& record : operation->dump(true, nullptr)) records.append(std::move(record));
     return;
   }
   // The run's pieces stand for the operation's share; its own pieces are
@@ -55,7 +56,7 @@ Json::Value planUnitElement(const aps::PlanUnit& unit, const CombinationIndex& c
     if (operation->getType() != aps::Operation::ORIGINAL_OPERATION) continue;
     appendRecords(operation, combinations, records);
   }
-  if (!records.empty()) element["operations"] = records;
+  if (!records.empty()) element["operations"] = std::move(records);
   element["planUnitId"] = unit.id;
   return element;
 }
@@ -95,11 +96,13 @@ void ApsResultDumper::dumpStardardResult(aps::ApsContext* context) const {
       element["planUnits"].append(planUnitElement(*unit, combinations));
     }
     element["workOrderId"] = order->id;
-    operations.append(element);
+    // Moved, not copied: a deep copy of every order's records doubles the
+    // writer's time and peak memory on large plants.
+    operations.append(std::move(element));
   }
 
   Json::Value root(Json::objectValue);
-  root["operations"] = operations;
+  root["operations"] = std::move(operations);
   root["kpi"] = getKpi(context);
   root["cancelledOperations"] = getCancelledOperation(context);
   context->dataDumper->dump(root, data_.resultFile);
