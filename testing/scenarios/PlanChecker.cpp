@@ -197,13 +197,17 @@ class Checker {
   void readResult() {
     for (const Json::Value* record : recordsOf(result_)) {
       const std::string owner = ownerOf(*record);
+      // A sub-operation record names itself and its parent: frozen work is
+      // given by its own id, routing links by the parent's.
+      const std::string self = record->get("operationId", owner).asString();
       inResult_.insert(owner);
+      inResult_.insert(self);
       Placement placement;
       placement.record = labelOf(*record);
       bool any = false;
       for (const Json::Value& schedule : (*record)["schedules"]) {
         Piece piece;
-        piece.operation = owner;
+        piece.operation = self;
         piece.type = schedule["type"].asString();
         piece.slots = slotsOf(schedule["occupyTime"]);
         for (const Json::Value& id : schedule["resourceIds"]) piece.resources.push_back(id.asString());
