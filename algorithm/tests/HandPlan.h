@@ -144,6 +144,10 @@ class HandPlan {
     context.combinationInfos.push_back(record);
   }
 
+  // The one machine every placement stands on, for tests that read its
+  // code or specs.
+  const boost::shared_ptr<aps::Resource>& machine() const { return machine_; }
+
   aps::ApsContext context;
 
  private:

@@ -19,6 +19,7 @@
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/ResourceModules.h"
@@ -120,7 +121,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
-    {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", made<algorithm::LunMarOutput>},
     {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", kNotBuiltYet},
 };

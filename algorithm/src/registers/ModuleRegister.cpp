@@ -9,6 +9,7 @@
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -26,6 +27,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::DllLoader>(aps::RegistersKey::MODULE, "dllLoader");
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
+  registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
