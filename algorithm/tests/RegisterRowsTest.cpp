@@ -22,6 +22,13 @@
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
+#include "algorithm/module/TimeBoundDumper.h"
+#include "algorithm/module/Data4QEBPlastic.h"
+#include "algorithm/module/PreProcessForInifinityResource.h"
+#include "algorithm/batch/BatchLimitRules.h"
+#include "algorithm/postprocess/TimeBoundaryValidator.h"
+#include "kernel/strategy/PostProcessForMakeEffective.h"
+#include "kernel/strategy/PostProcessorsForSchedule.h"
 #include "algorithm/registers/ResourceModules.h"
 #include "algorithm/registers/RuleModules.h"
 #include "algorithm/registers/ScheduleModules.h"
@@ -105,20 +112,20 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", made<algorithm::TimeBoundDumper>},
     {"Module", keyed<RegistersKey::MODULE>, "dllLoader", made<algorithm::DllLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "dataLoader4QEBPlastic", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoader4QEBPlastic", made<algorithm::Data4QEBPlastic>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", made<algorithm::PreProcessForInifinityResource>},
     {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
     {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", made<algorithm::LunMarOutput>},
@@ -156,6 +163,20 @@ const Row kSmallFamilies[] = {
     {"ResourceModules", resourceKinds, "furnanceResources", made<aps::FurnaceResource>},
     {"ResourceModules", resourceKinds, "multipleResources", made<aps::MultipleResource>},
     {"RuleModules", ruleSets, "rulesForQuexal", kNotBuiltYet},
+    {"Batch Limit Rule", keyed<RegistersKey::BATCH_LIMIT_RULE>, "numSpec", made<algorithm::BatchLimitRuleForNumSpec>},
+    {"Batch Limit Rule", keyed<RegistersKey::BATCH_LIMIT_RULE>, "strSpec", made<algorithm::BatchLimitRuleForStrSpec>},
+    {"Batch Limit Rule", keyed<RegistersKey::BATCH_LIMIT_RULE>, "spec", made<algorithm::BatchLimitRuleForSpec>},
+    {"Batch Limit Rule", keyed<RegistersKey::BATCH_LIMIT_RULE>, "differentProducts",
+     made<algorithm::BatchLimitRuleForDifferenceProducts>},
+    // the kernel's two steps share the register
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "makeEffective", made<aps::PostProcessForMakeEffective>},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "postProcessors", made<kernel::PostProcessorsForSchedule>},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "splitByCIP", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "splitByShift", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "minGapProcessor", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "TimeBoundaryValidator", made<algorithm::TimeBoundaryValidator>},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "scheduleTogether", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory", kNotBuiltYet},
 };
 
 const char kOrdering[] = "Operation Compare Strategy";

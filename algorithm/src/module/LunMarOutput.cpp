@@ -30,8 +30,6 @@
 
 namespace algorithm {
 
-const std::string split = ",";
-
 namespace {
 
 const char kFixedColumns[] =

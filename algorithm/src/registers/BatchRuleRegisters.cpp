@@ -2,6 +2,7 @@
 // hold together, which timelines create by name from their own settings.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/batch/BatchLimitRules.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {
@@ -10,6 +11,10 @@ BatchLimitRule::BatchLimitRule() {
   printGroupStart("BatchLimitRule");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::BATCH_LIMIT_RULE);
   // rows, in this order: numSpec, strSpec, spec, differentProducts
+  registerClass<algorithm::BatchLimitRuleForNumSpec>(aps::RegistersKey::BATCH_LIMIT_RULE, "numSpec");
+  registerClass<algorithm::BatchLimitRuleForStrSpec>(aps::RegistersKey::BATCH_LIMIT_RULE, "strSpec");
+  registerClass<algorithm::BatchLimitRuleForSpec>(aps::RegistersKey::BATCH_LIMIT_RULE, "spec");
+  registerClass<algorithm::BatchLimitRuleForDifferenceProducts>(aps::RegistersKey::BATCH_LIMIT_RULE, "differentProducts");
   printGroupEnd("BatchLimitRule");
 }
 

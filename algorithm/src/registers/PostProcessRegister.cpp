@@ -2,6 +2,7 @@
 // post-processors, beside the kernel's own steps.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/postprocess/TimeBoundaryValidator.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {
@@ -10,6 +11,7 @@ PostProcessStrategy::PostProcessStrategy() {
   printGroupStart("PostProcessStrategy");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::POST_PROCESS);
   // rows: the six schedule post-processors, in their table order
+  registerClass<algorithm::TimeBoundaryValidator>(aps::RegistersKey::POST_PROCESS, "TimeBoundaryValidator");
   printGroupEnd("PostProcessStrategy");
 }
 

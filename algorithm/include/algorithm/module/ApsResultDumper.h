@@ -55,6 +55,17 @@ class ApsResultDumper : public libkestrel::ModuleProcessor<aps::ApsContext, aps:
   // share of work orders.
   Json::Value getKpi(aps::ApsContext* context) const;
 
+  // Two comma-separated files in the data dumper's folder that no step of a
+  // chain writes today. "Change_info.csv": per resource, every setup and
+  // process piece cut at 00:00 and 12:00, minutes counted within the half
+  // day. "Order_status.csv": per work order (in the context's order) its
+  // last operation without successors, on time, delayed or unplaced. A
+  // field holding the separator, a quote or a line break is quoted, so a
+  // code with a comma cannot shift the columns. Without a data dumper, or
+  // when the file cannot be opened, they fail naming the module or the path.
+  void dumpChangeInfo(aps::ApsContext* context) const;
+  void dumpOrderStatus(aps::ApsContext* context) const;
+
  private:
   Data4Bind data_;
 };

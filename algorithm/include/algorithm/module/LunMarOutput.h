@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithm/module/TextOutputColumns.h"
 #include "kernel/kernel/ApsContext.h"
 #include "libkestrel/module/ModuleProcessor.h"
 
@@ -17,15 +18,6 @@ class Binder;
 }
 
 namespace algorithm {
-
-// The spec names of the trailing columns are the kernel's lists, so that this
-// output and the result table of the debug dumps never disagree on them.
-using aps::operation_keys;
-using aps::order_keys;
-using aps::resource_keys;
-
-// Field separator of the customer's text.
-extern const std::string split;
 
 // Writes the plan for one customer as a comma-separated UTF-8 text: a header
 // of fixed Chinese column names and the spec names, then one row per placed

@@ -1,0 +1,7 @@
+#include "algorithm/module/TextOutputColumns.h"
+
+namespace algorithm {
+
+const std::string split = ",";
+
+}  // namespace algorithm
