@@ -9,7 +9,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "algorithm/batch/BatchLimitRules.h"
+#include "algorithm/rule/BatchLimitRules.h"
 #include "fakes/PlacedPiece.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"

@@ -4,7 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include "RoutingFake.h"
-#include "algorithm/postprocess/TimeBoundaryValidator.h"
+#include "algorithm/strategies/postProcessors/TimeBoundaryValidator.h"
 #include "fakes/PlacedPiece.h"
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/SetupSchedule.h"

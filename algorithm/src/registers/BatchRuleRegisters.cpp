@@ -2,7 +2,7 @@
 // hold together, which timelines create by name from their own settings.
 #include "registers/RegistrationGroups.h"
 
-#include "algorithm/batch/BatchLimitRules.h"
+#include "algorithm/rule/BatchLimitRules.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {

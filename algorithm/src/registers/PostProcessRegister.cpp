@@ -2,7 +2,7 @@
 // post-processors, beside the kernel's own steps.
 #include "registers/RegistrationGroups.h"
 
-#include "algorithm/postprocess/TimeBoundaryValidator.h"
+#include "algorithm/strategies/postProcessors/TimeBoundaryValidator.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {

@@ -1,4 +1,4 @@
-#include "algorithm/batch/BatchLimitRules.h"
+#include "algorithm/rule/BatchLimitRules.h"
 
 #include <string>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "algorithm/postprocess/TimeBoundaryValidator.h"
+#include "algorithm/strategies/postProcessors/TimeBoundaryValidator.h"
 
 #include <cstdint>
 #include <limits>
