@@ -29,7 +29,13 @@
 #include "algorithm/strategies/postProcessors/TimeBoundaryValidator.h"
 #include "kernel/strategy/PostProcessForMakeEffective.h"
 #include "kernel/strategy/PostProcessorsForSchedule.h"
+#include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
+#include "algorithm/registers/KPIModules.h"
+#include "algorithm/registers/OperationContinueConditionModules.h"
+#include "algorithm/registers/ResourceContinueConditionModules.h"
 #include "algorithm/registers/ResourceModules.h"
+#include "algorithm/strategy/continueCondition/OperationCompareValues.h"
+#include "algorithm/strategy/continueCondition/ResourceContinueRules.h"
 #include "algorithm/registers/RuleModules.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
@@ -76,6 +82,13 @@ const objweave::ClassRegister* keyed() {
 }
 const objweave::ClassRegister* scheduleKinds() { return &aps::Singleton<algorithm::ScheduleModules>::instance(); }
 const objweave::ClassRegister* resourceKinds() { return &aps::Singleton<algorithm::ResourceModules>::instance(); }
+const objweave::ClassRegister* operationContinueValues() {
+  return &aps::Singleton<algorithm::OperationContinueConditionModules>::instance();
+}
+const objweave::ClassRegister* resourceContinueLimits() {
+  return &aps::Singleton<algorithm::ResourceContinueConditionModules>::instance();
+}
+const objweave::ClassRegister* kpiCalculators() { return &aps::Singleton<algorithm::KPIModules>::instance(); }
 // The rule loader builds one per load; any one shows what a load offers.
 const objweave::ClassRegister* ruleSets() {
   static const algorithm::RuleModules sets;
@@ -177,6 +190,42 @@ const Row kSmallFamilies[] = {
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "TimeBoundaryValidator", made<algorithm::TimeBoundaryValidator>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "scheduleTogether", kNotBuiltYet},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory", kNotBuiltYet},
+};
+
+const char kEvaluation[] = "Evaluation Function Strategy";
+const Source evaluation = keyed<RegistersKey::EVALUATION_FUNCTION_STRATEGY>;
+
+// The families of the resource-led and greedy solvers and of the local search.
+const Row kSolverFamilies[] = {
+    {"OperationContinueConditionModules", operationContinueValues, "sameProduct",
+     made<algorithm::OperationCompareValueForSameProduct>},
+    {"OperationContinueConditionModules", operationContinueValues, "specProduct",
+     made<algorithm::OperationCompareValueForSpecProduct>},
+    {"OperationContinueConditionModules", operationContinueValues, "numSpec",
+     made<algorithm::OperationCompareValueForNumSpec>},
+    {"OperationContinueConditionModules", operationContinueValues, "strSpec",
+     made<algorithm::OperationCompareValueForStrSpec>},
+    {"OperationContinueConditionModules", operationContinueValues, "sameProductForDemand",
+     made<algorithm::OperationCompareValueBySameProductForDemand>},
+    {"ResourceContinueConditionModules", resourceContinueLimits, "MaxProcessDurLimit",
+     made<algorithm::MaxProcessDurLimit>},
+    {"ResourceContinueConditionModules", resourceContinueLimits, "MaxQuantityLimit", made<algorithm::MaxQuantityLimit>},
+    {"ResourceContinueConditionModules", resourceContinueLimits, "MaxOperationCountLimit",
+     made<algorithm::MaxOperationCountLimit>},
+    {"KPIModules", kpiCalculators, "orderMaximizationWithoutDelay", kNotBuiltYet},
+    {"KPIModules", kpiCalculators, "resourceUtilizationMaxinize", kNotBuiltYet},
+    {"KPIModules", kpiCalculators, "leadTimeMinimization", kNotBuiltYet},
+    {"KPIModules", kpiCalculators, "minimizeIdleTime", kNotBuiltYet},
+    {"KPIModules", kpiCalculators, "inventoryMinimization", made<algorithm::KPICalculator4InventoryMin>},
+    {kEvaluation, evaluation, "evaluationFunctionForDueDate", kNotBuiltYet},
+    {kEvaluation, evaluation, "evaluationFunctionForSwitchTask", kNotBuiltYet},
+    {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial", kNotBuiltYet},
+    {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation", kNotBuiltYet},
+    {kEvaluation, evaluation, "evaluationFunctionForInventory", kNotBuiltYet},
+    {kEvaluation, evaluation, "productionCycle", kNotBuiltYet},
+    {kEvaluation, evaluation, "personalOrDeviceUtilizationRate", kNotBuiltYet},
+    {kEvaluation, evaluation, "residenceTime", kNotBuiltYet},
+    {kEvaluation, evaluation, "specBoundaries", kNotBuiltYet},
 };
 
 const char kOrdering[] = "Operation Compare Strategy";
@@ -282,6 +331,10 @@ TEST(RegisterRows, OrderingAndSelectionStrategiesCreateTheirRowsClasses) {
 
 TEST(RegisterRows, KernelKeyFamiliesAndKindRegistersCreateTheirRowsClasses) {
   checkRegisters({std::begin(kSmallFamilies), std::end(kSmallFamilies)});
+}
+
+TEST(RegisterRows, SolverAndLocalSearchFamiliesCreateTheirRowsClasses) {
+  checkRegisters({std::begin(kSolverFamilies), std::end(kSolverFamilies)});
 }
 
 TEST(RegisterRows, ConfigurationsNameClassesInAnyCaseWithTheirSettings) {

@@ -1,5 +1,6 @@
 // Specs and spec requests as the input files give them: created by registered
 // class name, ordered by name and key part, and matched request against spec.
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -129,6 +130,39 @@ TEST(Spec, ValueTextsOfEachKind) {
     ASSERT_TRUE(s);
     EXPECT_EQ(c.text, s->getValueStr());
   }
+}
+
+TEST(Spec, DistanceOnlyBetweenValuesOfOneJsonType) {
+  const double kNone = std::numeric_limits<double>::lowest();
+  struct Case {
+    Json::Value value;
+    Json::Value other;
+    double distance;
+  };
+  const std::vector<Case> cases = {
+      {10.5, 8.0, 2.5},
+      {8.0, 10.5, -2.5},
+      {7, 3, 4.0},
+      {7, 7.0, kNone},  // an integer and a real
+      {"a", "a", 0.0},
+      {"a", 1, kNone},
+      {true, true, kNone},
+      {Json::Value(), Json::Value(), kNone},
+  };
+  for (const Case& c : cases) {
+    Spec a;
+    Spec b;
+    a.value = c.value;
+    b.value = c.other;
+    EXPECT_EQ(c.distance, a.sub(&b)) << c.value << " against " << c.other;
+  }
+  Spec a;
+  Spec b;
+  a.value = "a";
+  b.value = "b";
+  EXPECT_LT(0.0, b.sub(&a)) << "texts compare";
+  EXPECT_GT(0.0, a.sub(&b)) << "texts compare";
+  EXPECT_EQ(kNone, a.sub(nullptr));
 }
 
 TEST(Spec, OrderedByNameThenKeyPart) {

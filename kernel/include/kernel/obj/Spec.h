@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,24 @@ class Spec : public SpecKey {
 
   virtual std::string getValueStr() const;
 
+  // How far this value lies from the other's: numbers of one JSON type
+  // subtract as doubles, texts compare (negative, zero or positive). Values
+  // of different JSON types (an integer and a real too) or of other kinds
+  // have no distance and give the lowest double, which no real distance
+  // reaches. Inline so that every library that ranks by specs has its copy.
+  double sub(const Spec* other) const;
+
   // The text form of a spec value used in outputs.
   static std::string valueText(const Json::Value& value);
 };
+
+inline double Spec::sub(const Spec* other) const {
+  if (other && value.type() == other->value.type()) {
+    if (value.isNumeric()) return value.asDouble() - other->value.asDouble();
+    if (value.isString()) return static_cast<double>(value.asString().compare(other->value.asString()));
+  }
+  return std::numeric_limits<double>::lowest();
+}
 
 template <class T>
 class SpecT : public Spec {
