@@ -43,7 +43,11 @@
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"
+#include "algorithm/strategy/operationCompare/GlassLineComparators.h"
+#include "algorithm/strategy/operationCompare/OperationExprComparator.h"
 #include "algorithm/strategy/operationCompare/OperationValueComparators.h"
+#include "algorithm/strategy/operationCompare/SpecValueComparator.h"
+#include "algorithm/strategy/operationCompare/SpecifiedOperationPriorityComparator.h"
 #include "algorithm/strategy/operationCompare/TopOrderComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
 #include "algorithm/strategy/resource/ResourceCompareByDuration.h"
@@ -258,16 +262,16 @@ const Row kOperationCompare[] = {
     {kOrdering, ordering, "priorityForTopWorkOrder", made<algorithm::OperationCompareByPriorityForTopWorkOrder>},
     {kOrdering, ordering, "priorityForCustomerOrder", made<algorithm::OperationCompareByPriorityForTopCustomerOrder>},
     {kOrdering, ordering, "productCodeForWorkOrder", made<algorithm::OperationCompareByWOProductCode>},
-    {kOrdering, ordering, "exprComparator", kNotBuiltYet},
+    {kOrdering, ordering, "exprComparator", made<algorithm::OperationExprComparator>},
     {kOrdering, ordering, "totalDurForWorkOrder", made<algorithm::OperationCompareByWOTotalDur>},
     {kOrdering, ordering, "operationCountForWorkOrder", made<algorithm::OperationCompareByWOOperationCount>},
     {kOrdering, ordering, "processDurForOperation", made<algorithm::OperationCompareByProcessDur>},
-    {kOrdering, ordering, "woSpecifyOperationPriority", kNotBuiltYet},
+    {kOrdering, ordering, "woSpecifyOperationPriority", made<algorithm::OperationCompareByWOSpecifyOperationPriority>},
     {kOrdering, ordering, "priorityForOperation", made<algorithm::OperationCompareByPriority>},
     {kOrdering, ordering, "dumoFirst", made<algorithm::OperationCompareForDumoFirst>},
-    {kOrdering, ordering, "useDumoPriority", kNotBuiltYet},
-    {kOrdering, ordering, "valueForSpec", kNotBuiltYet},
-    {kOrdering, ordering, "dumoInventoryBalance", kNotBuiltYet},
+    {kOrdering, ordering, "useDumoPriority", made<algorithm::OperationCompareForDumoPriority>},
+    {kOrdering, ordering, "valueForSpec", made<algorithm::OperationCompareBySpecValue>},
+    {kOrdering, ordering, "dumoInventoryBalance", made<algorithm::OperationCompareByDumoInventory>},
     {kOrdering, ordering, "prevFinishedProportion", kNotBuiltYet},
 };
 

@@ -2,7 +2,11 @@
 // configuration loader installs in the scheduling parameter.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/strategy/operationCompare/GlassLineComparators.h"
+#include "algorithm/strategy/operationCompare/OperationExprComparator.h"
 #include "algorithm/strategy/operationCompare/OperationValueComparators.h"
+#include "algorithm/strategy/operationCompare/SpecValueComparator.h"
+#include "algorithm/strategy/operationCompare/SpecifiedOperationPriorityComparator.h"
 #include "algorithm/strategy/operationCompare/TopOrderComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"
@@ -35,14 +39,17 @@ OperationCompareStrategys::OperationCompareStrategys() {
   registerClass<algorithm::OperationCompareByPriorityForTopWorkOrder>(key, "priorityForTopWorkOrder");
   registerClass<algorithm::OperationCompareByPriorityForTopCustomerOrder>(key, "priorityForCustomerOrder");
   registerClass<algorithm::OperationCompareByWOProductCode>(key, "productCodeForWorkOrder");
-  // exprComparator
+  registerClass<algorithm::OperationExprComparator>(key, "exprComparator");
   registerClass<algorithm::OperationCompareByWOTotalDur>(key, "totalDurForWorkOrder");
   registerClass<algorithm::OperationCompareByWOOperationCount>(key, "operationCountForWorkOrder");
   registerClass<algorithm::OperationCompareByProcessDur>(key, "processDurForOperation");
-  // woSpecifyOperationPriority
+  registerClass<algorithm::OperationCompareByWOSpecifyOperationPriority>(key, "woSpecifyOperationPriority");
   registerClass<algorithm::OperationCompareByPriority>(key, "priorityForOperation");
   registerClass<algorithm::OperationCompareForDumoFirst>(key, "dumoFirst");
-  // useDumoPriority, valueForSpec, dumoInventoryBalance, prevFinishedProportion
+  registerClass<algorithm::OperationCompareForDumoPriority>(key, "useDumoPriority");
+  registerClass<algorithm::OperationCompareBySpecValue>(key, "valueForSpec");
+  registerClass<algorithm::OperationCompareByDumoInventory>(key, "dumoInventoryBalance");
+  // prevFinishedProportion
   printGroupEnd("OperationCompareStrategys");
 }
 
