@@ -46,9 +46,11 @@
 #include "algorithm/strategy/operationCompare/GlassLineComparators.h"
 #include "algorithm/strategy/operationCompare/OperationExprComparator.h"
 #include "algorithm/strategy/operationCompare/OperationValueComparators.h"
+#include "algorithm/strategy/operationCompare/RoutingAggregateComparators.h"
 #include "algorithm/strategy/operationCompare/SpecValueComparator.h"
 #include "algorithm/strategy/operationCompare/SpecifiedOperationPriorityComparator.h"
 #include "algorithm/strategy/operationCompare/TopOrderComparators.h"
+#include "algorithm/strategy/operationCompare/WorkOrderAggregateComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
 #include "algorithm/strategy/resource/ResourceCompareByDuration.h"
 #include "algorithm/strategy/resource/ResourceCompareByFit.h"
@@ -243,16 +245,16 @@ const Row kOperationCompare[] = {
     {kOrdering, ordering, "priorityForWorkOrder", made<algorithm::OperationCompareByWOPriority>},
     {kOrdering, ordering, "quantityForWorkOrder", made<algorithm::OperationCompareByWOQuantity>},
     {kOrdering, ordering, "receiveDateForWorkOrder", made<algorithm::OperationCompareByWOReceiveDate>},
-    {kOrdering, ordering, "urgencyForWorkOrder", kNotBuiltYet},
+    {kOrdering, ordering, "urgencyForWorkOrder", made<algorithm::OperationCompareByWOUrgency>},
     {kOrdering, ordering, "lastStartTimeForOperation", made<algorithm::OperationCompareByOperationLastStart>},
-    {kOrdering, ordering, "prevBeginTime", kNotBuiltYet},
+    {kOrdering, ordering, "prevBeginTime", made<algorithm::OperationCompareByPrevBeginTime>},
     {kOrdering, ordering, "lastEndTimeForOperation", made<algorithm::OperationCompareByOperationLastEnd>},
-    {kOrdering, ordering, "leftCountForOperation", kNotBuiltYet},
-    {kOrdering, ordering, "leftProcessDurForOperation", kNotBuiltYet},
+    {kOrdering, ordering, "leftCountForOperation", made<algorithm::OperationCompareByPULeftCount>},
+    {kOrdering, ordering, "leftProcessDurForOperation", made<algorithm::OperationCompareByPULeftProcessDur>},
     {kOrdering, ordering, "earlistStartForOperation", made<algorithm::OperationCompareByEarliestStart>},
-    {kOrdering, ordering, "spareTimeForWorkOrder", kNotBuiltYet},
-    {kOrdering, ordering, "minSlakeTimeForWorkOrder", kNotBuiltYet},
-    {kOrdering, ordering, "leftDurForWorkOrder", kNotBuiltYet},
+    {kOrdering, ordering, "spareTimeForWorkOrder", made<algorithm::OperationCompareByWOSpareTime>},
+    {kOrdering, ordering, "minSlakeTimeForWorkOrder", made<algorithm::OperationCompareByWOMinSlakeTime>},
+    {kOrdering, ordering, "leftDurForWorkOrder", made<algorithm::OperationCompareByWOLeftDur>},
     {kOrdering, ordering, "latestEndForOperation", made<algorithm::OperationCompareByLatestEnd>},
     {kOrdering, ordering, "priorityForProduct", made<algorithm::OperationCompareByProductPriority>},
     {kOrdering, ordering, "deliveryDateForCustomerOrder",
@@ -272,7 +274,7 @@ const Row kOperationCompare[] = {
     {kOrdering, ordering, "useDumoPriority", made<algorithm::OperationCompareForDumoPriority>},
     {kOrdering, ordering, "valueForSpec", made<algorithm::OperationCompareBySpecValue>},
     {kOrdering, ordering, "dumoInventoryBalance", made<algorithm::OperationCompareByDumoInventory>},
-    {kOrdering, ordering, "prevFinishedProportion", kNotBuiltYet},
+    {kOrdering, ordering, "prevFinishedProportion", made<algorithm::OperationCompareByPrevFinished>},
 };
 
 // The kernel's "bestMatchWithPrev" shares the register with the library's rows.

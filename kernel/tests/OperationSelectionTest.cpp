@@ -1,8 +1,9 @@
 // The default operation selection: sorting by the configured comparators
 // (ties by key, stable), keeping work orders together, popping in routing
 // order forwards and backwards, the cache taking precedence, best match among
-// equally ranked operations, merging comparator lists, and binding it as the
-// scheduling parameter's "sortStrategyForOperation".
+// equally ranked operations, merging comparator lists, the plan-unit table
+// every sort shows its comparators, and binding it as the scheduling
+// parameter's "sortStrategyForOperation".
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,46 @@ TEST_F(OperationSelectionTest, ATaggedOperationHasItsSuccessorsMovedInFrontOfIt)
   tail->after(head);
   head->addTag("together");
   EXPECT_EQ(sorted({tail, other, head}), (std::vector<std::string>{"tail", "head", "other"}));
+}
+
+// Remembers each plan-unit table it is shown.
+class RecordsPlanUnits : public aps::CompareStrategy<aps::OperationCompareParameter> {
+ public:
+  bool natureLess(const aps::OperationCompareParameter& p) const override {
+    seen.insert(p.planUnits);
+    return false;
+  }
+  mutable std::set<const aps::PlanUnitTable*> seen;
+};
+
+TEST_F(OperationSelectionTest, EveryWayOfSortingShowsTheComparatorsOneTableOfThePlanUnitsById) {
+  auto first = boost::make_shared<aps::PlanUnit>();
+  first->id = "U1";
+  auto twin = boost::make_shared<aps::PlanUnit>();
+  twin->id = "U1";
+  auto other = boost::make_shared<aps::PlanUnit>();
+  other->id = "U2";
+  planUnits = {first.get(), nullptr, twin.get(), other.get()};
+  SelectableOperation* a = op("a");
+  SelectableOperation* b = op("b");
+  SelectableOperation* c = op("c");
+  c->after(a);
+  a->addTag("together");
+  const auto recorder = boost::make_shared<RecordsPlanUnits>();
+  strategy.strategies = {recorder};
+  for (const char* way : {"plain", "inWorkOrder", "grouped"}) {
+    SCOPED_TRACE(way);
+    strategy.inWorkOrder = std::string(way) == "inWorkOrder";
+    strategy.groupTag = std::string(way) == "grouped" ? "together" : "";
+    recorder->seen.clear();
+    std::list<Operation*> list = {c, b, a};
+    aps::OperationSortParameter parameter(list, planUnits);
+    strategy.sort(parameter);
+    // Built once for the sort; where two plan units share an id the first
+    // listed is kept, and null entries are left out.
+    EXPECT_EQ(recorder->seen, (std::set<const aps::PlanUnitTable*>{&parameter.planUnitTable}));
+    EXPECT_EQ(parameter.planUnitTable, (aps::PlanUnitTable{{"U1", first.get()}, {"U2", other.get()}}));
+  }
 }
 
 TEST(OperationSelectionSettings, TheSchedulingParameterBindsItsSelectionAndHandsItTheDirection) {

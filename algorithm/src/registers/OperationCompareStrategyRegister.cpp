@@ -5,9 +5,11 @@
 #include "algorithm/strategy/operationCompare/GlassLineComparators.h"
 #include "algorithm/strategy/operationCompare/OperationExprComparator.h"
 #include "algorithm/strategy/operationCompare/OperationValueComparators.h"
+#include "algorithm/strategy/operationCompare/RoutingAggregateComparators.h"
 #include "algorithm/strategy/operationCompare/SpecValueComparator.h"
 #include "algorithm/strategy/operationCompare/SpecifiedOperationPriorityComparator.h"
 #include "algorithm/strategy/operationCompare/TopOrderComparators.h"
+#include "algorithm/strategy/operationCompare/WorkOrderAggregateComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -18,20 +20,22 @@ OperationCompareStrategys::OperationCompareStrategys() {
   printGroupStart("OperationCompareStrategys");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::OPERATION_COMPARE);
   const std::string& key = aps::RegistersKey::OPERATION_COMPARE;
-  // rows: the 33 operation-ordering strategies, in their table order; a
-  // comment holds the place of each row still to come
+  // rows: the 33 operation-ordering strategies, in their table order
   registerClass<algorithm::OperationCompareByWODueDate>(key, "dueDateForWorkOrder");
   registerClass<algorithm::OperationCompareByWOEarliestStart>(key, "earliestStartForWorkOrder");
   registerClass<algorithm::OperationCompareByWOPriority>(key, "priorityForWorkOrder");
   registerClass<algorithm::OperationCompareByWOQuantity>(key, "quantityForWorkOrder");
   registerClass<algorithm::OperationCompareByWOReceiveDate>(key, "receiveDateForWorkOrder");
-  // urgencyForWorkOrder
+  registerClass<algorithm::OperationCompareByWOUrgency>(key, "urgencyForWorkOrder");
   registerClass<algorithm::OperationCompareByOperationLastStart>(key, "lastStartTimeForOperation");
-  // prevBeginTime
+  registerClass<algorithm::OperationCompareByPrevBeginTime>(key, "prevBeginTime");
   registerClass<algorithm::OperationCompareByOperationLastEnd>(key, "lastEndTimeForOperation");
-  // leftCountForOperation, leftProcessDurForOperation
+  registerClass<algorithm::OperationCompareByPULeftCount>(key, "leftCountForOperation");
+  registerClass<algorithm::OperationCompareByPULeftProcessDur>(key, "leftProcessDurForOperation");
   registerClass<algorithm::OperationCompareByEarliestStart>(key, "earlistStartForOperation");
-  // spareTimeForWorkOrder, minSlakeTimeForWorkOrder, leftDurForWorkOrder
+  registerClass<algorithm::OperationCompareByWOSpareTime>(key, "spareTimeForWorkOrder");
+  registerClass<algorithm::OperationCompareByWOMinSlakeTime>(key, "minSlakeTimeForWorkOrder");
+  registerClass<algorithm::OperationCompareByWOLeftDur>(key, "leftDurForWorkOrder");
   registerClass<algorithm::OperationCompareByLatestEnd>(key, "latestEndForOperation");
   registerClass<algorithm::OperationCompareByProductPriority>(key, "priorityForProduct");
   registerClass<algorithm::OperationCompareByDeliveryDateForTopCustomerOrder>(key, "deliveryDateForCustomerOrder");
@@ -49,7 +53,7 @@ OperationCompareStrategys::OperationCompareStrategys() {
   registerClass<algorithm::OperationCompareForDumoPriority>(key, "useDumoPriority");
   registerClass<algorithm::OperationCompareBySpecValue>(key, "valueForSpec");
   registerClass<algorithm::OperationCompareByDumoInventory>(key, "dumoInventoryBalance");
-  // prevFinishedProportion
+  registerClass<algorithm::OperationCompareByPrevFinished>(key, "prevFinishedProportion");
   printGroupEnd("OperationCompareStrategys");
 }
 

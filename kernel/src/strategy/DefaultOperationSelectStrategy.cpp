@@ -66,7 +66,7 @@ void DefaultOperationSelectStrategy::init(boost::shared_ptr<DirectionEnum::Type>
   direction = std::move(sharedDirection);
 }
 
-int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const std::list<PlanUnit*>* planUnits) const {
+int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const PlanUnitTable* planUnits) const {
   OperationCompareParameter forward;
   forward.first = a;
   forward.second = b;
@@ -91,7 +91,7 @@ int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const s
 }
 
 void DefaultOperationSelectStrategy::sortList(std::list<Operation*>& operations,
-                                              const std::list<PlanUnit*>& planUnits) const {
+                                              const PlanUnitTable& planUnits) const {
   if (strategies.empty()) return;
   // std::list::sort is a stable merge sort: operations that neither the
   // comparators nor their keys separate keep their order.
@@ -108,7 +108,7 @@ void DefaultOperationSelectStrategy::sort(OperationSortParameter& parameter) con
   } else if (!groupTag.empty()) {
     sortGrouped(parameter);
   } else {
-    sortList(parameter.operations, parameter.planUnits);
+    sortList(parameter.operations, parameter.planUnitTable);
   }
 }
 
@@ -135,7 +135,7 @@ void DefaultOperationSelectStrategy::sortInWorkOrder(OperationSortParameter& par
     representatives.push_back(representative);
     groupOf[representative] = &group.second;
   }
-  sortList(representatives, parameter.planUnits);
+  sortList(representatives, parameter.planUnitTable);
   std::list<Operation*> rebuilt;
   for (Operation* representative : representatives) {
     const std::list<Operation*>& group = *groupOf.at(representative);
@@ -158,7 +158,7 @@ void DefaultOperationSelectStrategy::sortGrouped(OperationSortParameter& paramet
       recorded[operation].push_back(next);
     }
   }
-  sortList(parameter.operations, parameter.planUnits);
+  sortList(parameter.operations, parameter.planUnitTable);
   if (recorded.empty()) return;
   std::list<Operation*> rebuilt;
   for (Operation* operation : parameter.operations) {

@@ -8,6 +8,7 @@
 
 #include "kernel/kernel/DirectionEnum.h"
 #include "kernel/strategy/CompareStrategy.h"
+#include "kernel/strategy/OperationCompareParameter.h"
 #include "kernel/strategy/OperationSelectStrategy.h"
 
 namespace objweave {
@@ -19,8 +20,6 @@ namespace aps {
 class BestMatchWithPrevStrategy;
 class CacheForOperationSelection;
 class IScheduleComparator;
-class PlanUnit;
-struct OperationCompareParameter;
 
 // The kernel's operation selection. It sorts by an ordered list of operation
 // comparators (the first that separates two operations decides; ties fall
@@ -58,8 +57,9 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
   void merge(const DefaultOperationSelectStrategy& other) override;
 
   // -1 when `a` comes first, 1 when `b` does, 0 when no comparator
-  // separates them (keys not consulted).
-  int separate(Operation* a, Operation* b, const std::list<PlanUnit*>* planUnits) const;
+  // separates them (keys not consulted). `planUnits` is the sort's plan-unit
+  // table, null outside a sort.
+  int separate(Operation* a, Operation* b, const PlanUnitTable* planUnits) const;
   // Whether the operation may be placed now.
   bool isEligible(const Operation* operation) const;
 
@@ -76,7 +76,7 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
  private:
   void sortInWorkOrder(OperationSortParameter& parameter) const;
   void sortGrouped(OperationSortParameter& parameter) const;
-  void sortList(std::list<Operation*>& operations, const std::list<PlanUnit*>& planUnits) const;
+  void sortList(std::list<Operation*>& operations, const PlanUnitTable& planUnits) const;
 };
 
 }  // namespace aps
