@@ -13,36 +13,35 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
+#include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/LunMarOutput.h"
-#include "algorithm/module/ReverseModule.h"
-#include "algorithm/module/TimeBoundaryUpdateModule.h"
-#include "algorithm/module/TimeBoundDumper.h"
-#include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
-#include "algorithm/rule/BatchLimitRules.h"
-#include "algorithm/strategies/postProcessors/TimeBoundaryValidator.h"
-#include "kernel/strategy/PostProcessForMakeEffective.h"
-#include "kernel/strategy/PostProcessorsForSchedule.h"
-#include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
+#include "algorithm/module/ReverseModule.h"
+#include "algorithm/module/TimeBoundDumper.h"
+#include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "algorithm/registers/KPIModules.h"
 #include "algorithm/registers/OperationContinueConditionModules.h"
 #include "algorithm/registers/ResourceContinueConditionModules.h"
 #include "algorithm/registers/ResourceModules.h"
-#include "algorithm/strategy/continueCondition/OperationCompareValues.h"
-#include "algorithm/strategy/continueCondition/ResourceContinueRules.h"
 #include "algorithm/registers/RuleModules.h"
+#include "algorithm/registers/ScheduleComparatorModules.h"
 #include "algorithm/registers/ScheduleModules.h"
+#include "algorithm/rule/BatchLimitRules.h"
+#include "algorithm/strategies/postProcessors/TimeBoundaryValidator.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"
+#include "algorithm/strategy/continueCondition/OperationCompareValues.h"
+#include "algorithm/strategy/continueCondition/ResourceContinueRules.h"
 #include "algorithm/strategy/operationCompare/GlassLineComparators.h"
 #include "algorithm/strategy/operationCompare/OperationExprComparator.h"
 #include "algorithm/strategy/operationCompare/OperationValueComparators.h"
@@ -55,6 +54,9 @@
 #include "algorithm/strategy/resource/ResourceCompareByDuration.h"
 #include "algorithm/strategy/resource/ResourceCompareByFit.h"
 #include "algorithm/strategy/resource/ResourceCompareByTime.h"
+#include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForOrder.h"
+#include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForRest.h"
+#include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForSwitch.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/CleanupSchedule.h"
@@ -68,10 +70,12 @@
 #include "kernel/obj/SpecReq.h"
 #include "kernel/strategy/BestMatchWithPrevStrategy.h"
 #include "kernel/strategy/CacheForOperationSelection.h"
+#include "kernel/strategy/PostProcessForMakeEffective.h"
+#include "kernel/strategy/PostProcessorsForSchedule.h"
 #include "kernel/strategy/ShiftCounter.h"
+#include "kernel/strategy/SpecCounterForQuantity.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
-#include "kernel/strategy/SpecCounterForQuantity.h"
 #include "objweave/Binder.h"
 #include "testsupport/Json.h"
 
@@ -95,6 +99,9 @@ const objweave::ClassRegister* resourceContinueLimits() {
   return &aps::Singleton<algorithm::ResourceContinueConditionModules>::instance();
 }
 const objweave::ClassRegister* kpiCalculators() { return &aps::Singleton<algorithm::KPIModules>::instance(); }
+const objweave::ClassRegister* scheduleComparators() {
+  return &aps::Singleton<algorithm::ScheduleComparatorModules>::instance();
+}
 // The rule loader builds one per load; any one shows what a load offers.
 const objweave::ClassRegister* ruleSets() {
   static const algorithm::RuleModules sets;
@@ -182,6 +189,18 @@ const Row kSmallFamilies[] = {
     {"ResourceModules", resourceKinds, "furnanceResources", made<aps::FurnaceResource>},
     {"ResourceModules", resourceKinds, "multipleResources", made<aps::MultipleResource>},
     {"RuleModules", ruleSets, "rulesForQuexal", kNotBuiltYet},
+    {"ScheduleComparatorModules", scheduleComparators, "earlistBeginTime", kNotBuiltYet},
+    {"ScheduleComparatorModules", scheduleComparators, "longRest", made<algorithm::ScheduleComparatorForLongRest>},
+    {"ScheduleComparatorModules", scheduleComparators, "longTimeRest",
+     made<algorithm::ScheduleComparatorForLongTimeRest>},
+    {"ScheduleComparatorModules", scheduleComparators, "minimalConversion",
+     made<algorithm::ScheduleComparatorForSwitchDurMinimize>},
+    {"ScheduleComparatorModules", scheduleComparators, "maximizeNeedMeet",
+     made<algorithm::ScheduleComparatorForDueDate>},
+    {"ScheduleComparatorModules", scheduleComparators, "productionLineShortest",
+     made<algorithm::ScheduleComparatorForMinProcessDur>},
+    {"ScheduleComparatorModules", scheduleComparators, "cleanDisinfectionMinimize",
+     made<algorithm::ScheduleComparatorForResourceTagMinimize>},
     {"Batch Limit Rule", keyed<RegistersKey::BATCH_LIMIT_RULE>, "numSpec", made<algorithm::BatchLimitRuleForNumSpec>},
     {"Batch Limit Rule", keyed<RegistersKey::BATCH_LIMIT_RULE>, "strSpec", made<algorithm::BatchLimitRuleForStrSpec>},
     {"Batch Limit Rule", keyed<RegistersKey::BATCH_LIMIT_RULE>, "spec", made<algorithm::BatchLimitRuleForSpec>},
