@@ -51,8 +51,12 @@
 #include "algorithm/strategy/operationCompare/TopOrderComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderAggregateComparators.h"
 #include "algorithm/strategy/operationCompare/WorkOrderValueComparators.h"
+#include "algorithm/strategy/resource/ResourceCompareByDueDateWithExtra.h"
 #include "algorithm/strategy/resource/ResourceCompareByDuration.h"
 #include "algorithm/strategy/resource/ResourceCompareByFit.h"
+#include "algorithm/strategy/resource/ResourceCompareByGroupMembers.h"
+#include "algorithm/strategy/resource/ResourceCompareByNeighbours.h"
+#include "algorithm/strategy/resource/ResourceCompareByRouting.h"
 #include "algorithm/strategy/resource/ResourceCompareByTime.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForOrder.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForRest.h"
@@ -299,25 +303,25 @@ const Row kOperationCompare[] = {
 // The kernel's "bestMatchWithPrev" shares the register with the library's rows.
 const Row kResourceCompare[] = {
     {kSelection, selection, "bestMatchWithPrev", made<aps::BestMatchWithPrevStrategies>},
-    {kSelection, selection, "highestPriority", kNotBuiltYet},
+    {kSelection, selection, "highestPriority", made<algorithm::ResourceCompareByPriority>},
     {kSelection, selection, "lastScheduled", made<algorithm::ResourceCompareByLastSchedule>},
     {kSelection, selection, "earliestAvailable", made<algorithm::ResourceCompareByEarliestAvailable>},
     {kSelection, selection, "switchDurMinimize", made<algorithm::ResourceCompareBySwitchDurMinimize>},
     {kSelection, selection, "processDurMinimize", made<algorithm::ResourceCompareByProcessDurMinimize>},
-    {kSelection, selection, "sameProductFirst", kNotBuiltYet},
-    {kSelection, selection, "sameOrderFirst", kNotBuiltYet},
+    {kSelection, selection, "sameProductFirst", made<algorithm::ResourceCompareBySameProduct>},
+    {kSelection, selection, "sameOrderFirst", made<algorithm::ResourceCompareBySameOrder>},
     {kSelection, selection, "resourceTagMinimize", made<algorithm::ResourceCompareByTagMinimize>},
-    {kSelection, selection, "sameLineFirst", kNotBuiltYet},
+    {kSelection, selection, "sameLineFirst", made<algorithm::ResourceCompareBySameLineFirst>},
     {kSelection, selection, "loadBalance", made<algorithm::ResourceCompareByLoadBalance>},
     {kSelection, selection, "earliestEndForAssignedSchedules",
      made<algorithm::ResourceCompareByEarlistForAssignedSchedules>},
     {kSelection, selection, "dueDate", made<algorithm::ResourceCompareByDueDate>},
-    {kSelection, selection, "establishmentBalance", kNotBuiltYet},
-    {kSelection, selection, "dueDateWithExtra", kNotBuiltYet},
+    {kSelection, selection, "establishmentBalance", made<algorithm::ResourceCompareByEstablishmentBalance>},
+    {kSelection, selection, "dueDateWithExtra", made<algorithm::ResourceCompareByDueDateWithExtra>},
     {kSelection, selection, "compareByProcessRate", made<algorithm::ResourceCompareByProcessDurMinimize>},
     {kSelection, selection, "compareByGroup", made<algorithm::ResourceCompareByGroup>},
-    {kSelection, selection, "compareByTransport", kNotBuiltYet},
-    {kSelection, selection, "compareByGroupGapDur", kNotBuiltYet},
+    {kSelection, selection, "compareByTransport", made<algorithm::ResourceCompareByTransport>},
+    {kSelection, selection, "compareByGroupGapDur", made<algorithm::ResourceCompareByGroupGapDur>},
     {kSelection, selection, "compareByEndTime", made<algorithm::ResourceCompareByEndTime>},
 };
 

@@ -27,6 +27,10 @@ TEST(CombinationOperation, TheOperationsMadeTogetherAreItsGroupMembers) {
   EXPECT_EQ(run.getOperations(), (std::vector<aps::Operation*>{a.get(), b.get(), &notShared}));
   EXPECT_EQ(run.getGroupMembers(), (std::vector<boost::shared_ptr<aps::Operation>>{a, b}))
       << "an operation nobody shares cannot be handed out";
+  const std::vector<aps::Operation::GroupMember> withCandidates = run.getGroupMembersWithCandidates();
+  ASSERT_EQ(2u, withCandidates.size()) << "the same members, without candidates of their own";
+  EXPECT_EQ(b, withCandidates[1].operation);
+  EXPECT_FALSE(withCandidates[1].candidateResources);
   run.setOperations(run.getOperations());
   EXPECT_EQ(run.getOperations().size(), 3u);
 }

@@ -2,6 +2,7 @@
 
 #include <boost/assert.hpp>
 #include <json/value.h>
+#include <utility>
 
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/FailedReason.h"
@@ -15,6 +16,12 @@ const char* Operation::StatusEnum::enum_str_info[] = {"locked",     "planned",  
 Operation::~Operation() = default;
 
 std::vector<boost::shared_ptr<Operation>> Operation::getGroupMembers() const { return {}; }
+
+std::vector<Operation::GroupMember> Operation::getGroupMembersWithCandidates() const {
+  std::vector<GroupMember> members;
+  for (boost::shared_ptr<Operation>& member : getGroupMembers()) members.push_back({std::move(member), nullptr});
+  return members;
+}
 
 namespace {
 

@@ -4,7 +4,10 @@
 #include <limits>
 
 namespace aps {
+class CandidateResourceImpl;
+class CandidateResources;
 class OperationSchedule;
+class Resource;
 class Solution;
 }  // namespace aps
 
@@ -26,5 +29,12 @@ constexpr double kRanksLast = std::numeric_limits<double>::lowest();
 // The plan of the candidate's main resource; null when the candidate stands
 // on no resource yet.
 const aps::Solution* planOf(const aps::OperationSchedule& candidate);
+
+// The record of the main candidate of a combination, and the resource it is
+// bound to; null when the combination, its main candidate or that is
+// missing, so a rule can fall back to its neutral value.
+const aps::CandidateResourceImpl* mainRecordOf(const aps::CandidateResources* candidates);
+const aps::CandidateResourceImpl* mainRecordOf(const aps::OperationSchedule& candidate);
+const aps::Resource* mainResourceOf(const aps::OperationSchedule& candidate);
 
 }  // namespace algorithm

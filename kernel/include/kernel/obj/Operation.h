@@ -171,6 +171,17 @@ class Operation : public IOperation, public boost::enable_shared_from_this<Opera
   // classes, which live in the algorithm library and override it.
   virtual std::vector<boost::shared_ptr<Operation>> getGroupMembers() const;
 
+  // A group member with the candidate resources the group chose for it;
+  // resource selection reads a member's own record (priority, durations)
+  // rather than the group's union of candidates.
+  struct GroupMember {
+    boost::shared_ptr<Operation> operation;
+    boost::shared_ptr<CandidateResources> candidateResources;
+  };
+  // The members as getGroupMembers lists them, each with its candidates. A
+  // group that does not override this lists its members without candidates.
+  virtual std::vector<GroupMember> getGroupMembersWithCandidates() const;
+
   // The failure reason of one candidate combination: the code with the
   // resource codes of the main candidate (when given) and of each tool.
   static Json::Value getFailedReasons(std::string type, boost::shared_ptr<CandidateResource> main,
