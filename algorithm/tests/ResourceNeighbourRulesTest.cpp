@@ -31,7 +31,6 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "objweave/Binder.h"
-#include "testsupport/Thrown.h"
 #include "testsupport/Times.h"
 
 namespace {
@@ -420,31 +419,6 @@ TEST_F(ResourceNeighbourRules, DueDateWithExtraRanksLateWorkFirstThenWeighsBegin
   OrderedStep orphan("ORPHAN");
   EXPECT_EQ(0.0, ruleNamed("dueDateWithExtra")->comp({candidate(&orphan, onLine, at(10), at(12)), second}))
       << "an operation without work order";
-}
-
-TEST_F(ResourceNeighbourRules, SettingsAreCheckedWhenTheRuleIsCreated) {
-  struct Created {
-    const char* name;
-    const char* settings;
-    const char* error;  // the parse error's text; "" when created
-  };
-  const Created cases[] = {
-      {"sameProductFirst", R"({"searchRangeOnResource": "01:00:00", "rule": "DESC"})", ""},
-      {"compareByTransport", R"({"tag": null})", ""},
-      {"dueDateWithExtra", R"({"firstWeight": 2.5})", ""},
-      {"sameOrderFirst", R"({"searchRangeOnResource": "01:00:00"})", " unknown json key:[searchRangeOnResource]"},
-      {"highestPriority", R"({"tag": "x"})", " unknown json key:[tag]"},
-  };
-  for (const Created& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + c.settings);
-    const testsupport::Thrown thrown = testsupport::thrownBy([&] { ruleNamed(c.name, c.settings); });
-    if (!*c.error) {
-      EXPECT_FALSE(thrown.thrown) << thrown.what;
-      continue;
-    }
-    ASSERT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << thrown.type << ": " << thrown.what;
-    EXPECT_EQ(c.error, thrown.what);
-  }
 }
 
 }  // namespace

@@ -269,6 +269,11 @@ TEST_F(ResourceSelectionRules, SettingsAreCheckedWhenTheRuleIsCreated) {
       {"resourceTagMinimize", R"({"tag": "hot", "rule": "DESC", "weight": 2})", ""},
       {"resourceTagMinimize", "{}", "tag not found"},
       {"loadBalance", R"({"tag": "hot"})", " unknown json key:[tag]"},
+      {"sameProductFirst", R"({"searchRangeOnResource": "01:00:00", "rule": "DESC"})", ""},
+      {"compareByTransport", R"({"tag": null})", ""},
+      {"dueDateWithExtra", R"({"firstWeight": 2.5})", ""},
+      {"sameOrderFirst", R"({"searchRangeOnResource": "01:00:00"})", " unknown json key:[searchRangeOnResource]"},
+      {"highestPriority", R"({"tag": "x"})", " unknown json key:[tag]"},
   };
   for (const Created& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.settings);
