@@ -17,8 +17,7 @@ ResourceCompareStrategys::ResourceCompareStrategys() {
   printGroupStart("ResourceCompareStrategys");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::RESOURCE_COMPARE);
   const std::string& key = aps::RegistersKey::RESOURCE_COMPARE;
-  // rows: the 19 resource-selection strategies, in their table order; a
-  // comment holds the place of each row still to come
+  // rows: the 19 resource-selection strategies, in their table order
   registerClass<algorithm::ResourceCompareByPriority>(key, "highestPriority");
   registerClass<algorithm::ResourceCompareByLastSchedule>(key, "lastScheduled");
   registerClass<algorithm::ResourceCompareByEarliestAvailable>(key, "earliestAvailable");
