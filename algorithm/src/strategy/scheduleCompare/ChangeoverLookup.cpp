@@ -10,12 +10,6 @@
 
 namespace algorithm {
 
-const aps::Solution* mainPlanOf(const aps::OperationSchedule& candidate) {
-  if (!candidate.getCandidateResources()) return nullptr;
-  const boost::shared_ptr<aps::CandidateResource>& main = candidate.mainResource();
-  return main ? main->getSolution().get() : nullptr;
-}
-
 boost::optional<aps::SwitchDur::NeighborSchedule> changeoversAround(const aps::OperationSchedule& candidate,
                                                                     const aps::SwitchDur& fallback) {
   if (!candidate.getCandidateResources() || !candidate.mainResource()) return boost::none;

@@ -7,14 +7,9 @@
 
 namespace aps {
 class OperationSchedule;
-class Solution;
 }  // namespace aps
 
 namespace algorithm {
-
-// The plan of the candidate's main resource; null when the candidate has no
-// main candidate or that candidate no plan.
-const aps::Solution* mainPlanOf(const aps::OperationSchedule& candidate);
 
 // The changeovers around a candidate, asked of its main resource's tables,
 // or of `fallback` when the resource changes over statically or has none.

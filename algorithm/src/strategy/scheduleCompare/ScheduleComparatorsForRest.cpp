@@ -10,6 +10,7 @@
 #include "kernel/obj/Spec.h"
 #include "kernel/obj/WorkOrder.h"
 #include "objweave/Binder.h"
+#include "strategy/resource/CandidateValues.h"
 #include "strategy/scheduleCompare/ChangeoverLookup.h"
 
 namespace algorithm {
@@ -82,7 +83,7 @@ void pecConfig::setBind(objweave::Binder* binder, bool) {
 
 bool ScheduleComparatorForLongRest::isSatisfy(const aps::OperationSchedule* schedule) const {
   if (!schedule) return false;
-  const aps::Solution* plan = mainPlanOf(*schedule);
+  const aps::Solution* plan = planOf(*schedule);
   if (!lastPlaced(plan)) return true;
   const bool match = matches(specs, specsOf(*schedule));
   static thread_local const aps::SwitchDur fallback(false);
@@ -116,7 +117,7 @@ int ScheduleComparatorForLongTimeRest::isSatisfy(const aps::OperationSchedule* s
   const bool forbidden = anyMatches(specs_cannot_produce);
   const bool allowed = anyMatches(specs_can_produce);
 
-  const boost::shared_ptr<aps::OperationSchedule> last = lastPlaced(mainPlanOf(*schedule));
+  const boost::shared_ptr<aps::OperationSchedule> last = lastPlaced(planOf(*schedule));
   if (last) {
     const time_duration idle = schedule->getSchedule(aps::ScheduleTypeEnum::processSchedule)
                                    ? schedule->beginTime() - last->endTime()
