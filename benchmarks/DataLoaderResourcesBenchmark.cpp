@@ -29,7 +29,7 @@ constexpr int kGroups = 10;
 
 using bench::writeText;
 
-typedef bench::InputFolders<long> Folders;
+typedef bench::InputFolders<long> ResourceFolders;
 
 std::string resourceId(int r) { return "R" + std::to_string(r); }
 
@@ -37,7 +37,7 @@ std::string resourceId(int r) { return "R" + std::to_string(r); }
 // the resources (round robin) that is also its candidate; and `records`
 // product switch records filed for every resource.
 std::string inputFolder(int pieces, int records) {
-  static Folders folders;
+  static ResourceFolders folders;
   std::string& folder = folders.byKey[static_cast<long>(pieces) * 1000003L + records];
   if (!folder.empty()) return folder;
   const boost::filesystem::path dir =

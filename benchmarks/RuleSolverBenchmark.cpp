@@ -44,10 +44,10 @@ const boost::gregorian::date kFirstDay(2026, 1, 1);
 
 using bench::writeText;
 
-typedef bench::InputFolders<std::pair<int, int>> Folders;
+typedef bench::InputFolders<std::pair<int, int>> SolverFolders;
 
-std::string inputFolder(int operations, int resources) {
-  static Folders folders;
+std::string solverInputFolder(int operations, int resources) {
+  static SolverFolders folders;
   std::string& folder = folders.byKey[{operations, resources}];
   if (!folder.empty()) return folder;
   const boost::filesystem::path dir =
@@ -126,7 +126,7 @@ void BM_RuleSolver(benchmark::State& state) {
           "beginTime": "2026-01-01 00:00:00", "endTime": ")" +
       endTime.substr(0, 10) + " " + endTime.substr(11) + R"("}}})";
   algorithm::DataLoader::Data4Bind input;
-  input.inputFolder = inputFolder(operations, resources);
+  input.inputFolder = solverInputFolder(operations, resources);
 
   NullBuffer muted;
   std::uint64_t placed = 0;

@@ -38,9 +38,9 @@ std::string productId(int n) { return "P" + std::to_string(n); }
 // One machine whose plan holds kPlaced ten-minute schedules every quarter
 // hour, each making one of kProducts products, and kCandidates candidates of
 // five minutes in the gaps, none committed.
-class Plant {
+class ComparatorPlant {
  public:
-  Plant() {
+  ComparatorPlant() {
     const ptime start(boost::gregorian::date(2021, 3, 4));
     const ptime end = start + minutes(15 * (kPlaced + 2));
     plant.resource("M1", aps::Resource::Block(start, end, 1));
@@ -91,14 +91,14 @@ class Plant {
   std::vector<std::unique_ptr<aps::Spec>> specs_;
 };
 
-const Plant& plant() {
-  static const Plant built;
+const ComparatorPlant& plant() {
+  static const ComparatorPlant built;
   return built;
 }
 
 template <class Comparator>
 void compareAll(benchmark::State& state, const std::string& settings) {
-  const Plant& world = plant();
+  const ComparatorPlant& world = plant();
   Json::Value json;
   Json::Reader().parse(settings, json);
   Comparator comparator;

@@ -45,7 +45,7 @@ const World& worldFor(const std::tuple<int, int, int>& key, Build build) {
   return *world;
 }
 
-std::string productId(int n) { return "PRODUCT-" + std::to_string(n); }
+std::string switchProductId(int n) { return "PRODUCT-" + std::to_string(n); }
 std::string seriesOf(int n) { return "SERIES-" + std::to_string(n % 17); }
 
 // `rows` rows over distinct product pairs, `wildcardPermille` of them with a
@@ -60,11 +60,11 @@ void buildProducts(World& world, int rows, int wildcardPermille) {
     const std::pair<int, int> pair(random.below(products), random.below(products));
     if (!used.insert(pair).second) continue;
     if (random.below(1000) < wildcardPermille) {
-      world.tables.addSwitchDur(switching::productRow("*", "W" + productId(pair.first), "*",
-                                                      productId(pair.second), 1, 5));
+      world.tables.addSwitchDur(switching::productRow("*", "W" + switchProductId(pair.first), "*",
+                                                      switchProductId(pair.second), 1, 5));
     } else {
-      world.tables.addSwitchDur(switching::productRow(seriesOf(pair.first), productId(pair.first),
-                                                      seriesOf(pair.second), productId(pair.second), 1, 5));
+      world.tables.addSwitchDur(switching::productRow(seriesOf(pair.first), switchProductId(pair.first),
+                                                      seriesOf(pair.second), switchProductId(pair.second), 1, 5));
       exact.push_back(pair);
     }
   }
@@ -72,7 +72,7 @@ void buildProducts(World& world, int rows, int wildcardPermille) {
   std::map<int, boost::shared_ptr<aps::Product>> made;
   const auto productOf = [&](int n) {
     auto& p = made[n];
-    if (!p) p = world.neighbours.product(seriesOf(n), productId(n));
+    if (!p) p = world.neighbours.product(seriesOf(n), switchProductId(n));
     return p;
   };
   for (int i = 0; i < 256; ++i) {

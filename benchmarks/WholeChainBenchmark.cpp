@@ -1,4 +1,4 @@
-// The whole program's work on synthetic plants (SyntheticPlant.h): the
+// The whole program's work on synthetic chainPlants (SyntheticPlant.h): the
 // "Module" register's executor builds the chain from the plant's "conf.json"
 // and runs it with the plant's folder as working directory, as the program
 // does; only the status file and the logging set-up of main are left out.
@@ -72,7 +72,7 @@ class ModuleClock : public log4cplus::Appender {
   std::map<std::string, double> seconds_;
 };
 
-struct NullBuffer : std::streambuf {
+struct ChainNullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
 
@@ -115,7 +115,7 @@ void BM_WholeChain(benchmark::State& state) {
   const boost::filesystem::path before = boost::filesystem::current_path();
   boost::filesystem::current_path(folder);
 
-  NullBuffer muted;
+  ChainNullBuffer muted;
   std::streambuf* console = std::cout.rdbuf(&muted);
   long long placed = 0;
   double buildSeconds = 0;
@@ -148,12 +148,12 @@ void BM_WholeChain(benchmark::State& state) {
   state.SetComplexityN(operations);
 }
 
-void plants(benchmark::internal::Benchmark* benchmark) {
+void chainPlants(benchmark::internal::Benchmark* benchmark) {
   for (int operations : {1000, 10000, 100000}) {
     for (int resources : {10, 50, 200}) benchmark->Args({operations, resources});
   }
 }
 
-BENCHMARK(BM_WholeChain)->Apply(plants)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeChain)->Apply(chainPlants)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

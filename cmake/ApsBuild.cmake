@@ -44,6 +44,43 @@ if(APS_SANITIZE)
   add_link_options(${APS_SANITIZE_FLAGS})
 endif()
 
+# Unity (jumbo) builds: each target compiles its sources in batches of one
+# translation unit, so boost, jsoncpp and the binding templates are parsed
+# and instantiated once per batch instead of once per file; on two cores this
+# roughly halves a clean build. ./scripts/test turns it on; a hand-made build
+# folder keeps one object per source (quicker to rebuild after a one-file
+# edit) unless configured with -DCMAKE_UNITY_BUILD=ON. File-local names
+# (anonymous namespaces, file-scope using-declarations) must therefore be
+# unique within a target; a source that cannot share a unit is listed with
+# aps_no_unity().
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
+# aps_no_unity(<sources...>): compile these sources alone even in a unity
+# build (relative paths are taken from the calling directory).
+function(aps_no_unity)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# lld links the large test binaries and the kernel several times faster than
+# the default linker and keeps what the one-object rule needs (default
+# visibility, no -Bsymbolic, GNU unique symbols for the singletons).
+find_program(APS_LLD ld.lld)
+if(APS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# APS_DEBUG_INFO=lines keeps only line tables (-g1): enough for stack traces
+# and sanitizer reports at a fraction of the cost of full debug information;
+# CI builds use it, developers keep the build type's own -g.
+set(APS_DEBUG_INFO "full" CACHE STRING "Debug information: full (the build type's own) or lines (-g1)")
+if(APS_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
+elseif(NOT APS_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "APS_DEBUG_INFO: unknown value '${APS_DEBUG_INFO}' (full, lines)")
+endif()
+
 find_program(APS_CCACHE ccache)
 if(APS_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env

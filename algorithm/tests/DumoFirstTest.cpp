@@ -29,13 +29,13 @@ namespace {
 using algorithm::DumoRouteSearch;
 using algorithm::OperationCompareForDumoFirst;
 using fakes::LinkedOperation;
-typedef boost::shared_ptr<LinkedOperation> Op;
+typedef boost::shared_ptr<LinkedOperation> DumoOp;
 
 // Operations by id, linked by hand, with coating specs and candidates.
 class Routing {
  public:
   LinkedOperation* op(const std::string& id) {
-    for (const Op& held : ops_) {
+    for (const DumoOp& held : ops_) {
       if (held->getId() == id) return held.get();
     }
     ops_.push_back(LinkedOperation::make(id));
@@ -72,14 +72,14 @@ class Routing {
     op(id)->getCandidateResource().push_back(boost::make_shared<aps::CandidateResource>(record, held));
   }
   boost::shared_ptr<aps::Operation> shared(LinkedOperation* operation) const {
-    for (const Op& held : ops_) {
+    for (const DumoOp& held : ops_) {
       if (held.get() == operation) return held;
     }
     return {};
   }
 
  private:
-  std::deque<Op> ops_;
+  std::deque<DumoOp> ops_;
   std::vector<std::unique_ptr<aps::Spec>> specs_;
   std::map<std::string, boost::shared_ptr<aps::Resource>> resources_;
 };
@@ -159,7 +159,7 @@ TEST(DumoFirstRoutes, SharedTailsAreWalkedOnceAndLongRoutingsFit) {
 
   // Longer than a recursive walk's stack would hold.
   constexpr int kLength = 200000;
-  std::vector<Op> line;
+  std::vector<DumoOp> line;
   for (int i = 0; i < kLength; ++i) {
     line.push_back(LinkedOperation::make("s" + std::to_string(i)));
     if (i > 0) line[i - 1]->addNext(line[i].get());

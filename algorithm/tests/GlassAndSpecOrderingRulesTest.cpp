@@ -117,7 +117,7 @@ bool natureLess(const Rule& rule, aps::Operation& first, aps::Operation& second)
 
 const char kMarked[] = R"({"specs": [{"name": "指定"}, {"name": "加急", "key": "A"}]})";
 
-struct Case {
+struct GlassCase {
   const char* rule;
   const char* settings;
   const char* what;
@@ -128,7 +128,7 @@ struct Case {
   double laminatedStock;
 };
 
-const Case kCases[] = {
+const GlassCase kGlassCases[] = {
     {"useDumoPriority", "{}", "the first coating successor (3) before an own coating (5)",
      [](Line& line) {
        line["A"].leadsTo(line["X"]).leadsTo(line["Y"].carry(kCoating, "F1").withPriority(3));
@@ -256,7 +256,7 @@ const Case kCases[] = {
 };
 
 TEST(GlassAndSpecOrderingRules, EachRuleAnswersBothWays) {
-  for (const Case& c : kCases) {
+  for (const GlassCase& c : kGlassCases) {
     SCOPED_TRACE(std::string(c.rule) + ": " + c.what);
     const Stock stock(c.hollowStock, c.laminatedStock);
     Line line;

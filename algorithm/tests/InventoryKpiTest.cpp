@@ -44,7 +44,7 @@ struct StepRow {
   ProductType type;
 };
 
-struct Case {
+struct KpiCase {
   const char* what;
   std::vector<StepRow> steps;
   std::vector<std::pair<int, int>> links;  // routing predecessor, successor
@@ -55,7 +55,7 @@ struct Case {
 // and linked.
 class InventoryKpi : public testing::Test {
  protected:
-  std::vector<boost::shared_ptr<aps::Solution>> plan(const Case& c) {
+  std::vector<boost::shared_ptr<aps::Solution>> plan(const KpiCase& c) {
     resources_.clear();
     steps_.clear();
     std::vector<boost::shared_ptr<aps::Solution>> plans;
@@ -98,7 +98,7 @@ class InventoryKpi : public testing::Test {
 };
 
 TEST_F(InventoryKpi, SumsTheWaitsOfFinishedGoodsAlongEveryRoutingPath) {
-  const Case cases[] = {
+  const KpiCase cases[] = {
       {"90 minutes between two steps", {{minutes(0), true, kFinished}, {minutes(90), true, kFinished}}, {{0, 1}}, -1.5},
       {"semi-finished goods are not counted",
        {{minutes(0), true, kSemi}, {minutes(90), true, kSemi}},
@@ -129,7 +129,7 @@ TEST_F(InventoryKpi, SumsTheWaitsOfFinishedGoodsAlongEveryRoutingPath) {
        -1.0},
       {"nothing planned", {}, {}, 0.0},
   };
-  for (const Case& c : cases) {
+  for (const KpiCase& c : cases) {
     const auto solutions = plan(c);
     const algorithm::KPICalculator4InventoryMin kpi;
     EXPECT_DOUBLE_EQ(c.kpi, kpi.calculate({solutions})) << c.what;

@@ -35,7 +35,7 @@ using testsupport::at;
 using testsupport::parseJson;
 using testsupport::thrownBy;
 
-const std::string kHeader =
+const std::string kLunMarHeader =
     "工序id,任务单,箱号,层标,工序序号,优化包名称,工序名称,工序代码,资源代码,开始时间,结束时间,优先级,物品代码,"
     "厚度,膜系,工序名称,设备,计划设备车间,工程名称,产品代号,客户名称\n";
 
@@ -170,7 +170,7 @@ TEST_F(LunMarText, EveryPlacedPieceGetsARowWithItsColumns) {
       original("T1#B2#L3#5", 10, {spec("工序名称", "cut"), spec("厚度", "6"), spec("厚度", "7")}, "OP-A");
   whole->addChild("T_unplaced", 2);
   original("PKG#OPNAME", 1);  // never split: no piece, no row
-  EXPECT_EQ(kHeader, written()) << "nothing placed";
+  EXPECT_EQ(kLunMarHeader, written()) << "nothing placed";
 
   place(*whole->addChild("T_0", 4), at(8), at(9));
   // A placement that holds no time is none.
@@ -180,7 +180,7 @@ TEST_F(LunMarText, EveryPlacedPieceGetsARowWithItsColumns) {
   const auto other = original("PKG#OP2", 5);
   place(*other->addChild("P_0", 5), at(12), at(13));
 
-  EXPECT_EQ(kHeader +
+  EXPECT_EQ(kLunMarHeader +
                 "T1#B2#L3#5,T1,B2,L3,5,,,OP-A,CM1,2021-03-04 08:00:00,2021-03-04 09:00:00,3,P-9,6,,cut,coater,,,,\n"
                 "T1#B2#L3#5,T1,B2,L3,5,,,OP-A,CM1,2021-03-04 09:30:00,2021-03-04 11:15:00,3,P-9,6,,cut,coater,,,,\n"
                 "PKG#OP2,,,,,PKG,OP2,code-PKG#OP2,CM1,2021-03-04 12:00:00,2021-03-04 13:00:00,3,P-9,,,,coater,,,,\n",
@@ -246,7 +246,7 @@ TEST_F(LunMarText, AMergedOperationGetsARowPerOriginalIdWithThatIdsOrder) {
 
   testsupport::LogCapture log;
   const std::string placed = "CM1,2021-03-04 08:00:00,2021-03-04 09:00:00,3,P-9,4,,,coater,";
-  EXPECT_EQ(kHeader + "W1#B1#L1#1,W1,B1,L1,1,,,," + placed + ",north,,ACME\n" +  //
+  EXPECT_EQ(kLunMarHeader + "W1#B1#L1#1,W1,B1,L1,1,,,," + placed + ",north,,ACME\n" +  //
                 "W1#B2#L1#1,W1,B2,L1,1,,,," + placed + ",north,,ACME\n" +        //
                 "Z9#B1#L1#1,Z9,B1,L1,1,,,," + placed + ",,,\n" +
                 "PK2#OPX,,,,,PK2,OPX,code-PK2#OPX,CM1,2021-03-04 09:00:00,2021-03-04 10:00:00,3,P-9,,,,coater,,,,\n",
@@ -273,7 +273,7 @@ TEST_F(LunMarText, GroupMembersAreWrittenUnderTheirOwnOperation) {
   left->setSplittedOperations({group}, false);
   right->setSplittedOperations({group}, false);
 
-  EXPECT_EQ(kHeader +
+  EXPECT_EQ(kLunMarHeader +
                 "PK1#L,,,,,PK1,L,code-PK1#L,CM1,2021-03-04 08:00:00,2021-03-04 09:00:00,3,P-9,,,,coater,,,,\n"
                 "PK1#R,,,,,PK1,R,code-PK1#R,CM1,2021-03-04 09:00:00,2021-03-04 10:00:00,3,P-9,,,,coater,,,,\n",
             written());
@@ -305,7 +305,7 @@ TEST_F(LunMarText, ACombinationRunGivesEachMemberOneRowPerPlacedPiece) {
   };
   const std::string first = "2021-03-04 08:00:00,2021-03-04 09:00:00";
   const std::string second = "2021-03-04 10:00:00,2021-03-04 11:00:00";
-  EXPECT_EQ(kHeader + row("B", "2021-03-04 13:00:00,2021-03-04 14:00:00") + row("A", first) + row("B", first) +
+  EXPECT_EQ(kLunMarHeader + row("B", "2021-03-04 13:00:00,2021-03-04 14:00:00") + row("A", first) + row("B", first) +
                 row("A", second) + row("B", second),
             written());
 

@@ -38,7 +38,7 @@ boost::shared_ptr<Rule> ruleNamed(const std::string& name, const char* settings,
   return boost::shared_ptr<Rule>(rules->createObj<Rule>(name, testsupport::parseJson(settings), &decoder));
 }
 
-bool natureLess(const Rule& rule, aps::Operation& first, aps::Operation& second) {
+bool orderingLess(const Rule& rule, aps::Operation& first, aps::Operation& second) {
   aps::OperationCompareParameter parameter;
   parameter.first = &first;
   parameter.second = &second;
@@ -59,12 +59,12 @@ std::string sortedFirst(const boost::shared_ptr<Rule>& rule, aps::Operation& a, 
 
 typedef void (*Setup)(RankedOperation& a, RankedOperation& b);
 
-struct Case {
+struct OrderingCase {
   const char* rule;
   const char* what;
   Setup setup;
-  bool aBeforeB;  // natureLess(A, B)
-  bool bBeforeA;  // natureLess(B, A)
+  bool aBeforeB;  // orderingLess(A, B)
+  bool bBeforeA;  // orderingLess(B, A)
   // First under "ASC" and under "DESC"; "" where the answers are true both
   // ways and the position is the sort's business. Ties fall back to the ids,
   // so "A".
@@ -72,7 +72,7 @@ struct Case {
   const char* descFirst;
 };
 
-const Case kCases[] = {
+const OrderingCase kOrderingCases[] = {
     {"dueDateForWorkOrder", "same due date: no decision",
      [](RankedOperation& a, RankedOperation& b) { a.giveWorkOrder().dueDate = b.giveWorkOrder().dueDate = at(9); },
      false, false, "A", "A"},
@@ -223,7 +223,7 @@ const Case kCases[] = {
 };
 
 TEST(OperationOrderingRules, EachRuleAnswersBothWaysAndSortsByItsOrder) {
-  for (const Case& c : kCases) {
+  for (const OrderingCase& c : kOrderingCases) {
     SCOPED_TRACE(std::string(c.rule) + ": " + c.what);
     auto a = RankedOperation::make("A");
     auto b = RankedOperation::make("B");
@@ -231,8 +231,8 @@ TEST(OperationOrderingRules, EachRuleAnswersBothWaysAndSortsByItsOrder) {
     const boost::shared_ptr<Rule> ascending = ruleNamed(c.rule, R"({"rule": "ASC"})", true);
     const boost::shared_ptr<Rule> descending = ruleNamed(c.rule, R"({"rule": "DESC"})", true);
     ASSERT_TRUE(ascending && descending);
-    EXPECT_EQ(c.aBeforeB, natureLess(*ascending, *a, *b));
-    EXPECT_EQ(c.bBeforeA, natureLess(*ascending, *b, *a));
+    EXPECT_EQ(c.aBeforeB, orderingLess(*ascending, *a, *b));
+    EXPECT_EQ(c.bBeforeA, orderingLess(*ascending, *b, *a));
     if (*c.ascFirst) {
       EXPECT_EQ(c.ascFirst, sortedFirst(ascending, *a, *b));
     }

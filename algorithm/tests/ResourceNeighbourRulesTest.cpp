@@ -41,16 +41,16 @@ using testfakes::RoutedOperation;
 using testsupport::at;
 using testsupport::onDay;
 using namespace testsupport::timenames;
-typedef aps::ResourceCompareStrategy Rule;
+typedef aps::ResourceCompareStrategy NeighbourRule;
 typedef boost::shared_ptr<aps::CandidateResourceImpl> Record;
 
-boost::shared_ptr<Rule> ruleNamed(const std::string& name, const std::string& settings = "{}") {
-  return aps::RegistersManager::createObj<boost::shared_ptr<Rule>>(RegistersKey::RESOURCE_COMPARE,
+boost::shared_ptr<NeighbourRule> neighbourRuleNamed(const std::string& name, const std::string& settings = "{}") {
+  return aps::RegistersManager::createObj<boost::shared_ptr<NeighbourRule>>(RegistersKey::RESOURCE_COMPARE,
                                                                    R"({")" + name + R"(": )" + settings + "}");
 }
 
 double valueOf(const std::string& name, const aps::OperationSchedule* candidate, const std::string& settings = "{}") {
-  return ruleNamed(name, settings)->getValue({candidate});
+  return neighbourRuleNamed(name, settings)->getValue({candidate});
 }
 
 Record recordWith(int priority = 0, int establishment = 0) {
@@ -412,12 +412,12 @@ TEST_F(ResourceNeighbourRules, DueDateWithExtraRanksLateWorkFirstThenWeighsBegin
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     op.workOrder->dueDate = c.due;
-    const auto rule = ruleNamed("dueDateWithExtra", c.settings);
+    const auto rule = neighbourRuleNamed("dueDateWithExtra", c.settings);
     EXPECT_EQ(c.result, rule->comp({first, second}));
     EXPECT_EQ(0.0, rule->getValue({first}));
   }
   OrderedStep orphan("ORPHAN");
-  EXPECT_EQ(0.0, ruleNamed("dueDateWithExtra")->comp({candidate(&orphan, onLine, at(10), at(12)), second}))
+  EXPECT_EQ(0.0, neighbourRuleNamed("dueDateWithExtra")->comp({candidate(&orphan, onLine, at(10), at(12)), second}))
       << "an operation without work order";
 }
 

@@ -38,18 +38,18 @@ using aps::RegistersKey;
 using testsupport::at;
 using testsupport::onDay;
 using namespace testsupport::timenames;
-typedef aps::ResourceCompareStrategy Rule;
+typedef aps::ResourceCompareStrategy SelectionRule;
 typedef aps::Schedule::Block Block;
 
-const double kLargest = std::numeric_limits<double>::max();
+const double kSelectionLargest = std::numeric_limits<double>::max();
 const double kLowest = std::numeric_limits<double>::lowest();
 
-boost::shared_ptr<Rule> ruleNamed(const std::string& name, const std::string& settings = "{}") {
-  return aps::RegistersManager::createObj<boost::shared_ptr<Rule>>(RegistersKey::RESOURCE_COMPARE,
+boost::shared_ptr<SelectionRule> selectionRuleNamed(const std::string& name, const std::string& settings = "{}") {
+  return aps::RegistersManager::createObj<boost::shared_ptr<SelectionRule>>(RegistersKey::RESOURCE_COMPARE,
                                                                    R"({")" + name + R"(": )" + settings + "}");
 }
 
-double valueOf(const Rule& rule, const aps::OperationSchedule* candidate) { return rule.getValue({candidate}); }
+double valueOf(const SelectionRule& rule, const aps::OperationSchedule* candidate) { return rule.getValue({candidate}); }
 
 // Two resources on a long calendar, candidates placed on them, and work
 // already in their plans.
@@ -168,8 +168,8 @@ TEST_F(ResourceSelectionRules, TimesAndCostsRankTheEarlierOrCheaperCandidateBoth
     RankedOperation* op = operation("OP");
     const auto* a = candidate(op, first, c.firstBegin, c.firstEnd, c.firstSetup, c.firstCleanup);
     const auto* b = candidate(op, second, c.secondBegin, c.secondEnd, c.secondSetup, c.secondCleanup);
-    EXPECT_EQ(c.ascending, ruleNamed(c.rule)->comp({a, b}));
-    EXPECT_EQ(-c.ascending, ruleNamed(c.rule, R"({"rule": "DESC"})")->comp({a, b}));
+    EXPECT_EQ(c.ascending, selectionRuleNamed(c.rule)->comp({a, b}));
+    EXPECT_EQ(-c.ascending, selectionRuleNamed(c.rule, R"({"rule": "DESC"})")->comp({a, b}));
   }
 }
 
@@ -180,19 +180,19 @@ TEST_F(ResourceSelectionRules, PlansRankByWhereTheyEndAndWhatTheyHold) {
   const auto* unowned = candidate(nullptr, first, at(14), at(15));
 
   // Empty plans: nothing ends, nothing is loaded.
-  EXPECT_EQ(kLargest, valueOf(*ruleNamed("earliestAvailable"), unowned));
-  EXPECT_EQ(kLargest, valueOf(*ruleNamed("earliestEndForAssignedSchedules"), onFirst));
-  EXPECT_EQ(0.0, valueOf(*ruleNamed("loadBalance"), onFirst));
+  EXPECT_EQ(kSelectionLargest, valueOf(*selectionRuleNamed("earliestAvailable"), unowned));
+  EXPECT_EQ(kSelectionLargest, valueOf(*selectionRuleNamed("earliestEndForAssignedSchedules"), onFirst));
+  EXPECT_EQ(0.0, valueOf(*selectionRuleNamed("loadBalance"), onFirst));
 
   plan(first, at(8), at(11));
   plan(first, at(12), at(12, 30));
   plan(second, at(9), at(10));
-  EXPECT_EQ(-3.5 * 3600, valueOf(*ruleNamed("loadBalance"), onFirst));
-  EXPECT_EQ(-1.0, ruleNamed("loadBalance")->comp({onFirst, onSecond})) << "the less loaded resource wins";
-  EXPECT_EQ(-1.0, ruleNamed("earliestEndForAssignedSchedules")->comp({onFirst, onSecond})) << "R2's plan ends earlier";
-  EXPECT_EQ(-1.0, ruleNamed("earliestAvailable")->comp({unowned, candidate(nullptr, second, at(14), at(15))}))
+  EXPECT_EQ(-3.5 * 3600, valueOf(*selectionRuleNamed("loadBalance"), onFirst));
+  EXPECT_EQ(-1.0, selectionRuleNamed("loadBalance")->comp({onFirst, onSecond})) << "the less loaded resource wins";
+  EXPECT_EQ(-1.0, selectionRuleNamed("earliestEndForAssignedSchedules")->comp({onFirst, onSecond})) << "R2's plan ends earlier";
+  EXPECT_EQ(-1.0, selectionRuleNamed("earliestAvailable")->comp({unowned, candidate(nullptr, second, at(14), at(15))}))
       << "without operation: by the plan's end";
-  EXPECT_EQ(0.0, ruleNamed("earliestAvailable")->comp({onFirst, onSecond}))
+  EXPECT_EQ(0.0, selectionRuleNamed("earliestAvailable")->comp({onFirst, onSecond}))
       << "with operation: by the candidate's own begin";
 }
 
@@ -200,7 +200,7 @@ TEST_F(ResourceSelectionRules, FitsAreOneForTheFittingCandidate) {
   // dueDate: the work order's, or the top customer order's when earlier.
   RankedOperation* ordered = operation("ORDERED");
   ordered->giveWorkOrder().dueDate = at(12);
-  const auto dueDate = ruleNamed("dueDate");
+  const auto dueDate = selectionRuleNamed("dueDate");
   EXPECT_EQ(1.0, valueOf(*dueDate, candidate(ordered, first, at(10), at(12)))) << "ending at the due date is on time";
   EXPECT_EQ(0.0, valueOf(*dueDate, candidate(ordered, first, at(10), at(12) + seconds(1))));
   ordered->giveTopCustomerOrder().dueDate = at(11);
@@ -209,7 +209,7 @@ TEST_F(ResourceSelectionRules, FitsAreOneForTheFittingCandidate) {
   EXPECT_EQ(0.0, valueOf(*dueDate, candidate(ordered, first, at(10), at(12, 30)))) << "the work order is earlier";
 
   // resourceTagMinimize: the resource without the tag, or with no tags.
-  const auto tagged = ruleNamed("resourceTagMinimize", R"({"tag": "hot"})");
+  const auto tagged = selectionRuleNamed("resourceTagMinimize", R"({"tag": "hot"})");
   RankedOperation* op = operation("OP");
   EXPECT_EQ(1.0, valueOf(*tagged, candidate(op, first, at(8), at(9))));
   first->tags = {"cold", "hot"};
@@ -218,7 +218,7 @@ TEST_F(ResourceSelectionRules, FitsAreOneForTheFittingCandidate) {
   EXPECT_EQ(-1.0, tagged->comp({candidate(op, first, at(8), at(9)), candidate(op, second, at(8), at(9))}));
 
   // lastScheduled: any resource of the combination, tools included.
-  const auto last = ruleNamed("lastScheduled");
+  const auto last = selectionRuleNamed("lastScheduled");
   EXPECT_EQ(0.0, valueOf(*last, candidate(op, first, at(8), at(9), {}, {}, {tool}))) << "no previous placement";
   op->giveLastPlacement().resourceIds = {"T1", "R9"};
   EXPECT_EQ(1.0, valueOf(*last, candidate(op, first, at(8), at(9), {}, {}, {tool}))) << "only the tool matches";
@@ -229,7 +229,7 @@ TEST_F(ResourceSelectionRules, FitsAreOneForTheFittingCandidate) {
   // compareByGroup: the members a combination group places at once.
   RankedOperation* group = operation("GROUP");
   group->members = {operations[0], operations[1], operations[0]};  // never the group itself
-  const auto byGroup = ruleNamed("compareByGroup");
+  const auto byGroup = selectionRuleNamed("compareByGroup");
   EXPECT_EQ(3.0, valueOf(*byGroup, candidate(group, first, at(8), at(9))));
   EXPECT_EQ(0.0, valueOf(*byGroup, candidate(op, first, at(8), at(9))));
   EXPECT_EQ(0.0, valueOf(*byGroup, candidate(nullptr, first, at(8), at(9))));
@@ -238,13 +238,13 @@ TEST_F(ResourceSelectionRules, FitsAreOneForTheFittingCandidate) {
 TEST_F(ResourceSelectionRules, CandidatesMissingWhatARuleReadsRankLastOrNeutral) {
   RankedOperation* orphan = operation("ORPHAN");
   const auto* withoutOrder = candidate(orphan, first, at(8), at(9));
-  EXPECT_EQ(0.0, valueOf(*ruleNamed("dueDate"), withoutOrder)) << "no work order, no due date to meet";
-  EXPECT_EQ(0.0, valueOf(*ruleNamed("dueDate"), candidate(nullptr, first, at(8), at(9))));
+  EXPECT_EQ(0.0, valueOf(*selectionRuleNamed("dueDate"), withoutOrder)) << "no work order, no due date to meet";
+  EXPECT_EQ(0.0, valueOf(*selectionRuleNamed("dueDate"), candidate(nullptr, first, at(8), at(9))));
 
   const auto* setupOnly = candidate(orphan, first, at(9), at(9), hours(1));
-  EXPECT_EQ(kLowest, valueOf(*ruleNamed("compareByEndTime"), setupOnly));
-  EXPECT_EQ(kLowest, valueOf(*ruleNamed("processDurMinimize"), setupOnly));
-  EXPECT_EQ(-1.0, ruleNamed("compareByEndTime")->comp({setupOnly, withoutOrder}));
+  EXPECT_EQ(kLowest, valueOf(*selectionRuleNamed("compareByEndTime"), setupOnly));
+  EXPECT_EQ(kLowest, valueOf(*selectionRuleNamed("processDurMinimize"), setupOnly));
+  EXPECT_EQ(-1.0, selectionRuleNamed("compareByEndTime")->comp({setupOnly, withoutOrder}));
 }
 
 TEST_F(ResourceSelectionRules, TheTagFilterLeavesOperationsWithoutTheTagToTheNextRule) {
@@ -252,8 +252,8 @@ TEST_F(ResourceSelectionRules, TheTagFilterLeavesOperationsWithoutTheTagToTheNex
   plan(first, at(8), at(12));
   const auto* early = candidate(op, first, at(13), at(14));
   const auto* late = candidate(op, second, at(15), at(16));
-  aps::CompareWithWeight<Rule, aps::IScheduleComparator> ranking;
-  ranking.strategies = {ruleNamed("earliestAvailable", R"({"tags": ["rush"]})"), ruleNamed("loadBalance")};
+  aps::CompareWithWeight<SelectionRule, aps::IScheduleComparator> ranking;
+  ranking.strategies = {selectionRuleNamed("earliestAvailable", R"({"tags": ["rush"]})"), selectionRuleNamed("loadBalance")};
   EXPECT_EQ(1, ranking.compare({early, late})) << "untagged: the load decides";
   op->addTag("rush");
   EXPECT_EQ(0, ranking.compare({early, late})) << "tagged: the earlier begin decides";
@@ -277,7 +277,7 @@ TEST_F(ResourceSelectionRules, SettingsAreCheckedWhenTheRuleIsCreated) {
   };
   for (const Created& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.settings);
-    const testsupport::Thrown thrown = testsupport::thrownBy([&] { ruleNamed(c.name, c.settings); });
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { selectionRuleNamed(c.name, c.settings); });
     if (!*c.error) {
       EXPECT_FALSE(thrown.thrown) << thrown.what;
       continue;

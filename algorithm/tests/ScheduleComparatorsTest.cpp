@@ -409,7 +409,7 @@ TEST(ScheduleComparatorCleaning, CountsCleaningsBeforeTheCandidateAndInItsOwnPie
 
 // A comparator list as its owners bind it: the register merged into the
 // decoder's classes.
-aps::ScheduleComparator listOf(const std::string& json) {
+aps::ScheduleComparator comparatorListOf(const std::string& json) {
   objweave::ClassRegister classes;
   classes.merge(aps::Singleton<algorithm::ScheduleComparatorModules>::instance());
   aps::ScheduleComparator list;
@@ -418,7 +418,7 @@ aps::ScheduleComparator listOf(const std::string& json) {
 }
 
 TEST(ScheduleComparatorModules, ListsNameTheComparatorsInAnyCase) {
-  const aps::ScheduleComparator list = listOf(R"({"strategys": [
+  const aps::ScheduleComparator list = comparatorListOf(R"({"strategys": [
       {"LONGREST": {"specs": []}}, {"longTimeRest": {"specs": [{"name": "list-test", "value": 1}]}},
       {"minimalConversion": {"toleranceDur": "00:10:00"}}, {"maximizeNeedMeet": {}},
       {"productionLineShortest": {"priority": 2}}, {"cleanDisinfectionMinimize": {}}]})");
@@ -449,7 +449,7 @@ TEST(ScheduleComparatorModules, BadSettingsNameTheKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     const testsupport::Thrown thrown =
-        testsupport::thrownBy([&] { listOf(std::string(R"({"strategys": [)") + c.json + "]}"); });
+        testsupport::thrownBy([&] { comparatorListOf(std::string(R"({"strategys": [)") + c.json + "]}"); });
     ASSERT_TRUE(thrown.thrown);
     EXPECT_NE(std::string::npos, thrown.what.find(c.message)) << thrown.what;
   }

@@ -42,7 +42,7 @@ using boost::posix_time::seconds;
 using boost::posix_time::time_duration;
 using testsupport::thrownBy;
 typedef boost::shared_ptr<aps::CandidateResource> Candidate;
-typedef aps::CandidateResourceImpl::DurationCalInfo Rule;
+typedef aps::CandidateResourceImpl::DurationCalInfo DurationRule;
 
 // An operation with the quantity and the fixed durations a test sets.
 class TimedOperation : public fakes::PlannedOperation {
@@ -58,8 +58,8 @@ class TimedOperation : public fakes::PlannedOperation {
 
 boost::shared_ptr<time_duration> fixed(time_duration d) { return boost::make_shared<time_duration>(d); }
 
-Rule fixedRule(time_duration d) {
-  Rule rule;
+DurationRule fixedRule(time_duration d) {
+  DurationRule rule;
   rule.fixedDur = fixed(d);
   return rule;
 }
@@ -177,8 +177,8 @@ TEST_F(SchedulePropertyCalculatorTest, TheMainResourcesLogicCombinesMainAndToolD
 
 TEST_F(SchedulePropertyCalculatorTest, ARuleAddsItsRateForTheQuantityRoundedUpToSecondsToItsFixedPart) {
   // 10 min fixed, 1 h per 40 units.
-  Rule rule = fixedRule(minutes(10));
-  rule.taskDurationEffective = boost::make_shared<Rule::Effective>();
+  DurationRule rule = fixedRule(minutes(10));
+  rule.taskDurationEffective = boost::make_shared<DurationRule::Effective>();
   rule.taskDurationEffective->dur = hours(1);
   rule.taskDurationEffective->quantity = 40;
   Candidate main = candidate("M1", kZero);
@@ -247,8 +247,8 @@ TEST_F(SchedulePropertyCalculatorTest, OnlyThePiecesTheResourcesTakeAreMadeOrCha
 }
 
 TEST_F(SchedulePropertyCalculatorTest, InitialisingAgainResizesThePiecesItMadeBefore) {
-  Rule rule;
-  rule.taskDurationEffective = boost::make_shared<Rule::Effective>();
+  DurationRule rule;
+  rule.taskDurationEffective = boost::make_shared<DurationRule::Effective>();
   rule.taskDurationEffective->dur = hours(1);
   rule.taskDurationEffective->quantity = 1;
   Candidate main = candidate("M1", kZero);

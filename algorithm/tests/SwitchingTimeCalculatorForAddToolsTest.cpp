@@ -23,13 +23,13 @@ using boost::posix_time::time_duration;
 using switching::Neighbours;
 using switching::OrderOperation;
 typedef aps::SwitchDur::Result Result;
-typedef aps::SwitchDurInfoForSpecV2 Row;
+typedef aps::SwitchDurInfoForSpecV2 AddToolsRow;
 typedef algorithm::SwitchingTimeCalculatorForAddTools AddTools;
 typedef std::vector<aps::TimeRange> Ranges;
 typedef boost::shared_ptr<Ranges> RangesPtr;
 typedef boost::shared_ptr<std::vector<aps::SwitchBase::Extra>> ExtrasPtr;
 
-const time_duration NADT(boost::posix_time::not_a_date_time);
+const time_duration kAddToolsNADT(boost::posix_time::not_a_date_time);
 
 struct Item {
   const char* type;  // "" for an item without change type
@@ -54,8 +54,8 @@ RangesPtr ranges(const std::vector<std::pair<int, int>>& hoursOf) {
   auto out = boost::make_shared<Ranges>();
   for (const auto& h : hoursOf) {
     aps::TimeRange r;
-    r.begin = h.first < 0 ? NADT : hours(h.first);
-    r.end = h.second < 0 ? NADT : hours(h.second);
+    r.begin = h.first < 0 ? kAddToolsNADT : hours(h.first);
+    r.end = h.second < 0 ? kAddToolsNADT : hours(h.second);
     out->push_back(r);
   }
   return out;
@@ -70,9 +70,9 @@ std::string text(const RangesPtr& list) {
   return out;
 }
 
-Row::SwitchInfo part(const char* effective, int minutesOf, ExtrasPtr items = ExtrasPtr(),
+AddToolsRow::SwitchInfo part(const char* effective, int minutesOf, ExtrasPtr items = ExtrasPtr(),
                      RangesPtr windows = RangesPtr()) {
-  Row::SwitchInfo info;
+  AddToolsRow::SwitchInfo info;
   info.effective = effective;
   info.dur = minutes(minutesOf);
   info.extra = std::move(items);
@@ -82,9 +82,9 @@ Row::SwitchInfo part(const char* effective, int minutesOf, ExtrasPtr items = Ext
 
 // A row whose previous side takes `minutesOf` and whose next side one
 // minute more, without conditions unless given.
-boost::shared_ptr<Row> row(aps::SwitchTypeEnum::Type type, int priority, int minutesOf,
-                           std::vector<Row::Spec> conditions = {}) {
-  auto r = boost::make_shared<Row>();
+boost::shared_ptr<AddToolsRow> row(aps::SwitchTypeEnum::Type type, int priority, int minutesOf,
+                           std::vector<AddToolsRow::Spec> conditions = {}) {
+  auto r = boost::make_shared<AddToolsRow>();
   r->type = type;
   r->priority = priority;
   r->specs = std::move(conditions);
@@ -92,21 +92,21 @@ boost::shared_ptr<Row> row(aps::SwitchTypeEnum::Type type, int priority, int min
   return r;
 }
 
-Row::Spec condition(const char* name, const char* prev, const char* next) {
-  Row::Spec c;
+AddToolsRow::Spec condition(const char* name, const char* prev, const char* next) {
+  AddToolsRow::Spec c;
   c.name = name;
   c.prev = prev;
   c.next = next;
   return c;
 }
 
-struct FixedAnswer : aps::ISwitchingTimeCalculator {
+struct AddToolsFixedAnswer : aps::ISwitchingTimeCalculator {
   boost::shared_ptr<Result> answer;
   boost::shared_ptr<Result> getSwitchTime(const Parameter&) const override { return answer; }
 };
 
-boost::shared_ptr<FixedAnswer> answering(time_duration prev, time_duration next, ExtrasPtr items = ExtrasPtr()) {
-  auto fixed = boost::make_shared<FixedAnswer>();
+boost::shared_ptr<AddToolsFixedAnswer> addToolsAnswering(time_duration prev, time_duration next, ExtrasPtr items = ExtrasPtr()) {
+  auto fixed = boost::make_shared<AddToolsFixedAnswer>();
   fixed->answer = boost::make_shared<Result>();
   fixed->answer->first = Result::Switch(prev, ranges({{1, 2}}), items);
   fixed->answer->second = Result::Switch(next, ranges({{3, 4}}), items);
@@ -153,7 +153,7 @@ TEST_F(AddToolsSwitchingTime, UnionSpecRowsCombineByType) {
   };
   struct Case {
     const char* name;
-    std::vector<boost::shared_ptr<Row>> rows;
+    std::vector<boost::shared_ptr<AddToolsRow>> rows;
     int prev;  // -1: no union-spec answer
     int next;
   };
@@ -219,7 +219,7 @@ TEST_F(AddToolsSwitchingTime, PiecesOfOneParentGetOnlyProductAndAddedAnswers) {
   nextOp.pieceOf(whole);
   tables.unionSpecSwitchDurs = {row(aps::SwitchTypeEnum::SPECIAL, 1, 30)};
   EXPECT_FALSE(specSwitch());
-  EXPECT_EQ(switchTime({answering(minutes(2), minutes(3))})->second.dur, minutes(3));
+  EXPECT_EQ(switchTime({addToolsAnswering(minutes(2), minutes(3))})->second.dur, minutes(3));
   tables.addSwitchDur(switching::productRow("S", "P1", "S", "P2", 1, 10));
   switching::sortExactRows(tables);
   EXPECT_EQ(switchTime()->first.dur, minutes(10));
@@ -245,9 +245,9 @@ TEST_F(AddToolsSwitchingTime, AnAddedAnswerReplacesAWholeEntryOnlyWhenLonger) {
   disinfection->switchInfos = {part("PRE", 10, extras({{"A", "X", 3}})), part("NEXT", 10, extras({{"B", "Y", 1}}))};
   tables.unionSpecSwitchDurs = {disinfection};
 
-  const auto longer = answering(minutes(10), minutes(15), extras({{"C", "Z", 2}}));
-  const auto shorter = answering(minutes(4), minutes(4));
-  const auto undefined = answering(NADT, NADT);
+  const auto longer = addToolsAnswering(minutes(10), minutes(15), extras({{"C", "Z", 2}}));
+  const auto shorter = addToolsAnswering(minutes(4), minutes(4));
+  const auto undefined = addToolsAnswering(kAddToolsNADT, kAddToolsNADT);
   const auto answer = switchTime({undefined, longer, shorter});
   EXPECT_EQ(answer->first.dur, minutes(10)) << "equal is not longer";
   EXPECT_EQ(answer->first.allowedTimeRanges, RangesPtr());
@@ -258,7 +258,7 @@ TEST_F(AddToolsSwitchingTime, AnAddedAnswerReplacesAWholeEntryOnlyWhenLonger) {
   EXPECT_EQ(answer->second.json["changeTypes"][0].asString(), "C") << "the summary follows the entry's own items";
 
   tables.unionSpecSwitchDurs.clear();
-  const auto silent = boost::make_shared<FixedAnswer>();
+  const auto silent = boost::make_shared<AddToolsFixedAnswer>();
   const auto fromNothing = switchTime({silent, undefined});
   EXPECT_EQ(fromNothing->first.dur, minutes(0)) << "not-a-date-time never replaces";
   EXPECT_TRUE(fromNothing->second.json.isNull());
@@ -338,7 +338,7 @@ TEST(AddToolsAllowedTimeRanges, IntersectsEveryOverlappingPair) {
 }
 
 TEST(AddToolsConstruction, WrapsTheGivenCalculatorsAndRefusesANullOne) {
-  const auto installed = answering(minutes(1), minutes(1));
+  const auto installed = addToolsAnswering(minutes(1), minutes(1));
   const AddTools wrapper(AddTools::Calculators{installed});
   ASSERT_EQ(wrapper.getAddedCalculators().size(), 1u);
   EXPECT_EQ(wrapper.getAddedCalculators()[0], installed);

@@ -19,9 +19,9 @@ using boost::posix_time::time_duration;
 using switching::Neighbours;
 typedef algorithm::SwitchingTimeCalculatorForMaxSum MaxSum;
 
-const time_duration NADT(boost::posix_time::not_a_date_time);
-const time_duration POS_INF(boost::posix_time::pos_infin);
-const time_duration NEG_INF(boost::posix_time::neg_infin);
+const time_duration kMaxSumNADT(boost::posix_time::not_a_date_time);
+const time_duration kMaxSumPosInf(boost::posix_time::pos_infin);
+const time_duration kMaxSumNegInf(boost::posix_time::neg_infin);
 
 bool same(const time_duration& a, const time_duration& b) {
   return a == b || (a.is_not_a_date_time() && b.is_not_a_date_time());
@@ -33,11 +33,11 @@ TEST(MaxSumSwitchingTime, TakesTheProductValueUnlessSpecAndToolTakeLonger) {
     time_duration product, spec, tool, expected;
   };
   const std::vector<Case> cases = {
-      {m(30), m(10), m(25), m(35)},       {m(40), m(10), m(25), m(40)},       {m(20), NADT, m(10), m(20)},
-      {m(20), m(10), NADT, m(20)},        {NADT, m(10), m(25), NADT},         {NADT, NADT, m(5), NADT},
-      {m(20), POS_INF, NEG_INF, m(20)},   {m(20), NEG_INF, POS_INF, m(20)},   {POS_INF, m(10), m(10), POS_INF},
-      {m(20), POS_INF, m(5), POS_INF},    {m(20), m(5), NEG_INF, m(20)},      {NEG_INF, m(5), m(5), m(10)},
-      {NEG_INF, NEG_INF, m(5), NEG_INF},  {m(0), m(0), m(0), m(0)},
+      {m(30), m(10), m(25), m(35)},       {m(40), m(10), m(25), m(40)},       {m(20), kMaxSumNADT, m(10), m(20)},
+      {m(20), m(10), kMaxSumNADT, m(20)},        {kMaxSumNADT, m(10), m(25), kMaxSumNADT},         {kMaxSumNADT, kMaxSumNADT, m(5), kMaxSumNADT},
+      {m(20), kMaxSumPosInf, kMaxSumNegInf, m(20)},   {m(20), kMaxSumNegInf, kMaxSumPosInf, m(20)},   {kMaxSumPosInf, m(10), m(10), kMaxSumPosInf},
+      {m(20), kMaxSumPosInf, m(5), kMaxSumPosInf},    {m(20), m(5), kMaxSumNegInf, m(20)},      {kMaxSumNegInf, m(5), m(5), m(10)},
+      {kMaxSumNegInf, kMaxSumNegInf, m(5), kMaxSumNegInf},  {m(0), m(0), m(0), m(0)},
   };
   for (const Case& c : cases) {
     const time_duration got = MaxSum::maxOfSum(c.product, c.spec, c.tool);

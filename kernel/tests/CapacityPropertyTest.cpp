@@ -41,11 +41,11 @@ using testsupport::Random;
 typedef kernel::SchedulesContainer::Block Block;
 
 constexpr int kGrid = 8 * 60;
-const ptime kOrigin = testsupport::at(8);
+const ptime kCapacityOrigin = testsupport::at(8);
 
-ptime timeAt(int minute) { return kOrigin + minutes(minute); }
-int minuteOf(const ptime& t) { return static_cast<int>((t - kOrigin).total_seconds() / 60); }
-bool wholeMinute(const ptime& t) { return (t - kOrigin).total_seconds() % 60 == 0 && t.time_of_day().fractional_seconds() == 0; }
+ptime timeAt(int minute) { return kCapacityOrigin + minutes(minute); }
+int capacityMinuteOf(const ptime& t) { return static_cast<int>((t - kCapacityOrigin).total_seconds() / 60); }
+bool wholeMinute(const ptime& t) { return (t - kCapacityOrigin).total_seconds() % 60 == 0 && t.time_of_day().fractional_seconds() == 0; }
 
 // What the model knows of one placed schedule.
 struct Placed {
@@ -108,7 +108,7 @@ class Planner {
       log_ << " -> none\n";
       return false;
     }
-    log_ << " -> [" << minuteOf(found.beginTime()) << ", " << minuteOf(found.endTime()) << ")";
+    log_ << " -> [" << capacityMinuteOf(found.beginTime()) << ", " << capacityMinuteOf(found.endTime()) << ")";
     EXPECT_TRUE(wholeMinute(found.beginTime()) && wholeMinute(found.endTime())) << log_.str();
     // The plan's own bookkeeping takes the units out of the free time and
     // refuses what it cannot take. An availability answer does not count
@@ -127,7 +127,7 @@ class Planner {
     log_ << "\n";
     s->setTimeBlock(found);
     timeline_.addSchedule(s);
-    placed_.push_back(Placed{minuteOf(found.beginTime()), minuteOf(found.endTime()), process, colour, units, dur,
+    placed_.push_back(Placed{capacityMinuteOf(found.beginTime()), capacityMinuteOf(found.endTime()), process, colour, units, dur,
                              prepare});
     return true;
   }

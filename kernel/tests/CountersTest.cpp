@@ -40,7 +40,7 @@ typedef ICounter::Block Block;
 typedef boost::shared_ptr<aps::CandidateResource> Candidate;
 typedef std::map<std::string, boost::shared_ptr<aps::Resource>> ResourceTable;
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, const char* shift = nullptr) {
+utility::TimeSlotWithEfficiency counterSlot(ptime begin, ptime end, const char* shift = nullptr) {
   return utility::TimeSlotWithEfficiency(begin, end, 1, true, 1.0,
                                          shift ? boost::make_shared<std::string>(shift) : boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
@@ -79,12 +79,12 @@ TEST(ShiftCounterBinding, BuildsOneWindowPerRunOfAShiftInTheResourcesCalendar) {
   };
   const std::vector<Case> cases = {
       {"unnamed slots do not end a shift",
-       {slot(at(6), at(10), "A"), slot(at(10), at(11)), slot(at(11), at(14), "A"), slot(at(14), at(22), "B")},
+       {counterSlot(at(6), at(10), "A"), counterSlot(at(10), at(11)), counterSlot(at(11), at(14), "A"), counterSlot(at(14), at(22), "B")},
        "A[06:00:00,14:00:00)x2=0 B[14:00:00,22:00:00)x2=0 "},
       {"a shift coming back opens a new window",
-       {slot(at(6), at(14), "A"), slot(at(14), at(22), "B"), slot(at(22), at(23), "A")},
+       {counterSlot(at(6), at(14), "A"), counterSlot(at(14), at(22), "B"), counterSlot(at(22), at(23), "A")},
        "A[06:00:00,14:00:00)x2=0 B[14:00:00,22:00:00)x2=0 A[22:00:00,23:00:00)x2=0 "},
-      {"no shift names, no windows", {slot(at(6), at(14)), slot(at(14), at(22))}, ""},
+      {"no shift names, no windows", {counterSlot(at(6), at(14)), counterSlot(at(14), at(22))}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +118,7 @@ TEST(ShiftCounterBinding, ReportsBadSettingsWithTheirKey) {
       {R"({"shiftCounter": {"resource": "R1", "maxCount": 2, "maxProcessDur": "1h"}})", "maxProcessDur"},
       {R"({"shiftCounter": {"resource": "R1", "maxCount": 2, "effectiveTime": []}})", "effectiveTime"},
   };
-  const ResourceTable resources = {{"R1", resource("R1", {slot(at(6), at(14), "A")})}};
+  const ResourceTable resources = {{"R1", resource("R1", {counterSlot(at(6), at(14), "A")})}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { create(c.json, resources); });
@@ -130,8 +130,8 @@ TEST(ShiftCounterBinding, ReportsBadSettingsWithTheirKey) {
 class ShiftCounterTest : public testing::Test {
  protected:
   ShiftCounterTest() {
-    counted = resource("R1", {slot(at(8), at(12), "A"), slot(at(12), at(16), "B")});
-    other = resource("R2", {slot(at(8), at(16))});
+    counted = resource("R1", {counterSlot(at(8), at(12), "A"), counterSlot(at(12), at(16), "B")});
+    other = resource("R2", {counterSlot(at(8), at(16))});
     counter.resource = boost::make_shared<std::string>("R1");
     counter.windows = {{at(8), at(12), "A", 1, 0}, {at(12), at(16), "B", 1, 0}};
     counter.effectiveTime = utility::TimeBlockV2<utility::TimeSlot>(at(8), at(16), 1);

@@ -62,7 +62,7 @@ typedef IOperationAssignHelper::Parameter Request;
 typedef std::pair<ptime, ptime> Interval;
 typedef boost::shared_ptr<HandSplitOperation> Op;
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end) {
+utility::TimeSlotWithEfficiency helperSlot(ptime begin, ptime end) {
   return utility::TimeSlotWithEfficiency(begin, end, 1, true, 1.0, boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
 }
@@ -107,7 +107,7 @@ boost::shared_ptr<kernel::PostProcessorsForSchedule> chainOf(const boost::shared
   return chain;
 }
 
-// The independent plan check: every working slot of every committed process
+// The independent plan check: every working helperSlot of every committed process
 // piece lies inside one calendar interval of its resource, the working slots
 // add up to the piece's duration, and no two pieces on one resource overlap.
 // Returns one line per problem.
@@ -155,7 +155,7 @@ class AssignHelperTest : public testing::Test {
     r->resourceCode = "C" + id;
     r->subTaskTypes = {TypeWord(aps::ScheduleTypeEnum::processSchedule)};
     std::vector<utility::TimeSlotWithEfficiency> slots;
-    for (const Interval& open : calendar) slots.push_back(slot(open.first, open.second));
+    for (const Interval& open : calendar) slots.push_back(helperSlot(open.first, open.second));
     r->availableTimes = Block(std::move(slots));
     r->init(true);
     resources[id] = r;

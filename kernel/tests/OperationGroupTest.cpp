@@ -43,7 +43,7 @@ using fakes::HandSplitOperation;
 using testsupport::at;
 typedef aps::Schedule::Block Block;
 
-// Member placements get the three pieces the group's placement has.
+// GroupMember placements get the three pieces the group's placement has.
 struct MemberPieces : aps::PropertyCalculator {
   bool calProcessDur(Parameter& p) const override {
     static_cast<OperationSchedule*>(p.schedule)->processSchedule(hours(1));
@@ -58,9 +58,9 @@ struct MemberPieces : aps::PropertyCalculator {
 };
 
 // A split piece of its own original that records what the group asks of it.
-class Member : public HandSplitOperation {
+class GroupMember : public HandSplitOperation {
  public:
-  Member(const std::string& id, const boost::shared_ptr<HandSplitOperation>& original) : HandSplitOperation(id) {
+  GroupMember(const std::string& id, const boost::shared_ptr<HandSplitOperation>& original) : HandSplitOperation(id) {
     type_ = SUB_OPERATION;
     is_original_ = false;
     parent_operation_ = original;
@@ -72,7 +72,7 @@ class Member : public HandSplitOperation {
   void makeTheSplitEffective(bool relink) override { madeEffective.push_back(relink); }
 };
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, unsigned long units) {
+utility::TimeSlotWithEfficiency groupSlot(ptime begin, ptime end, unsigned long units) {
   return utility::TimeSlotWithEfficiency(begin, end, units, true, 1.0, boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
 }
@@ -88,18 +88,18 @@ class OperationGroupTest : public testing::Test {
     machine->maxBatchSize = 3;
     for (auto t : {ScheduleTypeEnum::setupSchedule, ScheduleTypeEnum::processSchedule, ScheduleTypeEnum::cleanupSchedule})
       machine->subTaskTypes.insert(objweave::EnumHelper<ScheduleTypeEnum>(t));
-    machine->availableTimes = Block({slot(at(0), at(24), 3)});
+    machine->availableTimes = Block({groupSlot(at(0), at(24), 3)});
     machine->init(true);
   }
   void TearDown() override { aps::CalculatorMgr::instance().propertyCalculator = saved; }
 
   // A sub-operation of its own original, with that code and window.
-  boost::shared_ptr<Member> member(const std::string& id, ptime earliest, ptime latest) {
+  boost::shared_ptr<GroupMember> member(const std::string& id, ptime earliest, ptime latest) {
     auto original = HandSplitOperation::make(id, 10);
     auto record = boost::make_shared<aps::OperationImpl>(id);
     original->setRecord(record);
     originals.push_back(original);
-    auto child = boost::make_shared<Member>(id + "_0", original);
+    auto child = boost::make_shared<GroupMember>(id + "_0", original);
     child->setRecord(record);
     child->setEarliestStart(earliest);
     child->setLatestEnd(latest);
@@ -114,7 +114,7 @@ class OperationGroupTest : public testing::Test {
   }
 
   std::list<OperationGroup::OperationWithCandidateResources> withCandidates(
-      const std::vector<boost::shared_ptr<Member>>& members) {
+      const std::vector<boost::shared_ptr<GroupMember>>& members) {
     std::list<OperationGroup::OperationWithCandidateResources> out;
     for (const auto& m : members) out.push_back({m, onMachine()});
     return out;
@@ -162,13 +162,13 @@ TEST_F(OperationGroupTest, AKeptPlacementIsCopiedOntoEveryMember) {
   // two slots that took two units, cleanup 10:10-10:20.
   auto placement = aps::TBQ_SharedNew<OperationSchedule>(group.get(), onMachine());
   aps::SetupSchedule* setup = placement->setupSchedule(minutes(10));
-  setup->setTimeBlock(Block({slot(at(8), at(8, 10), 2)}));
+  setup->setTimeBlock(Block({groupSlot(at(8), at(8, 10), 2)}));
   setup->setExtra(Json::Value("switch in"));
   aps::ProcessSchedule* process = placement->processSchedule(hours(2));
-  process->setTimeBlock(Block({slot(at(8, 10), at(9), 2), slot(at(9), at(10, 10), 2)}));
+  process->setTimeBlock(Block({groupSlot(at(8, 10), at(9), 2), groupSlot(at(9), at(10, 10), 2)}));
   process->setExtra(Json::Value("run"));
   aps::CleanupSchedule* cleanup = placement->cleanupSchedule(minutes(10));
-  cleanup->setTimeBlock(Block({slot(at(10, 10), at(10, 20), 2)}));
+  cleanup->setTimeBlock(Block({groupSlot(at(10, 10), at(10, 20), 2)}));
   cleanup->setExtra(Json::Value("switch out"));
 
   group->assign(placement.get());

@@ -81,7 +81,7 @@ TEST(OperationInterface, KeyIsTheIdUnlessAKindSaysOtherwise) {
   EXPECT_TRUE(op.getGroupMembers().empty());
 }
 
-aps::Spec makeSpec(const std::string& name, const std::string& key, const Json::Value& value) {
+aps::Spec interfaceSpec(const std::string& name, const std::string& key, const Json::Value& value) {
   aps::Spec spec;
   spec.name = name;
   spec.key = key;
@@ -91,10 +91,10 @@ aps::Spec makeSpec(const std::string& name, const std::string& key, const Json::
 
 TEST(OperationInterface, SpecLookupByNameAndOptionalKeyPart) {
   // In the order an operation keeps them: by name, then key part.
-  aps::Spec widthPlain = makeSpec("width", "", 1200);
-  aps::Spec widthInner = makeSpec("width", "inner", 800);
-  aps::Spec widthOuter = makeSpec("width", "outer", 1500);
-  aps::Spec colour = makeSpec("颜色", "", "灰");
+  aps::Spec widthPlain = interfaceSpec("width", "", 1200);
+  aps::Spec widthInner = interfaceSpec("width", "inner", 800);
+  aps::Spec widthOuter = interfaceSpec("width", "outer", 1500);
+  aps::Spec colour = interfaceSpec("颜色", "", "灰");
   StubOperation op;
   op.setSpecs({&widthPlain, &widthInner, &widthOuter, &colour});
 
@@ -218,7 +218,7 @@ class DumoRouting : public ::testing::Test {
   }
   const aps::Operation* op(char name) { return ops_[name].get(); }
 
-  aps::Spec film_ = makeSpec("膜系", "front", "Low-E");
+  aps::Spec film_ = interfaceSpec("膜系", "front", "Low-E");
   std::map<char, std::unique_ptr<StubOperation>> ops_;
 };
 

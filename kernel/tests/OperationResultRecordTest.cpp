@@ -63,9 +63,9 @@ class Machines {
 };
 
 // A static record whose answers the test sets.
-class Record : public aps::OperationImpl {
+class ResultRecord : public aps::OperationImpl {
  public:
-  explicit Record(const std::string& id) : OperationImpl(id), code("code-" + id) {}
+  explicit ResultRecord(const std::string& id) : OperationImpl(id), code("code-" + id) {}
   const std::string& getOperationType() const override { return type; }
   const std::string& getPartCapacityType() const override { return capacityType; }
   const std::string& getCode() const override { return code; }
@@ -93,7 +93,7 @@ boost::shared_ptr<aps::OperationSchedule> placed(Operation* op, Candidate main, 
 
 boost::shared_ptr<HandSplitOperation> recorded(const std::string& id, double quantity) {
   auto op = HandSplitOperation::make(id, quantity);
-  auto record = boost::make_shared<Record>(id);
+  auto record = boost::make_shared<ResultRecord>(id);
   record->type = "PRODUCE";
   record->capacityType = "part";
   record->code = "CODE-" + id;

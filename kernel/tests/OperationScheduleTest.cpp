@@ -51,12 +51,12 @@ typedef aps::CandidateResources::Candidate Candidate;
 typedef aps::Schedule::Block Block;
 typedef objweave::EnumHelper<ScheduleTypeEnum> TypeWord;
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, unsigned long units = 1) {
+utility::TimeSlotWithEfficiency scheduleSlot(ptime begin, ptime end, unsigned long units = 1) {
   return utility::TimeSlotWithEfficiency(begin, end, units, true, 1.0, boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
 }
 
-void place(aps::Schedule* piece, ptime begin, ptime end) { piece->setTimeBlock(Block({slot(begin, end)})); }
+void place(aps::Schedule* piece, ptime begin, ptime end) { piece->setTimeBlock(Block({scheduleSlot(begin, end)})); }
 
 // Makes the pieces the way the configured calculator does: a process piece,
 // then a setup and a cleanup piece where the combination takes them. Setup
@@ -106,7 +106,7 @@ class OperationScheduleTest : public testing::Test {
     r->resourceId = id;
     r->resourceCode = "C" + id;
     for (ScheduleTypeEnum::Type t : types) r->subTaskTypes.insert(TypeWord(t));
-    r->availableTimes = Block({slot(at(8), at(17))});
+    r->availableTimes = Block({scheduleSlot(at(8), at(17))});
     r->init(true);
     resources[id] = r;
     return r;
@@ -395,7 +395,7 @@ TEST_F(OperationScheduleTest, InitDurSizesAdoptedSwitchPiecesFromTheCalculatorAn
   auto* cleanup = new aps::CleanupSchedule(hours(5));
   s->setupSchedule(setup);
   s->cleanupSchedule(cleanup);
-  setup->setTimeBlock(Block({slot(at(8), at(8, 10)), slot(at(9), at(9, 5))}));
+  setup->setTimeBlock(Block({scheduleSlot(at(8), at(8, 10)), scheduleSlot(at(9), at(9, 5))}));
   s->initDur();
   EXPECT_EQ(setup->getStaticDur(), minutes(20));
   EXPECT_EQ(setup->getDur(), minutes(15));
@@ -755,7 +755,7 @@ TEST_F(SwitchRollbackTest, CommitSwapsTheNeighboursSwitchPiecesIn) {
                                              b->getSchedule(ScheduleTypeEnum::cleanupSchedule)};
   EXPECT_EQ(plan("M1").getAllSchedules(), expected);
   EXPECT_EQ(plan("M1").getFreeTime().dumpAsString(),
-            Block({slot(at(10, 30), at(11)), slot(at(15), at(17))}).dumpAsString());
+            Block({scheduleSlot(at(10, 30), at(11)), scheduleSlot(at(15), at(17))}).dumpAsString());
 }
 
 TEST_F(SwitchRollbackTest, CommitThenRollbackLeavesThePlanExactlyAsBefore) {

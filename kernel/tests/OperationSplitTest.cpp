@@ -30,24 +30,24 @@ using namespace testsupport::timenames;
 using aps::Operation;
 using fakes::HandSplitOperation;
 using testsupport::at;
-typedef boost::shared_ptr<Operation> Op;
+typedef boost::shared_ptr<Operation> SplitOp;
 typedef Operation::StatusEnum Status;
 
-std::vector<std::string> idsOf(const std::vector<Op>& ops) {
+std::vector<std::string> splitIdsOf(const std::vector<SplitOp>& ops) {
   std::vector<std::string> ids;
-  for (const Op& op : ops) ids.push_back(op->getId());
+  for (const SplitOp& op : ops) ids.push_back(op->getId());
   return ids;
 }
 
-std::vector<std::string> idsOf(const boost::shared_ptr<std::vector<Operation*>>& ops) {
+std::vector<std::string> splitIdsOf(const boost::shared_ptr<std::vector<Operation*>>& ops) {
   std::vector<std::string> ids;
   if (ops)
     for (const Operation* op : *ops) ids.push_back(op->getId());
   return ids;
 }
 
-Op effective(const boost::shared_ptr<HandSplitOperation>& root, double quantity) {
-  Op child = root->split(quantity);
+SplitOp effective(const boost::shared_ptr<HandSplitOperation>& root, double quantity) {
+  SplitOp child = root->split(quantity);
   EXPECT_TRUE(child);
   child->makeTheSplitEffective(true);
   return child;
@@ -78,7 +78,7 @@ TEST(SplitFamily, ATentativeChildTakesTheRestButCountsOnlyOnceEffective) {
   root->setStatus(Status::timeToPlan);
   effective(root, 3);
 
-  const Op child = root->split(100);
+  const SplitOp child = root->split(100);
   ASSERT_TRUE(child);
   EXPECT_DOUBLE_EQ(child->getQuantity(), 7);
   EXPECT_EQ(child->getIndex(), 1u);
@@ -90,19 +90,19 @@ TEST(SplitFamily, ATentativeChildTakesTheRestButCountsOnlyOnceEffective) {
   EXPECT_EQ(child->getParentOperationPtr(), root);
   EXPECT_DOUBLE_EQ(root->getLeftQuantity(), 7) << "tentative children are not counted";
 
-  const Op twin = root->split(2);
+  const SplitOp twin = root->split(2);
   EXPECT_EQ(twin->getId(), "A_1") << "two tentative children share the next index";
   EXPECT_NE(twin, child);
 
   child->makeTheSplitEffective(true);
   EXPECT_DOUBLE_EQ(root->getLeftQuantity(), 0);
-  EXPECT_EQ(idsOf(root->getSplittedOperations()), (std::vector<std::string>{"A_0", "A_1"}));
+  EXPECT_EQ(splitIdsOf(root->getSplittedOperations()), (std::vector<std::string>{"A_0", "A_1"}));
   EXPECT_FALSE(root->split(1));
 }
 
 TEST(SplitFamily, ASubOperationIsRecutInPlaceWhileItsRootHasSomethingLeft) {
   const auto root = HandSplitOperation::make("A", 10);
-  const Op child = effective(root, 4);
+  const SplitOp child = effective(root, 4);
   EXPECT_EQ(child->split(2), child);
   EXPECT_DOUBLE_EQ(child->getQuantity(), 2);
   EXPECT_EQ(child->getId(), "A_0");
@@ -112,25 +112,25 @@ TEST(SplitFamily, ASubOperationIsRecutInPlaceWhileItsRootHasSomethingLeft) {
 
 TEST(SplitFamily, RetrievedIndicesAreReusedByTheNextEffectiveChild) {
   const auto root = HandSplitOperation::make("A", 10);
-  const Op a0 = effective(root, 1);
-  const Op a1 = effective(root, 1);
-  const Op a2 = effective(root, 1);
-  ASSERT_EQ(idsOf(root->getSplittedOperations()), (std::vector<std::string>{"A_0", "A_1", "A_2"}));
+  const SplitOp a0 = effective(root, 1);
+  const SplitOp a1 = effective(root, 1);
+  const SplitOp a2 = effective(root, 1);
+  ASSERT_EQ(splitIdsOf(root->getSplittedOperations()), (std::vector<std::string>{"A_0", "A_1", "A_2"}));
 
   a1->retrieve(true);
-  EXPECT_EQ(idsOf(root->getSplittedOperations()), (std::vector<std::string>{"A_0", "A_2"}));
+  EXPECT_EQ(splitIdsOf(root->getSplittedOperations()), (std::vector<std::string>{"A_0", "A_2"}));
   EXPECT_DOUBLE_EQ(root->getLeftQuantity(), 8);
 
-  const Op again = root->split(1);
+  const SplitOp again = root->split(1);
   EXPECT_EQ(again->getId(), "A_2");
   EXPECT_EQ(again->getIndex(), 2u);
   again->makeTheSplitEffective(true);
   EXPECT_EQ(again->getId(), "A_1");
   EXPECT_EQ(again->getIndex(), 1u);
-  EXPECT_EQ(root->getSplittedOperations(), (std::vector<Op>{a0, a2, again})) << "not kept in index order";
+  EXPECT_EQ(root->getSplittedOperations(), (std::vector<SplitOp>{a0, a2, again})) << "not kept in index order";
 
   a0->retrieve(false);
-  const Op first = effective(root, 1);
+  const SplitOp first = effective(root, 1);
   EXPECT_EQ(first->getId(), "A_0") << "the smallest free index wins";
 }
 
@@ -142,9 +142,9 @@ TEST(SplitFamily, UpdateSplitReplacesOnlyAChildWithTheSameId) {
   const auto stranger = HandSplitOperation::make("A_7", 5);
 
   EXPECT_FALSE(root->updateSplit(stranger));
-  EXPECT_EQ(root->getSplittedOperations(), (std::vector<Op>{a0, a1}));
+  EXPECT_EQ(root->getSplittedOperations(), (std::vector<SplitOp>{a0, a1}));
   EXPECT_TRUE(root->updateSplit(copy));
-  EXPECT_EQ(root->getSplittedOperations(), (std::vector<Op>{a0, copy}));
+  EXPECT_EQ(root->getSplittedOperations(), (std::vector<SplitOp>{a0, copy}));
 }
 
 TEST(SplitFamily, SettingTheChildrenRenumbersThemAndAdoptsThem) {
@@ -152,7 +152,7 @@ TEST(SplitFamily, SettingTheChildrenRenumbersThemAndAdoptsThem) {
   const auto x = HandSplitOperation::make("A_5", 4);
   const auto y = HandSplitOperation::make("A_9", 6);
   root->setSplittedOperations({x, y}, true);
-  EXPECT_EQ(root->getSplittedOperations(), (std::vector<Op>{x, y}));
+  EXPECT_EQ(root->getSplittedOperations(), (std::vector<SplitOp>{x, y}));
   EXPECT_EQ(x->getIndex(), 0u);
   EXPECT_EQ(y->getIndex(), 1u);
   EXPECT_EQ(y->getId(), "A_9") << "ids stay";
@@ -166,8 +166,8 @@ TEST(SplitFamily, CuttingASubOperationInsertsThePieceBehindIt) {
   record->resourceId = "M1";
   const auto root = HandSplitOperation::make("A", 10);
   root->setCandidateResource({boost::make_shared<aps::CandidateResource>(record, resource)});
-  const Op t = effective(root, 6);
-  const Op u = effective(root, 4);
+  const SplitOp t = effective(root, 6);
+  const SplitOp u = effective(root, 4);
 
   Operation* piece = t->splitSubOperation(2);
   EXPECT_EQ(piece->getId(), "A_0_1");
@@ -186,18 +186,18 @@ TEST(SplitFamily, CuttingASubOperationInsertsThePieceBehindIt) {
 
 TEST(SplitRetrieval, RetrievingWithoutUnlinkTakesOnlyThatChild) {
   const auto root = HandSplitOperation::make("A", 10);
-  const Op a0 = effective(root, 2);
-  const Op a1 = effective(root, 2);
-  const Op a2 = effective(root, 2);
+  const SplitOp a0 = effective(root, 2);
+  const SplitOp a1 = effective(root, 2);
+  const SplitOp a2 = effective(root, 2);
   a1->retrieve(false);
-  EXPECT_EQ(root->getSplittedOperations(), (std::vector<Op>{a0, a2}));
+  EXPECT_EQ(root->getSplittedOperations(), (std::vector<SplitOp>{a0, a2}));
   root->retrieveOperation(a2.get(), false);
-  EXPECT_EQ(root->getSplittedOperations(), (std::vector<Op>{a0}));
+  EXPECT_EQ(root->getSplittedOperations(), (std::vector<SplitOp>{a0}));
 }
 
 TEST(SplitRetrieval, RetrievingOnTheWrongKindOfOperationThrows) {
   const auto root = HandSplitOperation::make("A", 10);
-  const Op child = effective(root, 2);
+  const SplitOp child = effective(root, 2);
   const auto onRoot = testsupport::thrownBy([&] { root->retrieve(true); });
   EXPECT_EQ(onRoot.type, "std::runtime_error");
   EXPECT_EQ(onRoot.what, "工序：A回收错误，当前工序需要子工序，但是实际为父工序");
@@ -221,15 +221,15 @@ TEST(SplitRetrieval, OnlyChildrenFromInputAreRememberedAsCancelledAndOnce) {
   const auto readIn = boost::make_shared<InputChild>("A_0", 2);
   const auto made = boost::make_shared<InputChild>("A_1", 2);
   root->setSplittedOperations({readIn, made}, false);
-  const Op cut = effective(root, 2);
+  const SplitOp cut = effective(root, 2);
   ASSERT_TRUE(readIn->isOriginalOperation());
   ASSERT_FALSE(cut->isOriginalOperation());
 
   cut->retrieve(true);
   readIn->retrieve(true);
   readIn->retrieve(true);
-  EXPECT_EQ(root->getCancelledOperations(), std::vector<Op>{readIn});
-  EXPECT_EQ(root->getSplittedOperations(), std::vector<Op>{made});
+  EXPECT_EQ(root->getCancelledOperations(), std::vector<SplitOp>{readIn});
+  EXPECT_EQ(root->getSplittedOperations(), std::vector<SplitOp>{made});
 }
 
 // A routing A -> B, where B is split into B_0 and B_1 of 5 each.
@@ -247,28 +247,28 @@ class SplitRoutingTest : public testing::Test {
 };
 
 TEST_F(SplitRoutingTest, EffectiveChildrenAreLinkedBothWaysToTheOverlappingPieces) {
-  const Op tentative = a->split(5);
-  EXPECT_EQ(idsOf(tentative->getNext4Routing()), std::vector<std::string>{"B_0"});
+  const SplitOp tentative = a->split(5);
+  EXPECT_EQ(splitIdsOf(tentative->getNext4Routing()), std::vector<std::string>{"B_0"});
   EXPECT_TRUE(b0->getPrev4Routing()->empty()) << "a tentative child links one way only";
 
   tentative->makeTheSplitEffective(true);
-  const Op second = effective(a, 5);
-  EXPECT_EQ(idsOf(second->getNext4Routing()), std::vector<std::string>{"B_1"});
-  EXPECT_EQ(idsOf(b0->getPrev4Routing()), std::vector<std::string>{"A_0"});
-  EXPECT_EQ(idsOf(b1->getPrev4Routing()), std::vector<std::string>{"A_1"});
+  const SplitOp second = effective(a, 5);
+  EXPECT_EQ(splitIdsOf(second->getNext4Routing()), std::vector<std::string>{"B_1"});
+  EXPECT_EQ(splitIdsOf(b0->getPrev4Routing()), std::vector<std::string>{"A_0"});
+  EXPECT_EQ(splitIdsOf(b1->getPrev4Routing()), std::vector<std::string>{"A_1"});
 
   tentative->retrieve(true);
   EXPECT_TRUE(b0->getPrev4Routing()->empty());
   EXPECT_TRUE(tentative->getNext4Routing()->empty());
-  EXPECT_EQ(idsOf(b1->getPrev4Routing()), std::vector<std::string>{"A_1"});
+  EXPECT_EQ(splitIdsOf(b1->getPrev4Routing()), std::vector<std::string>{"A_1"});
 }
 
 TEST_F(SplitRoutingTest, UnlinkingATentativeChildLeavesTheListAndReportsStrangers) {
-  const Op listed = effective(a, 5);
-  const Op tentative = a->split(5);
+  const SplitOp listed = effective(a, 5);
+  const SplitOp tentative = a->split(5);
   testsupport::LogCapture log;
   tentative->retrieve(true);
-  EXPECT_EQ(a->getSplittedOperations(), std::vector<Op>{listed});
+  EXPECT_EQ(a->getSplittedOperations(), std::vector<SplitOp>{listed});
   EXPECT_TRUE(tentative->getNext4Routing()->empty());
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "工序:A_1不在当前路径里，请检查!B_1"));
 }
@@ -287,7 +287,7 @@ TEST(SplitClearing, ClearingKeepsChildrenDueToPlanAndTakesBackThePlacedOthers) {
   struct Child {
     Status::Type status;
     bool placed;
-    Op op;
+    SplitOp op;
   } children[] = {{Status::planned, true, {}},
                   {Status::timeToPlan, true, {}},
                   {Status::unplanned, true, {}},
@@ -308,7 +308,7 @@ TEST(SplitClearing, ClearingKeepsChildrenDueToPlanAndTakesBackThePlacedOthers) {
   ASSERT_EQ(m1->getCurentSolution()->getAllSchedules().size(), 3u);
 
   root->clearSplittedOperations();
-  EXPECT_EQ(root->getSplittedOperations(), std::vector<Op>{children[1].op});
+  EXPECT_EQ(root->getSplittedOperations(), std::vector<SplitOp>{children[1].op});
   EXPECT_FALSE(children[0].op->getSchedule());
   EXPECT_FALSE(children[2].op->getSchedule());
   EXPECT_TRUE(children[1].op->getSchedule());

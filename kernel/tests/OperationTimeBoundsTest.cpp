@@ -49,10 +49,10 @@ typedef boost::shared_ptr<aps::CandidateResources> Combination;
 
 const ptime kNotATime(boost::posix_time::not_a_date_time);
 
-std::string text(const ptime& t) {
+std::string boundText(const ptime& t) {
   return boost::gregorian::to_iso_extended_string(t.date()) + " " + boost::posix_time::to_simple_string(t.time_of_day());
 }
-std::string text(const time_duration& d) { return boost::posix_time::to_simple_string(d); }
+std::string boundText(const time_duration& d) { return boost::posix_time::to_simple_string(d); }
 std::string word(Conn::Type conn) { return Conn::enum_str_info[conn]; }
 
 // A run-time operation whose rounding flag, record and family a test sets.
@@ -93,7 +93,7 @@ class TimedOperation : public HandSplitOperation {
   }
   Json::Value keys_;
 };
-typedef boost::shared_ptr<TimedOperation> Op;
+typedef boost::shared_ptr<TimedOperation> TimedOp;
 typedef boost::shared_ptr<HandSplitOperation> Piece;
 
 // Operations of one work order making product "P1", placed by hand on
@@ -109,23 +109,23 @@ class TimeBoundTest : public testing::Test {
   }
   ~TimeBoundTest() override { aps::TransportationDurMgr::instance().updateTransportations({}); }
 
-  Op operation(const std::string& id, Conn::Type conn = Conn::ES, double quantity = 10) {
-    Op op = TimedOperation::make(id, quantity);
+  TimedOp operation(const std::string& id, Conn::Type conn = Conn::ES, double quantity = 10) {
+    TimedOp op = TimedOperation::make(id, quantity);
     op->set("connType", word(conn));
-    op->set("earliestBeginTime", text(onDay(1, 0)));
-    op->set("latestEndTime", text(onDay(30, 0)));
+    op->set("earliestBeginTime", boundText(onDay(1, 0)));
+    op->set("latestEndTime", boundText(onDay(30, 0)));
     op->setPlanUnit(unit);
     keep.push_back(op);
     return op;
   }
   // A split child of `parent` in the same plan unit.
-  Piece child(const Op& parent, const std::string& id, double quantity) {
+  Piece child(const TimedOp& parent, const std::string& id, double quantity) {
     const Piece made = parent->addChild(id, quantity);
     made->setPlanUnit(unit);
     return made;
   }
 
-  static void link(const Op& prev, const Op& next) {
+  static void link(const TimedOp& prev, const TimedOp& next) {
     next->setPrev4Routing(prev.get());
     prev->setNext4Routing(next.get());
   }
@@ -177,15 +177,15 @@ class TimeBoundTest : public testing::Test {
     aps::TransportationDurMgr::instance().updateTransportations(table);
   }
 
-  static void material(const Op& prev, const Op& next, const std::string& productId, const time_duration* outMin,
+  static void material(const TimedOp& prev, const TimedOp& next, const std::string& productId, const time_duration* outMin,
                        const time_duration* inMin, const Conn::Type* inConn = nullptr) {
     Json::Value output;
     output["productId"] = productId;
-    if (outMin) output["minTimeConstraint"] = text(*outMin);
+    if (outMin) output["minTimeConstraint"] = boundText(*outMin);
     prev->append("operationOutputMaterial", output);
     Json::Value input;
     input["productId"] = productId;
-    if (inMin) input["minTimeConstraint"] = text(*inMin);
+    if (inMin) input["minTimeConstraint"] = boundText(*inMin);
     if (inConn) input["connType"] = word(*inConn);
     next->append("operationInputMaterial", input);
   }
@@ -193,7 +193,7 @@ class TimeBoundTest : public testing::Test {
   boost::shared_ptr<aps::Product> product = boost::make_shared<aps::Product>();
   boost::shared_ptr<aps::WorkOrder> order = boost::make_shared<aps::WorkOrder>();
   boost::shared_ptr<aps::PlanUnit> unit = boost::make_shared<aps::PlanUnit>();
-  std::vector<Op> keep;
+  std::vector<TimedOp> keep;
   std::vector<boost::shared_ptr<aps::Resource>> resources;
   std::vector<std::unique_ptr<aps::TransportationDuration>> transportRows;
 };
@@ -222,10 +222,10 @@ TEST_F(TimeBoundTest, AnOriginalOperationIsNarrowedByThePiecesOfItsPredecessor) 
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Op a = operation("A");
-    const Op b = operation("B", row.conn);
-    b->set("earliestBeginTime", text(timeOf("2024-06-01 00:00:00")));
-    b->set("latestEndTime", text(timeOf("2024-06-30 00:00:00")));
+    const TimedOp a = operation("A");
+    const TimedOp b = operation("B", row.conn);
+    b->set("earliestBeginTime", boundText(timeOf("2024-06-01 00:00:00")));
+    b->set("latestEndTime", boundText(timeOf("2024-06-30 00:00:00")));
     link(a, b);
     if (row.sseeMaterial) material(a, b, "X", &noGap, nullptr, &ssee);
     place(child(a, "A_0", 5), timeOf("2024-06-03 08:00:00"), timeOf("2024-06-03 12:00:00"));
@@ -238,8 +238,8 @@ TEST_F(TimeBoundTest, AnOriginalOperationIsNarrowedByThePiecesOfItsPredecessor) 
 }
 
 TEST_F(TimeBoundTest, AnOriginalOperationsLatestEndFollowsThePiecesOfItsSuccessor) {
-  const Op a = operation("A");
-  const Op b = operation("B");
+  const TimedOp a = operation("A");
+  const TimedOp b = operation("B");
   link(a, b);
   place(child(b, "B_0", 5), onDay(10, 8), onDay(10, 12));
   place(child(b, "B_1", 5), onDay(9, 14), onDay(9, 16));
@@ -256,7 +256,7 @@ TEST_F(TimeBoundTest, AnOriginalOperationsLatestEndFollowsThePiecesOfItsSuccesso
 }
 
 TEST_F(TimeBoundTest, WithoutNeighboursTheWindowIsTheOriginalClippedToTheGivenBounds) {
-  const Op op = operation("A");
+  const TimedOp op = operation("A");
   auto extra = boost::make_shared<ptime>(onDay(3, 0));
   op->setExtraEarlistStart(extra);
   EXPECT_EQ(op->getOriginalEarliestStart(), onDay(3, 0));
@@ -269,7 +269,7 @@ TEST_F(TimeBoundTest, WithoutNeighboursTheWindowIsTheOriginalClippedToTheGivenBo
 }
 
 TEST_F(TimeBoundTest, AFullySplitOperationTakesTheSpanOfItsChildren) {
-  const Op op = operation("A", Conn::ES, 10);
+  const TimedOp op = operation("A", Conn::ES, 10);
   const Piece first = child(op, "A_0", 4);
   const Piece second = child(op, "A_1", 6);
   op->updateTimeBound(onDay(2, 0), onDay(20, 0));
@@ -277,18 +277,18 @@ TEST_F(TimeBoundTest, AFullySplitOperationTakesTheSpanOfItsChildren) {
   EXPECT_EQ(op->getEarliestStart(), onDay(2, 0));
   EXPECT_EQ(op->getLatestEnd(), onDay(20, 0));
 
-  const Op empty = operation("E", Conn::ES, 0);
-  empty->set("earliestBeginTime", text(ptime(date(2000, 1, 1))));
-  empty->set("latestEndTime", text(ptime(date(3000, 1, 1))));
+  const TimedOp empty = operation("E", Conn::ES, 0);
+  empty->set("earliestBeginTime", boundText(ptime(date(2000, 1, 1))));
+  empty->set("latestEndTime", boundText(ptime(date(3000, 1, 1))));
   empty->updateTimeBound(ptime(date(1995, 1, 1)), ptime(date(5000, 1, 1)));
   EXPECT_EQ(empty->getEarliestStart(), timeOf("9999-01-01 01:01:01")) << "no child: the fold's seeds";
   EXPECT_EQ(empty->getLatestEnd(), timeOf("1991-01-01 01:01:01"));
 }
 
 TEST_F(TimeBoundTest, OneSideUpdatesReadOnlyPlacedNeighboursAndNeverWiden) {
-  const Op a = operation("A");
-  const Op b = operation("B");
-  const Op c = operation("C");
+  const TimedOp a = operation("A");
+  const TimedOp b = operation("B");
+  const TimedOp c = operation("C");
   link(a, b);
   link(b, c);
   b->updateEarliestStart(onDay(2, 0));
@@ -313,11 +313,11 @@ TEST_F(TimeBoundTest, OneSideUpdatesReadOnlyPlacedNeighboursAndNeverWiden) {
 }
 
 TEST_F(TimeBoundTest, APlacedSubOperationTakesTheBoundsOfItsProcessPiece) {
-  const Op a = operation("A");
-  const Op b = operation("B");
+  const TimedOp a = operation("A");
+  const TimedOp b = operation("B");
   link(a, b);
   const Piece a0 = child(a, "A_0", 10);
-  b->set("minTimeConstraint", text(minutes(30)));
+  b->set("minTimeConstraint", boundText(minutes(30)));
   const Piece b0 = child(b, "B_0", 10);
   b0->setPrev4Routing(a0.get());
   place(a0, onDay(3, 8), onDay(3, 10));
@@ -330,8 +330,8 @@ TEST_F(TimeBoundTest, APlacedSubOperationTakesTheBoundsOfItsProcessPiece) {
 }
 
 TEST_F(TimeBoundTest, AFamilyLeadingBackToItselfIsReportedWithItsIds) {
-  const Op a = operation("A");
-  const Op b = operation("B");
+  const TimedOp a = operation("A");
+  const TimedOp b = operation("B");
   a->adoptChild(b);
   b->adoptChild(a);
   const testsupport::Thrown thrown = testsupport::thrownBy([&] { a->updateTimeBound(onDay(2, 0), onDay(20, 0)); });
@@ -363,10 +363,10 @@ TEST_F(TimeBoundTest, TheGapIsTheLargestOfBuffersMaterialMinimumsAndTransport) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Op a = operation("A");
-    const Op b = operation("B");
+    const TimedOp a = operation("A");
+    const TimedOp b = operation("B");
     link(a, b);
-    b->set("minTimeConstraint", text(minutes(row.minDurWithPrev)));
+    b->set("minTimeConstraint", boundText(minutes(row.minDurWithPrev)));
     if (row.outMin != -1) {
       const time_duration out = minutes(row.outMin);
       const time_duration in = minutes(row.inMin);
@@ -382,8 +382,8 @@ TEST_F(TimeBoundTest, TheGapIsTheLargestOfBuffersMaterialMinimumsAndTransport) {
 }
 
 TEST_F(TimeBoundTest, WithoutNextCandidatesNoTransportAndNoBufferBefore) {
-  const Op a = operation("A");
-  const Op b = operation("B");
+  const TimedOp a = operation("A");
+  const TimedOp b = operation("B");
   link(a, b);
   place(a, onDay(3, 8), onDay(3, 10), candidate("M1", minutes(0), minutes(10)));
   transport("M1", "M2", minutes(50));
@@ -416,18 +416,18 @@ TEST_F(TimeBoundTest, APlacedOperationBoundsItsNeighboursByConnection) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Op a = operation("A");
-    const Op b = operation("B", row.conn);
+    const TimedOp a = operation("A");
+    const TimedOp b = operation("B", row.conn);
     link(a, b);
-    b->set("earliestBeginTime", text(row.original));
-    b->set("minTimeConstraint", text(minutes(30)));
+    b->set("earliestBeginTime", boundText(row.original));
+    b->set("minTimeConstraint", boundText(minutes(30)));
     if (row.round) b->roundEarliestBegin();
     place(a, onDay(3, 8), onDay(3, 10), candidate("M1"));
     const Combination next = combination(candidate("M2"));
     EXPECT_EQ(a->getNextEarliest(b.get(), next.get()), std::make_pair(row.begin, row.end));
 
     // A link seen from the successor B, placed 08:00-10:00, to C.
-    const Op c = operation("C");
+    const TimedOp c = operation("C");
     c->setLatestEnd(onDay(30, 0));
     link(c, b);
     place(c, onDay(2, 8), onDay(2, 9), candidate("M1"));
@@ -438,8 +438,8 @@ TEST_F(TimeBoundTest, APlacedOperationBoundsItsNeighboursByConnection) {
 }
 
 TEST_F(TimeBoundTest, AnUnplacedOperationBoundsNothing) {
-  const Op a = operation("A");
-  const Op b = operation("B");
+  const TimedOp a = operation("A");
+  const TimedOp b = operation("B");
   link(a, b);
   b->setEarliestStart(onDay(4, 0));
   a->setLatestEnd(onDay(5, 0));
@@ -472,10 +472,10 @@ TEST_F(TimeBoundTest, TheRoutingWindowsOfAPlacementFollowItsNeighbours) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Op p = operation("P");
-    const Op d = operation("D", row.conn);
-    d->set("earliestBeginTime", text(at(0)));
-    d->set("minTimeConstraint", text(minutes(row.minGap)));
+    const TimedOp p = operation("P");
+    const TimedOp d = operation("D", row.conn);
+    d->set("earliestBeginTime", boundText(at(0)));
+    d->set("minTimeConstraint", boundText(minutes(row.minGap)));
     d->setEarliestStart(at(0));
     link(p, d);
     if (row.outMin >= 0) {
@@ -492,12 +492,12 @@ TEST_F(TimeBoundTest, TheRoutingWindowsOfAPlacementFollowItsNeighbours) {
 }
 
 TEST_F(TimeBoundTest, EarliestEndAndLatestEndFollowTheConnection) {
-  const Op p = operation("P");
-  const Op d = operation("D", Conn::ES);
-  const Op n = operation("N", Conn::ES);
+  const TimedOp p = operation("P");
+  const TimedOp d = operation("D", Conn::ES);
+  const TimedOp n = operation("N", Conn::ES);
   link(p, d);
   link(d, n);
-  n->set("minTimeConstraint", text(minutes(30)));
+  n->set("minTimeConstraint", boundText(minutes(30)));
   d->setLatestEnd(at(23));
   place(child(p, "P_0", 10), at(8), at(10), candidate("M1"));
   const boost::shared_ptr<OperationSchedule> next = place(child(n, "N_0", 10), at(14), at(16), candidate("M3"));
@@ -521,8 +521,8 @@ TEST_F(TimeBoundTest, EarliestEndAndLatestEndFollowTheConnection) {
 }
 
 TEST_F(TimeBoundTest, ACandidateRecordDecidesTheConnectionAndTheMinimumGap) {
-  const Op d = operation("D", Conn::ES);
-  d->set("minTimeConstraint", text(minutes(30)));
+  const TimedOp d = operation("D", Conn::ES);
+  d->set("minTimeConstraint", boundText(minutes(30)));
   const Conn::Type ssee = Conn::SSEE;
   const time_duration hour = hours(1);
   auto own = aps::TBQ_SharedNew<OperationSchedule>(d.get(), combination(candidate("M1")));
@@ -535,8 +535,8 @@ TEST_F(TimeBoundTest, ACandidateRecordDecidesTheConnectionAndTheMinimumGap) {
 }
 
 TEST_F(TimeBoundTest, NeighbourPlacementsAreListedPerPieceAndByPlanUnit) {
-  const Op p = operation("P");
-  const Op d = operation("D");
+  const TimedOp p = operation("P");
+  const TimedOp d = operation("D");
   link(p, d);
   const Piece p0 = child(p, "P_0", 5);
   const Piece p1 = child(p, "P_1", 5);
@@ -555,14 +555,14 @@ TEST_F(TimeBoundTest, NeighbourPlacementsAreListedPerPieceAndByPlanUnit) {
 }
 
 TEST_F(TimeBoundTest, ForwardAndBackwardUpdatesWriteTheProcessPiecesBounds) {
-  const Op p = operation("P");
-  const Op d = operation("D", Conn::SSEE);
-  const Op n = operation("N", Conn::ES);
+  const TimedOp p = operation("P");
+  const TimedOp d = operation("D", Conn::SSEE);
+  const TimedOp n = operation("N", Conn::ES);
   link(p, d);
   link(d, n);
-  d->set("earliestBeginTime", text(at(0)));
-  d->set("minTimeConstraint", text(minutes(30)));
-  n->set("minTimeConstraint", text(minutes(15)));
+  d->set("earliestBeginTime", boundText(at(0)));
+  d->set("minTimeConstraint", boundText(minutes(30)));
+  n->set("minTimeConstraint", boundText(minutes(15)));
   d->setLatestEnd(at(23));
   place(child(p, "P_0", 10), at(8), at(10), candidate("M1"));
   place(child(n, "N_0", 10), at(14), at(16), candidate("M3"));
@@ -578,7 +578,7 @@ TEST_F(TimeBoundTest, ForwardAndBackwardUpdatesWriteTheProcessPiecesBounds) {
   EXPECT_EQ(process->getLatestBeginTime(), at(23)) << "an ES successor passes D's latest end on as the begin";
   EXPECT_EQ(process->getLatestEndTime(), at(13, 45)) << "before N's begin less its minimum gap";
 
-  const Op lone = operation("L");
+  const TimedOp lone = operation("L");
   lone->setLatestEnd(at(21));
   auto alone = aps::TBQ_SharedNew<OperationSchedule>(lone.get(), combination(candidate("M2")));
   aps::ProcessSchedule* loneProcess = alone->processSchedule(hours(1));
@@ -604,10 +604,10 @@ TEST_F(VirtualLinkTest, AVirtualLinkNeitherGapsNorBoundsBackwards) {
 
   auto unit = boost::make_shared<aps::PlanUnit>();
   unit->id = "PU";
-  const Op s = TimedOperation::make("TBV-S", 1);
-  const Op d = TimedOperation::make("TBV-D", 1);
-  for (const Op& op : {s, d}) op->setPlanUnit(unit);
-  d->set("minTimeConstraint", text(hours(5)));
+  const TimedOp s = TimedOperation::make("TBV-S", 1);
+  const TimedOp d = TimedOperation::make("TBV-D", 1);
+  for (const TimedOp& op : {s, d}) op->setPlanUnit(unit);
+  d->set("minTimeConstraint", boundText(hours(5)));
   d->setPrev4Routing(s.get());
   s->setNext4Routing(d.get());
   auto resource = boost::make_shared<aps::Resource>(false);

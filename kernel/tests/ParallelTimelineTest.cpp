@@ -37,14 +37,14 @@ using testsupport::at;
 typedef kernel::SchedulesContainer::Block Block;
 typedef boost::shared_ptr<aps::CandidateResourceImpl::DurationCalInfo> PrepareRule;
 
-std::string clock(const ptime& t) {
-  const std::string text = boost::posix_time::to_simple_string(t.time_of_day());
-  return t.time_of_day().seconds() ? text : text.substr(0, 5);
+std::string parallelClock(const ptime& t) {
+  const std::string parallelText = boost::posix_time::to_simple_string(t.time_of_day());
+  return t.time_of_day().seconds() ? parallelText : parallelText.substr(0, 5);
 }
 
-std::string text(const Block& block) {
+std::string parallelText(const Block& block) {
   if (block.empty()) return "none";
-  return clock(block.beginTime()) + "-" + clock(block.endTime());
+  return parallelClock(block.beginTime()) + "-" + parallelClock(block.endTime());
 }
 
 PrepareRule fixedPrepare(time_duration d) {
@@ -119,10 +119,10 @@ class ParallelTimelineTest : public testing::Test {
 TEST_F(ParallelTimelineTest, WithoutRulesOverlapIsDecidedByUnitsAlone) {
   placed(redOrder, at(9), at(10), fixedPrepare(minutes(0)));
   const aps::Schedule* s = asked(redOrder).get();
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(9), free, s)), "09:00-10:00");
-  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(10), free, s)), "09:00-10:00");
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(9), free, s)), "09:00-10:00");
+  EXPECT_EQ(parallelText(timeline.getPrevTimeBlock(at(10), free, s)), "09:00-10:00");
   EXPECT_TRUE(timeline.isBlockAvailable(free, Block(at(9, 30), at(10, 30), 1), s));
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(9), Block(at(8), at(18), 0), s)), "none") << "no unit free";
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(9), Block(at(8), at(18), 0), s)), "none") << "no unit free";
 }
 
 TEST_F(ParallelTimelineTest, ForbiddenPairsNeverOverlapAndSearchesMovePastThem) {
@@ -131,16 +131,16 @@ TEST_F(ParallelTimelineTest, ForbiddenPairsNeverOverlapAndSearchesMovePastThem) 
   const aps::Schedule* same = asked(redOrder).get();
   const aps::Schedule* other = asked(blueOrder).get();
 
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(8, 30), free, same)), "10:00-11:00") << "resumes at its end";
-  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(10, 30), free, same)), "08:00-09:00") << "ends by its begin";
-  EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(9, 30), free, same)), "none") << "never a later block";
-  EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(10), free, same)), "10:00-11:00") << "touching is no overlap";
-  EXPECT_EQ(text(timeline.getTimeBlockByEnd(at(10, 30), free, same)), "none");
-  EXPECT_EQ(text(timeline.getTimeBlockByEnd(at(9), free, same)), "08:00-09:00");
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(8, 30), free, same)), "10:00-11:00") << "resumes at its end";
+  EXPECT_EQ(parallelText(timeline.getPrevTimeBlock(at(10, 30), free, same)), "08:00-09:00") << "ends by its begin";
+  EXPECT_EQ(parallelText(timeline.getTimeBlockByBegin(at(9, 30), free, same)), "none") << "never a later block";
+  EXPECT_EQ(parallelText(timeline.getTimeBlockByBegin(at(10), free, same)), "10:00-11:00") << "touching is no overlap";
+  EXPECT_EQ(parallelText(timeline.getTimeBlockByEnd(at(10, 30), free, same)), "none");
+  EXPECT_EQ(parallelText(timeline.getTimeBlockByEnd(at(9), free, same)), "08:00-09:00");
   EXPECT_FALSE(timeline.isBlockAvailable(free, Block(at(9, 30), at(10, 30), 1), same));
   EXPECT_TRUE(timeline.isBlockAvailable(free, Block(at(10), at(11), 1), same));
 
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(8, 30), free, other)), "08:30-09:30");
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(8, 30), free, other)), "08:30-09:30");
   EXPECT_TRUE(timeline.isBlockAvailable(free, Block(at(9, 30), at(10, 30), 1), other));
 
   rule->asked = 0;
@@ -153,11 +153,11 @@ TEST_F(ParallelTimelineTest, LongSchedulesAreSeenBehindShortOnesAndAfterEveryLis
   for (int h = 8; h < 16; ++h) placed(blueOrder, at(h), at(h + 1));
   PlacedPiece& longRed = placed(redOrder, at(8), at(12));
   const aps::Schedule* s = asked(redOrder).get();
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(10, 30), free, s)), "12:00-13:00");
-  EXPECT_EQ(text(timeline.getPrevTimeBlock(at(11, 30), free, s)), "none") << "the long one starts at the calendar's";
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(10, 30), free, s)), "12:00-13:00");
+  EXPECT_EQ(parallelText(timeline.getPrevTimeBlock(at(11, 30), free, s)), "none") << "the long one starts at the calendar's";
 
   EXPECT_TRUE(timeline.removeSchedule(longRed.get()));
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(10, 30), free, s)), "10:30-11:30");
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(10, 30), free, s)), "10:30-11:30");
 
   // A piece swapped in place for a longer one is seen as well, also by a copy.
   PlacedPiece& allDayRed = piece(true, redOrder, at(8), at(17));
@@ -165,14 +165,14 @@ TEST_F(ParallelTimelineTest, LongSchedulesAreSeenBehindShortOnesAndAfterEveryLis
   timeline.preprocess([&](aps::Schedule*& listed) {
     if (listed == firstBlue) listed = allDayRed.get();
   });
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(10, 30), free, s)), "17:00-18:00");
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(10, 30), free, s)), "17:00-18:00");
   const auto copy = timeline.clone();
   ASSERT_NE(dynamic_cast<SchedulesContainerForMultiple*>(copy.get()), nullptr);
   EXPECT_EQ(static_cast<SchedulesContainerForMultiple&>(*copy).getRules(), timeline.getRules()) << "rules shared";
-  EXPECT_EQ(text(copy->getNextTimeBlock(at(10, 30), free, s)), "17:00-18:00");
+  EXPECT_EQ(parallelText(copy->getNextTimeBlock(at(10, 30), free, s)), "17:00-18:00");
 
   timeline.clear();
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(10, 30), free, s)), "10:30-11:30");
+  EXPECT_EQ(parallelText(timeline.getNextTimeBlock(at(10, 30), free, s)), "10:30-11:30");
 }
 
 TEST_F(ParallelTimelineTest, PrepareRulesDecideWhoMayStartBesideWhom) {
@@ -253,7 +253,7 @@ TEST_F(ParallelTimelineTest, SearchesResumeWhereThePrepareRuleAllowsAndAlwaysMov
     placed(redOrder, at(10), at(11), c.placedRule, c.placedQuantity);
     const aps::Schedule* s = asked(redOrder, c.ownRule, c.ownQuantity).get();
     const Block found = c.forward ? timeline.getNextTimeBlock(c.from, free, s) : timeline.getPrevTimeBlock(c.from, free, s);
-    EXPECT_EQ(text(found), c.expected);
+    EXPECT_EQ(parallelText(found), c.expected);
   }
 }
 

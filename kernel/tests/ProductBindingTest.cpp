@@ -28,14 +28,14 @@ using testsupport::thrownBy;
 using specs::registerSpecClasses;
 
 template <class T>
-T decoded(const std::string& text) {
+T productDecoded(const std::string& text) {
   T record;
   decodeInto(parseJson(text), record);
   return record;
 }
 
 TEST(ProductBinding, DefaultsOfAMinimalProduct) {
-  const aps::Product product = decoded<aps::Product>(R"({"productId": "P1", "type": "RawMaterial"})");
+  const aps::Product product = productDecoded<aps::Product>(R"({"productId": "P1", "type": "RawMaterial"})");
   EXPECT_EQ(product.productId, "P1");
   EXPECT_EQ(product.type, aps::Product::TypeEnum::RawMaterial);
   EXPECT_EQ(product.priority, 0);
@@ -56,7 +56,7 @@ TEST(ProductBinding, AProductMadeWithoutInputHasTheDefaults) {
 
 TEST(ProductBinding, EveryKeyOfAFullProduct) {
   registerSpecClasses();
-  const aps::Product product = decoded<aps::Product>(R"({
+  const aps::Product product = productDecoded<aps::Product>(R"({
     "productId": "P1", "priority": 4, "productCode": "C1", "productName": "dropped",
     "productSeries": "S", "stockingPointId": "SP", "type": "FinishedProduct",
     "extra": {"creditRating": "A", "creditRatingCoeffi": 2, "miniProductionCycle": 1.5,
@@ -103,27 +103,27 @@ TEST(ProductBinding, ErrorsNameTheKeyPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    const auto thrown = thrownBy([&] { decoded<aps::Product>(c.json); });
+    const auto thrown = thrownBy([&] { productDecoded<aps::Product>(c.json); });
     EXPECT_TRUE(thrown.thrown);
     EXPECT_EQ(thrown.what, c.what);
   }
 }
 
 TEST(MaterialLineBinding, DefaultsLeaveOptionalSettingsUnset) {
-  const aps::InputProduct input = decoded<aps::InputProduct>(R"({"productId": "M1"})");
+  const aps::InputProduct input = productDecoded<aps::InputProduct>(R"({"productId": "M1"})");
   EXPECT_TRUE(input.mainPart);
   EXPECT_EQ(input.stockingPointId, "");
   EXPECT_FALSE(input.altInfo);
   EXPECT_FALSE(input.minTimeConstraint);
   EXPECT_FALSE(input.connType);
 
-  const aps::OutputProduct output = decoded<aps::OutputProduct>(R"({"productId": "M2"})");
+  const aps::OutputProduct output = productDecoded<aps::OutputProduct>(R"({"productId": "M2"})");
   EXPECT_TRUE(output.mainProduct);
   EXPECT_FALSE(output.minTimeConstraint);
 }
 
 TEST(MaterialLineBinding, EveryKeyOfFullLines) {
-  const aps::InputProduct input = decoded<aps::InputProduct>(R"({"productId": "M1", "stockingPointId": "S",
+  const aps::InputProduct input = productDecoded<aps::InputProduct>(R"({"productId": "M1", "stockingPointId": "S",
       "mainPart": false, "altInfo": {"altPartGroup": "G", "altRate": 0.5},
       "minTimeConstraint": "00:10:00", "connType": "SSEE"})");
   EXPECT_FALSE(input.mainPart);
@@ -137,7 +137,7 @@ TEST(MaterialLineBinding, EveryKeyOfFullLines) {
   EXPECT_EQ(*input.connType, aps::IOperation::ConnTypeEnum::SSEE);
 
   const aps::OutputProduct output =
-      decoded<aps::OutputProduct>(R"({"productId": "M2", "mainProduct": false, "minTimeConstraint": "00:00:00"})");
+      productDecoded<aps::OutputProduct>(R"({"productId": "M2", "mainProduct": false, "minTimeConstraint": "00:00:00"})");
   EXPECT_FALSE(output.mainProduct);
   ASSERT_TRUE(output.minTimeConstraint);
   EXPECT_EQ(*output.minTimeConstraint, boost::posix_time::time_duration(0, 0, 0));
@@ -157,9 +157,9 @@ TEST(MaterialLineBinding, ErrorsNameTheKeyPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    EXPECT_EQ(thrownBy([&] { decoded<aps::InputProduct>(c.json); }).what, c.what);
+    EXPECT_EQ(thrownBy([&] { productDecoded<aps::InputProduct>(c.json); }).what, c.what);
   }
-  EXPECT_EQ(thrownBy([] { decoded<aps::OutputProduct>(R"({"mainProduct": true})"); }).what, "productId not found");
+  EXPECT_EQ(thrownBy([] { productDecoded<aps::OutputProduct>(R"({"mainProduct": true})"); }).what, "productId not found");
 }
 
 }  // namespace

@@ -69,9 +69,11 @@ int teethOf(const WidgetPtr& widget) { return dynamic_cast<const Gear&>(*widget)
 TEST(RegistersManager, RegistersAreFoundByExactKeyAndCreatedOnFirstRegistration) {
   EXPECT_EQ(&RegistersManager::instance(), &RegistersManager::instance());
 
-  EXPECT_EQ(nullptr, RegistersManager::getRegister(aps::RegistersKey::CONTINUOUES_STRATEGY));
-  EXPECT_EQ(nullptr, RegistersManager::getRegister(aps::RegistersKey::CONTINUOUES_STRATEGY))
-      << "a lookup must not add the key";
+  // A key no test registers: other tests of this binary may fill the real
+  // families first, in whatever order the binary runs them.
+  const std::string unused = "Registry Test Never Registered";
+  EXPECT_EQ(nullptr, RegistersManager::getRegister(unused));
+  EXPECT_EQ(nullptr, RegistersManager::getRegister(unused)) << "a lookup must not add the key";
 
   registerWidgets();
   const objweave::ClassRegister* widgets = RegistersManager::getRegister(kWidgets);

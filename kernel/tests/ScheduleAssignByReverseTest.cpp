@@ -24,22 +24,22 @@ using fakes::SwitchingOperation;
 using testsupport::at;
 typedef aps::Resource::Block Block;
 
-std::string span(const aps::Schedule* s) {
+std::string reverseSpan(const aps::Schedule* s) {
   if (!s) return "none";
   if (s->getTimeBlock()->getTimeBlock().empty()) return "-";
   return boost::posix_time::to_simple_string(s->beginTime().time_of_day()) + "-" +
          boost::posix_time::to_simple_string(s->endTime().time_of_day());
 }
 
-std::string spans(const OperationSchedule& s) {
-  return span(s.getSchedule(ScheduleTypeEnum::setupSchedule)) + " | " +
-         span(s.getSchedule(ScheduleTypeEnum::processSchedule)) + " | " +
-         span(s.getSchedule(ScheduleTypeEnum::cleanupSchedule));
+std::string reverseSpans(const OperationSchedule& s) {
+  return reverseSpan(s.getSchedule(ScheduleTypeEnum::setupSchedule)) + " | " +
+         reverseSpan(s.getSchedule(ScheduleTypeEnum::processSchedule)) + " | " +
+         reverseSpan(s.getSchedule(ScheduleTypeEnum::cleanupSchedule));
 }
 
-Block calendar(std::vector<std::pair<ptime, ptime>> spans) {
+Block reverseCalendar(std::vector<std::pair<ptime, ptime>> reverseSpans) {
   Block::TimeSlotsType slots;
-  for (const auto& s : spans) slots.push_back(Block(s.first, s.second, 1).time_slots_.front());
+  for (const auto& s : reverseSpans) slots.push_back(Block(s.first, s.second, 1).time_slots_.front());
   return Block(std::move(slots));
 }
 
@@ -56,19 +56,19 @@ class ReversePlacementTest : public testing::Test {
 };
 
 TEST_F(ReversePlacementTest, PiecesEndOneWhereTheNextBegins) {
-  plant.resource("M1", calendar({{at(8), at(17)}}));
+  plant.resource("M1", reverseCalendar({{at(8), at(17)}}));
   const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
   ASSERT_TRUE(place(s, at(18)));
-  EXPECT_EQ("15:40:00-15:50:00 | 15:50:00-16:50:00 | 16:50:00-17:00:00", spans(*s));
+  EXPECT_EQ("15:40:00-15:50:00 | 15:50:00-16:50:00 | 16:50:00-17:00:00", reverseSpans(*s));
 }
 
 TEST_F(ReversePlacementTest, SwitchPiecesUnderASecondSitOnTheProcessEdges) {
-  plant.resource("M1", calendar({{at(8), at(17)}}));
+  plant.resource("M1", reverseCalendar({{at(8), at(17)}}));
   const auto s = plant.schedule(op, "M1", milliseconds(500), hours(1), time_duration(0, 0, 0));
   ASSERT_TRUE(place(s, at(17)));
   const auto* setup = s->getSchedule(ScheduleTypeEnum::setupSchedule);
   const auto* cleanup = s->getSchedule(ScheduleTypeEnum::cleanupSchedule);
-  EXPECT_EQ("16:00:00-16:00:00 | 16:00:00-17:00:00 | 17:00:00-17:00:00", spans(*s));
+  EXPECT_EQ("16:00:00-16:00:00 | 16:00:00-17:00:00 | 17:00:00-17:00:00", reverseSpans(*s));
   EXPECT_EQ(milliseconds(500), setup->getDur());
   EXPECT_EQ(time_duration(0, 0, 0), cleanup->getDur());
 }
@@ -80,27 +80,27 @@ TEST_F(ReversePlacementTest, ALateCleanupIsPulledDownToTheProcessOrTheChainResta
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"the cleanup can move", calendar({{at(8), at(17)}}),
+      {"the cleanup can move", reverseCalendar({{at(8), at(17)}}),
        "15:30:00-15:40:00 | 15:40:00-16:40:00 | 16:40:00-16:50:00"},
-      {"the cleanup cannot move", calendar({{at(8), at(16, 40)}, {at(16, 50), at(17)}}),
+      {"the cleanup cannot move", reverseCalendar({{at(8), at(16, 40)}, {at(16, 50), at(17)}}),
        "15:20:00-15:30:00 | 15:30:00-16:30:00 | 16:30:00-16:40:00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::SwitchPlant local;
-    local.resource("M1", calendar({{at(8), at(17)}}));
+    local.resource("M1", reverseCalendar({{at(8), at(17)}}));
     local.resource("T", c.cleanupTool)->subTaskTypes = {
         objweave::EnumHelper<ScheduleTypeEnum>(ScheduleTypeEnum::cleanupSchedule)};
     const auto s = local.schedule(op, "M1", minutes(10), hours(1), minutes(10), {"T"});
     // The process must end ten minutes before the cleanup would begin.
     s->getSchedule(ScheduleTypeEnum::processSchedule)->setLatestEndTime(at(16, 40));
     ASSERT_TRUE(reverse.assignByStatic(s.get(), s->getCandidateResources().get(), at(17), boost::none));
-    EXPECT_EQ(c.expected, spans(*s));
+    EXPECT_EQ(c.expected, reverseSpans(*s));
   }
 }
 
 TEST_F(ReversePlacementTest, ALimitIsALowerBoundOnEveryFoundEnd) {
-  plant.resource("M1", calendar({{at(8), at(17)}}));
+  plant.resource("M1", reverseCalendar({{at(8), at(17)}}));
   const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
   struct Case {
     const char* name;
@@ -117,7 +117,7 @@ TEST_F(ReversePlacementTest, ALimitIsALowerBoundOnEveryFoundEnd) {
 }
 
 TEST_F(ReversePlacementTest, AProcessBeforeItsRootsEarliestStartLowersItsLatestEndAndTriesAgain) {
-  plant.resource("M1", calendar({{at(8), at(20)}}));
+  plant.resource("M1", reverseCalendar({{at(8), at(20)}}));
   // Busy from 16:40 to 19:00: the latest hour ending by 19:30 begins 15:40.
   SwitchingOperation other("other");
   const auto busy = plant.schedule(other, "M1", boost::none, hours(2) + minutes(20), boost::none);
@@ -133,18 +133,18 @@ TEST_F(ReversePlacementTest, AProcessBeforeItsRootsEarliestStartLowersItsLatestE
 }
 
 TEST_F(ReversePlacementTest, ALatestBeginBeforeTheRootsEarliestStartIsRaisedToIt) {
-  plant.resource("M1", calendar({{at(8), at(20)}}));
+  plant.resource("M1", reverseCalendar({{at(8), at(20)}}));
   op.earliestStart = at(12);
   const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
   auto* process = s->getSchedule(ScheduleTypeEnum::processSchedule);
   process->setLatestBeginTime(at(10));
   ASSERT_TRUE(reverse.assignByStatic(s.get(), s->getCandidateResources().get(), at(17), boost::none));
   EXPECT_EQ(at(12), process->getLatestBeginTime());
-  EXPECT_EQ("none | 12:00:00-13:00:00 | none", spans(*s));
+  EXPECT_EQ("none | 12:00:00-13:00:00 | none", reverseSpans(*s));
 }
 
 TEST_F(ReversePlacementTest, WithoutAProcessBlockNothingIsPlaced) {
-  plant.resource("M1", calendar({{at(8), at(17)}}))->subTaskTypes = {
+  plant.resource("M1", reverseCalendar({{at(8), at(17)}}))->subTaskTypes = {
       objweave::EnumHelper<ScheduleTypeEnum>(ScheduleTypeEnum::setupSchedule),
       objweave::EnumHelper<ScheduleTypeEnum>(ScheduleTypeEnum::cleanupSchedule)};
   struct Case {
@@ -187,8 +187,8 @@ class DynamicReverseTest : public testing::Test {
 TEST_F(DynamicReverseTest, EndsBeforeTheNextNeighboursRebuiltSetup) {
   const std::string before = plant.planText("M1");
   ASSERT_TRUE(place(at(12)));
-  EXPECT_EQ("10:10:00-10:20:00 | 10:20:00-11:20:00 | 11:20:00-11:50:00", spans(*s));
-  EXPECT_EQ("11:50:00-12:10:00", span(s->getCarriedSetup().get()));
+  EXPECT_EQ("10:10:00-10:20:00 | 10:20:00-11:20:00 | 11:20:00-11:50:00", reverseSpans(*s));
+  EXPECT_EQ("11:50:00-12:10:00", reverseSpan(s->getCarriedSetup().get()));
   EXPECT_FALSE(s->getCarriedCleanup());
   EXPECT_EQ(before, plant.planText("M1"));
 }

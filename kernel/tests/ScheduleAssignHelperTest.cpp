@@ -41,7 +41,7 @@ typedef ScheduleAssignHelper::TimeBlock Block;
 typedef objweave::EnumHelper<ScheduleTypeEnum> TypeWord;
 typedef boost::shared_ptr<aps::CandidateResource> Candidate;
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, const char* shift = nullptr) {
+utility::TimeSlotWithEfficiency assignSlot(ptime begin, ptime end, const char* shift = nullptr) {
   return utility::TimeSlotWithEfficiency(begin, end, 1, true, 1.0,
                                          shift ? boost::make_shared<std::string>(shift) : boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
@@ -55,7 +55,7 @@ std::string span(const Block& block) {
 }
 
 // An operation whose capacity counters the test sets.
-class CountedOperation : public fakes::PlannedOperation {
+class AssignCountedOperation : public fakes::PlannedOperation {
  public:
   std::vector<boost::shared_ptr<kernel::ICounter>> counters;
   const std::vector<boost::shared_ptr<kernel::ICounter>>& getCounters() const override { return counters; }
@@ -149,14 +149,14 @@ class ScheduleAssignHelperTest : public testing::Test {
     return owner;
   }
 
-  CountedOperation operation;
+  AssignCountedOperation operation;
   boost::shared_ptr<aps::ProcessSchedule> piece;
   std::vector<boost::shared_ptr<aps::Resource>> kept;
 };
 
 TEST_F(ScheduleAssignHelperTest, IsMadeOnlyOverResourcesThatTakeTheSchedulesType) {
-  auto takes = resource("R1", {slot(at(8), at(12))});
-  auto other = resource("R2", {slot(at(8), at(12))});
+  auto takes = resource("R1", {assignSlot(at(8), at(12))});
+  auto other = resource("R2", {assignSlot(at(8), at(12))});
   other->subTaskTypes = {TypeWord(ScheduleTypeEnum::setupSchedule)};
 
   EXPECT_FALSE(ScheduleAssignHelper::genHelper(nullptr, {boost::make_shared<aps::CandidateResource>(takes)}));
@@ -172,13 +172,13 @@ TEST_F(ScheduleAssignHelperTest, IsMadeOnlyOverResourcesThatTakeTheSchedulesType
 }
 
 TEST_F(ScheduleAssignHelperTest, AScheduleNoSharedPointerOwnsCannotHaveAHelper) {
-  auto r = resource("R1", {slot(at(8), at(12))});
+  auto r = resource("R1", {assignSlot(at(8), at(12))});
   aps::ProcessSchedule unowned(hours(1));
   EXPECT_THROW(ScheduleAssignHelper(&unowned, {r->getCurentSolution()}), boost::bad_weak_ptr);
 }
 
 TEST_F(ScheduleAssignHelperTest, SearchesOnlyTheTimeFreeOnEveryResource) {
-  auto helper = helperOn({resource("R1", {slot(at(8), at(12))}), resource("R2", {slot(at(10), at(14))})});
+  auto helper = helperOn({resource("R1", {assignSlot(at(8), at(12))}), resource("R2", {assignSlot(at(10), at(14))})});
   ASSERT_TRUE(helper);
   for (const Block& free : helper->getFreeBlocks()) EXPECT_EQ("[10:00:00, 12:00:00]", span(free));
 
@@ -197,8 +197,8 @@ TEST_F(ScheduleAssignHelperTest, ResourcesWithoutCommonTimeOfferNothing) {
     std::vector<utility::TimeSlotWithEfficiency> second;
   };
   const std::vector<Case> cases = {
-      {"disjoint calendars", {slot(at(8), at(10))}, {slot(at(11), at(14))}},
-      {"overlap of two shifts", {slot(at(8), at(12), "A")}, {slot(at(10), at(14), "B")}},
+      {"disjoint calendars", {assignSlot(at(8), at(10))}, {assignSlot(at(11), at(14))}},
+      {"overlap of two shifts", {assignSlot(at(8), at(12), "A")}, {assignSlot(at(10), at(14), "B")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,14 +237,14 @@ TEST_F(ScheduleAssignHelperTest, HonoursTheSchedulesBounds) {
     piece->setEarlistEndTime(c.earliestEnd);
     piece->setLatestBeginTime(c.latestBegin);
     piece->setLatestEndTime(c.latestEnd);
-    auto helper = helperOn({resource("R1", {slot(at(8), at(12))})});
+    auto helper = helperOn({resource("R1", {assignSlot(at(8), at(12))})});
     EXPECT_EQ(c.next, span(helper->getNextAvailableTimeBlock(at(7))));
     EXPECT_EQ(c.prev, span(helper->getPrevAvailableTimeBlock(at(15))));
   }
 }
 
 TEST_F(ScheduleAssignHelperTest, ExactPlacementsAreRefusedOutsideTheBounds) {
-  auto helper = helperOn({resource("R1", {slot(at(8), at(12))})});
+  auto helper = helperOn({resource("R1", {assignSlot(at(8), at(12))})});
   piece->setEarlistBeginTime(at(9));
   piece->setLatestEndTime(at(11));
   EXPECT_EQ("-", span(helper->getTimeBlockByBegin(at(8, 30))));
@@ -257,7 +257,7 @@ TEST_F(ScheduleAssignHelperTest, ExactPlacementsAreRefusedOutsideTheBounds) {
 }
 
 TEST_F(ScheduleAssignHelperTest, AnExceededCounterMovesTheSearchPastItsPeriod) {
-  auto r = resource("R1", {slot(at(8), at(12))});
+  auto r = resource("R1", {assignSlot(at(8), at(12))});
   auto owner = ownPiece(r);
   auto counter = boost::make_shared<ForbiddenPeriod>(at(8, 30), at(9, 30));
   operation.counters = {counter};
@@ -280,7 +280,7 @@ TEST_F(ScheduleAssignHelperTest, AnExceededCounterMovesTheSearchPastItsPeriod) {
 TEST_F(ScheduleAssignHelperTest, AFullShiftDoesNotHoldTheSearchAtTheShiftChange) {
   // A run that starts when shift A ends still counts in A; with A full the
   // counter names A, whose end is where the search already stands.
-  auto r = resource("R1", {slot(at(8), at(12), "A"), slot(at(12), at(16), "B")});
+  auto r = resource("R1", {assignSlot(at(8), at(12), "A"), assignSlot(at(12), at(16), "B")});
   auto owner = ownPiece(r);
   auto shifts = boost::make_shared<kernel::ShiftCounter>();
   shifts->resource = boost::make_shared<std::string>("R1");
@@ -294,11 +294,11 @@ TEST_F(ScheduleAssignHelperTest, AFullShiftDoesNotHoldTheSearchAtTheShiftChange)
 
 TEST_F(ScheduleAssignHelperTest, SearchesThatCannotProgressEndEmptyAfterTheirBound) {
   testsupport::LogCapture log;
-  auto stuck = resource<ScriptedResource>("R1", {slot(at(8), at(12))});
+  auto stuck = resource<ScriptedResource>("R1", {assignSlot(at(8), at(12))});
   // Forwards: every block ends before the earliest end, and the block that
   // reaches it starts before the block found.
-  stuck->script([](ptime) { return Block({slot(at(10), at(11))}); },
-                [](ptime) { return Block({slot(at(9), at(10))}); });
+  stuck->script([](ptime) { return Block({assignSlot(at(10), at(11))}); },
+                [](ptime) { return Block({assignSlot(at(9), at(10))}); });
   piece->setEarlistEndTime(at(11, 30));
   EXPECT_EQ("-", span(helperOn({stuck})->getNextAvailableTimeBlock(at(8))));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "forward search from 2021-03-04 08:00:00"));
@@ -307,8 +307,8 @@ TEST_F(ScheduleAssignHelperTest, SearchesThatCannotProgressEndEmptyAfterTheirBou
   // the latest begin sends the search back to the same place.
   piece->setEarlistEndTime(ptime());
   piece->setLatestBeginTime(at(9));
-  stuck->script([](ptime) { return Block({slot(at(9, 30), at(10, 30))}); },
-                [](ptime) { return Block({slot(at(10), at(11))}); });
+  stuck->script([](ptime) { return Block({assignSlot(at(9, 30), at(10, 30))}); },
+                [](ptime) { return Block({assignSlot(at(10), at(11))}); });
   log.clear();
   EXPECT_EQ("-", span(helperOn({stuck})->getPrevAvailableTimeBlock(at(12))));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "backward search from 2021-03-04 12:00:00"));
@@ -321,8 +321,8 @@ TEST_F(ScheduleAssignHelperTest, SearchesThatCannotProgressEndEmptyAfterTheirBou
 
 TEST_F(ScheduleAssignHelperTest, ReportsSearchesThatFindNoWayBack) {
   testsupport::LogCapture log;
-  auto r = resource<ScriptedResource>("R1", {slot(at(8), at(12))});
-  r->script([](ptime) { return Block({slot(at(8), at(9))}); }, [](ptime) { return Block(); });
+  auto r = resource<ScriptedResource>("R1", {assignSlot(at(8), at(12))});
+  r->script([](ptime) { return Block({assignSlot(at(8), at(9))}); }, [](ptime) { return Block(); });
   piece->setEarlistEndTime(at(10));
   EXPECT_EQ("-", span(helperOn({r})->getNextAvailableTimeBlock(at(8))));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "反向找不到更有结果？"));
@@ -330,7 +330,7 @@ TEST_F(ScheduleAssignHelperTest, ReportsSearchesThatFindNoWayBack) {
 
 TEST_F(ScheduleAssignHelperTest, ABackwardBlockFromTheLatestBeginEndingAlikeIsReported) {
   testsupport::LogCapture log;
-  auto helper = helperOn({resource("R1", {slot(at(10), at(11))})});
+  auto helper = helperOn({resource("R1", {assignSlot(at(10), at(11))})});
   piece->setLatestBeginTime(at(9));
   EXPECT_EQ("-", span(helper->getPrevAvailableTimeBlock(at(12))));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
@@ -339,8 +339,8 @@ TEST_F(ScheduleAssignHelperTest, ABackwardBlockFromTheLatestBeginEndingAlikeIsRe
 }
 
 TEST_F(ScheduleAssignHelperTest, CommitsToEveryPlanAndClearsFromEveryPlan) {
-  auto first = resource("R1", {slot(at(8), at(12))});
-  auto second = resource("R2", {slot(at(10), at(14))});
+  auto first = resource("R1", {assignSlot(at(8), at(12))});
+  auto second = resource("R2", {assignSlot(at(10), at(14))});
   auto helper = helperOn({first, second});
   helper->setTimeBlock(helper->getNextAvailableTimeBlock(at(7)));
 
@@ -365,16 +365,16 @@ TEST_F(ScheduleAssignHelperTest, CommitsToEveryPlanAndClearsFromEveryPlan) {
 }
 
 TEST_F(ScheduleAssignHelperTest, ACommitThatOnePlanRefusesLeavesEveryPlanAsItWas) {
-  auto first = resource("R1", {slot(at(8), at(12))});
-  auto second = resource("R2", {slot(at(8), at(12))});
+  auto first = resource("R1", {assignSlot(at(8), at(12))});
+  auto second = resource("R2", {assignSlot(at(8), at(12))});
   auto helper = helperOn({first, second});
   // Another schedule takes R2's time after the helper was made.
   auto other = boost::make_shared<aps::ProcessSchedule>(hours(1));
   other->setOperation(&operation);
-  other->setTimeBlock(Block({slot(at(8), at(9))}));
+  other->setTimeBlock(Block({assignSlot(at(8), at(9))}));
   ASSERT_TRUE(second->getCurentSolution()->addSchedule(other.get(), true));
 
-  helper->setTimeBlock(Block({slot(at(8), at(9))}));
+  helper->setTimeBlock(Block({assignSlot(at(8), at(9))}));
   EXPECT_FALSE(helper->setAssigned());
   EXPECT_TRUE(first->getCurentSolution()->getAllSchedules().empty());
   EXPECT_EQ("[08:00:00, 12:00:00]", span(first->getCurentSolution()->getFreeTime()));
@@ -382,8 +382,8 @@ TEST_F(ScheduleAssignHelperTest, ACommitThatOnePlanRefusesLeavesEveryPlanAsItWas
 }
 
 TEST_F(ScheduleAssignHelperTest, ADummyResourcesPlanNeverHoldsTheSchedule) {
-  auto real = resource("R1", {slot(at(8), at(12))});
-  auto dummy = resource("dummy_1", {slot(at(9), at(11))}, true);
+  auto real = resource("R1", {assignSlot(at(8), at(12))});
+  auto dummy = resource("dummy_1", {assignSlot(at(9), at(11))}, true);
   auto helper = helperOn({real, dummy});
   helper->setTimeBlock(helper->getNextAvailableTimeBlock(at(7)));
   EXPECT_EQ("[09:00:00, 10:00:00]", span(piece->getTimeBlock()->getTimeBlock()));
@@ -398,18 +398,18 @@ TEST_F(ScheduleAssignHelperTest, ADummyResourcesPlanNeverHoldsTheSchedule) {
 }
 
 TEST_F(ScheduleAssignHelperTest, SchedulesSpanAndDuration) {
-  auto first = resource("R1", {slot(at(8), at(12))});
-  auto second = resource("R2", {slot(at(8), at(12))});
+  auto first = resource("R1", {assignSlot(at(8), at(12))});
+  auto second = resource("R2", {assignSlot(at(8), at(12))});
   auto helper = helperOn({first, second});
   EXPECT_FALSE(helper->getSchedulesBegin());
   EXPECT_FALSE(helper->getSchedulesEnd());
 
   auto early = boost::make_shared<aps::ProcessSchedule>(hours(1));
   early->setOperation(&operation);
-  early->setTimeBlock(Block({slot(at(9), at(10))}));
+  early->setTimeBlock(Block({assignSlot(at(9), at(10))}));
   auto late = boost::make_shared<aps::ProcessSchedule>(hours(1));
   late->setOperation(&operation);
-  late->setTimeBlock(Block({slot(at(11), at(12))}));
+  late->setTimeBlock(Block({assignSlot(at(11), at(12))}));
   ASSERT_TRUE(first->getCurentSolution()->addSchedule(early.get(), true));
   ASSERT_TRUE(second->getCurentSolution()->addSchedule(late.get(), true));
   EXPECT_EQ(at(9), helper->getSchedulesBegin());

@@ -26,7 +26,7 @@ using fakes::SwitchingOperation;
 using testsupport::at;
 typedef aps::ScheduleAssignHelper::ScheduleAutoRollback Rollback;
 
-std::string span(const aps::Schedule* s) {
+std::string rollbackSpan(const aps::Schedule* s) {
   return boost::posix_time::to_simple_string(s->beginTime().time_of_day()) + "-" +
          boost::posix_time::to_simple_string(s->endTime().time_of_day());
 }
@@ -85,8 +85,8 @@ TEST_F(ScheduleAutoRollbackTest, RebuildsTheNeighboursPiecesAtTheirAnchorsAndPut
     ASSERT_TRUE(record->getNewSetup());
     // The cleanup keeps its begin, the setup its end; Max of switch-over and
     // static duration.
-    EXPECT_EQ("07:10:00-07:40:00", span(record->getNewCleanup()));
-    EXPECT_EQ("11:50:00-12:10:00", span(record->getNewSetup()));
+    EXPECT_EQ("07:10:00-07:40:00", rollbackSpan(record->getNewCleanup()));
+    EXPECT_EQ("11:50:00-12:10:00", rollbackSpan(record->getNewSetup()));
     EXPECT_EQ(minutes(10), record->getNewCleanup()->getStaticDur());
     EXPECT_EQ(a, record->getNewCleanup()->getOperationSchedule());
     EXPECT_EQ(&opB, record->getNewSetup()->getOperation());
@@ -146,7 +146,7 @@ TEST_F(ScheduleAutoRollbackTest, CarriedPiecesMoveToTheScheduleAndTheOldOnesStil
     EXPECT_TRUE(record->getNewHelpers().empty());
   }
   EXPECT_EQ(before, plant.planText("M1"));
-  EXPECT_EQ("07:10:00-07:40:00", span(s->getCarriedCleanup().get()));
+  EXPECT_EQ("07:10:00-07:40:00", rollbackSpan(s->getCarriedCleanup().get()));
 }
 
 TEST_F(ScheduleAutoRollbackTest, AfterClearTheOldPiecesStayOff) {

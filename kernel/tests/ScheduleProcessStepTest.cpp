@@ -30,9 +30,9 @@ typedef boost::shared_ptr<PostProcessForSchedule> StepPtr;
 // A step that answers as told and writes what is asked of it into a log the
 // test shares between steps. `reenter`, when set, runs that chain once more
 // from inside this step, as a step that places a neighbour does.
-class ScriptedStep : public PostProcessForSchedule {
+class StepScript : public PostProcessForSchedule {
  public:
-  ScriptedStep(std::string name, std::vector<std::string>& log, ProcessStatus answer = kernel::Accepted)
+  StepScript(std::string name, std::vector<std::string>& log, ProcessStatus answer = kernel::Accepted)
       : name_(std::move(name)), log_(log), answer_(answer) {}
 
   ProcessStatus process(const Parameter& parameter) override {
@@ -108,7 +108,7 @@ TEST(PostProcessChain, RefusalRollsBackTheRefusingStepAndThoseBeforeIt) {
     PostProcessorsForSchedule chain;
     const char* names[] = {"A", "B", "C"};
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
-      chain.strategies.push_back(boost::make_shared<ScriptedStep>(names[i], log, c.answers[i]));
+      chain.strategies.push_back(boost::make_shared<StepScript>(names[i], log, c.answers[i]));
     }
     EXPECT_EQ(chain.process(anyParameter()), c.expected);
     EXPECT_EQ(log, c.log);
@@ -119,8 +119,8 @@ TEST(PostProcessChain, RefusalRollsBackTheRefusingStepAndThoseBeforeIt) {
 TEST(PostProcessChain, TheCallersRollbackAfterARefusalReachesEveryStepAgain) {
   std::vector<std::string> log;
   PostProcessorsForSchedule chain;
-  chain.strategies = {boost::make_shared<ScriptedStep>("A", log),
-                      boost::make_shared<ScriptedStep>("B", log, kernel::RetryAllowed)};
+  chain.strategies = {boost::make_shared<StepScript>("A", log),
+                      boost::make_shared<StepScript>("B", log, kernel::RetryAllowed)};
   ASSERT_EQ(chain.process(anyParameter()), kernel::RetryAllowed);
   log.clear();
   chain.rollback();
@@ -130,9 +130,9 @@ TEST(PostProcessChain, TheCallersRollbackAfterARefusalReachesEveryStepAgain) {
 TEST(PostProcessChain, AnInnerRunCommitsNothingBeforeTheOutermostRunEnds) {
   std::vector<std::string> log;
   PostProcessorsForSchedule chain;
-  auto placer = boost::make_shared<ScriptedStep>("A", log);
+  auto placer = boost::make_shared<StepScript>("A", log);
   placer->reenter = &chain;
-  chain.strategies = {placer, boost::make_shared<ScriptedStep>("B", log)};
+  chain.strategies = {placer, boost::make_shared<StepScript>("B", log)};
   EXPECT_EQ(chain.process(anyParameter()), kernel::Accepted);
   EXPECT_EQ(log, (std::vector<std::string>{"A.process", "A.process", "B.process", "inner:0", "B.process",
                                            "A.makeEffective", "B.makeEffective"}));
@@ -140,7 +140,7 @@ TEST(PostProcessChain, AnInnerRunCommitsNothingBeforeTheOutermostRunEnds) {
 
 // An original operation whose split the step's rollback clears, counting
 // how often.
-class SplitOperation : public fakes::StubOperation {
+class StepSplitOperation : public fakes::StubOperation {
  public:
   using StubOperation::StubOperation;
   int cleared = 0;
@@ -154,7 +154,7 @@ class RecordingStep : public PostProcessForSchedule {
 };
 
 TEST(PostProcessStep, RollbackKeepsTheRecordAndMakeEffectiveForgetsIt) {
-  SplitOperation parent("P");
+  StepSplitOperation parent("P");
   fakes::StubOperation unplacedChild("P-1");
   RecordingStep step;
   step.add(&parent);

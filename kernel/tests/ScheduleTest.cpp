@@ -39,7 +39,7 @@ using testsupport::parseJson;
 using testsupport::thrownBy;
 typedef Schedule::Block Block;
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, bool valid = true) {
+utility::TimeSlotWithEfficiency spanSlot(ptime begin, ptime end, bool valid = true) {
   return utility::TimeSlotWithEfficiency(begin, end, 1, valid, 1.0, boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
 }
@@ -53,7 +53,7 @@ TEST(ScheduleDurations, StaticDurationMovesTheDynamicOneOnlyWhileUnplaced) {
   EXPECT_EQ(unplaced.getDur(), minutes(5));
 
   aps::ProcessSchedule placed(minutes(1));
-  placed.setTimeBlock(block({slot(at(8), at(9))}));
+  placed.setTimeBlock(block({spanSlot(at(8), at(9))}));
   placed.setStaticDur(minutes(5));
   EXPECT_EQ(placed.getStaticDur(), minutes(5));
   EXPECT_EQ(placed.getDur(), minutes(1));
@@ -73,9 +73,9 @@ TEST(ScheduleDurations, ValidMeansSomeWorkingTimeIsOccupied) {
   const std::vector<Case> cases = {
       {"no time block", {}, false, false},
       {"no slots", {}, true, false},
-      {"zero-length slot", {slot(at(8), at(8))}, true, false},
-      {"invalid slot only", {slot(at(8), at(9), false)}, true, false},
-      {"one minute", {slot(at(8), at(8, 1))}, true, true},
+      {"zero-length slot", {spanSlot(at(8), at(8))}, true, false},
+      {"invalid slot only", {spanSlot(at(8), at(9), false)}, true, false},
+      {"one minute", {spanSlot(at(8), at(8, 1))}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,7 +186,7 @@ TEST(WorkScheduleClone, KeepsKindExtraTimeAndResourcesButNotBounds) {
   {
     aps::CleanupSchedule piece(minutes(30));
     piece.setOperation(&op);
-    piece.setTimeBlock(block({slot(at(8), at(8, 30))}));
+    piece.setTimeBlock(block({spanSlot(at(8), at(8, 30))}));
     piece.setExtra("changeTypes", parseJson(R"(["a"])"));
     piece.setStaticDur(minutes(20));
     piece.assign2Resource(&machine);
@@ -227,7 +227,7 @@ TEST(ProcessScheduleQuantity, ShareOfTheDurationOnlyUnderAMinimumDurationRule) {
   op.quantity = 10;
   aps::ProcessSchedule piece(hours(2));
   piece.setOperation(&op);
-  piece.setTimeBlock(block({slot(at(8), at(9))}));
+  piece.setTimeBlock(block({spanSlot(at(8), at(9))}));
   EXPECT_DOUBLE_EQ(piece.getQuantity(), 10);
 
   // Only the rule's presence is asked here.
@@ -247,7 +247,7 @@ TEST(WorkScheduleDump, WritesTimeTypeExtraAndChangeTypes) {
   dummy.resourceId = "dummy_0";
   aps::ProcessSchedule piece(hours(1));
   piece.setOperation(&op);
-  piece.setTimeBlock(block({slot(at(8), at(8, 30)), slot(at(8, 30), at(9))}));
+  piece.setTimeBlock(block({spanSlot(at(8), at(8, 30)), spanSlot(at(8, 30), at(9))}));
   piece.assign2Resource(&machine);
   piece.assign2Resource(&dummy);
 
@@ -274,12 +274,12 @@ TEST(TimeBlock4FixedDur, AddsDurationsAndSlots) {
   EXPECT_TRUE(record.getTimeBlock().empty());
 
   auto first = boost::make_shared<TimeBlock4FixedDur>(hours(23));
-  first->setTimeBlock(block({slot(at(8), at(8)), slot(at(8), at(9))}));
+  first->setTimeBlock(block({spanSlot(at(8), at(8)), spanSlot(at(8), at(9))}));
   record.addTimeBlocks(first);
   EXPECT_EQ(record.getTimeBlock().time_slots_.size(), 2u) << "copied whole, zero-length slot included";
 
   auto second = boost::make_shared<TimeBlock4FixedDur>(hours(0));
-  second->setTimeBlock(block({slot(at(10), at(10)), slot(at(9), at(10))}));
+  second->setTimeBlock(block({spanSlot(at(10), at(10)), spanSlot(at(9), at(10))}));
   record.addTimeBlocks(second);
   EXPECT_EQ(record.getTimeBlock().time_slots_.size(), 3u) << "zero-length slot skipped";
   EXPECT_EQ(record.dump({}, false)["dur"], Json::Value("26:00:00"));
@@ -293,9 +293,9 @@ TEST(TimeBlock4FixedDur, AddsDurationsAndSlots) {
 
 TEST(TimeBlock4FixedDur, FrozenSlotsAreDumpedOnlyWhenAsked) {
   TimeBlock4FixedDur record(hours(1));
-  utility::TimeSlotWithEfficiency frozen = slot(at(9), at(10));
+  utility::TimeSlotWithEfficiency frozen = spanSlot(at(9), at(10));
   frozen.tags.set(utility::TimeSlot::frozen);
-  record.setTimeBlock(block({slot(at(8), at(9)), frozen}));
+  record.setTimeBlock(block({spanSlot(at(8), at(9)), frozen}));
   EXPECT_EQ(record.dump({}, false)["occupyTime"].size(), 1u);
   EXPECT_EQ(record.dump({utility::TimeSlot::frozen}, false)["occupyTime"].size(), 2u);
   EXPECT_EQ(record.dump({}, true)["occupyTime"].size(), 2u);

@@ -36,7 +36,7 @@ using testsupport::at;
 typedef Solution::Block Block;
 typedef objweave::EnumHelper<ScheduleTypeEnum> TypeWord;
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, unsigned long units = 1, bool valid = true,
+utility::TimeSlotWithEfficiency solutionSlot(ptime begin, ptime end, unsigned long units = 1, bool valid = true,
                                      double efficiency = 1.0) {
   return utility::TimeSlotWithEfficiency(begin, end, units, valid, efficiency, boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
@@ -44,7 +44,7 @@ utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, unsigned long units
 
 // A placement made of pieces, standing in for the operation schedule: plans
 // only ask its type and its pieces.
-class Placement : public aps::SetupSchedule {
+class SolutionPlacement : public aps::SetupSchedule {
  public:
   std::vector<aps::WorkSchedule*> pieces;
   ScheduleTypeEnum::Type type() const override { return ScheduleTypeEnum::operationSchedule; }
@@ -58,7 +58,7 @@ class PlanTest : public testing::Test {
     resource.resourceCode = "RC1";
     resource.line = "L1";
     resource.subTaskTypes = {TypeWord(ScheduleTypeEnum::processSchedule), TypeWord(ScheduleTypeEnum::setupSchedule)};
-    resource.availableTimes = Block({slot(at(8), at(12)), slot(at(12), at(13), 1, false), slot(at(13), at(17))});
+    resource.availableTimes = Block({solutionSlot(at(8), at(12)), solutionSlot(at(12), at(13), 1, false), solutionSlot(at(13), at(17))});
     resource.init(true);
   }
 
@@ -68,7 +68,7 @@ class PlanTest : public testing::Test {
   std::unique_ptr<Piece> piece(ptime begin, ptime end, fakes::PlannedOperation* op = nullptr) {
     std::unique_ptr<Piece> p(new Piece(end - begin));
     p->setOperation(op ? op : &operation);
-    p->setTimeBlock(Block({slot(begin, end)}));
+    p->setTimeBlock(Block({solutionSlot(begin, end)}));
     return p;
   }
 
@@ -151,7 +151,7 @@ TEST_F(PlanTest, APlacementEntersOnlyTheKindsTheResourceTakesAndAllOrNothing) {
   auto setup = piece<aps::SetupSchedule>(at(8), at(9));
   auto process = piece(at(9), at(11));
   auto cleanup = piece<aps::CleanupSchedule>(at(11), at(11, 30));
-  Placement placement;
+  SolutionPlacement placement;
   placement.pieces = {setup.get(), process.get(), cleanup.get()};
   ASSERT_TRUE(plan().addSchedule(&placement, false));
   EXPECT_EQ(plan().getAllSchedules(), (std::vector<aps::Schedule*>{setup.get(), process.get()}));
@@ -210,7 +210,7 @@ TEST_F(PlanTest, RemovingWorkOutsideTheCalendarWarnsAndGivesNothingBack) {
 }
 
 TEST_F(PlanTest, RemovingTheOnlyWorkOfAFullPlanRestoresItsCalendarPart) {
-  resource.availableTimes = Block({slot(at(8), at(10))});
+  resource.availableTimes = Block({solutionSlot(at(8), at(10))});
   resource.init(true);
   auto p = piece(at(8), at(10));
   ASSERT_TRUE(plan().addSchedule(p.get(), false));
@@ -271,7 +271,7 @@ TEST_F(PlanTest, SummaryOfAnEmptyPlan) {
 
 constexpr int kMinutes = 6 * 60;  // 08:00 to 14:00
 
-ptime minuteAt(int m) { return at(8) + minutes(m); }
+ptime solutionMinuteAt(int m) { return at(8) + minutes(m); }
 
 struct GridCase {
   std::vector<utility::TimeSlotWithEfficiency> calendar;
@@ -289,7 +289,7 @@ GridCase randomCalendar(std::mt19937& rng) {
     if (end > kMinutes) break;
     const bool valid = coin(rng) != 0;
     const unsigned long u = static_cast<unsigned long>(units(rng));
-    c.calendar.push_back(slot(minuteAt(m), minuteAt(end), u, valid, valid ? 1.0 : 0.5));
+    c.calendar.push_back(solutionSlot(solutionMinuteAt(m), solutionMinuteAt(end), u, valid, valid ? 1.0 : 0.5));
     log << "[" << m << "," << end << ") units " << u << (valid ? "" : " invalid") << "\n";
     m = end + (coin(rng) == 0 ? 0 : gap(rng));
   }
@@ -313,7 +313,7 @@ TEST(PlanFreeTimeGrid, EqualsCalendarMinusPlacedInAnyOrder) {
     std::vector<long> calendarUnits(kMinutes, -1);
     std::vector<int> calendarValid(kMinutes, 0);
     for (const auto& s : resource.availableTimes.time_slots_) {
-      for (ptime t = s.begin_time_; t < s.end_time_ && t < minuteAt(kMinutes); t += minutes(1)) {
+      for (ptime t = s.begin_time_; t < s.end_time_ && t < solutionMinuteAt(kMinutes); t += minutes(1)) {
         const int m = static_cast<int>((t - at(8)).total_seconds() / 60);
         calendarUnits[m] = static_cast<long>(s.blockCount);
         calendarValid[m] = s.valid;
@@ -347,7 +347,7 @@ TEST(PlanFreeTimeGrid, EqualsCalendarMinusPlacedInAnyOrder) {
         ops.back()->unitBatchSize = u;
         std::unique_ptr<aps::ProcessSchedule> p(new aps::ProcessSchedule(minutes(e - b)));
         p->setOperation(ops.back().get());
-        p->setTimeBlock(Block({slot(minuteAt(b), minuteAt(e))}));
+        p->setTimeBlock(Block({solutionSlot(solutionMinuteAt(b), solutionMinuteAt(e))}));
         testsupport::LogCapture quiet;
         const bool added = plan.addSchedule(p.get(), false);
         steps << "add [" << b << "," << e << ") x" << u << (added ? "" : " refused") << "\n";
@@ -364,7 +364,7 @@ TEST(PlanFreeTimeGrid, EqualsCalendarMinusPlacedInAnyOrder) {
       }
       std::size_t at_slot = 0;
       for (int m = 0; m < kMinutes; ++m) {
-        const ptime t = minuteAt(m);
+        const ptime t = solutionMinuteAt(m);
         while (at_slot < free.size() && free[at_slot].end_time_ <= t) ++at_slot;
         const bool inSlot = at_slot < free.size() && free[at_slot].begin_time_ <= t;
         const long got = inSlot ? static_cast<long>(free[at_slot].blockCount) : 0;

@@ -50,7 +50,7 @@ typedef aps::SwitchDurInfo<aps::Switch4Spec> SpecRecord;
 typedef aps::SwitchDurInfo<aps::Switch4Tool> ToolRecord;
 
 template <class T>
-boost::shared_ptr<T> decoded(const std::string& text) {
+boost::shared_ptr<T> switchDecoded(const std::string& text) {
   auto record = boost::make_shared<T>();
   testsupport::decodeInto(parseJson(text), *record);
   return record;
@@ -58,14 +58,14 @@ boost::shared_ptr<T> decoded(const std::string& text) {
 
 boost::shared_ptr<ProductRecord> product(const std::string& prevSeries, const std::string& prevId,
                                          const std::string& nextSeries, const std::string& nextId) {
-  return decoded<ProductRecord>(R"({"resourceId": "M1", "prev": {"series": ")" + prevSeries + R"(", "productId": ")" +
+  return switchDecoded<ProductRecord>(R"({"resourceId": "M1", "prev": {"series": ")" + prevSeries + R"(", "productId": ")" +
                                 prevId + R"("}, "next": {"series": ")" + nextSeries + R"(", "productId": ")" + nextId +
                                 R"("}})");
 }
 
 boost::shared_ptr<SpecRecord> spec(const std::string& prevKey, const std::string& prevName, const std::string& nextKey,
                                    const std::string& nextName) {
-  return decoded<SpecRecord>(R"({"resourceId": "*", "prev": {"key": ")" + prevKey + R"(", "name": ")" + prevName +
+  return switchDecoded<SpecRecord>(R"({"resourceId": "*", "prev": {"key": ")" + prevKey + R"(", "name": ")" + prevName +
                              R"(", "value": 1}, "next": {"key": ")" + nextKey + R"(", "name": ")" + nextName +
                              R"(", "value": "x"}})");
 }
@@ -95,16 +95,16 @@ TEST(ChangeoverRecord, KindWordsOutsideTheFourReadAsCleaningDisinfection) {
       {"PAINT", aps::SwitchTypeEnum::CLEANING_DISINFECTION},
   };
   for (const auto& [word, kind] : cases) {
-    const auto r = decoded<ProductRecord>(R"({"resourceId": "M1", "type": ")" + std::string(word) + R"(", )" + sides + "}");
+    const auto r = switchDecoded<ProductRecord>(R"({"resourceId": "M1", "type": ")" + std::string(word) + R"(", )" + sides + "}");
     EXPECT_EQ(r->type, kind) << word;
-    const auto u = decoded<aps::SwitchDurInfoForSpecV2>(R"({"resourceId": "M1", "priority": 1, "type": ")" +
+    const auto u = switchDecoded<aps::SwitchDurInfoForSpecV2>(R"({"resourceId": "M1", "priority": 1, "type": ")" +
                                                          std::string(word) + R"(", "specs": [], "switchInfos": []})");
     EXPECT_EQ(u->type, kind) << word;
   }
 }
 
 TEST(ChangeoverRecord, SidesCarryDurationWindowsAndExtras) {
-  const auto r = decoded<ToolRecord>(R"({"resourceGroupId": "G", "resourceId": "M1", "priority": 3, "type": "TOOLS",
+  const auto r = switchDecoded<ToolRecord>(R"({"resourceGroupId": "G", "resourceId": "M1", "priority": 3, "type": "TOOLS",
       "prev": {"resourceId": "T1", "dur": "00:20:00",
                "allowedTimeRanges": [{"beginTime": "22:00:00", "endTime": "06:00:00"}],
                "extra": [{"changeCategory": "mould", "changeType": "big", "priority": 2}, {"changeCategory": "c"}]},
@@ -136,7 +136,7 @@ TEST(ChangeoverRecord, SpecSidesAndUnionSpecRecords) {
   EXPECT_EQ(s->prev.value, Json::Value(1));
   EXPECT_EQ(s->next.value, Json::Value("x"));
 
-  const auto u = decoded<aps::SwitchDurInfoForSpecV2>(R"({"resourceId": "M1", "priority": 4,
+  const auto u = switchDecoded<aps::SwitchDurInfoForSpecV2>(R"({"resourceId": "M1", "priority": 4,
       "specs": [{"key": "k", "name": "n", "prev": "*", "next": "="}],
       "switchInfos": [{"effective": "prev", "dur": "01:00:00"}]})");
   EXPECT_EQ(u->priority, 4);
@@ -176,9 +176,9 @@ TEST(ChangeoverRecord, BadRecordsNameTheFailingKey) {
     SCOPED_TRACE(c.name);
     const auto thrown = thrownBy([&] {
       if (c.unionSpec) {
-        decoded<aps::SwitchDurInfoForSpecV2>(c.json);
+        switchDecoded<aps::SwitchDurInfoForSpecV2>(c.json);
       } else {
-        decoded<ProductRecord>(c.json);
+        switchDecoded<ProductRecord>(c.json);
       }
     });
     ASSERT_TRUE(thrown.thrown);

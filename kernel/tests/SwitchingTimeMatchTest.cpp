@@ -76,10 +76,10 @@ TEST(SwitchingTimeMatch, WildcardConstants) {
   EXPECT_EQ(Json::Value("="), aps::SWITCH_MATCH_EQUAL_JV);
 }
 
-struct Minutes {
+struct CachedMinutes {
   int value;
 };
-using Cache = aps::SwitchTimeCache<Minutes>;
+using Cache = aps::SwitchTimeCache<CachedMinutes>;
 
 // Products are keyed by identity only; the cache never looks inside them.
 const aps::Product* product(int n) {
@@ -87,46 +87,46 @@ const aps::Product* product(int n) {
   return reinterpret_cast<const aps::Product*>(&storage[n]);
 }
 
-boost::shared_ptr<Minutes> minutes(int value) { return boost::shared_ptr<Minutes>(new Minutes{value}); }
+boost::shared_ptr<CachedMinutes> cachedMinutes(int value) { return boost::shared_ptr<CachedMinutes>(new CachedMinutes{value}); }
 
 int cached(const Cache& cache, int prev, int next) {
-  boost::shared_ptr<Minutes> result = cache.get(product(prev), product(next));
+  boost::shared_ptr<CachedMinutes> result = cache.get(product(prev), product(next));
   return result ? result->value : -1;
 }
 
 TEST(SwitchingTimeCache, KeysByOrderedProductPairAndUpdatesInPlace) {
   Cache cache(10);
   EXPECT_EQ(-1, cached(cache, 1, 2));
-  cache.cache(product(1), product(2), minutes(15));
-  cache.cache(product(2), product(1), minutes(30));
+  cache.cache(product(1), product(2), cachedMinutes(15));
+  cache.cache(product(2), product(1), cachedMinutes(30));
   EXPECT_EQ(15, cached(cache, 1, 2));
   EXPECT_EQ(30, cached(cache, 2, 1));
   EXPECT_EQ(-1, cached(cache, 1, 1));
 
-  cache.cache(product(1), product(2), minutes(20));
+  cache.cache(product(1), product(2), cachedMinutes(20));
   EXPECT_EQ(20, cached(cache, 1, 2));
   EXPECT_EQ(2u, cache.size());
 }
 
 TEST(SwitchingTimeCache, EvictsOldestInsertedOnceOverCapacity) {
   Cache cache(2);
-  cache.cache(product(1), product(1), minutes(1));
-  cache.cache(product(2), product(2), minutes(2));
-  cache.cache(product(3), product(3), minutes(3));
+  cache.cache(product(1), product(1), cachedMinutes(1));
+  cache.cache(product(2), product(2), cachedMinutes(2));
+  cache.cache(product(3), product(3), cachedMinutes(3));
   EXPECT_EQ(3u, cache.size());
   EXPECT_EQ(1, cached(cache, 1, 1));  // reading does not make a pair younger
 
   // updating the oldest pair keeps its place: it is still the first to go
-  cache.cache(product(1), product(1), minutes(10));
+  cache.cache(product(1), product(1), cachedMinutes(10));
   EXPECT_EQ(3u, cache.size());
-  cache.cache(product(4), product(4), minutes(4));
+  cache.cache(product(4), product(4), cachedMinutes(4));
   EXPECT_EQ(3u, cache.size());
   EXPECT_EQ(-1, cached(cache, 1, 1));
   EXPECT_EQ(2, cached(cache, 2, 2));
   EXPECT_EQ(3, cached(cache, 3, 3));
   EXPECT_EQ(4, cached(cache, 4, 4));
 
-  cache.cache(product(5), product(5), minutes(5));
+  cache.cache(product(5), product(5), cachedMinutes(5));
   EXPECT_EQ(-1, cached(cache, 2, 2));
   EXPECT_EQ(5, cached(cache, 5, 5));
 }

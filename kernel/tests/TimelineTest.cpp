@@ -30,9 +30,9 @@ using kernel::SchedulesContainer;
 using kernel::SchedulesContainerWithoutLimits;
 using testsupport::at;
 typedef SchedulesContainer::Block Block;
-typedef std::pair<aps::OperationSchedule*, aps::OperationSchedule*> Neighbours;
+typedef std::pair<aps::OperationSchedule*, aps::OperationSchedule*> TimelineNeighbours;
 
-utility::TimeSlotWithEfficiency slot(ptime begin, ptime end, double efficiency = 1.0) {
+utility::TimeSlotWithEfficiency timelineSlot(ptime begin, ptime end, double efficiency = 1.0) {
   return utility::TimeSlotWithEfficiency(begin, end, 1, true, efficiency, boost::shared_ptr<std::string>(),
                                          time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
 }
@@ -41,7 +41,7 @@ template <class Piece = aps::ProcessSchedule>
 std::unique_ptr<aps::Schedule> piece(ptime begin, ptime end, aps::Operation* op, time_duration dur = hours(1)) {
   std::unique_ptr<aps::Schedule> p(new Piece(dur));
   p->setOperation(op);
-  p->setTimeBlock(Block({slot(begin, end)}));
+  p->setTimeBlock(Block({timelineSlot(begin, end)}));
   return p;
 }
 
@@ -90,7 +90,7 @@ TEST_F(TimelineTest, NodesStopAtBothEndsAndClonesAreIndependent) {
   copy->removeSchedule(first.get());
   EXPECT_EQ(timeline.getSchedules().size(), 2u);
 
-  const Neighbours nobody(nullptr, nullptr);
+  const TimelineNeighbours nobody(nullptr, nullptr);
   EXPECT_EQ(timeline.getNeighbor(at(0), at(9)), nobody) << "pieces without a living owner are nobody's neighbour";
   timeline.clear();
   EXPECT_EQ(timeline.getNeighbor(at(0), at(9)), nobody);
@@ -99,7 +99,7 @@ TEST_F(TimelineTest, NodesStopAtBothEndsAndClonesAreIndependent) {
 // A free slot cut from a shift of the calendar: where the shift begins is
 // known through its parent.
 utility::TimeSlotWithEfficiency shiftSlot(ptime begin, ptime end, double efficiency, const char* shift) {
-  utility::TimeSlotWithEfficiency s = slot(begin, end, efficiency);
+  utility::TimeSlotWithEfficiency s = timelineSlot(begin, end, efficiency);
   s.shift = boost::make_shared<std::string>(shift);
   s.parent = boost::make_shared<utility::TimeSlot>(s);
   return s;
@@ -110,11 +110,11 @@ Block halfThenFull() {
   return Block({shiftSlot(at(8), at(12), 0.5, "A"), shiftSlot(at(13), at(17), 1.0, "B")});
 }
 
-std::string clock(const ptime& t) { return boost::posix_time::to_simple_string(t.time_of_day()).substr(0, 5); }
+std::string timelineClock(const ptime& t) { return boost::posix_time::to_simple_string(t.time_of_day()).substr(0, 5); }
 
-std::string text(const Block& block) {
+std::string timelineText(const Block& block) {
   if (block.time_slots_.empty()) return "none";
-  return clock(block.time_slots_.front().begin_time_) + "-" + clock(block.time_slots_.back().end_time_);
+  return timelineClock(block.time_slots_.front().begin_time_) + "-" + timelineClock(block.time_slots_.back().end_time_);
 }
 
 TEST(TimelineQueries, RunTheSearchThePieceTheOperationAndTheResourceCallFor) {
@@ -149,8 +149,8 @@ TEST(TimelineQueries, RunTheSearchThePieceTheOperationAndTheResourceCallFor) {
                              : piece<aps::SetupSchedule>(at(0), at(0), &op);
     SchedulesContainerWithoutLimits timeline(resource.get());
     const Block free = halfThenFull();
-    EXPECT_EQ(text(timeline.getNextTimeBlock(at(9), free, s.get())), c.next);
-    EXPECT_EQ(text(timeline.getPrevTimeBlock(at(12), free, s.get())), c.prev);
+    EXPECT_EQ(timelineText(timeline.getNextTimeBlock(at(9), free, s.get())), c.next);
+    EXPECT_EQ(timelineText(timeline.getPrevTimeBlock(at(12), free, s.get())), c.prev);
   }
 }
 
@@ -159,16 +159,16 @@ TEST(TimelineQueries, ExactQueriesAvailabilityAndUnits) {
   fakes::PlannedOperation op("OP");
   SchedulesContainerWithoutLimits timeline(&resource);
   const auto s = piece(at(0), at(0), &op);
-  const Block free({slot(at(8), at(12)), slot(at(13), at(17))});
-  EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(11, 30), free, s.get())), "none") << "runs into the pause";
-  EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(9), free, s.get())), "09:00-10:00");
-  EXPECT_EQ(text(timeline.getTimeBlockByEnd(at(17), free, s.get())), "16:00-17:00");
-  EXPECT_TRUE(timeline.isBlockAvailable(free, Block({slot(at(9), at(10))}), s.get()));
-  EXPECT_FALSE(timeline.isBlockAvailable(free, Block({slot(at(11), at(14))}), s.get()));
+  const Block free({timelineSlot(at(8), at(12)), timelineSlot(at(13), at(17))});
+  EXPECT_EQ(timelineText(timeline.getTimeBlockByBegin(at(11, 30), free, s.get())), "none") << "runs into the pause";
+  EXPECT_EQ(timelineText(timeline.getTimeBlockByBegin(at(9), free, s.get())), "09:00-10:00");
+  EXPECT_EQ(timelineText(timeline.getTimeBlockByEnd(at(17), free, s.get())), "16:00-17:00");
+  EXPECT_TRUE(timeline.isBlockAvailable(free, Block({timelineSlot(at(9), at(10))}), s.get()));
+  EXPECT_FALSE(timeline.isBlockAvailable(free, Block({timelineSlot(at(11), at(14))}), s.get()));
 
   // Two units asked of a plan with one unit free: nowhere.
   op.unitBatchSize = 2;
-  EXPECT_EQ(text(timeline.getNextTimeBlock(at(8), free, s.get())), "none");
+  EXPECT_EQ(timelineText(timeline.getNextTimeBlock(at(8), free, s.get())), "none");
 }
 
 TEST(ScheduleOrder, FindersLocateTheSchedulesTheyAreAskedFor) {

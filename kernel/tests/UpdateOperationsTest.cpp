@@ -21,7 +21,7 @@ namespace {
 
 using aps::Operation;
 using fakes::HandSplitOperation;
-typedef boost::shared_ptr<Operation> Op;
+typedef boost::shared_ptr<Operation> UpdateOp;
 typedef boost::shared_ptr<aps::CandidateResource> Candidate;
 
 // Root A with parts A_0 and A_1 on M1; root B whose part B_0 follows A_1.
@@ -62,7 +62,7 @@ TEST_F(UpdateOperationsTest, ACopyReplacesThePartInItsParentItsNeighboursAndItsP
   copy->setSchedule(schedule);
 
   context.updateOperations({copy});
-  EXPECT_EQ(a->getSplittedOperations(), (std::vector<Op>{a0, copy}));
+  EXPECT_EQ(a->getSplittedOperations(), (std::vector<UpdateOp>{a0, copy}));
   EXPECT_EQ(schedule->getOperation(), copy.get());
   EXPECT_EQ(*b0->getPrev4Routing(), std::vector<Operation*>{copy.get()});
   EXPECT_EQ(m1->getCurentSolution(), whatIf);
@@ -72,7 +72,7 @@ TEST_F(UpdateOperationsTest, ACopyReplacesThePartInItsParentItsNeighboursAndItsP
 TEST_F(UpdateOperationsTest, NothingToInstallChangesNothing) {
   const boost::shared_ptr<aps::Solution> plan = m1->getCurentSolution();
   context.updateOperations({});
-  EXPECT_EQ(a->getSplittedOperations(), (std::vector<Op>{a0, a1}));
+  EXPECT_EQ(a->getSplittedOperations(), (std::vector<UpdateOp>{a0, a1}));
   EXPECT_EQ(*b0->getPrev4Routing(), std::vector<Operation*>{a1.get()});
   EXPECT_EQ(m1->getCurentSolution(), plan);
 }

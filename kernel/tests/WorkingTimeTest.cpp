@@ -34,7 +34,7 @@ using utility::TimeSlotWithEfficiency;
 
 constexpr unsigned long kUnlimited = std::numeric_limits<unsigned long>::max();
 
-TimeSlotWithEfficiency slot(ptime begin, ptime end, unsigned long units = 1, const std::string& shift = "",
+TimeSlotWithEfficiency workingSlot(ptime begin, ptime end, unsigned long units = 1, const std::string& shift = "",
                             double efficiency = 1.0) {
   boost::shared_ptr<std::string> name;
   if (!shift.empty()) name = boost::make_shared<std::string>(shift);
@@ -80,25 +80,25 @@ TEST(WorkingTimeNormalize, CasesFromTheCalendarRules) {
   const std::vector<NormalizeCase> cases = {
       {"empty calendar stays empty", {}, 1, {}},
       {"a hole becomes an invalid slot",
-       {slot(at(8), at(12)), slot(at(13), at(17))},
+       {workingSlot(at(8), at(12)), workingSlot(at(13), at(17))},
        1,
        {{at(8), at(12), true, 1}, {at(12), at(13), false, 1}, {at(13), at(17), true, 1}}},
       {"an overlap is trimmed to what is new",
-       {slot(at(8), at(12)), slot(at(10), at(14))},
+       {workingSlot(at(8), at(12)), workingSlot(at(10), at(14))},
        1,
        {{at(8), at(12), true, 1}, {at(12), at(14), true, 1}}},
-      {"a contained slot is dropped", {slot(at(8), at(12)), slot(at(9), at(11))}, 1, {{at(8), at(12), true, 1}}},
-      {"an equal slot is dropped", {slot(at(8), at(12)), slot(at(8), at(12), 7)}, 1, {{at(8), at(12), true, 1}}},
-      {"touching slots stay apart", {slot(at(8), at(12)), slot(at(12), at(13))}, 1,
+      {"a contained slot is dropped", {workingSlot(at(8), at(12)), workingSlot(at(9), at(11))}, 1, {{at(8), at(12), true, 1}}},
+      {"an equal slot is dropped", {workingSlot(at(8), at(12)), workingSlot(at(8), at(12), 7)}, 1, {{at(8), at(12), true, 1}}},
+      {"touching slots stay apart", {workingSlot(at(8), at(12)), workingSlot(at(12), at(13))}, 1,
        {{at(8), at(12), true, 1}, {at(12), at(13), true, 1}}},
       {"units are at least the batch size",
-       {slot(at(8), at(9), 1), slot(at(10), at(11), 5)},
+       {workingSlot(at(8), at(9), 1), workingSlot(at(10), at(11), 5)},
        3,
        {{at(8), at(9), true, 3}, {at(9), at(10), false, 5}, {at(10), at(11), true, 5}}},
-      {"an unlimited resource offers unlimited units", {slot(at(8), at(9), 2)}, kUnlimited,
+      {"an unlimited resource offers unlimited units", {workingSlot(at(8), at(9), 2)}, kUnlimited,
        {{at(8), at(9), true, kUnlimited}}},
       {"unsorted input is ordered first",
-       {slot(at(13), at(17)), slot(at(8), at(12))},
+       {workingSlot(at(13), at(17)), workingSlot(at(8), at(12))},
        1,
        {{at(8), at(12), true, 1}, {at(12), at(13), false, 1}, {at(13), at(17), true, 1}}},
   };
@@ -109,7 +109,7 @@ TEST(WorkingTimeNormalize, CasesFromTheCalendarRules) {
 }
 
 TEST(WorkingTimeNormalize, TrimmedAndRecreatedSlotsCountTheirNewLength) {
-  const WorkingTime::Slots out = WorkingTime::normalize({slot(at(8), at(12)), slot(at(10), at(14))}, 1);
+  const WorkingTime::Slots out = WorkingTime::normalize({workingSlot(at(8), at(12)), workingSlot(at(10), at(14))}, 1);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1].dur, hours(2));
   EXPECT_EQ(out[1].getDur(), hours(2));
@@ -117,7 +117,7 @@ TEST(WorkingTimeNormalize, TrimmedAndRecreatedSlotsCountTheirNewLength) {
 
 TEST(WorkingTimeNormalize, ShiftsShareOneParentAcrossHolesAndANewShiftStartsANewParent) {
   const WorkingTime::Slots out = WorkingTime::normalize(
-      {slot(at(6), at(8), 1, "A"), slot(at(9), at(12), 1, "A"), slot(at(12), at(14), 1, "B"), slot(at(14), at(15))},
+      {workingSlot(at(6), at(8), 1, "A"), workingSlot(at(9), at(12), 1, "A"), workingSlot(at(12), at(14), 1, "B"), workingSlot(at(14), at(15))},
       1);
   SCOPED_TRACE(describe(out));
   ASSERT_EQ(out.size(), 5u);
@@ -141,7 +141,7 @@ TEST(WorkingTimeNormalize, ShiftsShareOneParentAcrossHolesAndANewShiftStartsANew
 
 TEST(WorkingTimeNormalize, AReturningShiftAfterAnotherGetsAFreshParent) {
   const WorkingTime::Slots out = WorkingTime::normalize(
-      {slot(at(6), at(8), 1, "A"), slot(at(8), at(10), 1, "B"), slot(at(10), at(12), 1, "A")}, 1);
+      {workingSlot(at(6), at(8), 1, "A"), workingSlot(at(8), at(10), 1, "B"), workingSlot(at(10), at(12), 1, "A")}, 1);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_NE(out[0].parent, out[2].parent);
   EXPECT_EQ(out[2].parent->begin_time_, at(10));
@@ -150,10 +150,10 @@ TEST(WorkingTimeNormalize, AReturningShiftAfterAnotherGetsAFreshParent) {
 // ---- model check on a one-minute grid ----
 
 constexpr int kSpan = 12 * 60;
-const ptime kOrigin = at(0);
+const ptime kWorkingOrigin = at(0);
 
-ptime minuteAt(int m) { return kOrigin + minutes(m); }
-int minuteOf(const ptime& t) { return static_cast<int>((t - kOrigin).total_seconds() / 60); }
+ptime minuteAt(int m) { return kWorkingOrigin + minutes(m); }
+int workingMinuteOf(const ptime& t) { return static_cast<int>((t - kWorkingOrigin).total_seconds() / 60); }
 
 using testsupport::Random;
 
@@ -177,7 +177,7 @@ TEST(WorkingTimeNormalize, AgreesWithAMinuteGridOnRandomCalendars) {
       const int begin = rnd.below(kSpan - 120);
       const int length = rnd.between(1, 120);
       // The efficiency names the input slot, so every output piece tells whose it is.
-      input.push_back(slot(minuteAt(begin), minuteAt(begin + length), static_cast<unsigned long>(rnd.between(1, 6)),
+      input.push_back(workingSlot(minuteAt(begin), minuteAt(begin + length), static_cast<unsigned long>(rnd.between(1, 6)),
                            kShifts[rnd.below(3)], 1.0 + i));
     }
     std::ostringstream caseText;
@@ -189,33 +189,33 @@ TEST(WorkingTimeNormalize, AgreesWithAMinuteGridOnRandomCalendars) {
     std::vector<MinuteModel> model(kSpan);
     int first = kSpan, last = 0;
     for (const auto& s : sorted) {
-      first = std::min(first, minuteOf(s.begin_time_));
-      last = std::max(last, minuteOf(s.end_time_));
+      first = std::min(first, workingMinuteOf(s.begin_time_));
+      last = std::max(last, workingMinuteOf(s.end_time_));
     }
     for (int m = first; m < last; ++m) {
       model[m].inside = true;
       for (std::size_t i = 0; i < sorted.size() && model[m].owner < 0; ++i) {
-        if (minuteOf(sorted[i].begin_time_) <= m && m < minuteOf(sorted[i].end_time_)) {
+        if (workingMinuteOf(sorted[i].begin_time_) <= m && m < workingMinuteOf(sorted[i].end_time_)) {
           model[m].owner = static_cast<int>(i);
           model[m].valid = true;
         }
       }
       for (std::size_t i = 0; i < sorted.size() && model[m].owner < 0; ++i) {
-        if (minuteOf(sorted[i].begin_time_) > m) model[m].owner = static_cast<int>(i);
+        if (workingMinuteOf(sorted[i].begin_time_) > m) model[m].owner = static_cast<int>(i);
       }
     }
 
     const WorkingTime::Slots out = WorkingTime::normalize(input, maxBatch);
     SCOPED_TRACE("output:\n" + describe(out));
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ(minuteOf(out.front().begin_time_), first);
-    EXPECT_EQ(minuteOf(out.back().end_time_), last);
+    EXPECT_EQ(workingMinuteOf(out.front().begin_time_), first);
+    EXPECT_EQ(workingMinuteOf(out.back().end_time_), last);
     std::vector<int> pieceOf(kSpan, -1);
     for (std::size_t p = 0; p < out.size(); ++p) {
       if (p > 0) {
         ASSERT_EQ(out[p].begin_time_, out[p - 1].end_time_) << "hole or overlap before piece " << p;
       }
-      for (int m = minuteOf(out[p].begin_time_); m < minuteOf(out[p].end_time_); ++m) pieceOf[m] = static_cast<int>(p);
+      for (int m = workingMinuteOf(out[p].begin_time_); m < workingMinuteOf(out[p].end_time_); ++m) pieceOf[m] = static_cast<int>(p);
     }
     for (int m = first; m < last; ++m) {
       const auto& piece = out[pieceOf[m]];
@@ -235,8 +235,8 @@ TEST(WorkingTimeNormalize, AgreesWithAMinuteGridOnRandomCalendars) {
     auto closeGroup = [&] {
       if (groupStart < 0) return;
       ASSERT_TRUE(groupParent);
-      EXPECT_EQ(minuteOf(groupParent->begin_time_), groupStart) << "shift " << groupName;
-      EXPECT_EQ(minuteOf(groupParent->end_time_), groupEnd) << "shift " << groupName;
+      EXPECT_EQ(workingMinuteOf(groupParent->begin_time_), groupStart) << "shift " << groupName;
+      EXPECT_EQ(workingMinuteOf(groupParent->end_time_), groupEnd) << "shift " << groupName;
     };
     for (int m = first; m < last; ++m) {
       const auto& piece = out[pieceOf[m]];
@@ -356,14 +356,14 @@ TEST(WorkingTimeWindow, CoversTheWindowOnceOnRandomRanges) {
     WorkingTime::gainSlots(minutes(windowBegin), minutes(windowEnd), input, out, at(0));
     std::sort(out.begin(), out.end());
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ(minuteOf(out.front().begin_time_), windowBegin);
-    EXPECT_EQ(minuteOf(out.back().end_time_), windowEnd);
+    EXPECT_EQ(workingMinuteOf(out.front().begin_time_), windowBegin);
+    EXPECT_EQ(workingMinuteOf(out.back().end_time_), windowEnd);
     for (std::size_t p = 0; p < out.size(); ++p) {
       ASSERT_LT(out[p].begin_time_, out[p].end_time_) << "empty piece " << p;
       if (p > 0) {
         ASSERT_EQ(out[p].begin_time_, out[p - 1].end_time_) << "hole or overlap before piece " << p;
       }
-      for (int m = minuteOf(out[p].begin_time_); m < minuteOf(out[p].end_time_); ++m) {
+      for (int m = workingMinuteOf(out[p].begin_time_); m < workingMinuteOf(out[p].end_time_); ++m) {
         bool inRange = false;
         for (const auto& r : input) {
           inRange = inRange || (r.begin.total_seconds() / 60 <= m && m < r.end.total_seconds() / 60);

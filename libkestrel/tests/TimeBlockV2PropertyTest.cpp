@@ -30,11 +30,11 @@ using boost::posix_time::ptime;
 using utility::TimeSlot;
 using utility::TimeSlotWithEfficiency;
 
-constexpr int kGrid = 8 * 60;
-const ptime kOrigin = testsupport::at(6);
+constexpr int kV2Grid = 8 * 60;
+const ptime kV2Origin = testsupport::at(6);
 
-ptime timeAt(int minute) { return kOrigin + minutes(minute); }
-int minuteOf(const ptime& t) { return static_cast<int>((t - kOrigin).total_seconds() / 60); }
+ptime v2TimeAt(int minute) { return kV2Origin + minutes(minute); }
+int v2MinuteOf(const ptime& t) { return static_cast<int>((t - kV2Origin).total_seconds() / 60); }
 
 using testsupport::Random;
 
@@ -69,7 +69,7 @@ struct Cell {
   }
 };
 
-using Grid = std::vector<Cell>;
+using V2Grid = std::vector<Cell>;
 
 void setEfficiency(TimeSlot&, int) {}
 void setEfficiency(TimeSlotWithEfficiency& slot, int eff) { slot.efficiency = eff ? 0.5 : 1.0; }
@@ -85,8 +85,8 @@ class Model {
 
   Slot slot(int b, int e, unsigned long count, const Attr& a) const {
     Slot s;
-    s.begin_time_ = timeAt(b);
-    s.end_time_ = timeAt(e);
+    s.begin_time_ = v2TimeAt(b);
+    s.end_time_ = v2TimeAt(e);
     s.blockCount = count;
     s.valid = a.valid;
     if (a.shift) s.shift = boost::make_shared<std::string>(a.shift == 1 ? "A" : "B");
@@ -119,14 +119,14 @@ class Model {
   // The block as a grid, or a text saying which rule the slots break:
   // ordered, apart, inside the grid, whole minutes, unlocked; no zero-length
   // slot unless `zeroLengthAllowed`.
-  std::string toGrid(const Block& block, Grid& grid, bool zeroLengthAllowed = false) const {
-    grid.assign(kGrid, Cell());
+  std::string toGrid(const Block& block, V2Grid& grid, bool zeroLengthAllowed = false) const {
+    grid.assign(kV2Grid, Cell());
     ptime previousEnd(boost::posix_time::neg_infin);
     for (const Slot& s : block.time_slots_) {
-      const int b = minuteOf(s.begin_time_), e = minuteOf(s.end_time_);
-      if (timeAt(b) != s.begin_time_ || timeAt(e) != s.end_time_) return "not on whole minutes: " + s.dumpAsString();
+      const int b = v2MinuteOf(s.begin_time_), e = v2MinuteOf(s.end_time_);
+      if (v2TimeAt(b) != s.begin_time_ || v2TimeAt(e) != s.end_time_) return "not on whole minutes: " + s.dumpAsString();
       if (s.begin_time_ < previousEnd) return "out of order or overlapping at " + s.dumpAsString();
-      if (e < b || b < 0 || e > kGrid) return "bad range: " + s.dumpAsString();
+      if (e < b || b < 0 || e > kV2Grid) return "bad range: " + s.dumpAsString();
       if (b == e && !zeroLengthAllowed) return "zero-length slot: " + s.dumpAsString();
       if (s.locked) return "locked: " + s.dumpAsString();
       previousEnd = s.end_time_;
@@ -136,15 +136,15 @@ class Model {
   }
 
   // The slots a block must have after joining: maximal runs of equal cells.
-  static std::string runsOf(const Grid& grid) {
+  static std::string runsOf(const V2Grid& grid) {
     std::string out;
-    for (int m = 0; m < kGrid;) {
+    for (int m = 0; m < kV2Grid;) {
       if (!grid[m].present) {
         ++m;
         continue;
       }
       int e = m + 1;
-      while (e < kGrid && grid[e] == grid[m]) ++e;
+      while (e < kV2Grid && grid[e] == grid[m]) ++e;
       out += std::to_string(m) + "-" + std::to_string(e) + "x" + std::to_string(grid[m].count) +
              grid[m].attr.text() + " ";
       m = e;
@@ -155,7 +155,7 @@ class Model {
   std::string slotsOf(const Block& block) const {
     std::string out;
     for (const Slot& s : block.time_slots_) {
-      out += std::to_string(minuteOf(s.begin_time_)) + "-" + std::to_string(minuteOf(s.end_time_)) + "x" +
+      out += std::to_string(v2MinuteOf(s.begin_time_)) + "-" + std::to_string(v2MinuteOf(s.end_time_)) + "x" +
              std::to_string(s.blockCount) + attrOf(s).text() + " ";
     }
     return out;
@@ -165,14 +165,14 @@ class Model {
   boost::shared_ptr<TimeSlot> parents_[2];
 };
 
-std::pair<int, int> randomRange(Random& rnd, const Grid& grid) {
-  int b = rnd.between(-20, kGrid + 10);
+std::pair<int, int> randomRange(Random& rnd, const V2Grid& grid) {
+  int b = rnd.between(-20, kV2Grid + 10);
   int length = rnd.chance(10) ? 0 : rnd.chance(20) ? rnd.between(100, 300) : rnd.between(1, 90);
   // Edges of existing time are where cutting and joining matter.
   if (rnd.chance(40)) {
     std::vector<int> edges;
-    for (int m = 0; m <= kGrid; ++m) {
-      const bool before = m > 0 && grid[m - 1].present, after = m < kGrid && grid[m].present;
+    for (int m = 0; m <= kV2Grid; ++m) {
+      const bool before = m > 0 && grid[m - 1].present, after = m < kV2Grid && grid[m].present;
       if (before != after || (before && after && !(grid[m - 1] == grid[m]))) edges.push_back(m);
     }
     if (!edges.empty()) {
@@ -180,8 +180,8 @@ std::pair<int, int> randomRange(Random& rnd, const Grid& grid) {
       if (rnd.chance(50)) b -= length;
     }
   }
-  b = std::min(std::max(b, 0), kGrid);
-  return {b, std::min(b + length, kGrid)};
+  b = std::min(std::max(b, 0), kV2Grid);
+  return {b, std::min(b + length, kV2Grid)};
 }
 
 template <class Slot>
@@ -191,9 +191,9 @@ class TimeBlockV2PropertyTest : public ::testing::Test {
 
   // Builds a block by random editing, checking every step against the
   // model. `history` receives the steps, so a failure shows its own case.
-  void build(Random& rnd, Block& block, Grid& grid, std::string& history) {
+  void build(Random& rnd, Block& block, V2Grid& grid, std::string& history) {
     block = Block();
-    grid.assign(kGrid, Cell());
+    grid.assign(kV2Grid, Cell());
     const int steps = rnd.between(0, 12);
     for (int i = 0; i < steps; ++i) {
       auto [b, e] = randomRange(rnd, grid);
@@ -209,7 +209,7 @@ class TimeBlockV2PropertyTest : public ::testing::Test {
             grid[m] = Cell{true, count, attr};
           }
         }
-        Grid actual;
+        V2Grid actual;
         const std::string broken = model_.toGrid(block, actual);
         ASSERT_EQ(broken, "") << history << block.dumpAsString();
         ASSERT_TRUE(actual == grid) << history << "expected " << Model<Slot>::runsOf(grid) << "\nactual "
@@ -222,7 +222,7 @@ class TimeBlockV2PropertyTest : public ::testing::Test {
       history += "remove " + std::to_string(b) + "-" + std::to_string(e) + " need " + std::to_string(need) + "\n";
       // What the model says: refused outright, refused for units, or done.
       int lastEnd = -1;
-      for (int m = 0; m < kGrid; ++m) {
+      for (int m = 0; m < kV2Grid; ++m) {
         if (grid[m].present) lastEnd = m + 1;
       }
       const bool outside = b != e && (e < b || lastEnd < b);
@@ -231,7 +231,7 @@ class TimeBlockV2PropertyTest : public ::testing::Test {
 
       const std::string before = block.dumpAsString();
       testsupport::LogCapture log;
-      const bool done = block.removeSlot(timeAt(b), timeAt(e), need);
+      const bool done = block.removeSlot(v2TimeAt(b), v2TimeAt(e), need);
       if (outside || shortOfUnits) {
         ASSERT_FALSE(done) << history;
         ASSERT_EQ(block.dumpAsString(), before) << history;
@@ -252,7 +252,7 @@ class TimeBlockV2PropertyTest : public ::testing::Test {
           grid[m].present = grid[m].count > 0;
         }
       }
-      Grid actual;
+      V2Grid actual;
       const std::string broken = model_.toGrid(block, actual);
       ASSERT_EQ(broken, "") << history << block.dumpAsString();
       // After a removal the whole block is joined: its slots are the runs.
@@ -273,7 +273,7 @@ TYPED_TEST(TimeBlockV2PropertyTest, EditingAgreesWithTheGrid) {
     Random rnd(seed);
     for (int round = 0; round < 60; ++round) {
       typename TestFixture::Block block;
-      Grid grid;
+      V2Grid grid;
       std::string history = "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n";
       this->build(rnd, block, grid, history);
       if (this->HasFatalFailure()) return;
@@ -288,7 +288,7 @@ TYPED_TEST(TimeBlockV2PropertyTest, QueriesAgreeWithTheGrid) {
     Random rnd(seed ^ 0x5bd1e995u);
     for (int round = 0; round < 40; ++round) {
       Block block, second;
-      Grid grid, secondGrid;
+      V2Grid grid, secondGrid;
       std::string history = "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\nblock:\n";
       this->build(rnd, block, grid, history);
       history += "second block:\n";
@@ -307,19 +307,19 @@ TYPED_TEST(TimeBlockV2PropertyTest, QueriesAgreeWithTheGrid) {
         if (rnd.chance(5)) std::swap(b, e);
         const unsigned long need = rnd.between(0, 3);
         SCOPED_TRACE("getTimeBlock " + std::to_string(b) + "-" + std::to_string(e) + " need " + std::to_string(need));
-        const Block window = block.getTimeBlock(timeAt(b), timeAt(e), need);
+        const Block window = block.getTimeBlock(v2TimeAt(b), v2TimeAt(e), need);
         bool touched = false, enough = true;
         for (int m = b - 1; m <= e && b <= e; ++m) {
-          if (m < 0 || m >= kGrid || !grid[m].present) continue;
+          if (m < 0 || m >= kV2Grid || !grid[m].present) continue;
           touched = true;
           enough = enough && grid[m].count >= need;
         }
         if (e < b || !touched || !enough) {
           EXPECT_TRUE(window.empty()) << model.slotsOf(window);
         } else {
-          Grid actual;
+          V2Grid actual;
           ASSERT_EQ(model.toGrid(window, actual, true), "");
-          for (int m = 0; m < kGrid; ++m) {
+          for (int m = 0; m < kV2Grid; ++m) {
             const bool inside = m >= b && m < e && grid[m].present;
             EXPECT_EQ(actual[m].present, inside) << m;
             if (inside) {
@@ -330,7 +330,7 @@ TYPED_TEST(TimeBlockV2PropertyTest, QueriesAgreeWithTheGrid) {
           for (const auto& s : window.time_slots_) {
             EXPECT_EQ(s.blockCount, need);
             if (s.begin_time_ == s.end_time_) {
-              EXPECT_TRUE(s.begin_time_ == timeAt(b) || s.begin_time_ == timeAt(e)) << s.dumpAsString();
+              EXPECT_TRUE(s.begin_time_ == v2TimeAt(b) || s.begin_time_ == v2TimeAt(e)) << s.dumpAsString();
             }
           }
         }
@@ -346,8 +346,8 @@ TYPED_TEST(TimeBlockV2PropertyTest, QueriesAgreeWithTheGrid) {
         bool expected = true;
         std::string otherText;
         int from = rnd.between(-10, 100);
-        for (int n = rnd.between(0, 3); n > 0 && from < kGrid; --n) {
-          const int b = std::max(from, 0), e = std::min(b + (rnd.chance(10) ? 0 : rnd.between(1, 120)), kGrid);
+        for (int n = rnd.between(0, 3); n > 0 && from < kV2Grid; --n) {
+          const int b = std::max(from, 0), e = std::min(b + (rnd.chance(10) ? 0 : rnd.between(1, 120)), kV2Grid);
           Attr attr;
           attr.valid = rnd.chance(85);
           attr.frozen = rnd.chance(15);
@@ -359,7 +359,7 @@ TYPED_TEST(TimeBlockV2PropertyTest, QueriesAgreeWithTheGrid) {
           if (!s.valid || s.locked || (attr.frozen && !frozenAccepted)) continue;
           for (int m = b; m < std::max(e, b + 1); ++m) {
             const bool usable =
-                m < kGrid && grid[m].present && grid[m].attr.valid && (!grid[m].attr.frozen || frozenAccepted);
+                m < kV2Grid && grid[m].present && grid[m].attr.valid && (!grid[m].attr.frozen || frozenAccepted);
             expected = expected && usable;
           }
         }
@@ -371,13 +371,13 @@ TYPED_TEST(TimeBlockV2PropertyTest, QueriesAgreeWithTheGrid) {
       // intersect: minute by minute, unless two overlapping slots name different shifts.
       const Block common = block.intersect(second);
       bool conflict = false;
-      for (int m = 0; m < kGrid; ++m) {
+      for (int m = 0; m < kV2Grid; ++m) {
         conflict = conflict || (grid[m].present && secondGrid[m].present && grid[m].attr.shift &&
                                 secondGrid[m].attr.shift && grid[m].attr.shift != secondGrid[m].attr.shift);
       }
-      Grid actual;
+      V2Grid actual;
       ASSERT_EQ(model.toGrid(common, actual), "") << "intersect";
-      for (int m = 0; m < kGrid; ++m) {
+      for (int m = 0; m < kV2Grid; ++m) {
         Cell expected;
         if (!conflict && grid[m].present && secondGrid[m].present) {
           expected = grid[m];

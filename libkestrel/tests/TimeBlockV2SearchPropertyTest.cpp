@@ -33,12 +33,12 @@ using utility::TimeSlotWithEfficiency;
 typedef utility::TimeBlockV2<TimeSlotWithEfficiency> Block;
 typedef std::int64_t Ms;
 
-constexpr int kGrid = 6 * 60;
+constexpr int kSearchGrid = 6 * 60;
 constexpr Ms kMinute = 60000;
-const ptime kOrigin = testsupport::at(6);
+const ptime kSearchOrigin = testsupport::at(6);
 
-ptime timeAt(Ms ms) { return kOrigin + milliseconds(ms); }
-Ms msOf(const ptime& t) { return (t - kOrigin).total_milliseconds(); }
+ptime timeAt(Ms ms) { return kSearchOrigin + milliseconds(ms); }
+Ms msOf(const ptime& t) { return (t - kSearchOrigin).total_milliseconds(); }
 
 using testsupport::Random;
 
@@ -344,7 +344,7 @@ std::vector<MSlot> randomCalendar(Random& rnd) {
     const bool touching = rnd.chance(55);
     if (!touching) t += rnd.between(1, 20);
     const int len = rnd.between(1, 40);
-    if (t + len > kGrid) break;
+    if (t + len > kSearchGrid) break;
     MSlot s;
     s.b = t, s.e = t + len;
     s.count = static_cast<unsigned long>(rnd.chance(15) ? 0 : rnd.between(1, 2));
@@ -400,7 +400,7 @@ Request randomRequest(Random& rnd, const std::vector<MSlot>& slots) {
   Request r{};
   r.kind = rnd.below(4);
   r.effective = rnd.chance(50);
-  int minute = rnd.between(-10, kGrid + 10);
+  int minute = rnd.between(-10, kSearchGrid + 10);
   if (!slots.empty() && rnd.chance(50)) {
     // Slot edges are where the searches decide most.
     const MSlot& s = slots[rnd.below(static_cast<int>(slots.size()))];

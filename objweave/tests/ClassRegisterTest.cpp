@@ -39,7 +39,7 @@ struct Widget : Object {
   }
 };
 
-struct Gadget : Object {
+struct RegisteredGadget : Object {
   int count = 0;
   void setBind(objweave::Binder* binder, bool) { binder->bind("count", count, &count); }
 };
@@ -75,9 +75,9 @@ TEST(ClassRegister, DuplicateNameInOtherCaseKeepsFirstAndPrintsOnce) {
   ClassRegister reg;
   testing::internal::CaptureStdout();
   reg.regClass<Widget>("Foo");
-  reg.regClass<Gadget>("foo");
+  reg.regClass<RegisteredGadget>("foo");
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed, "Error foo alread registered " + factoryName<Widget>() + " when register " + factoryName<Gadget>());
+  EXPECT_EQ(printed, "Error foo alread registered " + factoryName<Widget>() + " when register " + factoryName<RegisteredGadget>());
   EXPECT_EQ(reg.getTable().size(), 1u);
 
   std::unique_ptr<Object> created(reg.createObj<Object>("fOo", parseJson("{}"), nullptr));
@@ -108,7 +108,7 @@ TEST(ClassRegister, PlainObjectAnswersWithItsTypeName) {
 TEST(ClassRegister, MissingClassesAndWrongTypes) {
   ClassRegister reg;
   reg.regClass<Widget>("widget");
-  reg.regClass<Gadget>("a");
+  reg.regClass<RegisteredGadget>("a");
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(parseErrorOf([&] { reg.createObj<Object>("NoSuch", parseJson("{}"), nullptr); }),
@@ -116,7 +116,7 @@ TEST(ClassRegister, MissingClassesAndWrongTypes) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR can not find class 'NoSuch'\n");
 
   testing::internal::CaptureStdout();
-  EXPECT_THROW(reg.createObj<Gadget>("widget", parseJson("{}"), nullptr), ClassMissRegException);
+  EXPECT_THROW(reg.createObj<RegisteredGadget>("widget", parseJson("{}"), nullptr), ClassMissRegException);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
   testing::internal::CaptureStdout();
@@ -126,8 +126,8 @@ TEST(ClassRegister, MissingClassesAndWrongTypes) {
 
   // With several members the smallest name is taken.
   std::unique_ptr<Object> first(reg.createObj<Object>(parseJson(R"({"widget": {}, "a": {"count": 4}})"), nullptr));
-  ASSERT_NE(dynamic_cast<Gadget*>(first.get()), nullptr);
-  EXPECT_EQ(dynamic_cast<Gadget*>(first.get())->count, 4);
+  ASSERT_NE(dynamic_cast<RegisteredGadget*>(first.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<RegisteredGadget*>(first.get())->count, 4);
 }
 
 TEST(ClassRegister, FailedDecodingLeavesNoObject) {
@@ -158,23 +158,23 @@ TEST(ClassRegister, BackupRestoresAndMergeKeepsOwnFactories) {
   reg.regClass<Widget>("widget");
   {
     auto handle = reg.backup();
-    reg.regClass<Gadget>("gadget");
+    reg.regClass<RegisteredGadget>("gadget");
     EXPECT_EQ(reg.getTable().count("gadget"), 1u);
   }
   EXPECT_EQ(reg.getTable().count("gadget"), 0u);
   EXPECT_EQ(reg.getTable().count("widget"), 1u);
 
   ClassRegister other;
-  other.regClass<Gadget>("Widget");
-  other.regClass<Gadget>("Gadget");
+  other.regClass<RegisteredGadget>("Widget");
+  other.regClass<RegisteredGadget>("Gadget");
   testing::internal::CaptureStdout();
   reg.merge(other);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error widget alread registered " + factoryName<Widget>() + " when register " + factoryName<Gadget>());
+            "Error widget alread registered " + factoryName<Widget>() + " when register " + factoryName<RegisteredGadget>());
   std::unique_ptr<Object> widget(reg.createObj<Object>("widget", parseJson("{}"), nullptr));
   EXPECT_NE(dynamic_cast<Widget*>(widget.get()), nullptr);
   std::unique_ptr<Object> gadget(reg.createObj<Object>("GADGET", parseJson("{}"), nullptr));
-  EXPECT_NE(dynamic_cast<Gadget*>(gadget.get()), nullptr);
+  EXPECT_NE(dynamic_cast<RegisteredGadget*>(gadget.get()), nullptr);
   EXPECT_EQ(other.getTable().size(), 2u);
 }
 

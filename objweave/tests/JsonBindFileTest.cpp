@@ -31,14 +31,14 @@ struct Order {
   }
 };
 
-struct Step : Object {
+struct FileStep : Object {
   int rounds = 1;
   void setBind(Binder* binder, bool) { binder->bind("rounds", rounds, &rounds); }
 };
 
-struct Conf {
+struct FileConf {
   std::string name = "default";
-  std::vector<boost::shared_ptr<Step>> modules;
+  std::vector<boost::shared_ptr<FileStep>> modules;
   void setBind(Binder* binder, bool) {
     binder->bind("name", name, &name);
     binder->bindDynamicTypeImp("modules", modules, nullptr);
@@ -59,16 +59,16 @@ std::string readerMessages(const std::string& text) {
 TEST_F(JsonBindFile, UnreadableFilesNameThePathTwice) {
   JsonBind bind;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<Conf>("missing.json"); }),
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("missing.json"); }),
             "missing.json.missing.json Can not open file [missing.json]");
   EXPECT_EQ(parseErrorOf([&] { bind.decodeFile("missing.json"); }), "missing.json Can not open file [missing.json]");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
   const std::string broken = "{\"modules\": [\n  {\"step\": {}},\n";
   writeFile("broken.json", broken);
-  Conf* conf = nullptr;
+  FileConf* conf = nullptr;
   testing::internal::CaptureStdout();
-  const std::string error = parseErrorOf([&] { conf = bind.decodeFile<Conf>("broken.json"); });
+  const std::string error = parseErrorOf([&] { conf = bind.decodeFile<FileConf>("broken.json"); });
   const std::string messages = readerMessages(broken);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to parse, " + messages + "\n");
   EXPECT_EQ(error, "broken.json.broken.json " + messages);
@@ -119,16 +119,16 @@ TEST_F(JsonBindFile, RecordFilesWithCommentsDefaultsAndRegisters) {
   writeFile("conf.json", "// the chain\n{\"modules\": [{\"step\": {\"rounds\": 2}}, {\"unknown\": {}}]}\n");
   writeFile("extra.json", R"({"modules": [], "typo": 1})");
   ClassRegister reg;
-  reg.regClass<Step>("step");
+  reg.regClass<FileStep>("step");
 
   JsonBind bind;
   bind.getDecodeBinder().setClassRegister(&reg);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<Conf>("conf.json"); }), "conf.json.modules unknown miss register");
-  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<Conf>("extra.json"); }), "extra.json unknown json key:[typo]");
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("conf.json"); }), "conf.json.modules unknown miss register");
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("extra.json"); }), "extra.json unknown json key:[typo]");
 
   bind.getDecodeBinder().setLenient(true);
-  std::unique_ptr<Conf> conf(bind.decodeFile<Conf>("conf.json"));
+  std::unique_ptr<FileConf> conf(bind.decodeFile<FileConf>("conf.json"));
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(conf->name, "default");
   ASSERT_EQ(conf->modules.size(), 1u);

@@ -26,12 +26,12 @@ T readValue(const std::string& json, T def = T()) {
   return one.value;
 }
 
-struct Level {
+struct ScalarLevel {
   enum Type { Low, Mid, High };
   static const char* enum_str_info[];
   static const int enum_str_info_len = 3;
 };
-const char* Level::enum_str_info[] = {"low", "mid", "high"};
+const char* ScalarLevel::enum_str_info[] = {"low", "mid", "high"};
 
 }  // namespace
 
@@ -70,18 +70,18 @@ TEST(ScalarBind, TextAndRawJson) {
 }
 
 TEST(ScalarBind, EnumerationsByName) {
-  One<objweave::EnumHelper<Level>> one;
-  one.value.setValue(Level::High);
+  One<objweave::EnumHelper<ScalarLevel>> one;
+  one.value.setValue(ScalarLevel::High);
   const Json::Value written = encodeOf(one);
   EXPECT_EQ(written, parseJson(R"({"v": "high"})"));
-  One<objweave::EnumHelper<Level>> back;
+  One<objweave::EnumHelper<ScalarLevel>> back;
   decodeInto(written, back);
-  EXPECT_EQ(back.value.getValue(), Level::High);
+  EXPECT_EQ(back.value.getValue(), ScalarLevel::High);
   EXPECT_EQ(parseErrorOf([&] { decodeInto(parseJson(R"({"v": "HIGH"})"), back); }),
-            std::string("v ") + typeid(Level::Type).name() + " value is [HIGH]");
+            std::string("v ") + typeid(ScalarLevel::Type).name() + " value is [HIGH]");
 
   // A value without a name cannot be written silently.
-  one.value.setValue(static_cast<Level::Type>(3));
+  one.value.setValue(static_cast<ScalarLevel::Type>(3));
   EXPECT_THROW(encodeOf(one), std::runtime_error);
 }
 
@@ -105,7 +105,7 @@ TEST(ScalarBind, SharedStringsKeepTheirHolders) {
 TEST(ScalarBind, OptionalScalars) {
   struct Optional {
     boost::shared_ptr<double> value;
-    boost::shared_ptr<objweave::EnumHelper<Level>> level;
+    boost::shared_ptr<objweave::EnumHelper<ScalarLevel>> level;
     void setBind(Binder* binder, bool) {
       binder->bind("value", value);
       binder->bind("level", level);
@@ -122,7 +122,7 @@ TEST(ScalarBind, OptionalScalars) {
   decodeInto(parseJson(R"({"value": "2.5", "level": "mid"})"), shared);
   EXPECT_EQ(*shared.value, 2.5);
   EXPECT_EQ(*otherHolder, 1.0);
-  EXPECT_EQ(shared.level->getValue(), Level::Mid);
+  EXPECT_EQ(shared.level->getValue(), ScalarLevel::Mid);
   EXPECT_EQ(encodeOf(shared), parseJson(R"({"value": 2.5, "level": "mid"})"));
   // The optional form adds no key to its errors.
   EXPECT_EQ(parseErrorOf([&] { decodeInto(parseJson(R"({"value": "abc"})"), shared); }),

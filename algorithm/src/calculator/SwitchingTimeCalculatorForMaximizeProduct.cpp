@@ -27,7 +27,7 @@ typedef SwitchingTimeCalculatorForMaximizeProduct::MaxProductionSwitchInfo Info;
 
 const std::string ALL_RESOURCES = "*";
 
-const aps::Resource* mainResourceOf(const aps::Schedule* schedule) {
+const aps::Resource* maximizeMainResourceOf(const aps::Schedule* schedule) {
   if (!schedule) return nullptr;
   boost::shared_ptr<aps::CandidateResources> combination;
   if (const auto* own = dynamic_cast<const aps::OperationSchedule*>(schedule)) {
@@ -138,8 +138,8 @@ boost::shared_ptr<Result> SwitchingTimeCalculatorForMaximizeProduct::getSwitchTi
   if (splitSiblings(parameter.prev ? parameter.prev->getOperation() : nullptr, *next)) {
     return boost::make_shared<Result>();
   }
-  const aps::Resource* resource = mainResourceOf(parameter.next);
-  const aps::Resource* prevResource = mainResourceOf(parameter.prev);
+  const aps::Resource* resource = maximizeMainResourceOf(parameter.next);
+  const aps::Resource* prevResource = maximizeMainResourceOf(parameter.prev);
   if (!resource || !prevResource || prevResource->resourceId != resource->resourceId) {
     return boost::shared_ptr<Result>();
   }

@@ -13,7 +13,7 @@ namespace algorithm {
 
 namespace {
 
-typedef aps::SwitchDur::ProductRecord Row;
+typedef aps::SwitchDur::ProductRecord ProductRow;
 
 const aps::Product* productOf(const aps::Schedule* schedule) {
   if (!schedule) return nullptr;
@@ -52,9 +52,9 @@ boost::shared_ptr<aps::SwitchDur::Result> SwitchingTimeCalculatorForProductId::l
     return boost::shared_ptr<aps::SwitchDur::Result>();
   }
 
-  Row* probe = probe_.get();
+  ProductRow* probe = probe_.get();
   if (!probe) {
-    probe = new Row();
+    probe = new ProductRow();
     probe_.reset(probe);
   }
   probe->prev.series = seriesOf(prevProduct);
@@ -68,18 +68,18 @@ boost::shared_ptr<aps::SwitchDur::Result> SwitchingTimeCalculatorForProductId::l
   key.append(probe->next.series);
   key.append(probe->next.productId);
 
-  SwitchWinner<Row> winner;
+  SwitchWinner<ProductRow> winner;
   const auto& exact = tables.productSwitchDurs;
   // std::string orders byte-wise (unsigned), as the loader sorted the rows.
   auto row = std::lower_bound(exact.begin(), exact.end(), key,
-                              [](const boost::shared_ptr<Row>& r, const std::string& k) { return r->key < k; });
+                              [](const boost::shared_ptr<ProductRow>& r, const std::string& k) { return r->key < k; });
   for (; row != exact.end() && (*row)->key == key; ++row) {
     if (sameFields((*row)->prev, probe->prev) && sameFields((*row)->next, probe->next)) winner.offer(**row);
   }
 
   const aps::Switch4Product& p = probe->prev;
   const aps::Switch4Product& n = probe->next;
-  for (const boost::shared_ptr<Row>& wild : tables.wildcardProductSwitchDurs) {
+  for (const boost::shared_ptr<ProductRow>& wild : tables.wildcardProductSwitchDurs) {
     if (match(wild->prev.series, p.series, n.series) && match(wild->next.series, n.series, p.series) &&
         match(wild->prev.productId, p.productId, n.productId) &&
         match(wild->next.productId, n.productId, p.productId)) {

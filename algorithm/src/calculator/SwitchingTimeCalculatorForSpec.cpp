@@ -11,7 +11,7 @@ namespace algorithm {
 
 namespace {
 
-typedef aps::SwitchDur::SpecRecord Row;
+typedef aps::SwitchDur::SpecRecord SpecRow;
 
 bool sameFields(const aps::Switch4Spec& side, const aps::Spec& spec) {
   return side.key == spec.key && side.name == spec.name;
@@ -31,7 +31,7 @@ boost::shared_ptr<aps::SwitchDur::Result> SwitchingTimeCalculatorForSpec::getSwi
 boost::shared_ptr<aps::SwitchDur::Result> SwitchingTimeCalculatorForSpec::lookup(const std::vector<aps::Spec*>& prev,
                                                                                  const std::vector<aps::Spec*>& next,
                                                                                  const aps::SwitchDur& tables) {
-  SwitchWinner<Row> winner;
+  SwitchWinner<SpecRow> winner;
   if (prev.empty() || next.empty() || tables.specSwitchDurIndex.empty()) return winner.answer();
   std::string key;
   for (const aps::Spec* p : prev) {
@@ -44,7 +44,7 @@ boost::shared_ptr<aps::SwitchDur::Result> SwitchingTimeCalculatorForSpec::lookup
       key.append(n->name);
       const auto rows = tables.specSwitchDurIndex.equal_range(key);
       for (auto it = rows.first; it != rows.second; ++it) {
-        const Row& row = *it->second;
+        const SpecRow& row = *it->second;
         if (sameFields(row.prev, *p) && sameFields(row.next, *n) && match(row.prev.value, p->value, n->value) &&
             match(row.next.value, n->value, p->value)) {
           winner.offer(row);

@@ -12,7 +12,7 @@ namespace algorithm {
 
 namespace {
 
-typedef aps::SwitchDur::ToolRecord Row;
+typedef aps::SwitchDur::ToolRecord ToolRow;
 
 // The combination whose tools a neighbour uses. The kernel hands the
 // neighbours' operation schedules themselves; a piece of one is followed to
@@ -33,7 +33,7 @@ bool groupMatches(const boost::shared_ptr<std::string>& pattern, const std::stri
 
 boost::shared_ptr<aps::SwitchDur::Result> SwitchingTimeCalculatorForTool::getSwitchTime(
     const Parameter& parameter) const {
-  SwitchWinner<Row> winner;
+  SwitchWinner<ToolRow> winner;
   const boost::shared_ptr<aps::CandidateResources> prevCombination = combinationOf(parameter.prev);
   const boost::shared_ptr<aps::CandidateResources> nextCombination = combinationOf(parameter.next);
   if (!prevCombination || !nextCombination || !parameter.switchDur) return winner.answer();
@@ -44,7 +44,7 @@ boost::shared_ptr<aps::SwitchDur::Result> SwitchingTimeCalculatorForTool::getSwi
     for (const aps::OperationSchedule::Candidate& nextTool : nextCombination->toolResources) {
       const aps::Resource* n = nextTool ? nextTool->resource().get() : nullptr;
       if (!n) continue;
-      for (const boost::shared_ptr<Row>& row : rows) {
+      for (const boost::shared_ptr<ToolRow>& row : rows) {
         if (match(row->prev.resourceId, p->resourceId, n->resourceId) &&
             match(row->next.resourceId, n->resourceId, p->resourceId) &&
             groupMatches(row->prev.resourceGroupId, p->groupId, n->groupId) &&

@@ -46,8 +46,8 @@ OrderIndex indexOrders(const aps::ApsContext& context) {
   return index;
 }
 
-// Quoted only where the text would otherwise end the field or the row early.
-std::string field(const std::string& text) {
+// Quoted only where the text would otherwise end the lunMarField or the row early.
+std::string lunMarField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) {
@@ -106,16 +106,16 @@ void writeRows(const aps::OperationSchedule& schedule, int priority, const aps::
   // Columns 9 to 13 and the operation's and the resource's specs, the same
   // on every row of this placement.
   std::ostringstream shared;
-  shared << split << field(resourceCode) << split << libkestrel::time2str(time->getTimeBlock().beginTime()) << split
+  shared << split << lunMarField(resourceCode) << split << libkestrel::time2str(time->getTimeBlock().beginTime()) << split
          << libkestrel::time2str(time->getTimeBlock().endTime()) << split << priority << split
-         << field(productCodeOf(described));
+         << lunMarField(productCodeOf(described));
   LunMarOutput::formatSpecs(operation_keys, described.getSpecs(), shared);
   LunMarOutput::formatSpecs(resource_keys, *resourceSpecs, shared);
 
   const aps::Spec* merged = described.getSpec(mergedIdsKey());
   if (merged == nullptr || !merged->value.isArray()) {
     const std::string& id = described.getId();
-    out << field(id) << split << LunMarOutput::toOriginalCodes(id) << split << field(described.getCode())
+    out << lunMarField(id) << split << LunMarOutput::toOriginalCodes(id) << split << lunMarField(described.getCode())
         << shared.str();
     LunMarOutput::formatSpecs(order_keys, kNoSpecs, out);
     out << "\n";
@@ -131,7 +131,7 @@ void writeRows(const aps::OperationSchedule& schedule, int priority, const aps::
                                                        orderId + " for the merged operation id " + id +
                                                        "; its order columns stay empty");
     }
-    out << field(id) << split << codes << split << shared.str();
+    out << lunMarField(id) << split << codes << split << shared.str();
     LunMarOutput::formatSpecs(order_keys, order == orders.end() ? kNoSpecs : order->second->spec, out);
     out << "\n";
   }
@@ -221,10 +221,10 @@ void LunMarOutput::format(const aps::Operation* placed, const aps::Operation* de
 std::string LunMarOutput::toOriginalCodes(const std::string& id) {
   const std::vector<std::string> parts = hashParts(id);
   if (parts.size() == 4) {
-    return field(parts[0]) + split + field(parts[1]) + split + field(parts[2]) + split + field(parts[3]) + split +
+    return lunMarField(parts[0]) + split + lunMarField(parts[1]) + split + lunMarField(parts[2]) + split + lunMarField(parts[3]) + split +
            split;
   }
-  if (parts.size() == 2) return split + split + split + split + field(parts[0]) + split + field(parts[1]);
+  if (parts.size() == 2) return split + split + split + split + lunMarField(parts[0]) + split + lunMarField(parts[1]);
   throw std::runtime_error(" operation id split # error, " + id);
 }
 
@@ -235,7 +235,7 @@ void LunMarOutput::formatSpecs(const std::vector<std::string>& keys, const std::
     // quoted on its own.
     std::ostringstream value;
     aps::formatSpecs({key}, specs, value);
-    out << split << field(value.str().substr(1));
+    out << split << lunMarField(value.str().substr(1));
   }
 }
 

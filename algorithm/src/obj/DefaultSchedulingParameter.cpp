@@ -20,11 +20,11 @@ namespace algorithm {
 namespace {
 
 typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> WeightedComparator;
-typedef boost::shared_ptr<objweave::BinderImpBase::Backup> RegisterScope;
+typedef boost::shared_ptr<objweave::BinderImpBase::Backup> ParameterRegisterScope;
 
 // Class names met while this scope lives are looked up in the register of
 // `family` only; the binder's previous register comes back when it ends.
-RegisterScope useRegister(objweave::Binder* binder, const std::string& family) {
+ParameterRegisterScope useParameterRegister(objweave::Binder* binder, const std::string& family) {
   return binder->getBinderImp()->regClassRegisterWithAutoRollBack(&aps::RegistersManager::getOrCreateRegister(family));
 }
 
@@ -69,7 +69,7 @@ void DefaultSchedulingParameter::setBind(objweave::Binder* binder, bool decoding
   }
 
   {
-    const RegisterScope scope = useRegister(binder, aps::RegistersKey::RESOURCE_COMPARE);
+    const ParameterRegisterScope scope = useParameterRegister(binder, aps::RegistersKey::RESOURCE_COMPARE);
     const Json::Value json = member(binder, "sortStrategyForResource");
     boost::shared_ptr<WeightedComparator> comparator;
     if (!json.isNull()) {
@@ -80,7 +80,7 @@ void DefaultSchedulingParameter::setBind(objweave::Binder* binder, bool decoding
   }
 
   {
-    const RegisterScope scope = useRegister(binder, aps::RegistersKey::OPERATION_COMPARE);
+    const ParameterRegisterScope scope = useParameterRegister(binder, aps::RegistersKey::OPERATION_COMPARE);
     const Json::Value json = member(binder, "sortStrategyForOperation");
     if (!json.isNull()) {
       auto selection = boost::make_shared<aps::DefaultOperationSelectStrategy>();
@@ -93,7 +93,7 @@ void DefaultSchedulingParameter::setBind(objweave::Binder* binder, bool decoding
   }
 
   {
-    const RegisterScope scope = useRegister(binder, aps::RegistersKey::ASSIGN_STRATEGY);
+    const ParameterRegisterScope scope = useParameterRegister(binder, aps::RegistersKey::ASSIGN_STRATEGY);
     binder->bindDynamicTypeImp("assignStrategyForOperation", assignStrategyForOperation, assignStrategyForOperation);
     if (!assignStrategyForOperation) throw objweave::ParseErrorException("assignStrategyForOperation", "not found");
   }

@@ -18,16 +18,16 @@ namespace algorithm {
 
 namespace {
 
-typedef boost::shared_ptr<std::vector<aps::Operation*>> Neighbours;
-typedef const Neighbours& (aps::Operation::*NeighbourList)() const;
+typedef boost::shared_ptr<std::vector<aps::Operation*>> LineNeighbours;
+typedef const LineNeighbours& (aps::Operation::*NeighbourList)() const;
 
 // A split piece carries no routing of its own when the links were made on
 // the operation it came from, so an empty list defers to the parent's.
-Neighbours neighboursOf(const aps::Operation& operation, NeighbourList list) {
-  Neighbours own = (operation.*list)();
+LineNeighbours neighboursOf(const aps::Operation& operation, NeighbourList list) {
+  LineNeighbours own = (operation.*list)();
   if (!own || !own->empty()) return own;
   const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
-  if (!parent) return Neighbours();
+  if (!parent) return LineNeighbours();
   return ((*parent).*list)();
 }
 
@@ -56,14 +56,14 @@ const aps::Resource* placedOn(const aps::OperationSchedule& schedule) {
   return main ? main->resource().get() : nullptr;
 }
 
-const aps::Resource* resourceOf(const boost::shared_ptr<aps::CandidateResource>& candidate) {
+const aps::Resource* lineResourceOf(const boost::shared_ptr<aps::CandidateResource>& candidate) {
   return candidate ? candidate->resource().get() : nullptr;
 }
 
 // False when a predecessor of the flow is, or can only be, on another line
 // than `resource`.
 bool predecessorsAllow(const aps::Operation& operation, const aps::PlanUnit* unit, const aps::Resource& resource) {
-  const Neighbours predecessors = neighboursOf(operation, &aps::Operation::getPrev4Routing);
+  const LineNeighbours predecessors = neighboursOf(operation, &aps::Operation::getPrev4Routing);
   if (!predecessors) return true;
   const std::vector<boost::shared_ptr<aps::InputProduct>>& inputs = operation.getInputItems();
   for (const aps::Operation* predecessor : *predecessors) {
@@ -76,7 +76,7 @@ bool predecessorsAllow(const aps::Operation& operation, const aps::PlanUnit* uni
     }
     bool reachable = false;
     for (const boost::shared_ptr<aps::CandidateResource>& candidate : predecessor->getMainCandidateResources()) {
-      const aps::Resource* other = resourceOf(candidate);
+      const aps::Resource* other = lineResourceOf(candidate);
       if (!resource.observeLineRules || (other != nullptr && other->line == resource.line)) {
         reachable = true;
         break;
@@ -91,7 +91,7 @@ enum class SuccessorVerdict { allowed, placedElsewhere, boundElsewhere };
 
 SuccessorVerdict successorsAllow(const aps::Operation& operation, const aps::PlanUnit* unit,
                                  const aps::Resource& resource) {
-  const Neighbours successors = neighboursOf(operation, &aps::Operation::getNext4Routing);
+  const LineNeighbours successors = neighboursOf(operation, &aps::Operation::getNext4Routing);
   if (!successors) return SuccessorVerdict::allowed;
   const std::vector<boost::shared_ptr<aps::OutputProduct>>& outputs = operation.getOutputItems();
   for (const aps::Operation* successor : *successors) {
@@ -108,7 +108,7 @@ SuccessorVerdict successorsAllow(const aps::Operation& operation, const aps::Pla
     if (mains.empty()) continue;
     bool allElsewhere = true;
     for (const boost::shared_ptr<aps::CandidateResource>& candidate : mains) {
-      const aps::Resource* other = resourceOf(candidate);
+      const aps::Resource* other = lineResourceOf(candidate);
       if (other == nullptr || !other->observeLineRules || other->line == resource.line) {
         allElsewhere = false;
         break;

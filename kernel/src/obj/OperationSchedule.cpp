@@ -48,7 +48,7 @@ T& need(const boost::shared_ptr<T>& p) {
 
 const PropertyCalculator& calculator() { return need(CalculatorMgr::instance().propertyCalculator); }
 
-const CandidateResourceImpl& recordOf(const OperationSchedule::Candidate& candidate) {
+const CandidateResourceImpl& candidateRecordOf(const OperationSchedule::Candidate& candidate) {
   return need(need(candidate).getImpl());
 }
 
@@ -233,7 +233,7 @@ double OperationSchedule::getQuantity() const {
   if (!minDur || !minDur->splitByShift) return quantity;
   // Halves away from zero.
   const double whole = std::round(quantity);
-  const time_duration dur = recordOf(mainResource()).processDuration.calDur(whole);
+  const time_duration dur = candidateRecordOf(mainResource()).processDuration.calDur(whole);
   process_schedule_->setDynamicDur(dur);
   process_schedule_->setStaticDur(dur);
   return whole;
@@ -380,10 +380,10 @@ void OperationSchedule::processCandidateResource() {
   }
   std::vector<Candidate> tools;
   if (main) {
-    const boost::shared_ptr<std::string>& matchCode = recordOf(main).matchCode;
+    const boost::shared_ptr<std::string>& matchCode = candidateRecordOf(main).matchCode;
     for (const auto& group : groups) {
       for (const Candidate& candidate : group.second) {
-        const boost::shared_ptr<std::string>& code = recordOf(candidate).matchCode;
+        const boost::shared_ptr<std::string>& code = candidateRecordOf(candidate).matchCode;
         if (matchCode) {
           if (code && *code == *matchCode) {
             tools.push_back(candidate);

@@ -22,7 +22,7 @@ namespace {
 // The object behind a pointer that must be set; an empty one fails the
 // shared pointer's own assertion ("px != 0").
 template <class T>
-T& need(const boost::shared_ptr<T>& p) {
+T& needForCommit(const boost::shared_ptr<T>& p) {
   return *p;
 }
 
@@ -33,11 +33,11 @@ void OperationSchedule::setAssigned() {
   if (operation_->getMinProcessDur()) {
     const double quantity = getQuantity();
     operation_->setQuantity(quantity);
-    const CandidateResourceImpl& record = need(need(need(candidate_resources_).mainResource).getImpl());
-    need(process_schedule_).setDynamicDur(record.processDuration.calDur(quantity));
+    const CandidateResourceImpl& record = needForCommit(needForCommit(needForCommit(candidate_resources_).mainResource).getImpl());
+    needForCommit(process_schedule_).setDynamicDur(record.processDuration.calDur(quantity));
   }
   operation_->assign(this);
-  const ProcessSchedule& process = need(process_schedule_);
+  const ProcessSchedule& process = needForCommit(process_schedule_);
   operation_->increaseCounter(process.beginTime(), process.endTime());
 }
 
@@ -45,10 +45,10 @@ void OperationSchedule::setUnAssigned(bool clearOperationSchedule) {
   // Detaching from the operation may drop the last owner; stay alive until
   // the neighbours are restored.
   const boost::shared_ptr<Schedule> keep = weak_from_this().lock();
-  const ProcessSchedule& process = need(process_schedule_);
+  const ProcessSchedule& process = needForCommit(process_schedule_);
   BOOST_ASSERT(operation_ != nullptr);
   operation_->decreaseCounter(process.beginTime(), process.endTime());
-  need(candidate_resources_).setUnAssigned(this);
+  needForCommit(candidate_resources_).setUnAssigned(this);
   if (clearOperationSchedule) operation_->setSchedule(boost::shared_ptr<OperationSchedule>());
   for (boost::shared_ptr<Schedule>* carried : {&carried_setup_, &carried_cleanup_}) {
     if (!*carried) continue;
@@ -73,8 +73,8 @@ struct Swapped {
 }  // namespace
 
 bool OperationSchedule::replaceSchedule(boost::shared_ptr<Schedule> piece) {
-  const boost::shared_ptr<OperationSchedule> owner = need(piece).getOperationSchedule();
-  const CandidateResources& candidates = need(need(owner).candidate_resources_);
+  const boost::shared_ptr<OperationSchedule> owner = needForCommit(piece).getOperationSchedule();
+  const CandidateResources& candidates = needForCommit(needForCommit(owner).candidate_resources_);
   const ScheduleTypeEnum::Type type = piece->type();
   Schedule* const current = owner->getSchedule(type);
   // Plans count a piece by its operation: a new piece that does not name one
@@ -84,9 +84,9 @@ bool OperationSchedule::replaceSchedule(boost::shared_ptr<Schedule> piece) {
   std::vector<Swapped> swapped;
   bool ok = true;
   for (const Candidate& candidate : candidates.getAllResources()) {
-    if (!need(need(candidate).resource()).takes(type)) continue;
+    if (!needForCommit(needForCommit(candidate).resource()).takes(type)) continue;
     const boost::shared_ptr<Solution>& plan = candidate->getSolution();
-    need(plan);
+    needForCommit(plan);
     BOOST_ASSERT(plan->getResource() != nullptr);
     if (plan->getResource()->isDummy()) continue;
     // An owner without a piece of this kind has nothing to give up here.

@@ -37,12 +37,12 @@ namespace {
 // The object behind a pointer that must be set; an empty one fails the
 // shared pointer's own assertion ("px != 0").
 template <class T>
-T& need(const boost::shared_ptr<T>& p) {
+T& needForRouting(const boost::shared_ptr<T>& p) {
   return *p;
 }
 
 template <class T>
-T& need(T* px) {
+T& needForRouting(T* px) {
   BOOST_ASSERT(px != 0);
   return *px;
 }
@@ -53,7 +53,7 @@ using tickorder::tickLess;
 time_duration longerOf(const time_duration& a, const time_duration& b) { return a < b ? b : a; }
 
 const Resource& mainResourceOf(const OperationSchedule& schedule) {
-  return need(need(need(schedule.getCandidateResources()).mainResource).resource());
+  return needForRouting(needForRouting(needForRouting(schedule.getCandidateResources()).mainResource).resource());
 }
 
 // Which side's material lines drive the pairing: each output line of the
@@ -66,8 +66,8 @@ enum class Pairing { byOutput, byInput };
 // minimum gap to its predecessor), the transport between the two main
 // resources, never below zero.
 time_duration gapBetween(const OperationSchedule& up, const OperationSchedule& down, Pairing pairing) {
-  const Operation& upOp = need(up.getOperation());
-  const Operation& downOp = need(down.getOperation());
+  const Operation& upOp = needForRouting(up.getOperation());
+  const Operation& downOp = needForRouting(down.getOperation());
   time_duration gap = up.getBufferAfter() + down.getBufferBefore();
 
   bool paired = false;
@@ -97,9 +97,9 @@ time_duration gapBetween(const OperationSchedule& up, const OperationSchedule& d
   }
   if (!paired) gap = longerOf(gap, down.getMinDurWithPrev());
 
-  const WorkOrder& order = need(upOp.getWorkOrder());
+  const WorkOrder& order = needForRouting(upOp.getWorkOrder());
   const time_duration transport = TransportationDurMgr::instance().getTransportationDur(
-      need(order.product).productId, mainResourceOf(up).resourceId, mainResourceOf(down).resourceId);
+      needForRouting(order.product).productId, mainResourceOf(up).resourceId, mainResourceOf(down).resourceId);
   gap = longerOf(gap, transport);
   return longerOf(gap, time_duration(0, 0, 0));
 }
@@ -116,17 +116,17 @@ std::vector<Schedule*> placementsOf(const boost::shared_ptr<std::vector<Operatio
       continue;
     }
     for (const boost::shared_ptr<Operation>& child : operation->getSplittedOperations()) {
-      result.push_back(need(child).getSchedule().get());
+      result.push_back(needForRouting(child).getSchedule().get());
     }
   }
   return result;
 }
 
 OperationSchedule* firstOfPlanUnit(const std::vector<Schedule*>& entries, const Operation& own) {
-  const std::string& planUnit = need(own.getPlanUnit()).id;
+  const std::string& planUnit = needForRouting(own.getPlanUnit()).id;
   for (Schedule* entry : entries) {
     if (!entry) continue;
-    if (need(need(entry->getOperation()).getPlanUnit()).id == planUnit) return static_cast<OperationSchedule*>(entry);
+    if (needForRouting(needForRouting(entry->getOperation()).getPlanUnit()).id == planUnit) return static_cast<OperationSchedule*>(entry);
   }
   return nullptr;
 }
@@ -138,31 +138,31 @@ bool hasTime(const WorkSchedule* piece) {
 }  // namespace
 
 std::vector<Schedule*> OperationSchedule::getPrev4Routing() const {
-  return placementsOf(need(getOperation()).getPrev4Routing());
+  return placementsOf(needForRouting(getOperation()).getPrev4Routing());
 }
 
 std::vector<Schedule*> OperationSchedule::getNext4Routing() const {
-  return placementsOf(need(getOperation()).getNext4Routing());
+  return placementsOf(needForRouting(getOperation()).getNext4Routing());
 }
 
 OperationSchedule* OperationSchedule::getPrevSchedule4Routing() const {
-  return firstOfPlanUnit(getPrev4Routing(), need(getOperation()));
+  return firstOfPlanUnit(getPrev4Routing(), needForRouting(getOperation()));
 }
 
 OperationSchedule* OperationSchedule::getNextSchedule4Routing() const {
-  return firstOfPlanUnit(getNext4Routing(), need(getOperation()));
+  return firstOfPlanUnit(getNext4Routing(), needForRouting(getOperation()));
 }
 
 IOperation::ConnTypeEnum::Type OperationSchedule::getConnType(const Candidate&) const {
-  const Candidate& main = need(candidate_resources_).mainResource;
-  if (main && need(main->getImpl()).connType) return *main->getImpl()->connType;
-  return need(getOperation()).getConnType(nullptr);
+  const Candidate& main = needForRouting(candidate_resources_).mainResource;
+  if (main && needForRouting(main->getImpl()).connType) return *main->getImpl()->connType;
+  return needForRouting(getOperation()).getConnType(nullptr);
 }
 
 time_duration OperationSchedule::getMinDurWithPrev() const {
-  const Candidate& main = need(candidate_resources_).mainResource;
-  if (main && need(main->getImpl()).minTimeConstraint) return *main->getImpl()->minTimeConstraint;
-  return need(getOperation()).getMinDurWithPrev(nullptr);
+  const Candidate& main = needForRouting(candidate_resources_).mainResource;
+  if (main && needForRouting(main->getImpl()).minTimeConstraint) return *main->getImpl()->minTimeConstraint;
+  return needForRouting(getOperation()).getMinDurWithPrev(nullptr);
 }
 
 ptime OperationSchedule::getEarliestStart(const ptime& t) const {
@@ -174,7 +174,7 @@ ptime OperationSchedule::getEarliestStart(const ptime& t) const {
     const ptime reference = conn == Conn::SSEE || conn == Conn::SS ? prev.beginTime() : prev.endTime();
     result = laterOf(result, reference + gapBetween(prev, *this, Pairing::byOutput));
   }
-  return laterOf(result, need(getOperation()).getEarliestStart());
+  return laterOf(result, needForRouting(getOperation()).getEarliestStart());
 }
 
 ptime OperationSchedule::getEarliestEnd(const ptime& t) const {
@@ -186,7 +186,7 @@ ptime OperationSchedule::getEarliestEnd(const ptime& t) const {
     if (!entry) continue;
     if (kernel::FulfillmentManager::instance().isVirtual(entry->getOperation(), own)) continue;
     const auto& prev = static_cast<const OperationSchedule&>(*entry);
-    result = laterOf(result, need(prev.getSchedule(ScheduleTypeEnum::processSchedule)).endTime());
+    result = laterOf(result, needForRouting(prev.getSchedule(ScheduleTypeEnum::processSchedule)).endTime());
   }
   return result;
 }
@@ -200,7 +200,7 @@ ptime OperationSchedule::getLatestEnd(const ptime& t, bool withOperationBound) c
     const ptime reference = next.getConnType() == Conn::SSEE ? next.endTime() : next.beginTime();
     result = earlierOf(result, reference - gapBetween(*this, next, Pairing::byInput));
   }
-  if (withOperationBound) result = earlierOf(result, need(getOperation()).getLatestEnd());
+  if (withOperationBound) result = earlierOf(result, needForRouting(getOperation()).getLatestEnd());
   return result;
 }
 
@@ -228,7 +228,7 @@ bool OperationSchedule::breaksPlacedSuccessor() const {
 ptime OperationSchedule::getLatestStart(const ptime&) const { return ptime(boost::posix_time::not_a_date_time); }
 
 void OperationSchedule::updateForwardProperties() {
-  const Operation& own = need(getOperation());
+  const Operation& own = needForRouting(getOperation());
   ptime earliestBegin = own.getOriginalEarliestStart();
   ptime earliestEnd = earliestBegin;
   // Later pieces of a split follow their sibling, not the routing.
@@ -236,29 +236,29 @@ void OperationSchedule::updateForwardProperties() {
     for (Schedule* entry : getPrev4Routing()) {
       if (!entry) continue;
       const std::pair<ptime, ptime> bound =
-          need(entry->getOperation()).getNextEarliest(&own, candidate_resources_.get());
+          needForRouting(entry->getOperation()).getNextEarliest(&own, candidate_resources_.get());
       earliestBegin = laterOf(earliestBegin, bound.first);
       earliestEnd = laterOf(earliestEnd, bound.second);
     }
   }
-  ProcessSchedule& process = need(process_schedule_);
+  ProcessSchedule& process = needForRouting(process_schedule_);
   process.setEarlistBeginTime(earliestBegin);
   process.setEarlistEndTime(earliestEnd);
 }
 
 void OperationSchedule::updateBackwardProperties() {
-  const Operation& own = need(getOperation());
+  const Operation& own = needForRouting(getOperation());
   ptime latestEnd = own.getLatestEnd();
   ptime latestBegin(boost::posix_time::not_a_date_time);
   for (Schedule* entry : getNext4Routing()) {
     if (!entry) continue;
     if (kernel::FulfillmentManager::instance().isVirtual(&own, entry->getOperation())) continue;
     const std::pair<ptime, ptime> bound =
-        need(entry->getOperation()).getPrevLatest(&own, candidate_resources_.get());
+        needForRouting(entry->getOperation()).getPrevLatest(&own, candidate_resources_.get());
     latestBegin = earlierOf(latestBegin, bound.first);
     latestEnd = earlierOf(latestEnd, bound.second);
   }
-  ProcessSchedule& process = need(process_schedule_);
+  ProcessSchedule& process = needForRouting(process_schedule_);
   process.setLatestEndTime(latestEnd);
   process.setLatestBeginTime(latestBegin);
 }

@@ -31,8 +31,8 @@ using boost::posix_time::time_duration;
 
 namespace {
 
-const ptime kDefaultEarliest = tickorder::defaultEarliest();
-const ptime kDefaultLatest = tickorder::defaultLatest();
+const ptime kWrapperDefaultEarliest = tickorder::defaultEarliest();
+const ptime kWrapperDefaultLatest = tickorder::defaultLatest();
 using tickorder::earlierOf;
 using tickorder::laterOf;
 using tickorder::tickLess;
@@ -64,7 +64,7 @@ void visitLastOperations(const Operation* operation, F& examine) {
 
 }  // namespace
 
-OperationWrapper::OperationWrapper() : earliest_start_(kDefaultEarliest), latest_end_(kDefaultLatest) {}
+OperationWrapper::OperationWrapper() : earliest_start_(kWrapperDefaultEarliest), latest_end_(kWrapperDefaultLatest) {}
 
 OperationWrapper::OperationWrapper(const std::string& id) : OperationWrapper() { id_ = id; }
 

@@ -46,9 +46,9 @@ const ptime kNoChildLatest(boost::gregorian::date(1991, 1, 1), time_duration(1, 
 using tickorder::earlierOf;
 using tickorder::laterOf;
 using tickorder::tickLess;
-time_duration longerOf(const time_duration& a, const time_duration& b) { return a < b ? b : a; }
+time_duration longerBound(const time_duration& a, const time_duration& b) { return a < b ? b : a; }
 
-bool isPlaced(const boost::shared_ptr<OperationSchedule>& schedule) {
+bool hasPlacement(const boost::shared_ptr<OperationSchedule>& schedule) {
   return schedule && !schedule->getAssignedResources().empty();
 }
 
@@ -100,7 +100,7 @@ void OperationWrapper::updateTimeBound(const ptime& earliestStart, const ptime& 
   extra_earliest_start_.reset();
 
   if (type_ != ORIGINAL_OPERATION) {
-    if (!isPlaced(schedule_)) {
+    if (!hasPlacement(schedule_)) {
       updateEarliestStart(earliestStart);
       updateLatestEnd(latestEnd);
       return;
@@ -261,13 +261,13 @@ time_duration OperationWrapper::getGap(const Operation* next, CandidateResources
   for (const boost::shared_ptr<OutputProduct>& output : getOutputItems()) {
     const auto input = inputs.find(output->productId);
     if (input == inputs.end()) continue;
-    if (output->minTimeConstraint) gap = longerOf(gap, *output->minTimeConstraint);
+    if (output->minTimeConstraint) gap = longerBound(gap, *output->minTimeConstraint);
     if (input->second->minTimeConstraint) {
-      gap = longerOf(gap, *input->second->minTimeConstraint);
+      gap = longerBound(gap, *input->second->minTimeConstraint);
       materialMinimum = true;
     }
   }
-  if (!materialMinimum) gap = longerOf(gap, next->getMinDurWithPrev(nextMain));
+  if (!materialMinimum) gap = longerBound(gap, next->getMinDurWithPrev(nextMain));
 
   const CandidateResources* ownCandidates = schedule_->getCandidateResources().get();
   const CandidateResource* ownMain = mainOf(ownCandidates);
@@ -279,7 +279,7 @@ time_duration OperationWrapper::getGap(const Operation* next, CandidateResources
   BOOST_ASSERT(from && to);
   const time_duration transport =
       TransportationDurMgr::instance().getTransportationDur(order->product->productId, from->resourceId, to->resourceId);
-  return transportOnly ? transport : longerOf(gap, transport);
+  return transportOnly ? transport : longerBound(gap, transport);
 }
 
 std::pair<ptime, ptime> OperationWrapper::getNextEarliest(const Operation* next,

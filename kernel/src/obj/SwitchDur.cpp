@@ -30,7 +30,7 @@ Json::Value extrasJson(const boost::shared_ptr<std::vector<SwitchBase::Extra>>& 
   return out;
 }
 
-const Resource* mainResourceOf(const OperationSchedule& schedule) {
+const Resource* switchMainResourceOf(const OperationSchedule& schedule) {
   const OperationSchedule::Candidate& main = schedule.mainResource();
   return main ? main->resource().get() : nullptr;
 }
@@ -103,7 +103,7 @@ SwitchDur::NeighborSchedule SwitchDur::getDurInfo(const Parameter& p) const {
   OperationSchedule* next = neighbours.second;
   if (prev == next) return answer;
 
-  const Resource* placedOn = mainResourceOf(*p.schedule);
+  const Resource* placedOn = switchMainResourceOf(*p.schedule);
   BOOST_ASSERT(placedOn);
   const boost::shared_ptr<ISwitchingTimeCalculator> calculator = CalculatorMgr::instance().switchingTimeCalculator;
 
@@ -112,7 +112,7 @@ SwitchDur::NeighborSchedule SwitchDur::getDurInfo(const Parameter& p) const {
     side.neighbour = prev->getShared();
     WorkSchedule* cleanup = prev->getSchedule(ScheduleTypeEnum::cleanupSchedule);
     side.piece = cleanup;
-    if (mainResourceOf(*prev) == placedOn) {
+    if (switchMainResourceOf(*prev) == placedOn) {
       BOOST_ASSERT(calculator);
       ISwitchingTimeCalculator::Parameter ask;
       ask.prev = prev;
@@ -132,7 +132,7 @@ SwitchDur::NeighborSchedule SwitchDur::getDurInfo(const Parameter& p) const {
     side.neighbour = next->getShared();
     WorkSchedule* setup = next->getSchedule(ScheduleTypeEnum::setupSchedule);
     side.piece = setup;
-    if (mainResourceOf(*next) == placedOn) {
+    if (switchMainResourceOf(*next) == placedOn) {
       BOOST_ASSERT(calculator);
       ISwitchingTimeCalculator::Parameter ask;
       ask.prev = p.schedule;

@@ -51,7 +51,7 @@ struct Query {
 };
 
 // The kind code of a batch (furnace) resource.
-constexpr int kFurnaceResource = 3;
+constexpr int kFurnaceKind = 3;
 
 Query queryOf(const aps::Resource& resource, const aps::Schedule& schedule) {
   Query q;
@@ -60,7 +60,7 @@ Query queryOf(const aps::Resource& resource, const aps::Schedule& schedule) {
   const aps::Operation* op = schedule.getOperation();
   const bool process = schedule.type() == aps::ScheduleTypeEnum::processSchedule;
   bool shiftBeginOnly = resource.theWayToGetTimeBlock == aps::TheWayToGetTimeBlockEnum::shiftBeginTime && process &&
-                        resource.getType() == kFurnaceResource;
+                        resource.getType() == kFurnaceKind;
   if (op) {
     q.minDur = op->getMinProcessDur();
     q.tags.tags = op->getBreakLimitTags();

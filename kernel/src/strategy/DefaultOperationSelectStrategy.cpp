@@ -23,7 +23,7 @@ namespace aps {
 
 namespace {
 
-constexpr int kFirstBetter = 0;
+constexpr int kSelectFirstBetter = 0;
 
 bool allAssigned(const boost::shared_ptr<std::vector<Operation*>>& neighbours) {
   if (!neighbours) return true;
@@ -192,7 +192,7 @@ Operation* DefaultOperationSelectStrategy::popOperation(std::list<Operation*>& o
     // Only operations the comparators rank equal to the first eligible one
     // compete; the list is sorted, so the first that differs ends the run.
     if (separate(*it, *reference, nullptr) != 0) break;
-    if (bestMatch->compare(*it, *chosen) == kFirstBetter) chosen = it;
+    if (bestMatch->compare(*it, *chosen) == kSelectFirstBetter) chosen = it;
   }
   if (chosen == operations.end()) return nullptr;
   Operation* const answer = *chosen;

@@ -12,7 +12,7 @@ namespace aps {
 namespace {
 
 // The kind code of a split sub-operation.
-constexpr int kSubOperation = 1;
+constexpr int kPostSubOperation = 1;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void PostProcessForSchedule::init(ApsContext*) {}
 
 void PostProcessForSchedule::rollback() {
   for (Operation* operation : record) {
-    if (static_cast<int>(operation->getType()) != kSubOperation) {
+    if (static_cast<int>(operation->getType()) != kPostSubOperation) {
       operation->clearSplittedOperations();
       continue;
     }

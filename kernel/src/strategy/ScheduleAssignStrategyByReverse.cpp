@@ -27,7 +27,7 @@ using boost::posix_time::time_duration;
 typedef boost::shared_ptr<ScheduleAssignHelper> Helper;
 typedef ScheduleAssignHelper::TimeBlock Block;
 
-bool isSet(const ptime& t) { return !t.is_not_a_date_time(); }
+bool isSetTime(const ptime& t) { return !t.is_not_a_date_time(); }
 
 // Setup and cleanup pieces shorter than a second are not searched: they sit
 // on the edges of the process.
@@ -91,7 +91,7 @@ bool ScheduleAssignStrategyByReverse::assignByStatic(OperationSchedule* schedule
   const Operation* op = schedule->getOperation();
   const boost::shared_ptr<Operation> parent = op->getParentOperationPtr();
   const ptime rootStart = parent ? parent->getEarliestStart() : op->getEarliestStart();
-  if (isSet(rootStart) && isSet(process->getLatestBeginTime()) && rootStart > process->getLatestBeginTime()) {
+  if (isSetTime(rootStart) && isSetTime(process->getLatestBeginTime()) && rootStart > process->getLatestBeginTime()) {
     process->setLatestBeginTime(rootStart);
   }
 
@@ -103,7 +103,7 @@ bool ScheduleAssignStrategyByReverse::assignByStatic(OperationSchedule* schedule
     Block found = piece.getPrevAvailableTimeBlockByEnd(cursor);
     if (found.empty()) return false;
     if (limit && found.endTime() < *limit) return false;
-    if (i == processAt && isSet(rootStart) && found.beginTime() < rootStart) {
+    if (i == processAt && isSetTime(rootStart) && found.beginTime() < rootStart) {
       const Block fromStart = piece.getNextAvailableTimeBlock(rootStart);
       if (fromStart.empty() || fromStart.endTime() == process->getLatestEndTime()) return false;
       process->setLatestEndTime(fromStart.endTime());

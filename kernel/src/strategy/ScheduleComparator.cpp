@@ -9,7 +9,7 @@ namespace aps {
 
 namespace {
 
-constexpr int kNoPreference = 2;
+constexpr int kComparatorNoPreference = 2;
 
 }  // namespace
 
@@ -18,9 +18,9 @@ IScheduleComparator::~IScheduleComparator() = default;
 int ScheduleComparator::compare(const ScheduleComparatorParameter& parameter) const {
   for (const auto& comparator : strategys) {
     const int answer = comparator->compare(parameter);
-    if (answer != kNoPreference) return answer;
+    if (answer != kComparatorNoPreference) return answer;
   }
-  return kNoPreference;
+  return kComparatorNoPreference;
 }
 
 void ScheduleComparator::setBind(objweave::Binder* binder, bool) {
@@ -35,7 +35,7 @@ int CompareWithWeight<Strategy, Interface>::compare(const ScheduleComparatorPara
     if (sum > 0) return 0;
     if (sum < 0) return 1;
   }
-  return kNoPreference;
+  return kComparatorNoPreference;
 }
 
 template <class Strategy, class Interface>

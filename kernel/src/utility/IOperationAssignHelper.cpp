@@ -34,7 +34,7 @@ namespace aps {
 
 namespace {
 
-constexpr int kFirstBetter = 0;
+constexpr int kAssignFirstBetter = 0;
 constexpr int kVeto = 3;
 
 const char* const kTimeNotFound = "TIME_NOT_FOUND";
@@ -152,7 +152,7 @@ void IOperationAssignHelper::setAssignStrategy(boost::shared_ptr<OperationAssign
 }
 
 bool IOperationAssignHelper::goesFirst(const BestSchedule& later, const BestSchedule& earlier) const {
-  return compare(*comparator, later.schedule.get(), earlier.schedule.get()) == kFirstBetter;
+  return compare(*comparator, later.schedule.get(), earlier.schedule.get()) == kAssignFirstBetter;
 }
 
 void IOperationAssignHelper::mergeRanked(std::list<BestSchedule>& into, std::list<BestSchedule>& from) const {
@@ -248,7 +248,7 @@ IOperationAssignHelper::BestSchedule IOperationAssignHelper::genMostSuitableSche
         if (!best.schedule) operation->setSchedule(boost::shared_ptr<OperationSchedule>());
         continue;
       }
-      if (!best.schedule || compare(*comparator, schedule.get(), best.schedule.get()) == kFirstBetter) {
+      if (!best.schedule || compare(*comparator, schedule.get(), best.schedule.get()) == kAssignFirstBetter) {
         best = BestSchedule{schedule, entry.operation};
       }
     }

@@ -18,10 +18,10 @@ namespace algorithm {
 
 namespace {
 
-const aps::WorkOrder* workOrderOf(const aps::Operation* op) { return op ? op->getWorkOrder().get() : nullptr; }
+const aps::WorkOrder* continueWorkOrderOf(const aps::Operation* op) { return op ? op->getWorkOrder().get() : nullptr; }
 
-const aps::Product* productOf(const aps::Operation* op) {
-  const aps::WorkOrder* order = workOrderOf(op);
+const aps::Product* continueProductOf(const aps::Operation* op) {
+  const aps::WorkOrder* order = continueWorkOrderOf(op);
   return order ? order->product.get() : nullptr;
 }
 
@@ -53,13 +53,13 @@ void OperationCompareValueBase::setBind(objweave::Binder* binder, bool) {
 }
 
 double OperationCompareValueForSameProduct::getValue(const Parameter& parameter) const {
-  const aps::Product* first = productOf(parameter.first);
-  const aps::Product* second = productOf(parameter.second);
+  const aps::Product* first = continueProductOf(parameter.first);
+  const aps::Product* second = continueProductOf(parameter.second);
   return first && second && first->productId == second->productId ? 0.0 : mismatch();
 }
 
 double OperationCompareValueForSpecProduct::getValue(const Parameter& parameter) const {
-  const aps::Product* first = productOf(parameter.first);
+  const aps::Product* first = continueProductOf(parameter.first);
   return first && first->productCode == productCode ? 0.0 : mismatch();
 }
 
@@ -71,8 +71,8 @@ void OperationCompareValueForSpecProduct::setBind(objweave::Binder* binder, bool
 OperationCompareValueForNumSpec::OperationCompareValueForNumSpec() { slackAllowed = true; }
 
 double OperationCompareValueForNumSpec::getValue(const Parameter& parameter) const {
-  const aps::WorkOrder* firstOrder = workOrderOf(parameter.first);
-  const aps::WorkOrder* secondOrder = workOrderOf(parameter.second);
+  const aps::WorkOrder* firstOrder = continueWorkOrderOf(parameter.first);
+  const aps::WorkOrder* secondOrder = continueWorkOrderOf(parameter.second);
   const aps::Spec* s1 = firstOrder && spec ? firstOrder->getSpec(*spec) : nullptr;
   const aps::Spec* s2 = secondOrder && spec ? secondOrder->getSpec(*spec) : nullptr;
   if (!s1) return -1.0;
@@ -98,8 +98,8 @@ void OperationCompareValueForNumSpec::setBind(objweave::Binder* binder, bool dec
 }
 
 double OperationCompareValueForStrSpec::getValue(const Parameter& parameter) const {
-  const aps::WorkOrder* firstOrder = workOrderOf(parameter.first);
-  const aps::WorkOrder* secondOrder = workOrderOf(parameter.second);
+  const aps::WorkOrder* firstOrder = continueWorkOrderOf(parameter.first);
+  const aps::WorkOrder* secondOrder = continueWorkOrderOf(parameter.second);
   const bool predecessorHas = secondOrder && secondOrder->hasSpec(spec.name, value);
   const bool candidateHas = firstOrder && firstOrder->hasSpec(spec.name, value);
   return predecessorHas && !candidateHas ? -1.0 : 0.0;

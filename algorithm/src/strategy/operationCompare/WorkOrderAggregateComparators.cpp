@@ -21,7 +21,7 @@ using boost::posix_time::time_duration;
 
 // Whole seconds, truncated toward zero; the special values give their raw
 // count divided the same way.
-std::int64_t wholeSeconds(const time_duration& duration) {
+std::int64_t truncatedSeconds(const time_duration& duration) {
   return duration.ticks() / time_duration::ticks_per_second();
 }
 
@@ -67,9 +67,9 @@ bool lessByWorkOrder(const aps::OperationCompareParameter& parameter, Value valu
 }
 
 std::uint64_t urgency(const aps::WorkOrder& order) {
-  const std::int64_t work = wholeSeconds(totalWork(order));
+  const std::int64_t work = truncatedSeconds(totalWork(order));
   if (work == 0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(wholeSeconds(window(order)) / work);
+  return static_cast<std::uint64_t>(truncatedSeconds(window(order)) / work);
 }
 
 double minSlake(const aps::WorkOrder& order) {
@@ -80,7 +80,7 @@ double minSlake(const aps::WorkOrder& order) {
     work = work + operation.getMaxProcessDur();
     ++count;
   });
-  return static_cast<double>(wholeSeconds(work) / std::max<std::int64_t>(count, 1));
+  return static_cast<double>(truncatedSeconds(work) / std::max<std::int64_t>(count, 1));
 }
 
 time_duration leftWork(const aps::WorkOrder& order) {

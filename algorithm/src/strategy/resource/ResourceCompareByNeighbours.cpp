@@ -40,21 +40,21 @@ Neighbours neighboursOf(const aps::OperationSchedule& candidate, const aps::Solu
   return found;
 }
 
-const aps::WorkOrder* workOrderOf(const aps::Operation* operation) {
+const aps::WorkOrder* neighbourWorkOrderOf(const aps::Operation* operation) {
   return operation ? operation->getWorkOrder().get() : nullptr;
 }
 
-const aps::Product* productOf(const aps::Operation* operation) {
+const aps::Product* neighbourProductOf(const aps::Operation* operation) {
   return operation ? operation->getWorkOrderProduct().get() : nullptr;
 }
 
 bool otherSaleOrder(const aps::Schedule* entry, const std::string& code) {
-  const aps::WorkOrder* order = entry ? workOrderOf(entry->getOperation()) : nullptr;
+  const aps::WorkOrder* order = entry ? neighbourWorkOrderOf(entry->getOperation()) : nullptr;
   return order && order->saleOrderCode != code;
 }
 
 bool sameProduct(const aps::Operation* operation, const std::string& productId) {
-  const aps::Product* product = productOf(operation);
+  const aps::Product* product = neighbourProductOf(operation);
   return product && product->productId == productId;
 }
 
@@ -62,7 +62,7 @@ bool sameProduct(const aps::Operation* operation, const std::string& productId) 
 
 double ResourceCompareBySameOrder::getCompareValue(const CompareParameter& parameter) const {
   const aps::OperationSchedule& candidate = *parameter.schedule;
-  const aps::WorkOrder* order = workOrderOf(candidate.getOperation());
+  const aps::WorkOrder* order = neighbourWorkOrderOf(candidate.getOperation());
   const aps::Solution* plan = planOf(candidate);
   if (!order || !plan) return 2.0;
   const Neighbours near = neighboursOf(candidate, *plan);
@@ -74,7 +74,7 @@ double ResourceCompareBySameOrder::getCompareValue(const CompareParameter& param
 
 double ResourceCompareBySameProduct::getCompareValue(const CompareParameter& parameter) const {
   const aps::OperationSchedule& candidate = *parameter.schedule;
-  const aps::Product* product = productOf(candidate.getOperation());
+  const aps::Product* product = neighbourProductOf(candidate.getOperation());
   const aps::Solution* plan = planOf(candidate);
   if (!product || !plan) return 0.0;
   const std::string& productId = product->productId;
