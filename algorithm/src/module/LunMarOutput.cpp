@@ -25,6 +25,7 @@
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/utility/DataDumper.h"
+#include "kernel/utility/DelimitedText.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "objweave/Binder.h"
 
@@ -47,28 +48,7 @@ OrderIndex indexOrders(const aps::ApsContext& context) {
 }
 
 // Quoted only where the text would otherwise end the field or the row early.
-std::string field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-// Every "#" cuts, so empty parts count.
-std::vector<std::string> hashParts(const std::string& id) {
-  std::vector<std::string> parts(1);
-  for (const char c : id) {
-    if (c == '#') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
+std::string lunMarField(const std::string& text) { return aps::delimited::field(text, split); }
 
 std::string productCodeOf(const aps::Operation& described) {
   if (!described.getPlanUnit()) return "";
@@ -106,16 +86,16 @@ void writeRows(const aps::OperationSchedule& schedule, int priority, const aps::
   // Columns 9 to 13 and the operation's and the resource's specs, the same
   // on every row of this placement.
   std::ostringstream shared;
-  shared << split << field(resourceCode) << split << libkestrel::time2str(time->getTimeBlock().beginTime()) << split
+  shared << split << lunMarField(resourceCode) << split << libkestrel::time2str(time->getTimeBlock().beginTime()) << split
          << libkestrel::time2str(time->getTimeBlock().endTime()) << split << priority << split
-         << field(productCodeOf(described));
+         << lunMarField(productCodeOf(described));
   LunMarOutput::formatSpecs(operation_keys, described.getSpecs(), shared);
   LunMarOutput::formatSpecs(resource_keys, *resourceSpecs, shared);
 
   const aps::Spec* merged = described.getSpec(mergedIdsKey());
   if (merged == nullptr || !merged->value.isArray()) {
     const std::string& id = described.getId();
-    out << field(id) << split << LunMarOutput::toOriginalCodes(id) << split << field(described.getCode())
+    out << lunMarField(id) << split << LunMarOutput::toOriginalCodes(id) << split << lunMarField(described.getCode())
         << shared.str();
     LunMarOutput::formatSpecs(order_keys, kNoSpecs, out);
     out << "\n";
@@ -124,14 +104,14 @@ void writeRows(const aps::OperationSchedule& schedule, int priority, const aps::
   for (const Json::Value& element : merged->value) {
     const std::string id = element.isString() ? element.asString() : aps::Spec::valueText(element);
     const std::string codes = LunMarOutput::toOriginalCodes(id);
-    const std::string orderId = hashParts(id).front();
+    const std::string orderId = aps::delimited::hashParts(id).front();
     const auto order = orders.find(orderId);
     if (order == orders.end()) {
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), std::string(LunMarOutput::ClassName()) + ": no original order " +
                                                        orderId + " for the merged operation id " + id +
                                                        "; its order columns stay empty");
     }
-    out << field(id) << split << codes << split << shared.str();
+    out << lunMarField(id) << split << codes << split << shared.str();
     LunMarOutput::formatSpecs(order_keys, order == orders.end() ? kNoSpecs : order->second->spec, out);
     out << "\n";
   }
@@ -219,13 +199,11 @@ void LunMarOutput::format(const aps::Operation* placed, const aps::Operation* de
 }
 
 std::string LunMarOutput::toOriginalCodes(const std::string& id) {
-  const std::vector<std::string> parts = hashParts(id);
-  if (parts.size() == 4) {
-    return field(parts[0]) + split + field(parts[1]) + split + field(parts[2]) + split + field(parts[3]) + split +
-           split;
-  }
-  if (parts.size() == 2) return split + split + split + split + field(parts[0]) + split + field(parts[1]);
-  throw std::runtime_error(" operation id split # error, " + id);
+  const std::vector<std::string> columns = aps::delimited::originalCodes(id);
+  if (columns.empty()) throw std::runtime_error(" operation id split # error, " + id);
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) text += (i == 0 ? "" : split) + lunMarField(columns[i]);
+  return text;
 }
 
 void LunMarOutput::formatSpecs(const std::vector<std::string>& keys, const std::vector<aps::Spec*>& specs,
@@ -235,7 +213,7 @@ void LunMarOutput::formatSpecs(const std::vector<std::string>& keys, const std::
     // quoted on its own.
     std::ostringstream value;
     aps::formatSpecs({key}, specs, value);
-    out << split << field(value.str().substr(1));
+    out << split << lunMarField(value.str().substr(1));
   }
 }
 
