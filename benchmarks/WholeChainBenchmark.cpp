@@ -1,4 +1,4 @@
-// The whole program's work on synthetic chainPlants (SyntheticPlant.h): the
+// The whole program's work on synthetic plants (SyntheticPlant.h): the
 // "Module" register's executor builds the chain from the plant's "conf.json"
 // and runs it with the plant's folder as working directory, as the program
 // does; only the status file and the logging set-up of main are left out.

@@ -4,11 +4,15 @@
 // pieces keep their order, and whatever the answer the plan is left exactly
 // as it was, as are the durations, extras and combination of a placement
 // that failed. A one-second grid is the oracle; seeds are fixed and a
-// failing case prints itself.
+// failing case prints itself. The grid also finds, by brute force, the one
+// placement the routing alignments must give: the forward placement moved
+// to end no earlier than an end-to-end predecessor allows, and the backward
+// placement pushed past a latest end to start at its earliest start.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -43,6 +47,14 @@ class Grid {
     for (const auto& slot : calendar.time_slots_) mark(slot.begin_time_, slot.end_time_, 1);
   }
   void take(const aps::Schedule& piece) { each(piece, [&](int s) { free_[s] = 0; }); }
+  // The seconds still free, in time order.
+  std::vector<int> freeSeconds() const {
+    std::vector<int> seconds;
+    for (int s = 0; s < kGridSeconds; ++s) {
+      if (free_[s]) seconds.push_back(s);
+    }
+    return seconds;
+  }
   // Whether every second of the piece is working time no piece took.
   bool fits(const aps::Schedule& piece) const {
     bool ok = true;
@@ -213,6 +225,245 @@ TEST(PlacementProperty, PlacementsFitTheFreeTimeAndFailuresLeaveThePlanAsItWas) 
   EXPECT_GT(PlacementModel::placedCount, 100);
   EXPECT_GT(PlacementModel::failedCount, 20);
   std::printf("placed %d, not placed %d\n", PlacementModel::placedCount, PlacementModel::failedCount);
+}
+
+// ---- routing alignments against the brute-force placement -------------------
+
+// A piece of `length` seconds on the grid: a run of free seconds without a
+// break, as the block searches find them on these calendars.
+struct GridBlock {
+  int begin = -1;
+  int end = -1;  // one past its last second
+  bool found() const { return begin >= 0; }
+};
+
+class FreeTime {
+ public:
+  explicit FreeTime(const Grid& grid) : before_(kGridSeconds + 1, 0) {
+    const std::vector<int> seconds = grid.freeSeconds();
+    std::vector<char> free(kGridSeconds, 0);
+    for (int s : seconds) free[s] = 1;
+    for (int s = 0; s < kGridSeconds; ++s) before_[s + 1] = before_[s] + free[s];
+  }
+
+  // The earliest piece that begins at or after `from` and ends at or after
+  // `endNotBefore`.
+  GridBlock earliest(int from, int endNotBefore, int length) const {
+    for (int b = std::max(from, endNotBefore - length); b + length <= kGridSeconds; ++b) {
+      if (isFree(b, length)) return GridBlock{b, b + length};
+    }
+    return {};
+  }
+  // The latest piece that ends at or before `to`.
+  GridBlock latest(int to, int length) const {
+    for (int b = std::min(to, kGridSeconds) - length; b >= 0; --b) {
+      if (isFree(b, length)) return GridBlock{b, b + length};
+    }
+    return {};
+  }
+
+ private:
+  bool isFree(int begin, int length) const { return before_[begin + length] - before_[begin] == length; }
+  std::vector<int> before_;  // free seconds before each second
+};
+
+ptime timeAt(int second) { return kOrigin + seconds(second); }
+
+// An operation whose predecessor on the routing is `before`, linked by
+// `conn`.
+class FollowingOperation : public SwitchingOperation {
+ public:
+  using SwitchingOperation::SwitchingOperation;
+  ConnTypeEnum::Type conn = ConnTypeEnum::ES;
+  boost::shared_ptr<std::vector<aps::Operation*>> before = boost::make_shared<std::vector<aps::Operation*>>();
+  ConnTypeEnum::Type getConnType(const aps::CandidateResource*) const override { return conn; }
+  const boost::shared_ptr<std::vector<aps::Operation*>>& getPrev4Routing() const override { return before; }
+};
+
+// One machine with a random calendar and a few placed pieces.
+class AlignmentPlant {
+ public:
+  explicit AlignmentPlant(std::uint32_t seed) : random(seed) {
+    Block::TimeSlotsType slots;
+    int minute = 4 * 60 + random.below(60);
+    const int stretches = random.between(3, 5);
+    for (int i = 0; i < stretches && minute < 22 * 60; ++i) {
+      const int length = random.between(60, 240);
+      slots.push_back(Block(kOrigin + minutes(minute), kOrigin + minutes(minute + length), 1).time_slots_.front());
+      minute += length + random.between(10, 90);
+    }
+    calendar = Block(std::move(slots));
+    plant.resource("M1", calendar);
+    plant.resource("P", Block(kOrigin, kOrigin + hours(48), 1));
+    for (int n = random.between(0, 3); n > 0; --n) {
+      busy.push_back(std::unique_ptr<SwitchingOperation>(new SwitchingOperation("busy" + std::to_string(n))));
+      busy.back()->earliestStart = ptime(boost::posix_time::not_a_date_time);
+      const auto s = plant.schedule(*busy.back(), "M1", boost::none, minutes(random.between(10, 90)), boost::none);
+      if (forward.assignByStatic(s.get(), s->getCandidateResources().get(),
+                                 kOrigin + minutes(random.between(4 * 60, 20 * 60)), boost::none)) {
+        s->setAssigned();
+        placed.push_back(s);
+      }
+    }
+    describe << "calendar:\n" << calendar.dumpAsString() << "plan:\n" << plant.planText("M1");
+  }
+
+  FreeTime freeTime() const {
+    Grid grid(calendar);
+    for (const aps::Schedule* piece : plant.resources.at("M1")->getCurentSolution()->getAllSchedules()) {
+      grid.take(*piece);
+    }
+    return FreeTime(grid);
+  }
+
+  testsupport::Random random;
+  fakes::SwitchPlant plant;
+  Block calendar;
+  aps::ScheduleAssignStrategyByForward forward;
+  aps::ScheduleAssignStrategyByReverse reverse;
+  std::vector<std::unique_ptr<SwitchingOperation>> busy;
+  std::vector<boost::shared_ptr<OperationSchedule>> placed;
+  std::ostringstream describe;
+};
+
+std::string span(const aps::Schedule& piece) { return text(piece.beginTime()) + " - " + text(piece.endTime()); }
+
+std::string span(const GridBlock& block) {
+  return block.found() ? text(timeAt(block.begin)) + " - " + text(timeAt(block.end)) : "none";
+}
+
+TEST(PlacementProperty, AForwardPlacementEndsNoEarlierThanItsEndToEndPredecessor) {
+  typedef aps::IOperation::ConnTypeEnum Conn;
+  int aligned = 0;
+  for (std::uint32_t seed = 1; seed <= 80; ++seed) {
+    AlignmentPlant model(seed);
+    const FreeTime freeTime = model.freeTime();
+    const Conn::Type conns[] = {Conn::ES, Conn::EE, Conn::SSEE};
+    const Conn::Type conn = conns[model.random.below(3)];
+    const int from = model.random.between(4 * 3600, 20 * 3600);
+    const int predecessorEnd = model.random.between(4 * 3600, 23 * 3600);
+    const int length = 60 * model.random.between(10, 120);
+
+    SwitchingOperation predecessor("before");
+    predecessor.kind = aps::Operation::SUB_OPERATION;
+    predecessor.schedule = model.plant.schedule(predecessor, "P", boost::none, seconds(600), boost::none);
+    predecessor.schedule->getSchedule(ScheduleTypeEnum::processSchedule)
+        ->setTimeBlock(Block(timeAt(predecessorEnd - 600), timeAt(predecessorEnd), 1));
+    FollowingOperation op("op");
+    op.earliestStart = ptime(boost::posix_time::not_a_date_time);
+    op.conn = conn;
+    op.before->push_back(&predecessor);
+    const auto s = model.plant.schedule(op, "M1", boost::none, seconds(length), boost::none);
+
+    const bool endToEnd = conn != Conn::ES;
+    const GridBlock expected = freeTime.earliest(from, endToEnd ? predecessorEnd : 0, length);
+    const std::string before = model.plant.planText("M1");
+    const bool placed = model.forward.assignByStatic(s.get(), s->getCandidateResources().get(), timeAt(from), boost::none);
+    const aps::WorkSchedule& process = *s->getSchedule(ScheduleTypeEnum::processSchedule);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", connection " + std::to_string(conn) + ", from " +
+                 text(timeAt(from)) + ", predecessor ends " + text(timeAt(predecessorEnd)) + ", " +
+                 std::to_string(length) + " s\n" + model.describe.str());
+    EXPECT_EQ(before, model.plant.planText("M1"));
+    ASSERT_EQ(expected.found(), placed) << "expected " << span(expected);
+    if (placed) EXPECT_EQ(span(expected), span(process));
+    if (placed && endToEnd && secondOf(process.endTime()) == predecessorEnd) ++aligned;
+  }
+  EXPECT_GT(aligned, 3) << "the alignment to the predecessor's end was seldom needed";
+}
+
+TEST(PlacementProperty, AForwardChainKeepsItsPiecesTogetherWhenAligned) {
+  typedef aps::IOperation::ConnTypeEnum Conn;
+  int placedCount = 0;
+  for (std::uint32_t seed = 1; seed <= 80; ++seed) {
+    AlignmentPlant model(seed);
+    Grid grid(model.calendar);
+    for (const aps::Schedule* piece : model.plant.resources.at("M1")->getCurentSolution()->getAllSchedules()) {
+      grid.take(*piece);
+    }
+    const int from = model.random.between(4 * 3600, 20 * 3600);
+    const int predecessorEnd = model.random.between(from, 23 * 3600);
+    SwitchingOperation predecessor("before");
+    predecessor.kind = aps::Operation::SUB_OPERATION;
+    predecessor.schedule = model.plant.schedule(predecessor, "P", boost::none, seconds(600), boost::none);
+    predecessor.schedule->getSchedule(ScheduleTypeEnum::processSchedule)
+        ->setTimeBlock(Block(timeAt(predecessorEnd - 600), timeAt(predecessorEnd), 1));
+    FollowingOperation op("op");
+    op.earliestStart = ptime(boost::posix_time::not_a_date_time);
+    op.conn = model.random.chance(50) ? Conn::EE : Conn::SSEE;
+    op.before->push_back(&predecessor);
+    const auto s = model.plant.schedule(op, "M1", minutes(5 * model.random.between(1, 4)),
+                                        minutes(model.random.between(10, 120)),
+                                        model.random.chance(50) ? boost::optional<time_duration>(minutes(10))
+                                                                : boost::none);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", from " + text(timeAt(from)) + ", predecessor ends " +
+                 text(timeAt(predecessorEnd)) + "\n" + model.describe.str());
+    if (!model.forward.assignByStatic(s.get(), s->getCandidateResources().get(), timeAt(from), boost::none)) continue;
+    ++placedCount;
+    ptime previousEnd = timeAt(from);
+    bool first = true;
+    for (const aps::WorkSchedule* piece : s->getWorkSchedules()) {
+      EXPECT_TRUE(grid.fits(*piece)) << span(*piece);
+      if (first) {
+        EXPECT_LE(previousEnd, piece->beginTime());
+      } else {
+        EXPECT_EQ(previousEnd, piece->beginTime()) << "pieces follow one another";
+      }
+      first = false;
+      previousEnd = piece->endTime();
+    }
+    EXPECT_LE(timeAt(predecessorEnd), previousEnd) << "the last piece ends no earlier than the predecessor";
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(placedCount, 20);
+}
+
+TEST(PlacementProperty, ABackwardPlacementBeforeItsEarliestStartMovesPastItsLatestEnd) {
+  int raised = 0;
+  int failed = 0;
+  for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+    AlignmentPlant model(seed);
+    const FreeTime freeTime = model.freeTime();
+    const int length = 60 * model.random.between(10, 120);
+    const int rootStart = model.random.between(4 * 3600, 20 * 3600);
+    // The latest end lies at most a little after the earliest start, so the
+    // two often leave no room for the piece.
+    const int latestEnd = rootStart + model.random.between(0, 3 * 3600);
+    const int end = latestEnd + model.random.between(0, 4 * 3600);
+
+    SwitchingOperation op("op");
+    op.earliestStart = timeAt(rootStart);
+    const auto s = model.plant.schedule(op, "M1", boost::none, seconds(length), boost::none);
+    aps::WorkSchedule& process = *s->getSchedule(ScheduleTypeEnum::processSchedule);
+    process.setLatestEndTime(timeAt(latestEnd));
+
+    // The latest piece within the bounds when it starts in time; otherwise
+    // the earliest from the earliest start, when it ends by the given end.
+    GridBlock expected = freeTime.latest(latestEnd, length);
+    bool raising = false;
+    if (expected.found() && expected.begin < rootStart) {
+      expected = freeTime.earliest(rootStart, 0, length);
+      raising = expected.found() && expected.end <= end;
+      if (!raising) expected = GridBlock();
+    }
+    const std::string before = model.plant.planText("M1");
+    const bool placed = model.reverse.assignByStatic(s.get(), s->getCandidateResources().get(), timeAt(end), boost::none);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", earliest start " + text(timeAt(rootStart)) + ", latest end " +
+                 text(timeAt(latestEnd)) + ", end " + text(timeAt(end)) + ", " + std::to_string(length) + " s\n" +
+                 model.describe.str());
+    EXPECT_EQ(before, model.plant.planText("M1"));
+    ASSERT_EQ(expected.found(), placed) << "expected " << span(expected);
+    if (!placed) {
+      ++failed;
+      continue;
+    }
+    EXPECT_EQ(span(expected), span(process));
+    if (raising) {
+      ++raised;
+      EXPECT_EQ(timeAt(expected.end), process.getLatestEndTime()) << "the latest end moved to the piece's end";
+    }
+  }
+  EXPECT_GT(raised, 10) << "the earliest start seldom won over the latest end";
+  EXPECT_GT(failed, 5);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ boost::shared_ptr<kernel::PostProcessorsForSchedule> chainOf(const boost::shared
   return chain;
 }
 
-// The independent plan check: every working helperSlot of every committed process
+// The independent plan check: every working slot of every committed process
 // piece lies inside one calendar interval of its resource, the working slots
 // add up to the piece's duration, and no two pieces on one resource overlap.
 // Returns one line per problem.

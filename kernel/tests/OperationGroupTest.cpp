@@ -43,7 +43,7 @@ using fakes::HandSplitOperation;
 using testsupport::at;
 typedef aps::Schedule::Block Block;
 
-// GroupMember placements get the three pieces the group's placement has.
+// Member placements get the three pieces the group's placement has.
 struct MemberPieces : aps::PropertyCalculator {
   bool calProcessDur(Parameter& p) const override {
     static_cast<OperationSchedule*>(p.schedule)->processSchedule(hours(1));

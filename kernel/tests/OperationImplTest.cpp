@@ -159,6 +159,20 @@ TEST_F(OperationRecord, WorkOrderGivesPlanUnitPriorityAndProduct) {
   EXPECT_EQ(log.text(), "");
 }
 
+TEST_F(OperationRecord, NoLiveWorkOrderMakesNoProduct) {
+  testsupport::LogCapture log;
+  EXPECT_EQ(bound("")->getWorkOrderProduct(), nullptr) << "bound without a work order";
+  EXPECT_EQ(OperationImpl("OP7").getWorkOrderProduct(), nullptr) << "never bound";
+
+  order->product = boost::make_shared<aps::Product>();
+  const auto op = inOrder("");
+  EXPECT_EQ(op->getWorkOrderProduct(), order->product);
+  orders.clear();
+  order.reset();
+  EXPECT_EQ(op->getWorkOrder(), nullptr);
+  EXPECT_EQ(op->getWorkOrderProduct(), nullptr) << "the work order is gone";
+}
+
 TEST_F(OperationRecord, WindowIsClampedIntoTheWorkOrders) {
   struct Case {
     const char* keys;

@@ -349,6 +349,30 @@ TEST_F(OrdersTest, TheTopOrdersComeFromTheLastOperationsOfTheRouting) {
   EXPECT_EQ(a->getTopCustomerOrder()->id, "CO-A") << "on equal dates the earlier found stays";
 }
 
+TEST_F(OrdersTest, ARoutingThatLoopsBackEndsTheWalk) {
+  // A -> B -> C -> B closes a loop; C also leads to D, the one last
+  // operation. A loop without any exit leaves the start's own orders.
+  const auto a = operation("A", "2021-03-20 00:00:00");
+  const auto b = operation("B", "2021-03-28 00:00:00");
+  const auto c = operation("C", "2021-03-29 00:00:00");
+  const auto d = operation("D", "2021-03-25 00:00:00");
+  a->setNext4Routing(b.get());
+  b->setNext4Routing(c.get());
+  c->setNext4Routing(b.get());
+  c->setNext4Routing(d.get());
+  d->addCustomerOrder(customerOrder("CO-D", "2021-03-12 00:00:00"));
+  EXPECT_EQ(a->getTopWorkOrder(), d->getWorkOrder());
+  EXPECT_EQ(a->getTopCustomerOrder()->id, "CO-D");
+
+  const auto e = operation("E", "2021-03-20 00:00:00");
+  const auto f = operation("F", "2021-03-30 00:00:00");
+  e->setNext4Routing(f.get());
+  f->setNext4Routing(e.get());
+  f->addCustomerOrder(customerOrder("CO-F", "2021-03-01 00:00:00"));
+  EXPECT_EQ(e->getTopWorkOrder(), e->getWorkOrder());
+  EXPECT_FALSE(e->getTopCustomerOrder());
+}
+
 // A counter over one effective period that records what it is told and
 // refuses when asked to.
 class ProbeCounter : public kernel::ICounter {

@@ -1,7 +1,8 @@
 // Ranking candidate placements: comparator lists where the first preference
 // or veto decides, resource compare strategies summed in order, the shared
 // settings (direction, begin-time tolerance both ways, due-date filter, tag
-// filter), "bestMatchWithPrev", and the binder's texts for bad settings.
+// filter), "bestMatchWithPrev", the binder's texts for bad settings, and the
+// scheduling parameter's "sortStrategyForResource" built from configuration.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include <boost/make_shared.hpp>
 
 #include "fakes/PlannedOperation.h"
+#include "fakes/RecordingAssignStrategy.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/CandidateResource.h"
@@ -19,6 +22,7 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/strategy/BestMatchWithPrevStrategy.h"
+#include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
 #include "testsupport/Binding.h"
@@ -167,6 +171,24 @@ TEST_F(CandidateRankingTest, MissingResourceOrWorkOrderGivesNoCrash) {
   EXPECT_EQ(strategy.comp({&unplaced, b}), 0.0) << "no main candidate: no preference";
 }
 
+TEST_F(CandidateRankingTest, APlacementWithoutOperationPassesNoFilter) {
+  auto main = boost::make_shared<aps::CandidateResource>(resource);
+  auto combination =
+      boost::make_shared<aps::CandidateResources>(main, std::vector<boost::shared_ptr<aps::CandidateResource>>());
+  const auto orphan = boost::make_shared<aps::OperationSchedule>(nullptr, combination);
+  orphan->processSchedule(hours(3))->setTimeBlock(aps::Schedule::Block(at(8), at(11), 1));
+  const auto* tagged = placement(at(8), at(9), {"hot"});
+
+  EndHour byTag;
+  bindFrom(R"({"tags":["hot"]})", byTag);
+  EXPECT_EQ(byTag.getValue({orphan.get()}), 0.0);
+  EXPECT_EQ(byTag.comp({orphan.get(), tagged}), -1.0) << "the tagged placement is worth its end hour";
+
+  EndHour byDueDate;
+  bindFrom(R"({"overDueDate":true})", byDueDate);
+  EXPECT_EQ(byDueDate.comp({orphan.get(), tagged}), 1.0) << "no work order to test against: by value";
+}
+
 TEST_F(CandidateRankingTest, WeightedListsLetTheFirstNonZeroStrategyDecide) {
   const auto* early = placement(at(8), at(9), {"hot"});
   const auto* late = placement(at(8), at(10), {"cold"});
@@ -253,6 +275,91 @@ TEST(ResourceCompareSettings, BadSettingsFailWithTheBindersTexts) {
   WeightedComparator weighted;
   const auto missing = testsupport::thrownBy([&] { bindFrom("{}", weighted); });
   EXPECT_NE(missing.what.find("strategies"), std::string::npos) << missing.what;
+}
+
+// The kernel's own parameter decodes "sortStrategyForResource" into a
+// weighted comparator of strategies from the "Resource Compare Strategy"
+// register, while the rest of the parameter keeps the binder's register.
+class ResourceSortFromConfigurationTest : public CandidateRankingTest {
+ protected:
+  static objweave::ClassRegister& assignStrategies() {
+    static objweave::ClassRegister classes;
+    static const bool registered = [] {
+      classes.regClass<fakes::RecordingAssignStrategy>("recording");
+      aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::RESOURCE_COMPARE)
+          .regClass<EndHour>("endHourOfParameterTest");
+      return true;
+    }();
+    (void)registered;
+    return classes;
+  }
+
+  static void bind(aps::SchedulingParameter& parameter, const std::string& sort, bool lenient = false) {
+    const std::string text = R"({"assignStrategyForOperation": {"recording": {}}, "sortStrategyForResource": )" +
+                             sort + R"(, "sortStrategyForOperation": {"strategies": []}})";
+    testsupport::decodeInto(testsupport::parseJson(text), parameter, lenient, &assignStrategies());
+  }
+};
+
+TEST_F(ResourceSortFromConfigurationTest, RanksCandidatesByTheListedStrategies) {
+  aps::SchedulingParameter parameter;
+  bind(parameter, R"({"strategies": [{"endHourOfParameterTest": {"tags": ["cold"]}},
+                                     {"endHourOfParameterTest": {"rule": "DESC"}}]})");
+  auto* weighted = dynamic_cast<WeightedComparator*>(parameter.sortStrategyForResource.get());
+  ASSERT_NE(weighted, nullptr);
+  ASSERT_EQ(weighted->strategies.size(), 2u);
+  EXPECT_EQ(weighted->strategies[1]->rule, aps::ResourceCompareStrategy::DESC);
+
+  const auto* early = placement(at(8), at(9));
+  const auto* late = placement(at(8), at(10));
+  const auto* lateCold = placement(at(8), at(11), {"cold"});
+  // Neither carries "cold": the first strategy has no preference and the
+  // second, descending, prefers the earlier end.
+  EXPECT_EQ(parameter.sortStrategyForResource->compare({early, late}), 0);
+  EXPECT_EQ(parameter.sortStrategyForResource->compare({late, early}), 1);
+  // The tagged one is worth its end hour to the first strategy, which decides.
+  EXPECT_EQ(parameter.sortStrategyForResource->compare({early, lateCold}), 1);
+
+  // Binding again without the key empties it, as with null.
+  bind(parameter, "null");
+  EXPECT_FALSE(parameter.sortStrategyForResource);
+}
+
+TEST_F(ResourceSortFromConfigurationTest, HandsTheBoundBestMatchToTheSelection) {
+  aps::SchedulingParameter parameter;
+  bind(parameter, R"({"strategies": [{"endHourOfParameterTest": {}}, {"bestMatchWithPrev": {"strategies": []}}]})");
+  parameter.init(nullptr);
+  auto* weighted = dynamic_cast<WeightedComparator*>(parameter.sortStrategyForResource.get());
+  ASSERT_NE(weighted, nullptr);
+  ASSERT_TRUE(parameter.sortStrategyForOperation);
+  EXPECT_EQ(parameter.sortStrategyForOperation->bestMatch.get(), weighted->strategies[1].get());
+}
+
+TEST_F(ResourceSortFromConfigurationTest, BadListsFailUnderTheKey) {
+  struct Case {
+    const char* sort;
+    bool lenient;
+    const char* what;  // empty: binds, with no strategies
+  };
+  const Case cases[] = {
+      {R"({"strategies": [], "x": 1})", false, "sortStrategyForResource unknown json key:[x]"},
+      {R"({"strategies": [], "x": 1})", true, ""},
+      {R"({"strategies": [{"recording": {}}]})", false, "sortStrategyForResource.strategies recording miss register"},
+      {R"({"strategies": [{"endHourOfParameterTest": {"rule": "UP"}}]})", false,
+       "sortStrategyForResource.strategies.0.rule N3aps23ResourceCompareStrategy4TypeE value is [UP]"},
+      {R"("endTime")", false, "sortStrategyForResource shoulbe be a object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sort);
+    aps::SchedulingParameter parameter;
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { bind(parameter, c.sort, c.lenient); });
+    EXPECT_EQ(thrown.what, c.what);
+    if (!thrown.thrown) {
+      auto* weighted = dynamic_cast<WeightedComparator*>(parameter.sortStrategyForResource.get());
+      ASSERT_NE(weighted, nullptr);
+      EXPECT_TRUE(weighted->strategies.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <json/value.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include "kernel/calculator/ISwitchingTimeCalculator.h"
 #include "kernel/calculator/SwitchTimeCache.h"
@@ -129,6 +132,21 @@ TEST(SwitchingTimeCache, EvictsOldestInsertedOnceOverCapacity) {
   cache.cache(product(5), product(5), cachedMinutes(5));
   EXPECT_EQ(-1, cached(cache, 2, 2));
   EXPECT_EQ(5, cached(cache, 5, 5));
+}
+
+// The calculators' own name for the memo: results of switch-over tables,
+// keyed by product pair.
+TEST(SwitchingTimeCache, CalculatorsNameTheMemoOverTheirResults) {
+  typedef aps::ISwitchingTimeCalculator::Cache CalculatorCache;
+  static_assert(std::is_same<CalculatorCache, aps::SwitchTimeCache<aps::SwitchDur::Result>>::value,
+                "the calculators' memo holds switch-over results");
+  static_assert(std::is_same<decltype(CalculatorCache::Key::result), boost::shared_ptr<aps::SwitchDur::Result>>::value,
+                "a key carries its result");
+  CalculatorCache cache(10000);
+  const auto result = boost::make_shared<aps::SwitchDur::Result>();
+  cache.cache(product(1), product(2), result);
+  EXPECT_EQ(cache.get(product(1), product(2)), result);
+  EXPECT_FALSE(cache.get(product(2), product(1)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Working calendars: normalising bound slots into an ordered, gap-free
 // calendar grouped by shift, checked case by case and against a one-minute
 // grid model on random small calendars; day templates and daily windows.
+#include "kernel/obj/Resource.h"
 #include "kernel/obj/TimeRange.h"
 #include "kernel/obj/TimeRangeRecord.h"
 #include "kernel/obj/WorkingTime.h"
@@ -331,6 +332,24 @@ TEST(WorkingTimeWindow, SplitsTheWindowByRangesInTheirOrder) {
     WorkingTime::gainSlots(hours(8), hours(18), c.ranges, out, at(0));
     expectSlots(out, c.expected);
   }
+}
+
+// The builders are also reached under the resource's names.
+TEST(WorkingTimeWindow, TheResourceNamesLayTheSameSlots) {
+  const std::vector<aps::Resource::TimeRangeRecord> day = {{"valid", hours(8), hours(12)},
+                                                           {"invalid", hours(12), hours(13)}};
+  WorkingTime::Slots viaResource, direct;
+  aps::Resource::gain_slots(day, viaResource, at(0));
+  WorkingTime::gainSlots(day, direct, at(0));
+  EXPECT_EQ(describe(viaResource), describe(direct));
+  ASSERT_EQ(viaResource.size(), 2u);
+
+  viaResource.clear();
+  direct.clear();
+  aps::Resource::gain_slots(hours(8), hours(18), ranges({{9, 10}, {14, 16}}), viaResource, at(0));
+  WorkingTime::gainSlots(hours(8), hours(18), ranges({{9, 10}, {14, 16}}), direct, at(0));
+  EXPECT_EQ(describe(viaResource), describe(direct));
+  EXPECT_EQ(viaResource.size(), 5u);
 }
 
 TEST(WorkingTimeWindow, CoversTheWindowOnceOnRandomRanges) {

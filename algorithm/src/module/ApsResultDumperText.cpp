@@ -18,6 +18,7 @@
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/utility/DataDumper.h"
+#include "kernel/utility/DelimitedText.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "libkestrel/utility/AutoCreateDirFileStream.h"
 
@@ -27,18 +28,6 @@ namespace {
 
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
-
-// A field as it may stand between separators: quoted, with its quotes
-// doubled, when it holds the separator, a quote or a line break.
-std::string field(const std::string& text) {
-  if (text.find_first_of(split + "\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 template <class T>
 std::string number(const T& value) {
@@ -57,7 +46,7 @@ std::string dateText(const boost::gregorian::date& d) {
 void writeRow(std::ostream& out, const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) out << split;
-    out << field(fields[i]);
+    out << aps::delimited::field(fields[i], split);
   }
   out << '\n';
 }

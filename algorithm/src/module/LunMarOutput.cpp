@@ -25,6 +25,7 @@
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/utility/DataDumper.h"
+#include "kernel/utility/DelimitedText.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "objweave/Binder.h"
 
@@ -46,29 +47,8 @@ OrderIndex indexOrders(const aps::ApsContext& context) {
   return index;
 }
 
-// Quoted only where the text would otherwise end the lunMarField or the row early.
-std::string lunMarField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-// Every "#" cuts, so empty parts count.
-std::vector<std::string> hashParts(const std::string& id) {
-  std::vector<std::string> parts(1);
-  for (const char c : id) {
-    if (c == '#') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
+// Quoted only where the text would otherwise end the field or the row early.
+std::string lunMarField(const std::string& text) { return aps::delimited::field(text, split); }
 
 std::string productCodeOf(const aps::Operation& described) {
   if (!described.getPlanUnit()) return "";
@@ -124,7 +104,7 @@ void writeRows(const aps::OperationSchedule& schedule, int priority, const aps::
   for (const Json::Value& element : merged->value) {
     const std::string id = element.isString() ? element.asString() : aps::Spec::valueText(element);
     const std::string codes = LunMarOutput::toOriginalCodes(id);
-    const std::string orderId = hashParts(id).front();
+    const std::string orderId = aps::delimited::hashParts(id).front();
     const auto order = orders.find(orderId);
     if (order == orders.end()) {
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), std::string(LunMarOutput::ClassName()) + ": no original order " +
@@ -219,13 +199,11 @@ void LunMarOutput::format(const aps::Operation* placed, const aps::Operation* de
 }
 
 std::string LunMarOutput::toOriginalCodes(const std::string& id) {
-  const std::vector<std::string> parts = hashParts(id);
-  if (parts.size() == 4) {
-    return lunMarField(parts[0]) + split + lunMarField(parts[1]) + split + lunMarField(parts[2]) + split + lunMarField(parts[3]) + split +
-           split;
-  }
-  if (parts.size() == 2) return split + split + split + split + lunMarField(parts[0]) + split + lunMarField(parts[1]);
-  throw std::runtime_error(" operation id split # error, " + id);
+  const std::vector<std::string> columns = aps::delimited::originalCodes(id);
+  if (columns.empty()) throw std::runtime_error(" operation id split # error, " + id);
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) text += (i == 0 ? "" : split) + lunMarField(columns[i]);
+  return text;
 }
 
 void LunMarOutput::formatSpecs(const std::vector<std::string>& keys, const std::vector<aps::Spec*>& specs,

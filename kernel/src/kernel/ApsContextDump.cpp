@@ -32,6 +32,7 @@
 #include "kernel/obj/SpecKey.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkOrder.h"
+#include "kernel/utility/DelimitedText.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "libkestrel/utility/AutoCreateDirFileStream.h"
 #include "libkestrel/utility/StringIndent.h"
@@ -52,35 +53,12 @@ std::string pathIn(const std::string& folder, const char* name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::vector<std::string> splitAtHash(const std::string& id) {
-  std::vector<std::string> segments(1);
-  for (char c : id) {
-    if (c == '#') {
-      segments.emplace_back();
-    } else {
-      segments.back() += c;
-    }
-  }
-  return segments;
-}
-
 // Columns "任务单" to "工序名称" of an id. An id of another shape fills none
 // of them; the id itself still stands in the first column.
-std::vector<std::string> toOriginalCodes(const std::string& id) {
-  const std::vector<std::string> segments = splitAtHash(id);
-  if (segments.size() == 4) return {segments[0], segments[1], segments[2], segments[3], "", ""};
-  if (segments.size() == 2) return {"", "", "", "", segments[0], segments[1]};
-  return std::vector<std::string>(6);
-}
-
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
+std::vector<std::string> originalCodeColumns(const std::string& id) {
+  std::vector<std::string> columns = delimited::originalCodes(id);
+  if (columns.empty()) columns.resize(6);
+  return columns;
 }
 
 void appendSpecs(const std::vector<std::string>& names, const std::vector<Spec*>& specs,
@@ -132,7 +110,7 @@ std::string productCodeOf(const Operation& parent) {
 void writeLine(std::ostream& out, const std::string& id, const std::string& code, const Placement& placement,
                int priority, const std::string& productCode, const Operation& parent, const Order* order) {
   std::vector<std::string> fields{id};
-  for (std::string& column : toOriginalCodes(id)) fields.push_back(std::move(column));
+  for (std::string& column : originalCodeColumns(id)) fields.push_back(std::move(column));
   fields.insert(fields.end(), {code, placement.resourceCode, placement.begin, placement.end, placement.quantity,
                                std::to_string(priority), productCode});
   appendSpecs(operation_keys, parent.getSpecs(), fields);
@@ -142,7 +120,7 @@ void writeLine(std::ostream& out, const std::string& id, const std::string& code
   } else {
     fields.insert(fields.end(), order_keys.size(), "");
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) out << (i == 0 ? "" : ",") << csvField(fields[i]);
+  for (std::size_t i = 0; i < fields.size(); ++i) out << (i == 0 ? "" : ",") << delimited::field(fields[i]);
   out << "\n";
 }
 
@@ -183,7 +161,7 @@ void format(const Operation* op, const Operation* parent, std::ostream& out, con
     if (!merged->value.isArray() && !merged->value.isObject()) return;
     for (const Json::Value& element : merged->value) {
       const std::string id = elementText(element);
-      const auto found = orders.find(splitAtHash(id).front());
+      const auto found = orders.find(delimited::hashParts(id).front());
       writeLine(out, id, "", placement, op->getPriority(), productCode, *parent,
                 found == orders.end() ? nullptr : found->second);
     }

@@ -1,12 +1,13 @@
 #include "ParameterStrategyHooks.h"
 
-#include <stdexcept>
-
+#include <boost/make_shared.hpp>
 #include <json/value.h>
 
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
+#include "kernel/strategy/ResourceCompareStrategy.h"
+#include "kernel/strategy/ScheduleComparator.h"
 #include "objweave/Binder.h"
 
 namespace aps {
@@ -26,10 +27,18 @@ Json::Value rawMember(objweave::Binder* binder, const std::string& key) {
 }  // namespace
 
 boost::shared_ptr<IScheduleComparator> bindResourceSort(objweave::Binder* binder, const std::string& key) {
-  if (!rawMember(binder, key).isNull()) {
-    throw objweave::ParseErrorException(key, "no resource compare strategy can be built");
-  }
-  return boost::shared_ptr<IScheduleComparator>();
+  typedef CompareWithWeight<ResourceCompareStrategy, IScheduleComparator> Weighted;
+  const Json::Value json = rawMember(binder, key);
+  if (json.isNull()) return {};
+  if (!json.isObject()) throw objweave::ParseErrorException(key, "shoulbe be a object");
+  // The comparator's own binding takes its classes from the "Resource
+  // Compare Strategy" register and gives the binder's register back after,
+  // also on error, so the parameter's later keys use their own.
+  auto* decoder = static_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp());
+  const boost::shared_ptr<Weighted> comparator = boost::make_shared<Weighted>();
+  objweave::bindUnderNode(
+      key, [&] { objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, comparator.get(), decoder); });
+  return comparator;
 }
 
 boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Binder* binder, const std::string& key) {

@@ -1,9 +1,8 @@
 #pragma once
 
 // The scheduling parameter's steps that need the insides of the operation
-// selection strategy and of the resource comparators. The resource
-// comparator cannot be built from configuration yet: that step refuses what
-// it cannot build, instead of holding a half-made strategy.
+// selection strategy and of the resource comparators, kept out of the
+// parameter's header so that its users need not see them.
 
 #include <string>
 
@@ -22,9 +21,11 @@ class IScheduleComparator;
 
 namespace parameter_hooks {
 
-// "sortStrategyForResource": a comparator over the listed resource compare
-// strategies, created under the "Resource Compare Strategy" register; empty
-// when the key is absent or null.
+// "sortStrategyForResource": a weighted comparator over the resource compare
+// strategies listed under "strategies", created from the "Resource Compare
+// Strategy" register; empty when the key is absent or null, or when the
+// binder encodes. Another member of the object is refused unless the
+// decoder is lenient.
 boost::shared_ptr<IScheduleComparator> bindResourceSort(objweave::Binder* binder, const std::string& key);
 
 // "sortStrategyForOperation": the selection strategy bound by its own keys

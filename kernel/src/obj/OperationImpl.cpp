@@ -63,8 +63,10 @@ boost::shared_ptr<WorkOrder> OperationImpl::getWorkOrder() const { return workOr
 boost::shared_ptr<PlanUnit> OperationImpl::getPlanUnit() const { return planUnit.lock(); }
 
 boost::shared_ptr<Product> OperationImpl::getWorkOrderProduct() const {
+  // Operations without a work order are loaded (with an ERROR line) and
+  // reach the comparators that ask for products; they make no product.
   const boost::shared_ptr<WorkOrder> order = workOrder.lock();
-  return order->product;
+  return order ? order->product : boost::shared_ptr<Product>();
 }
 
 void OperationImpl::resetMinDurWithPrev() { minTimeConstraint = time_duration(0, 0, 0); }

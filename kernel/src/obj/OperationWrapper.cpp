@@ -10,6 +10,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "obj/RoutingWalk.h"
 #include "obj/TickOrder.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
@@ -44,22 +45,6 @@ bool isPlaced(const boost::shared_ptr<OperationSchedule>& schedule) {
 const CandidateResourceImpl& recordOf(const CandidateResource& candidate) {
   BOOST_ASSERT(candidate.getImpl());
   return *candidate.getImpl();
-}
-
-// Calls `examine` with every last operation (one without a successor list)
-// reachable from `operation`, depth first, in list order; `operation` itself
-// when it has no successor list. The routing graph is free of cycles.
-template <class F>
-void visitLastOperations(const Operation* operation, F& examine) {
-  const OperationWrapper::Neighbours& nexts = operation->getNext4Routing();
-  if (!nexts) {
-    examine(operation);
-    return;
-  }
-  for (const Operation* next : *nexts) {
-    BOOST_ASSERT(next);
-    visitLastOperations(next, examine);
-  }
 }
 
 }  // namespace
@@ -165,7 +150,7 @@ boost::shared_ptr<WorkOrder> OperationWrapper::getTopWorkOrder() const {
     BOOST_ASSERT(order && top);
     if (tickLess(top->dueDate, order->dueDate)) top = order;
   };
-  visitLastOperations(this, examine);
+  routingwalk::lastOperations(this, examine);
   return top;
 }
 
@@ -179,7 +164,7 @@ boost::shared_ptr<CustomerOrder> OperationWrapper::getTopCustomerOrder() const {
     BOOST_ASSERT(first);
     if (!top || tickLess(first->dueDate, top->dueDate)) top = first;
   };
-  visitLastOperations(this, examine);
+  routingwalk::lastOperations(this, examine);
   return top;
 }
 
@@ -397,9 +382,5 @@ void OperationWrapper::decreaseCounter(const ptime& begin, const ptime& end) {
   const kernel::ICounter::Block block(begin, end, 1);
   for (const boost::shared_ptr<kernel::ICounter>& counter : over) counter->decrease(schedule_.get(), block);
 }
-
-// ---- not built yet: time-bound propagation, copies, result records -----------
-
-
 
 }  // namespace aps

@@ -16,6 +16,8 @@
 #include "kernel/obj/SpecList.h"
 #include "kernel/obj/SpecReq.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/obj/TimeRange.h"
+#include "kernel/obj/TimeRangeRecord.h"
 #include "kernel/obj/WorkingTime.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/schedulesContainer/SchedulesContainerFactory.h"
@@ -212,6 +214,17 @@ void Resource::setBind(objweave::Binder* binder, bool decoding) {
     }
   }
   (void)decoding;
+}
+
+void Resource::gain_slots(const std::vector<TimeRangeRecord>& records,
+                          std::vector<utility::TimeSlotWithEfficiency>& out, boost::posix_time::ptime day) {
+  WorkingTime::gainSlots(records, out, day);
+}
+
+void Resource::gain_slots(boost::posix_time::time_duration windowBegin, boost::posix_time::time_duration windowEnd,
+                          std::vector<TimeRange> ranges, std::vector<utility::TimeSlotWithEfficiency>& out,
+                          boost::posix_time::ptime day) {
+  WorkingTime::gainSlots(windowBegin, windowEnd, ranges, out, day);
 }
 
 }  // namespace aps

@@ -27,7 +27,10 @@ ResourceCompareStrategy::~ResourceCompareStrategy() = default;
 
 double ResourceCompareStrategy::getValue(const CompareParameter& parameter) const {
   if (tags) {
-    const std::set<std::string>& held = parameter.schedule->getOperation()->getTags();
+    // A placement not yet tied to an operation carries no tags.
+    const Operation* operation = parameter.schedule ? parameter.schedule->getOperation() : nullptr;
+    if (operation == nullptr) return 0.0;
+    const std::set<std::string>& held = operation->getTags();
     bool any = false;
     for (const std::string& tag : *tags) {
       if (held.count(tag)) {
@@ -68,7 +71,7 @@ double ResourceCompareStrategy::comp(const ScheduleComparatorParameter& given) c
     }
   }
 
-  if (overDueDate) {
+  if (overDueDate && p.first->getOperation() != nullptr) {
     const boost::shared_ptr<WorkOrder> order = p.first->getOperation()->getWorkOrder();
     if (order) {
       const bool late1 = order->dueDate < p.first->endTime();

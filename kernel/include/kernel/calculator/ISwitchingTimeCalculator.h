@@ -6,6 +6,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "kernel/calculator/SwitchTimeCache.h"
 #include "kernel/kernel/ApsObject.h"
 #include "kernel/obj/SwitchDur.h"
 
@@ -43,6 +44,9 @@ class ISwitchingTimeCalculator : public ApsObject {
     const SwitchDur* switchDur = nullptr;
     boost::posix_time::ptime time;
   };
+
+  // The memo of results per product pair that a calculator may own.
+  typedef SwitchTimeCache<SwitchDur::Result> Cache;
 
   ~ISwitchingTimeCalculator() override;
 

@@ -67,7 +67,7 @@ class OperationImpl : public IOperation {
   boost::posix_time::ptime getOriginalLatestEnd() const override { return latestEndTime; }
   const std::vector<boost::shared_ptr<OutputProduct>>& getOutputItems() const override { return outputItems; }
   const std::vector<boost::shared_ptr<InputProduct>>& getInputItems() const override { return inputItems; }
-  // Needs a live work order.
+  // Empty without a live work order.
   boost::shared_ptr<Product> getWorkOrderProduct() const override;
   ConnTypeEnum::Type getConnType(const CandidateResource*) const override { return connType; }
   boost::posix_time::time_duration getMinDurWithPrev(const CandidateResource*) const override {

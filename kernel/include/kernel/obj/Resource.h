@@ -42,6 +42,7 @@ class ApsContext;
 class CandidateResource;
 class Operation;
 struct TimeRange;
+struct TimeRangeRecord;
 
 // A machine, line, tool or person that operations are placed on. It holds
 // what its record says (identity, grouping, line, tags, calendar, capacity
@@ -175,6 +176,16 @@ class Resource : public boost::enable_shared_from_this<Resource>,
       std::set<objweave::EnumHelper<ScheduleTypeEnum>> subTaskTypes);
   // The same for one range, taking process, setup and cleanup pieces.
   static boost::shared_ptr<CandidateResource> genDummyResource(ApsContext* context, TimeRange range, Operation* op);
+
+  // The calendar builders under the resource's own names, for code that
+  // lays day templates and daily windows through the resource; they are
+  // WorkingTime::gainSlots.
+  typedef aps::TimeRangeRecord TimeRangeRecord;
+  static void gain_slots(const std::vector<TimeRangeRecord>& records,
+                         std::vector<utility::TimeSlotWithEfficiency>& out, boost::posix_time::ptime day);
+  static void gain_slots(boost::posix_time::time_duration windowBegin, boost::posix_time::time_duration windowEnd,
+                         std::vector<TimeRange> ranges, std::vector<utility::TimeSlotWithEfficiency>& out,
+                         boost::posix_time::ptime day);
 
  protected:
   std::unique_ptr<kernel::SchedulesContainer> fixed_;
