@@ -4,7 +4,9 @@
 // the work and the placements a row gives (missing work orders included),
 // the plan-unit count through the kernel's sort with its plan-unit table,
 // the predecessors' end, and the finished share of the predecessors over
-// matching pieces, virtual links, repeated paths and a routing cycle.
+// matching pieces, virtual links, repeated paths and a routing cycle; and
+// the rules a plain job shop leaves undecided, each deciding through the
+// kernel's sort and pop once the two operations' values differ.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -12,18 +14,22 @@
 #include <list>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlanUnitOperation.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/kernel/DirectionEnum.h"
 #include "kernel/manager/FulfillmentManager.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/WorkOrder.h"
+#include "kernel/strategy/BestMatchWithPrevStrategy.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/OperationCompareParameter.h"
 #include "objweave/Binder.h"
@@ -121,8 +127,85 @@ class AggregateOrderingRules : public testsupport::TempDirTest {
   }
 
   std::vector<boost::shared_ptr<aps::WorkOrder>> orders_;
+  // The plan units a sort is given.
+  std::list<aps::PlanUnit*> units_;
+
+ public:
+  // Setters of the decision rows, each giving `op` one value a rule reads
+  // (public, so that the test can take their addresses).
+  void leftOne(PlanOperation& op) { leftIn(op, 1); }
+  void leftTwo(PlanOperation& op) { leftIn(op, 2); }
+  void window1h(PlanOperation& op) { inOrderWithWindow(op, hours(1)); }
+  void window2h(PlanOperation& op) { inOrderWithWindow(op, hours(2)); }
+  void prevOpen(PlanOperation& op) { after(op, operation(op.getId() + "-prev")); }
+  void prevFinished(PlanOperation& op) {
+    PlanOperation* prev = operation(op.getId() + "-prev");
+    prev->addTag("finished");
+    after(op, prev);
+  }
+  void prevEnds9(PlanOperation& op) { after(op, placedUntil(op.getId() + "-prev", at(9))); }
+  void prevEnds10(PlanOperation& op) { after(op, placedUntil(op.getId() + "-prev", at(10))); }
+  void lastAt8To9(PlanOperation& op) { lastPlaced(op, at(8), at(9)); }
+  void lastAt8To10(PlanOperation& op) { lastPlaced(op, at(8), at(10)); }
+  void lastAt9To10(PlanOperation& op) { lastPlaced(op, at(9), at(10)); }
+  void window8To18(PlanOperation& op) {
+    op.earliest = at(8);
+    op.latest = at(18);
+  }
+  void window9To17(PlanOperation& op) {
+    op.earliest = at(9);
+    op.latest = at(17);
+  }
 
  private:
+  // `op` first in a plan unit of `count` open operations, listed for sorts.
+  void leftIn(PlanOperation& op, int count) {
+    auto order = boost::make_shared<aps::WorkOrder>();
+    order->id = "WO-" + op.getId();
+    orders_.push_back(order);
+    auto planUnit = boost::make_shared<aps::PlanUnit>();
+    planUnit->id = op.getId() + "-U";
+    order->planUnits.push_back(planUnit);
+    op.workOrder = order;
+    op.planUnit = planUnit;
+    planUnit->operations.push_back(shared(op));
+    for (int i = 1; i < count; ++i) {
+      PlanOperation* other = operation(op.getId() + "-" + std::to_string(i));
+      other->workOrder = order;
+      other->planUnit = planUnit;
+      planUnit->operations.push_back(operations_.back());
+    }
+    units_.push_back(planUnit.get());
+  }
+  void inOrderWithWindow(PlanOperation& op, time_duration window) {
+    auto order = boost::make_shared<aps::WorkOrder>();
+    order->id = "WO-" + op.getId();
+    order->earliestBeginTime = at(8);
+    order->dueDate = at(8) + window;
+    orders_.push_back(order);
+    op.workOrder = order;
+  }
+  void after(PlanOperation& op, PlanOperation* prev) {
+    op.prevs = boost::make_shared<std::vector<aps::Operation*>>(std::vector<aps::Operation*>{prev});
+  }
+  PlanOperation* placedUntil(const std::string& id, ptime end) {
+    PlanOperation* placed = operation(id);
+    place(*placed, end);
+    return placed;
+  }
+  void lastPlaced(PlanOperation& op, ptime start, ptime end) {
+    op.last = boost::make_shared<aps::Operation::LastScheduleInfo>();
+    op.last->processStart = start;
+    op.last->processEnd = end;
+  }
+  const boost::shared_ptr<PlanOperation>& shared(const PlanOperation& op) const {
+    for (const boost::shared_ptr<PlanOperation>& owned : operations_) {
+      if (owned.get() == &op) return owned;
+    }
+    throw std::logic_error("not an operation of this test: " + op.getId());
+  }
+
+
   boost::shared_ptr<aps::Resource> machine_;
   std::vector<boost::shared_ptr<PlanOperation>> operations_;
 };
@@ -380,6 +463,84 @@ TEST_F(AggregateOrderingRules, PrevFinishedPutsTheLessFinishedRoutingFirst) {
   done->prevs = boost::make_shared<std::vector<aps::Operation*>>(std::vector<aps::Operation*>{finished});
   EXPECT_TRUE(natureLess(*rule, half, done));
   EXPECT_FALSE(natureLess(*rule, done, half));
+}
+
+// Prefers the operation with the given id to any other, the way a
+// best-match rule prefers the operation that continues the previous one.
+class PrefersOperation : public aps::BestMatchWithPrevStrategy {
+ public:
+  explicit PrefersOperation(std::string id) : id_(std::move(id)) {}
+  int compare(const aps::Operation* first, const aps::Operation* second) const override {
+    const bool a = first->getId() == id_;
+    const bool b = second->getId() == id_;
+    return a && !b ? 0 : b && !a ? 1 : 2;
+  }
+  using aps::BestMatchWithPrevStrategy::compare;
+
+ private:
+  std::string id_;
+};
+
+// Each row gives two operations values that differ under one rule: `low`
+// comes first under "ASC". The one the rule puts first is named "z", so the
+// key order, which decides when the rule does not, puts it last; the sort
+// must put it first from either input order, and the pop must take it even
+// though the best match prefers "a", which it may only do among operations
+// the rule ranks equal.
+TEST_F(AggregateOrderingRules, EachRuleDecidesThroughSortAndPopWhenItsValuesDiffer) {
+  struct Case {
+    const char* rule;
+    const char* what;
+    void (AggregateOrderingRules::*low)(PlanOperation&);
+    void (AggregateOrderingRules::*high)(PlanOperation&);
+  };
+  const Case cases[] = {
+      {"leftCountForOperation", "one operation left in the plan unit before two", &AggregateOrderingRules::leftOne,
+       &AggregateOrderingRules::leftTwo},
+      {"leftDurForWorkOrder", "a window of 1 h before 2 h", &AggregateOrderingRules::window1h,
+       &AggregateOrderingRules::window2h},
+      {"prevFinishedProportion", "no predecessor finished before the one finished",
+       &AggregateOrderingRules::prevOpen, &AggregateOrderingRules::prevFinished},
+      {"prevBeginTime", "a predecessor ending at 9:00 before one ending at 10:00", &AggregateOrderingRules::prevEnds9,
+       &AggregateOrderingRules::prevEnds10},
+      {"lastEndTimeForOperation", "last placed until 9:00 before until 10:00", &AggregateOrderingRules::lastAt8To9,
+       &AggregateOrderingRules::lastAt8To10},
+      {"lastStartTimeForOperation", "last placed from 8:00 before from 9:00", &AggregateOrderingRules::lastAt8To10,
+       &AggregateOrderingRules::lastAt9To10},
+      {"earlistStartForOperation", "earliest start 8:00 before 9:00", &AggregateOrderingRules::window8To18,
+       &AggregateOrderingRules::window9To17},
+      {"latestEndForOperation", "latest end 17:00 before 18:00", &AggregateOrderingRules::window9To17,
+       &AggregateOrderingRules::window8To18},
+  };
+  for (const Case& c : cases) {
+    for (const aps::CompareOrderEnum::Type order : {aps::CompareOrderEnum::ASC, aps::CompareOrderEnum::DESC}) {
+      const bool ascending = order == aps::CompareOrderEnum::ASC;
+      SCOPED_TRACE(std::string(c.rule) + (ascending ? " ASC: " : " DESC: ") + c.what);
+      orders_.clear();
+      units_.clear();
+      PlanOperation* z = operation("z");
+      PlanOperation* a = operation("a");
+      (this->*(ascending ? c.low : c.high))(*z);
+      (this->*(ascending ? c.high : c.low))(*a);
+      const boost::shared_ptr<Rule> rule = ruleNamed(c.rule);
+      rule->order = order;
+
+      aps::DefaultOperationSelectStrategy selection;
+      selection.strategies = {rule};
+      for (const std::list<aps::Operation*>& input : {std::list<aps::Operation*>{a, z}, {z, a}}) {
+        std::list<aps::Operation*> operations = input;
+        aps::OperationSortParameter parameter(operations, units_);
+        selection.sort(parameter);
+        EXPECT_EQ((std::list<aps::Operation*>{z, a}), operations) << "sorted from " << input.front()->getId();
+      }
+
+      selection.init(boost::make_shared<aps::DirectionEnum::Type>(aps::DirectionEnum::Positive));
+      selection.checkNeighbor = false;
+      selection.bestMatch = boost::make_shared<PrefersOperation>("a");
+      std::list<aps::Operation*> operations{z, a};
+      EXPECT_EQ(z, selection.popOperation(operations));
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 
 #include <boost/assert.hpp>
+#include <boost/optional.hpp>
 
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/SchedulingParameter.h"
@@ -182,6 +183,11 @@ bool DefaultOperationSelectStrategy::isEligible(const Operation* operation) cons
 Operation* DefaultOperationSelectStrategy::popOperation(std::list<Operation*>& operations) const {
   auto reference = operations.end();
   auto chosen = operations.end();
+  // The comparators see the plan units here as a sort shows them: a table by
+  // id, of the plan units of the listed operations (the ones compared).
+  // Built once, and only when a second operation competes.
+  std::list<PlanUnit*> listedUnits;
+  boost::optional<OperationSortParameter> listed;
   for (auto it = operations.begin(); it != operations.end(); ++it) {
     if (!isEligible(*it)) continue;
     if (reference == operations.end()) {
@@ -189,9 +195,16 @@ Operation* DefaultOperationSelectStrategy::popOperation(std::list<Operation*>& o
       if (!bestMatch) break;
       continue;
     }
+    if (!listed) {
+      for (const Operation* operation : operations) {
+        const boost::shared_ptr<PlanUnit> unit = operation ? operation->getPlanUnit() : boost::shared_ptr<PlanUnit>();
+        if (unit) listedUnits.push_back(unit.get());
+      }
+      listed.emplace(operations, listedUnits);
+    }
     // Only operations the comparators rank equal to the first eligible one
     // compete; the list is sorted, so the first that differs ends the run.
-    if (separate(*it, *reference, nullptr) != 0) break;
+    if (separate(*it, *reference, &listed->planUnitTable) != 0) break;
     if (bestMatch->compare(*it, *chosen) == kSelectFirstBetter) chosen = it;
   }
   if (chosen == operations.end()) return nullptr;
