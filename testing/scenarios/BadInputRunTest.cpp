@@ -55,7 +55,7 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
       // Values that parse but no plan can honour.
       {"horizon that ends before it begins",
        [] { replaceIn("conf.json", "\"endTime\": \"2026-01-31 00:00:00\"", "\"endTime\": \"2026-01-01 00:00:00\""); },
-       {"conf.json", "confLoader.endTime [2026-01-01 00:00:00] lies before beginTime [2026-01-05 00:00:00]"}},
+       {"conf.json", "modules.0.endTime [2026-01-01 00:00:00] lies before beginTime [2026-01-05 00:00:00]"}},
       {"negative fixed duration",
        [] { replaceIn("input/operation.json", "\"fixedDur\": \"02:00:00\"", "\"fixedDur\": \"-02:00:00\""); },
        {"input/operation.json", "fixedDur [-02:00:00] must not be negative"}},
