@@ -262,6 +262,8 @@ TEST_F(ApsConfLoaderTest, ConfigurationErrorsNameTheirKey) {
       {R"({"outputFolder": "out", "operationAssignStrategy": "earliestAvailable"})",
        "operationAssignStrategy N3aps19OperationAssignEnum4TypeE value is [earliestAvailable]"},
       {R"({"outputFolder": "out", "beginTime": "tomorrow"})", "beginTime cant not parse [tomorrow] as time"},
+      {R"({"outputFolder": "out", "beginTime": "2026-01-31 00:00:00", "endTime": "2026-01-05 00:00:00"})",
+       "endTime [2026-01-05 00:00:00] lies before beginTime [2026-01-31 00:00:00]"},
       {R"({"outputFolder": "out", "colour": "red"})", " unknown json key:[colour]"},
       // Only the resource-selection rules take a single name.
       {R"({"outputFolder": "out", "operatorSortStrategy": "orderProbe"})",

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 #include <log4cplus/loglevel.h>
 
 #include "DataLoaderFixture.h"
@@ -98,8 +99,11 @@ TEST_F(DataLoaderBacklog, BacklogKeepsFileOrderAndDuplicatesAndTakesParentsOfChi
       << log.text();
 }
 
-TEST_F(DataLoaderBacklog, NoFileOrAnEmptyListLeavesTheBacklogEmptyWithoutMessages) {
+// No file is no error, but a run that plans nothing says why; an empty list
+// is what the planner wrote.
+TEST_F(DataLoaderBacklog, NoFileOrAnEmptyListLeavesTheBacklogEmptyAndOnlyNoFileIsReported) {
   for (const char* content : {static_cast<const char*>(nullptr), "[]"}) {
+    SCOPED_TRACE(content ? content : "no file");
     aps::ApsContext context;
     load(context, "[" + op("A") + "]");
     boost::filesystem::remove("input/operationsNeedSchedule.json");
@@ -107,7 +111,48 @@ TEST_F(DataLoaderBacklog, NoFileOrAnEmptyListLeavesTheBacklogEmptyWithoutMessage
     testsupport::LogCapture log;
     loadBacklog(context);
     EXPECT_TRUE(context.backlogOperations.empty());
-    EXPECT_TRUE(log.records().empty()) << log.text();
+    if (content) {
+      EXPECT_TRUE(log.records().empty()) << log.text();
+    } else {
+      ASSERT_EQ(1u, log.records().size()) << log.text();
+      EXPECT_EQ(log4cplus::WARN_LOG_LEVEL, log.records()[0].level);
+      EXPECT_EQ("filename:" + inputPath("operationsNeedSchedule.json") + " not found, no operation is to be planned!",
+                log.records()[0].message);
+    }
+  }
+}
+
+// Operations that no step will place carry their reason from the start: the
+// second record of an id (no lookup finds it) and whatever the backlog leaves
+// out, sub-operations following their parent.
+TEST_F(DataLoaderBacklog, OperationsLeftOutOfThePlanningCarryTheirReason) {
+  struct Row {
+    const char* backlog;  // null: no file
+    std::vector<std::string> reasons;  // per operation of getAllOperations, "" for none
+  };
+  const std::vector<Row> rows = {
+      {R"(["A", "B"])", {"", "", "", "DUPLICATE_OPERATION_ID", "NOT_IN_BACKLOG"}},
+      {R"(["A"])", {"", "NOT_IN_BACKLOG", "NOT_IN_BACKLOG", "DUPLICATE_OPERATION_ID", "NOT_IN_BACKLOG"}},
+      {nullptr, {"NOT_IN_BACKLOG", "NOT_IN_BACKLOG", "NOT_IN_BACKLOG", "DUPLICATE_OPERATION_ID", "NOT_IN_BACKLOG"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.backlog ? row.backlog : "no file");
+    aps::ApsContext context;
+    testsupport::LogCapture quiet;
+    load(context, "[" + op("A") + "," + op("B") + "," + op("C", R"(, "parentId": "B")") + "," +
+                      op("A", R"(, "operationCode": "second")") + "," + op("D") + "]");
+    boost::filesystem::remove("input/operationsNeedSchedule.json");
+    if (row.backlog) writeInput("operationsNeedSchedule.json", row.backlog);
+    loadBacklog(context);
+    std::vector<std::string> reasons;
+    for (const aps::Operation* operation : context.getAllOperations()) {
+      const Json::Value held = operation->getFailedReason();
+      std::string types;
+      for (const Json::Value& reason : held) types += (types.empty() ? "" : ",") + reason["type"].asString();
+      reasons.push_back(types);
+    }
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "A", "D"}), idsOf(context.getAllOperations()));
+    EXPECT_EQ(row.reasons, reasons);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
 
 #include "DataLoaderFixture.h"
 #include "fakes/SwitchPlant.h"
@@ -21,6 +22,7 @@
 #include "kernel/obj/SwitchDur.h"
 #include "kernel/obj/SwitchDurInfo.h"
 #include "objweave/ParseErrorException.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/Thrown.h"
 
 namespace algorithm_test {
@@ -242,6 +244,50 @@ TEST_F(DataLoaderDurations, TransportRowsReplaceTheManagersAndNoFileKeepsThem) {
   makeLoader()->loadTransportationDur();
   EXPECT_EQ(boost::posix_time::minutes(20), manager.getTransportationDur("P", "A", "B"));
   EXPECT_EQ(boost::posix_time::minutes(20), manager.getTransportationDur("Q", "A", "B"));
+  manager.updateTransportations({});
+}
+
+// A switch row for a loaded resource under a group that resource is not in,
+// and a transport row between resources the plant does not hold, reach
+// nothing. Each is named once, and loading goes on as before; rows for
+// resources the run does not load at all are routine for switch files.
+TEST_F(DataLoaderDurations, RowsThatReachNoResourceAreNamedOncePerRow) {
+  const std::string tools = R"("prev": {"resourceId": "T1"}, "next": {"resourceId": "T2"})";
+  writeInput("switchDurForTool.json", R"([{"resourceGroupId": "G1", "resourceId": "R3", )" + tools + R"(},
+      {"resourceGroupId": "G2", "resourceId": "R3", )" + tools + R"(},
+      {"resourceGroupId": "G9", "resourceId": "R9", )" + tools + R"(},
+      {"resourceGroupId": "*", "resourceId": "R1", )" + tools + "}]");
+  writeInput("transportationDuration.json", R"([{"prevResourceId": "R1", "nextResourceId": "R3", "dur": "00:20:00"},
+      {"prevResourceId": "R1", "nextResourceId": "R9", "dur": "00:20:00"},
+      {"prevResourceId": "*", "nextResourceId": "X", "dur": "00:20:00"},
+      {"prevResourceId": "Y", "nextResourceId": "X", "dur": "00:20:00"}])");
+  aps::ApsContext context;
+  addResources(context);
+  testsupport::LogCapture log;
+  makeLoader()->loadSwitchDurInfo(&context);
+  makeLoader()->loadTransportationDur(&context);
+
+  const std::vector<std::string> expected = {
+      inputPath("switchDurForTool.json") +
+          "[0] resourceGroupId:[G1] resourceId:[R3]: the resource's groupId in the resource file is [G2], the row "
+          "applies to no resource!",
+      inputPath("transportationDuration.json") +
+          "[1] nextResourceId:[R9] not found in the resource file, the row is never used!",
+      inputPath("transportationDuration.json") +
+          "[2] nextResourceId:[X] not found in the resource file, the row is never used!",
+      inputPath("transportationDuration.json") +
+          "[3] prevResourceId:[Y] nextResourceId:[X] not found in the resource file, the row is never used!",
+  };
+  std::vector<std::string> warnings;
+  for (const testsupport::LogCapture::Record& record : log.records()) {
+    EXPECT_EQ(log4cplus::WARN_LOG_LEVEL, record.level) << record.message;
+    warnings.push_back(record.message);
+  }
+  EXPECT_EQ(expected, warnings);
+  ASSERT_TRUE(context.resources[2]->switchDur);
+  EXPECT_EQ(1u, context.resources[2]->switchDur->toolSwitchDurs.size()) << "the G2 row only";
+  aps::TransportationDurMgr& manager = aps::TransportationDurMgr::instance();
+  EXPECT_EQ(boost::posix_time::minutes(20), manager.getTransportationDur("P", "R1", "R9")) << "the rows are kept";
   manager.updateTransportations({});
 }
 

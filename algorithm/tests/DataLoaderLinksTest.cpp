@@ -6,6 +6,7 @@
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
 
 #include "DataLoaderFixture.h"
 #include "kernel/obj/CustomerOrder.h"
@@ -52,6 +53,7 @@ TEST_F(DataLoaderLinks, RecordsLinkOperationsOrAttachCustomerOrdersByTheirTypes)
     std::vector<std::string> nextOfA;
     std::vector<std::string> prevOfB;
     std::vector<int> ordersOfA;  // quantities of the attached orders
+    std::string warning;         // after the file's path; empty: nothing logged
   };
   const std::vector<Row> rows = {
       {"work order link, the later id key wins",
@@ -63,7 +65,13 @@ TEST_F(DataLoaderLinks, RecordsLinkOperationsOrAttachCustomerOrdersByTheirTypes)
        {}, {}, {1, 3}},
       {"purchase order supply", R"({"demand": {"operationId": "B"}, "supply": {"operationId": "A", "type": "PURCHASE_ORDER_SUPPLY"}})",
        {}, {}, {}},
-      {"ids that name nothing", R"({"demand": {"operationId": "Z"}, "supply": {"operationId": "A"}})", {}, {}, {}},
+      {"a demand that names no operation", R"({"demand": {"operationId": "Z"}, "supply": {"operationId": "A"}})", {},
+       {}, {}, "[0] demand operation:[Z] not found, the record is skipped!"},
+      {"neither id names an operation", R"({"demand": {"operationId": "Z"}, "supply": {"operationId": "Y"}})", {}, {},
+       {}, "[0] supply operation:[Y] demand operation:[Z] not found, the record is skipped!"},
+      {"a customer order supplied by no operation",
+       R"({"demand": {"operationId": "C1", "type": "CUSTOMER_ORDER_DEMAND"}, "supply": {"operationId": "Y"}})", {}, {},
+       {}, "[0] supply operation:[Y] not found, the record is skipped!"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -79,7 +87,13 @@ TEST_F(DataLoaderLinks, RecordsLinkOperationsOrAttachCustomerOrdersByTheirTypes)
     std::vector<int> orders;
     for (const auto& attached : operation(context, "A").getCustomerOrders()) orders.push_back(attached->quantity);
     EXPECT_EQ(row.ordersOfA, orders);
-    EXPECT_TRUE(log.records().empty()) << log.text();
+    if (row.warning.empty()) {
+      EXPECT_TRUE(log.records().empty()) << log.text();
+    } else {
+      ASSERT_EQ(1u, log.records().size()) << log.text();
+      EXPECT_EQ(log4cplus::WARN_LOG_LEVEL, log.records()[0].level);
+      EXPECT_EQ(inputPath("fulfillment.json") + row.warning, log.records()[0].message);
+    }
   }
 }
 

@@ -33,19 +33,28 @@ std::vector<aps::Operation*> listOf(const aps::ApsContext& context) {
   return operations;
 }
 
-TEST_F(DataLoaderOperations, LinksAreStoredAsWrittenAndTotalsCountThePlanUnits) {
+// Forward planning reads predecessors and backward planning successors, so a
+// link written on one side only must reach the other side too.
+TEST_F(DataLoaderOperations, OneSidedLinksReachBothSidesAndTotalsCountThePlanUnits) {
   aps::ApsContext context;
   loadThroughOperations(context, "[" + op("A", R"(, "nextOperationId": "B", "colour": "red")") + "," +
-                                     op("B") + "," + op("C", R"(, "prevOperationId": "B")") + "]");
+                                     op("B") + "," + op("C", R"(, "prevOperationId": "B")") + "," +
+                                     op("S", R"(, "parentId": "A", "prevOperationId": "C")") + "]");
   const std::vector<aps::Operation*> operations = listOf(context);
-  ASSERT_EQ(3u, operations.size());
+  ASSERT_EQ(4u, operations.size());
+  EXPECT_EQ(std::vector<std::string>{}, idsOf(operations[0]->getPrev4Routing()));
   EXPECT_EQ(std::vector<std::string>{"B"}, idsOf(operations[0]->getNext4Routing()));
-  EXPECT_EQ(std::vector<std::string>{}, idsOf(operations[1]->getPrev4Routing()));
-  EXPECT_EQ(std::vector<std::string>{}, idsOf(operations[1]->getNext4Routing()));
+  EXPECT_EQ(std::vector<std::string>{"A"}, idsOf(operations[1]->getPrev4Routing()));
+  EXPECT_EQ(std::vector<std::string>{"C"}, idsOf(operations[1]->getNext4Routing()));
   EXPECT_EQ(std::vector<std::string>{"B"}, idsOf(operations[2]->getPrev4Routing()));
+  // A sub-operation's own links give way to its parent's when it is
+  // attached, so they are not mirrored onto its neighbours.
+  EXPECT_EQ(std::vector<std::string>{}, idsOf(operations[2]->getNext4Routing()));
+  EXPECT_EQ(std::vector<std::string>{"C"}, idsOf(operations[3]->getPrev4Routing()));
   // The links point at the loaded operations, not at stand-ins.
   EXPECT_EQ(operations[1], operations[0]->getNext4Routing()->front());
-  EXPECT_EQ(operations[1], operations[2]->getPrev4Routing()->front());
+  EXPECT_EQ(operations[0], operations[1]->getPrev4Routing()->front());
+  EXPECT_EQ(operations[2], operations[1]->getNext4Routing()->front());
 
   const aps::WorkOrder& order = *context.workOrders.front();
   EXPECT_EQ(3u, order.operationCount);
@@ -70,6 +79,24 @@ TEST_F(DataLoaderOperations, DuplicateIdKeepsBothRecordsAndReferencesTakeTheFirs
   EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "operation:A has exist!")) << log.text();
   ASSERT_EQ(1u, operations[2]->getPrev4Routing()->size());
   EXPECT_EQ(operations[0], operations[2]->getPrev4Routing()->front());
+}
+
+// The same record twice, word for word, is one operation written twice: it is
+// kept once, in the list and in its plan unit, and named in one WARN line.
+TEST_F(DataLoaderOperations, ARecordGivenTwiceWordForWordIsKeptOnce) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  loadThroughOperations(context, "[" + op("A") + "," + op("B", R"(, "prevOperationId": "A")") + "," + op("A") + "]");
+  const std::vector<aps::Operation*> operations = listOf(context);
+  ASSERT_EQ(2u, operations.size());
+  EXPECT_EQ("A", operations[0]->getId());
+  EXPECT_EQ("B", operations[1]->getId());
+  EXPECT_EQ(2u, context.workOrders.front()->planUnits.front()->operations.size());
+  EXPECT_EQ(2u, context.workOrders.front()->operationCount);
+  ASSERT_EQ(1u, log.records().size()) << log.text();
+  EXPECT_EQ(log4cplus::WARN_LOG_LEVEL, log.records()[0].level);
+  EXPECT_EQ("filename:" + inputPath("operation.json") + " [2] operation:[A] repeats record [0] word for word; left out",
+            log.records()[0].message);
 }
 
 TEST_F(DataLoaderOperations, InfiniteProcessDurationMakesAnInfiniteTotal) {

@@ -1,12 +1,18 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <boost/type.hpp>
 #include <gtest/gtest.h>
 
 #include "algorithm/obj/Fulfillment.h"
 #include "algorithm/obj/OrignalOrders.h"
 #include "kernel/manager/TransportationDuration.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/InputProduct.h"
+#include "kernel/obj/OutputProduct.h"
+#include "kernel/obj/SwitchDurInfo.h"
 #include "kernel/obj/CustomerOrder.h"
 #include "objweave/JsonBind.h"
 #include "testsupport/TempDirTest.h"
@@ -96,6 +102,55 @@ TEST_F(InputRecords, ErrorsNameTheElementAndTheKey) {
     });
     ASSERT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << row.content;
     EXPECT_NE(std::string::npos, thrown.what.find(std::string("records.json") + row.path)) << thrown.what;
+  }
+}
+
+// Lengths of work, gaps, changeovers and moves, and the quantities of orders,
+// cannot be negative; zero is a length like any other.
+TEST_F(InputRecords, NegativeLengthsAndQuantitiesAreRefusedNamingTheirKey) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> decodeAll;
+    std::string content;
+    const char* error;  // empty: decodes
+  };
+  const auto all = [](auto kind) {
+    return [](const std::string& content) {
+      decode<std::vector<boost::shared_ptr<typename decltype(kind)::type>>>(content);
+    };
+  };
+  const std::string transport = R"("prevResourceId": "R1", "nextResourceId": "R2")";
+  const std::string sides = R"("prev": {"series": "*", "productId": "A"}, "next": {"series": "*", "productId": "B")";
+  const std::vector<Row> rows = {
+      {"transport", all(boost::type<aps::TransportationDuration>()), "[{" + transport + R"(, "dur": "-00:00:01"}])",
+       ".0.dur [-00:00:01] must not be negative"},
+      {"transport of no time", all(boost::type<aps::TransportationDuration>()),
+       "[{" + transport + R"(, "dur": "00:00:00"}])", ""},
+      {"changeover", all(boost::type<aps::SwitchDurInfo<aps::Switch4Product>>()),
+       R"([{"resourceId": "*", )" + sides + R"(, "dur": "-01:00:00"}}])", ".0.next.dur [-01:00:00] must not be negative"},
+      {"candidate's fixed part", all(boost::type<aps::CandidateResourceImpl>()),
+       R"([{"resourceId": "R1", "setupDuration": {"fixedDur": "-00:10:00"}}])",
+       ".0.setupDuration.fixedDur [-00:10:00] must not be negative"},
+      {"candidate's minimum gap", all(boost::type<aps::CandidateResourceImpl>()),
+       R"([{"resourceId": "R1", "minTimeConstraint": "-infinity"}])",
+       ".0.minTimeConstraint [-infinity] must not be negative"},
+      {"input line's minimum gap", all(boost::type<aps::InputProduct>()),
+       R"([{"productId": "P", "minTimeConstraint": "-01:00:00"}])", ".0.minTimeConstraint [-01:00:00] must not be negative"},
+      {"output line's minimum gap", all(boost::type<aps::OutputProduct>()),
+       R"([{"productId": "P", "minTimeConstraint": "-01:00:00"}])", ".0.minTimeConstraint [-01:00:00] must not be negative"},
+      {"customer order", all(boost::type<aps::CustomerOrder>()), R"([{"id": "C", "quantity": -1}])",
+       ".0.quantity [-1] must not be negative"},
+      {"customer order of nothing", all(boost::type<aps::CustomerOrder>()), R"([{"id": "C", "quantity": 0}])", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const testsupport::Thrown thrown = thrownBy([&] { row.decodeAll(row.content); });
+    if (std::string(row.error).empty()) {
+      EXPECT_FALSE(thrown.thrown) << thrown.what;
+      continue;
+    }
+    ASSERT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << thrown.type << ": " << thrown.what;
+    EXPECT_EQ("records.json" + std::string(row.error), thrown.what);
   }
 }
 

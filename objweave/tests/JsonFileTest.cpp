@@ -13,8 +13,10 @@ namespace {
 using JsonFileRead = testsupport::TempDirTest;
 
 TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
-  writeFile("good.json", "// plan\n{\"k\": [1, 2]}\n");
+  writeFile("good.json", "// plan\n{\"k\": [1, 2]}\n// end\n/* of plan */ \n");
   writeFile("bad.json", "{\"k\": [1, 2}");
+  writeFile("trailing.json", "{\"k\": [1, 2]}\n  ]\n");
+  writeFile("second.json", "{\"k\": 1} {\"k\": 2}");
   writeFile("empty.json", "");
   boost::filesystem::create_directories("folder.json");
   struct Case {
@@ -25,6 +27,8 @@ TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
   } cases[] = {
       {"good.json", JsonFile::State::parsed, true, false},
       {"bad.json", JsonFile::State::malformed, true, true},
+      {"trailing.json", JsonFile::State::malformed, true, true},
+      {"second.json", JsonFile::State::malformed, true, true},
       {"empty.json", JsonFile::State::malformed, false, true},
       {"missing.json", JsonFile::State::notOpened, false, false},
       {"folder.json", JsonFile::State::notRead, false, false},
@@ -46,6 +50,9 @@ TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
   EXPECT_EQ(2, good.value["k"][1].asInt());
   // The messages point into the text, which is still there to read them.
   EXPECT_NE(std::string::npos, JsonFile::read("bad.json").messages.find("Line 1, Column 12"));
+  // Text after the first value is pointed at as the reader points at errors.
+  EXPECT_EQ("* Line 2, Column 3\n  Extra non-whitespace after JSON value.\n", JsonFile::read("trailing.json").messages);
+  EXPECT_NE(std::string::npos, JsonFile::read("second.json").messages.find("Line 1, Column 10"));
 }
 
 }  // namespace

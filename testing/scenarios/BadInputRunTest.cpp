@@ -52,6 +52,39 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
        [] { replaceIn("input/operation.json", "\"prevOperationId\": \"WO-1-CUT\"",
                       "\"prevOperationId\": \"WO-1-CUT\", \"nextOperationId\": \"WO-1-CUT\""); },
        {"input/operation.json", "prevOperationId/nextOperationId", "fulfillments has circle"}},
+      // Values that parse but no plan can honour.
+      {"horizon that ends before it begins",
+       [] { replaceIn("conf.json", "\"endTime\": \"2026-01-31 00:00:00\"", "\"endTime\": \"2026-01-01 00:00:00\""); },
+       {"conf.json", "modules.0.endTime [2026-01-01 00:00:00] lies before beginTime [2026-01-05 00:00:00]"}},
+      {"negative fixed duration",
+       [] { replaceIn("input/operation.json", "\"fixedDur\": \"02:00:00\"", "\"fixedDur\": \"-02:00:00\""); },
+       {"input/operation.json", "fixedDur [-02:00:00] must not be negative"}},
+      {"negative minimum gap",
+       [] { replaceIn("input/operation.json", "\"prevOperationId\": \"WO-1-CUT\"",
+                      "\"prevOperationId\": \"WO-1-CUT\", \"minTimeConstraint\": \"-00:00:01\""); },
+       {"input/operation.json", "minTimeConstraint [-00:00:01] must not be negative"}},
+      {"negative transport duration",
+       [] {
+         writeFile("input/transportationDuration.json",
+                   R"([{"prevResourceId": "SAW", "nextResourceId": "WELDER", "dur": "-01:00:00"}])");
+       },
+       {"input/transportationDuration.json", "dur [-01:00:00] must not be negative"}},
+      {"negative changeover",
+       [] {
+         writeFile("input/switchDurForProduct.json", R"([{"resourceGroupId": "*", "resourceId": "*",
+             "prev": {"series": "*", "productId": "BRACKET"},
+             "next": {"series": "*", "productId": "BRACKET", "dur": "-01:00:00"}}])");
+       },
+       {"input/switchDurForProduct.json", "next.dur [-01:00:00] must not be negative"}},
+      {"negative work order quantity",
+       [] { replaceIn("input/workorder.json", "\"id\": \"WO-2\",", "\"id\": \"WO-2\", \"quantity\": -1,"); },
+       {"input/workorder.json", "quantity [-1] must not be negative"}},
+      {"text after the first JSON value",
+       [] {
+         writeFile("input/operationsNeedSchedule.json",
+                   R"(["WO-1-CUT", "WO-1-WELD", "WO-2-CUT", "WO-2-WELD"] ["WO-1-CUT"])");
+       },
+       {"input/operationsNeedSchedule.json", "Line 1, Column 52"}},
   };
   const std::string plant = std::string(APS_SCENARIO_DIR) + "/minimal";
   for (std::size_t i = 0; i < cases.size(); ++i) {

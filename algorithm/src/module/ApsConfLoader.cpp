@@ -21,6 +21,7 @@
 #include "kernel/utility/DataDumper.h"
 #include "objweave/Binder.h"
 #include "objweave/EnumHelper.h"
+#include "objweave/TimeConverters.h"
 
 namespace algorithm {
 
@@ -90,6 +91,13 @@ void ApsConfLoader::Data4Bind::setBind(objweave::Binder* binder, bool) {
   bindEnum<aps::OperationAssignEnum>(binder, "operationAssignStrategy", operationAssignStrategy);
   binder->bind("beginTime", beginTime, &beginTime);
   binder->bind("endTime", endTime, &endTime);
+  // A horizon that ends before it begins has no room for any placement; the
+  // run would end as a plan in which nothing is placed.
+  if (dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp()) && endTime < beginTime) {
+    const objweave::BoostPTimeConverter text;
+    throw objweave::ParseErrorException(
+        "endTime", "[" + text.toString(endTime) + "] lies before beginTime [" + text.toString(beginTime) + "]");
+  }
   binder->bind("outputFolder", outputFolder, nullptr);
   static const std::string defaultInputFolder("./input");
   binder->bind("inputFolder", inputFolder, &defaultInputFolder);

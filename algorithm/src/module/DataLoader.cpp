@@ -67,7 +67,7 @@ void DataLoader::processSpec(aps::ApsContext* context) {
   loadBacklogOperations(context);
   loadTimeBoundaryUpdate(context);
   loadSwitchDurInfo(context);
-  loadTransportationDur();
+  loadTransportationDur(context);
   kernel::OperationsGroupManager::instance().setOperations(context->operations);
 }
 

@@ -4,16 +4,48 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <boost/filesystem.hpp>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
 #include "algorithm/module/DataLoader.h"
+#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "objweave/JsonBind.h"
 
 namespace algorithm {
+
+namespace {
+
+// Every operation that stays unplaced says why in the result. Those the
+// backlog does not name (directly or through their parent) and that no fixed
+// schedule placed are known to stay so once the backlog is read: the second
+// record of an id, which no id lookup finds, gets "DUPLICATE_OPERATION_ID",
+// any other "NOT_IN_BACKLOG". Run at load time because no later step looks at
+// them; a module that places one after all clears the reason as it does for
+// backlog operations.
+void explainOperationsOutsideBacklog(aps::ApsContext& context,
+                                     const std::unordered_map<std::string, aps::Operation*>& firstOfId) {
+  std::unordered_set<const aps::Operation*> planned;
+  for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) planned.insert(operation.get());
+  for (aps::Operation* operation : context.getAllOperations()) {
+    const boost::shared_ptr<aps::Operation> parent =
+        operation->getType() == aps::Operation::SUB_OPERATION ? operation->getParentOperationPtr()
+                                                               : boost::shared_ptr<aps::Operation>();
+    if (planned.count(operation) || (parent && planned.count(parent.get()))) continue;
+    const boost::shared_ptr<aps::OperationSchedule>& placement = operation->getSchedule();
+    if (placement && !placement->getAssignedResources().empty()) continue;
+    const auto first = firstOfId.find(operation->getId());
+    const bool shadowed = first != firstOfId.end() && first->second != operation;
+    operation->appendFailedReason(aps::makeFailedReason(
+        shadowed ? aps::FailedReasonType::DUPLICATE_OPERATION_ID : aps::FailedReasonType::NOT_IN_BACKLOG, {}));
+  }
+}
+
+}  // namespace
 
 void DataLoader::processSubOperations(aps::ApsContext* context) const {
   std::map<std::string, std::vector<boost::shared_ptr<aps::Operation>>> children;
@@ -42,7 +74,13 @@ void DataLoader::loadBacklogOperations(aps::ApsContext* context) const {
 
   const std::string path = pathOf(data_->backlogOperationsFileName);
   boost::system::error_code error;
-  if (!boost::filesystem::exists(path, error)) return;
+  if (!boost::filesystem::exists(path, error)) {
+    // Not an error (a run may only place fixed work), but a run that plans
+    // nothing should say why.
+    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "filename:" << path << " not found, no operation is to be planned!");
+    explainOperationsOutsideBacklog(*context, index);
+    return;
+  }
 
   objweave::JsonBind bind;
   bind.getDecodeBinder().setLenient(true);
@@ -62,6 +100,7 @@ void DataLoader::loadBacklogOperations(aps::ApsContext* context) const {
     operation->setStatus(aps::Operation::StatusEnum::complete);
     context->addBacklogOperation(operation);
   }
+  explainOperationsOutsideBacklog(*context, index);
 }
 
 }  // namespace algorithm

@@ -32,6 +32,17 @@ struct OwnedRecords {
   }
 };
 
+// One WARN line for a record whose operation ids name no operation: the
+// record is skipped as before, but a mistyped id no longer goes unnoticed.
+void warnUnknownFulfilmentOperations(const std::string& path, std::size_t index, const std::string* supplyId,
+                                     const std::string* demandId) {
+  if (!supplyId && !demandId) return;
+  std::string named;
+  if (supplyId) named += " supply operation:[" + *supplyId + "]";
+  if (demandId) named += " demand operation:[" + *demandId + "]";
+  LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), path << "[" << index << "]" << named << " not found, the record is skipped!");
+}
+
 }  // namespace
 
 void DataLoader::loadFulFillment(aps::ApsContext* context) const {
@@ -67,7 +78,11 @@ void DataLoader::loadFulFillment(aps::ApsContext* context) const {
       if (!supplyId || !demandId) continue;
       const auto supply = operations.find(*supplyId);
       const auto demand = operations.find(*demandId);
-      if (supply == operations.end() || demand == operations.end()) continue;
+      if (supply == operations.end() || demand == operations.end()) {
+        warnUnknownFulfilmentOperations(path, index, supply == operations.end() ? supplyId.get() : nullptr,
+                                        demand == operations.end() ? demandId.get() : nullptr);
+        continue;
+      }
       // The kernel refuses a link of an operation to itself; it is the
       // shortest loop, reported as the cycle check reports longer ones.
       if (supply->second == demand->second) {
@@ -85,7 +100,10 @@ void DataLoader::loadFulFillment(aps::ApsContext* context) const {
                             << (supplyId ? "demand" : "supply") << " id is skipped!");
         continue;
       }
-      if (supply == operations.end()) continue;
+      if (supply == operations.end()) {
+        warnUnknownFulfilmentOperations(path, index, supplyId.get(), nullptr);
+        continue;
+      }
       const auto named = orders.equal_range(*demandId);
       for (auto it = named.first; it != named.second; ++it) {
         if (const auto order = boost::dynamic_pointer_cast<aps::CustomerOrder>(it->second)) {

@@ -1,11 +1,13 @@
 // The data loader's operation step: reading the operation file, resolving
 // routing links and the per-work-order totals.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
+#include <json/value.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
@@ -71,6 +73,44 @@ void resolve(aps::OperationWrapper& operation, const aps::OperationWrapper::Neig
   }
 }
 
+// Forward planning reads an operation's predecessors, backward planning its
+// successors; a link written on one side only ("nextOperationId" of A
+// without "prevOperationId" of B, or the reverse) would hold in one
+// direction and not in the other. Each such link is given to the other side
+// too. Records with "parentId" keep their links as written: attaching them to
+// their parent replaces their lists by links built from the parent's.
+void mirrorOneSidedLinks(const std::vector<boost::shared_ptr<aps::OperationWrapper>>& operations) {
+  const auto whole = [](const aps::Operation* operation) {
+    return operation->getType() == aps::Operation::ORIGINAL_OPERATION;
+  };
+  for (const boost::shared_ptr<aps::OperationWrapper>& operation : operations) {
+    if (!whole(operation.get())) continue;
+    if (const aps::OperationWrapper::Neighbours& nexts = operation->getNext4Routing()) {
+      for (aps::Operation* next : *nexts) {
+        if (whole(next)) next->setPrev4Routing(operation.get());
+      }
+    }
+    if (const aps::OperationWrapper::Neighbours& prevs = operation->getPrev4Routing()) {
+      for (aps::Operation* prev : *prevs) {
+        if (whole(prev)) prev->setNext4Routing(operation.get());
+      }
+    }
+  }
+}
+
+// A record given twice, word for word, is one operation written twice (a
+// copy-and-paste slip), not two operations that share an id: the repeat is
+// left out, also from the plan unit its binding entered it into, so the
+// result does not write the operation twice.
+void dropRepeatedRecord(const aps::OperationWrapper& repeat) {
+  const boost::shared_ptr<aps::PlanUnit> unit = repeat.getPlanUnit();
+  if (!unit) return;
+  auto& operations = unit->operations;
+  operations.erase(std::remove_if(operations.begin(), operations.end(),
+                                  [&](const boost::shared_ptr<aps::Operation>& held) { return held.get() == &repeat; }),
+                   operations.end());
+}
+
 }  // namespace
 
 void DataLoader::loadOperation(aps::ApsContext* context) const {
@@ -102,15 +142,33 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
   PlanUnitSnapshot snapshot(context->workOrders);
   std::list<boost::shared_ptr<aps::Operation>> operations;
   try {
-    std::unique_ptr<std::vector<boost::shared_ptr<aps::OperationWrapper>>> read(
-        bind.decodeFile<std::vector<boost::shared_ptr<aps::OperationWrapper>>>(path));
+    // The records as written stay at hand to tell a record given twice from
+    // two records that share an id.
+    const Json::Value records = bind.decodeFile(path);
+    std::vector<boost::shared_ptr<aps::OperationWrapper>> decoded;
+    objweave::bindUnderNode(path, [&] { decoder.decode(records, &decoded); });
+    const bool aligned = records.isArray() && records.size() == decoded.size();
 
+    std::vector<boost::shared_ptr<aps::OperationWrapper>> read;
+    read.reserve(decoded.size());
     Index index;
-    index.reserve(read->size());
-    for (const boost::shared_ptr<aps::OperationWrapper>& operation : *read) {
-      if (!index.emplace(operation->getId(), operation.get()).second) {
+    index.reserve(decoded.size());
+    std::unordered_map<std::string, Json::ArrayIndex> firstRecord;
+    for (Json::ArrayIndex position = 0; position < decoded.size(); ++position) {
+      const boost::shared_ptr<aps::OperationWrapper>& operation = decoded[position];
+      const auto first = firstRecord.emplace(operation->getId(), position);
+      if (!first.second) {
+        if (aligned && records[position] == records[first.first->second]) {
+          LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                         "filename:" << path << " [" << position << "] operation:[" << operation->getId()
+                                     << "] repeats record [" << first.first->second << "] word for word; left out");
+          dropRepeatedRecord(*operation);
+          continue;
+        }
         LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "operation:" << operation->getId() << " has exist!");
       }
+      index.emplace(operation->getId(), operation.get());
+      read.push_back(operation);
     }
 
     // The routing errors keep their established texts, which name neither
@@ -118,7 +176,7 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
     // across work orders); one ERROR line before them does.
     try {
       SelfLink selfLink;
-      for (const boost::shared_ptr<aps::OperationWrapper>& operation : *read) {
+      for (const boost::shared_ptr<aps::OperationWrapper>& operation : read) {
         resolve(*operation, operation->getPrev4Routing(), index, "prev", &aps::OperationWrapper::setPrev4Routing,
                 selfLink);
         resolve(*operation, operation->getNext4Routing(), index, "next", &aps::OperationWrapper::setNext4Routing,
@@ -128,8 +186,9 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
       if (selfLink.operation) {
         throw std::runtime_error("operatoin:" + selfLink.operation->getCode() + " fulfillments has circle:");
       }
-      operations.assign(read->begin(), read->end());
+      operations.assign(read.begin(), read.end());
       checkRoutingCycles(operations);
+      mirrorOneSidedLinks(read);
     } catch (const std::runtime_error& error) {
       LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
                       "filename:" << path << " prevOperationId/nextOperationId: " << error.what());

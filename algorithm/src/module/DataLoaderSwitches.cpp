@@ -4,14 +4,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
 
 #include "algorithm/calculator/SwitchingTimeCalculatorForAddTools.h"
 #include "algorithm/module/AddSwitch.h"
 #include "algorithm/module/DataLoader.h"
+#include "kernel/calculator/ISwitchingTimeCalculator.h"
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/manager/TransportationDuration.h"
@@ -29,17 +34,70 @@ bool present(const std::string& path) {
   return boost::filesystem::exists(path, error);
 }
 
+// Resource id to the group ids of the loaded resources of that id.
+typedef std::map<std::string, std::set<std::string>> GroupsOfResources;
+
+GroupsOfResources groupsOfResources(const aps::ApsContext& context) {
+  GroupsOfResources groups;
+  for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
+    groups[resource->resourceId].insert(resource->groupId);
+  }
+  return groups;
+}
+
+// Rows for resources a run does not load are routine (the files cover whole
+// plants), but a row for a loaded resource under a group that resource is
+// not in reaches no table: a resource's "groupId" and the rows' group have
+// drifted apart, and the resource quietly loses its changeovers.
+template <class T>
+void warnRowsOutsideTheirResourcesGroup(const std::string& path, const std::vector<boost::shared_ptr<T>>& records,
+                                        const GroupsOfResources& groups) {
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const boost::shared_ptr<T>& record = records[index];
+    if (!record || !record->resourceGroupId || *record->resourceGroupId == aps::SWITCH_MATCH_ALL) continue;
+    const auto loaded = groups.find(record->resourceId);
+    if (loaded == groups.end() || loaded->second.count(*record->resourceGroupId)) continue;
+    std::string held;
+    for (const std::string& group : loaded->second) held += (held.empty() ? "[" : ", [") + group + "]";
+    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                   path << "[" << index << "] resourceGroupId:[" << *record->resourceGroupId << "] resourceId:["
+                        << record->resourceId << "]: the resource's groupId in the resource file is " << held
+                        << ", the row applies to no resource!");
+  }
+}
+
 // Switch files are decoded strictly: a misspelt key in a switch-over would
 // silently change durations on the shop floor, so it stops the load.
 template <class T>
-bool fileSwitches(const std::string& path, SwitchTables& tables) {
+bool fileSwitches(const std::string& path, SwitchTables& tables, const GroupsOfResources& groups) {
   if (!present(path)) return false;
   objweave::JsonBind bind;
   bind.getDecodeBinder().setLenient(false);
   std::unique_ptr<std::vector<boost::shared_ptr<T>>> records(
       bind.decodeFile<std::vector<boost::shared_ptr<T>>>(path));
+  warnRowsOutsideTheirResourcesGroup(path, *records, groups);
   addSwitch(*records, tables);
   return true;
+}
+
+// A transport row between resources that the resource file does not hold
+// never answers a question; one WARN line per such row names it.
+void warnUnknownTransportResources(const std::string& path, const std::vector<aps::TransportationDuration*>& rows,
+                                   const aps::ApsContext& context) {
+  std::set<std::string> loaded;
+  for (const boost::shared_ptr<aps::Resource>& resource : context.resources) loaded.insert(resource->resourceId);
+  // "*" stands for every resource in the transport table.
+  const auto unknown = [&](const std::string& id) { return id != "*" && !loaded.count(id); };
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const aps::TransportationDuration* row = rows[index];
+    if (!row) continue;
+    std::string named;
+    if (unknown(row->prevResourceId)) named += " prevResourceId:[" + row->prevResourceId + "]";
+    if (unknown(row->nextResourceId)) named += " nextResourceId:[" + row->nextResourceId + "]";
+    if (named.empty()) continue;
+    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                   path << "[" << index << "]" << named << " not found in the resource file, the row is never used!");
+  }
 }
 
 // The transport manager only points at its rows; the loader keeps the rows
@@ -73,10 +131,11 @@ void DataLoader::loadSwitchDurInfo(aps::ApsContext* context) const {
     tables[resource->groupId].emplace(resource->resourceId, aps::SwitchDur(context->noSwitchIfSameProduct));
   }
 
-  fileSwitches<aps::SwitchDurInfo<aps::Switch4Product>>(pathOf(data_->switchDurForProductFileName), tables);
-  fileSwitches<aps::SwitchDurInfo<aps::Switch4Tool>>(pathOf(data_->switchDurForToolFileName), tables);
-  fileSwitches<aps::SwitchDurInfo<aps::Switch4Spec>>(pathOf(data_->switchDurForSpecFileName), tables);
-  if (fileSwitches<aps::SwitchDurInfoForSpecV2>(pathOf(data_->switchDurForUnionSpecFileName), tables)) {
+  const GroupsOfResources groups = groupsOfResources(*context);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Product>>(pathOf(data_->switchDurForProductFileName), tables, groups);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Tool>>(pathOf(data_->switchDurForToolFileName), tables, groups);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Spec>>(pathOf(data_->switchDurForSpecFileName), tables, groups);
+  if (fileSwitches<aps::SwitchDurInfoForSpecV2>(pathOf(data_->switchDurForUnionSpecFileName), tables, groups)) {
     // Union-spec records answer only through this calculator; it wraps the
     // installed one, and a second load wraps again, as the tables stack.
     // Without "confLoader" nothing is installed yet: the product and
@@ -113,13 +172,14 @@ void DataLoader::loadSwitchDurInfo(aps::ApsContext* context) const {
   }
 }
 
-void DataLoader::loadTransportationDur() const {
+void DataLoader::loadTransportationDur(const aps::ApsContext* context) const {
   const std::string path = pathOf(data_->transportationDurationFileName);
   if (!present(path)) return;
   objweave::JsonBind bind;
   bind.getDecodeBinder().setLenient(true);
   std::unique_ptr<std::vector<aps::TransportationDuration*>> rows(
       bind.decodeFile<std::vector<aps::TransportationDuration*>>(path));
+  if (context) warnUnknownTransportResources(path, *rows, *context);
   installedTransportRows().install(std::move(rows));
 }
 

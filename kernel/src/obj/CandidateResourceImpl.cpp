@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/numeric/conversion/converter_policies.hpp>
 
+#include "kernel/obj/InputDuration.h"
 #include "kernel/obj/SpecList.h"
 #include "objweave/Binder.h"
 #include "objweave/EnumHelper.h"
@@ -67,9 +68,10 @@ double CandidateResourceImpl::DurationCalInfo::calQuantity(const time_duration& 
          static_cast<double>(rest.total_milliseconds());
 }
 
-void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, bool) {
+void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, bool decoding) {
   static const int kOneUnit = 1;
   objweave::bindUnderNode("fixedDur", [&] { binder->bind("fixedDur", fixedDur); });
+  if (decoding) refuseNegativeDuration("fixedDur", fixedDur);
   objweave::bindUnderNode("taskDurationEffective",
                           [&] { binder->bind("taskDurationEffective", taskDurationEffective); });
   binder->bind("unitBatchSize", unitBatchSize, &kOneUnit);
@@ -92,7 +94,7 @@ void bindOptionalWord(objweave::Binder* binder, const std::string& key, boost::s
 
 // The optional members are bound under their key so that an error inside
 // them names it; the binder's optional form adds no key of its own.
-void CandidateResourceImpl::setBind(objweave::Binder* binder, bool) {
+void CandidateResourceImpl::setBind(objweave::Binder* binder, bool decoding) {
   static const int kNoPriority = -1;
   static const int kNoEstablishment = 0;
   binder->bind("setupDuration", setupDuration, &setupDuration);
@@ -111,6 +113,7 @@ void CandidateResourceImpl::setBind(objweave::Binder* binder, bool) {
   binder->bind("tags", tags, &tags);
   objweave::bindUnderNode("connId", [&] { binder->bind("connId", connId); });
   objweave::bindUnderNode("minTimeConstraint", [&] { binder->bind("minTimeConstraint", minTimeConstraint); });
+  if (decoding) refuseNegativeDuration("minTimeConstraint", minTimeConstraint);
   bindOptionalWord<ResourceTypeEnum>(binder, "resourceType", resourceType);
   bindSpecList(binder, "specs", specs);
 }

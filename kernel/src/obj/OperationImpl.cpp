@@ -12,6 +12,7 @@
 #include "obj/TickOrder.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/InputDuration.h"
 #include "kernel/obj/InputProduct.h"
 #include "kernel/obj/OutputProduct.h"
 #include "kernel/obj/PlanUnit.h"
@@ -82,7 +83,7 @@ void OperationImpl::refresh() {
   }
 }
 
-void OperationImpl::setBind(objweave::Binder* binder, bool) {
+void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   log4cplus::Logger logger = log4cplus::Logger::getRoot();
 
   binder->bind("operationId", operationId, nullptr);
@@ -96,6 +97,7 @@ void OperationImpl::setBind(objweave::Binder* binder, bool) {
   connType = word.getValue();
 
   binder->bind("minTimeConstraint", minTimeConstraint, &minTimeConstraint);
+  if (decoding) refuseNegativeDuration("minTimeConstraint", minTimeConstraint);
   binder->bind("maxTimeConstraint", maxTimeConstraint, &maxTimeConstraint);
 
   // "splitInfo" is the older name of the same rule; it is not even looked at

@@ -1,6 +1,7 @@
 #include "kernel/obj/Order.h"
 
 #include <algorithm>
+#include <string>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <json/value.h>
@@ -20,11 +21,16 @@ Order::~Order() = default;
 
 int Order::getType() const { return 3; }
 
-void Order::setBind(objweave::Binder* binder, bool) {
+void Order::setBind(objweave::Binder* binder, bool decoding) {
   static const int kZero = 0;
   binder->bind("id", id, nullptr);
   binder->bind("priority", priority, &kZero);
   binder->bind("quantity", quantity, &kZero);
+  // An order for less than nothing is a slip of the pen that no plan can
+  // meet; refused here, where the error names the record and the key.
+  if (decoding && quantity < 0) {
+    throw objweave::ParseErrorException("quantity", "[" + std::to_string(quantity) + "] must not be negative");
+  }
   binder->bind("earliestBeginTime", earliestBeginTime, &earliestBeginTime);
   binder->bind("type", type, &type);
   // A due date given as a day keeps the time of day the order had.

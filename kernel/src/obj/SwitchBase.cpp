@@ -1,6 +1,7 @@
 #include "kernel/obj/SwitchBase.h"
 
 #include "kernel/calculator/ISwitchingTimeCalculator.h"
+#include "kernel/obj/InputDuration.h"
 #include "objweave/Binder.h"
 
 namespace aps {
@@ -18,9 +19,10 @@ bool SwitchBase::hasWildcard() const { return false; }
 
 std::string SwitchBase::getKey() const { return std::string(); }
 
-void SwitchBase::setBind(objweave::Binder* binder, bool) {
+void SwitchBase::setBind(objweave::Binder* binder, bool decoding) {
   const boost::posix_time::time_duration kept = dur;
   binder->bind("dur", dur, &kept);
+  if (decoding) refuseNegativeDuration("dur", dur);
   binder->bind("allowedTimeRanges", allowedTimeRanges);
   binder->bind("extra", extra);
 }

@@ -15,7 +15,9 @@ namespace objweave {
 // "cannot be read" means and each keeps only its own way of reporting it.
 // The text is read into memory before parsing because the reader's stream
 // overload frees its buffer before the messages that point into it are
-// formatted. Nothing is logged or thrown here: the caller words the failure.
+// formatted. Text after the first value, other than blanks and comments,
+// makes the file malformed. Nothing is logged or thrown here: the caller
+// words the failure.
 struct JsonFile {
   enum class State {
     parsed,     // `value` holds the file's content
@@ -55,8 +57,52 @@ struct JsonFile {
       file.value = Json::Value();
       return file;
     }
+    // The reader stops after the first value and ignores the rest; a second
+    // value or a stray bracket there is most often half of an edit, and
+    // reading on would plan from what the user did not mean.
+    const std::size_t extra = extraTextAt(file.text, static_cast<std::size_t>(file.value.getOffsetLimit()));
+    if (extra != std::string::npos) {
+      file.state = State::malformed;
+      file.messages = positionOf(file.text, extra) + "  Extra non-whitespace after JSON value.\n";
+      file.value = Json::Value();
+      return file;
+    }
     file.state = State::parsed;
     return file;
+  }
+
+ private:
+  // Where something other than blanks and comments follows `end`, or npos.
+  static std::size_t extraTextAt(const std::string& text, std::size_t end) {
+    std::size_t pos = end;
+    while (pos < text.size()) {
+      const char c = text[pos];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        ++pos;
+      } else if (text.compare(pos, 2, "//") == 0) {
+        pos = text.find('\n', pos);
+      } else if (text.compare(pos, 2, "/*") == 0) {
+        const std::size_t close = text.find("*/", pos + 2);
+        if (close == std::string::npos) return pos;
+        pos = close + 2;
+      } else {
+        return pos;
+      }
+    }
+    return std::string::npos;
+  }
+
+  // The reader's own form of a position: "* Line 3, Column 2\n".
+  static std::string positionOf(const std::string& text, std::size_t pos) {
+    std::size_t line = 1;
+    std::size_t lineBegin = 0;
+    for (std::size_t i = 0; i < pos; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        lineBegin = i + 1;
+      }
+    }
+    return "* Line " + std::to_string(line) + ", Column " + std::to_string(pos - lineBegin + 1) + "\n";
   }
 };
 

@@ -81,7 +81,9 @@ class DataLoader : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsC
   void loadBacklogOperations(aps::ApsContext* context) const;
   void loadTimeBoundaryUpdate(aps::ApsContext* context) const;
   void loadSwitchDurInfo(aps::ApsContext* context) const;
-  void loadTransportationDur() const;
+  // With a context, a row naming a resource that the context does not hold
+  // ("*" aside) is reported with one WARN line; the rows are kept either way.
+  void loadTransportationDur(const aps::ApsContext* context = nullptr) const;
 
  private:
   std::string pathOf(const std::string& fileName) const;
