@@ -23,6 +23,12 @@ namespace {
 
 using testsupport::thrownBy;
 
+// Names a record type for the generic decoding lambda below.
+template <class T>
+struct RecordKind {
+  using type = T;
+};
+
 // The loader decodes these files leniently; strict decoding is what a
 // configuration would get.
 class InputRecords : public testsupport::TempDirTest {
@@ -122,25 +128,25 @@ TEST_F(InputRecords, NegativeLengthsAndQuantitiesAreRefusedNamingTheirKey) {
   const std::string transport = R"("prevResourceId": "R1", "nextResourceId": "R2")";
   const std::string sides = R"("prev": {"series": "*", "productId": "A"}, "next": {"series": "*", "productId": "B")";
   const std::vector<Row> rows = {
-      {"transport", all(boost::type<aps::TransportationDuration>()), "[{" + transport + R"(, "dur": "-00:00:01"}])",
+      {"transport", all(RecordKind<aps::TransportationDuration>()), "[{" + transport + R"(, "dur": "-00:00:01"}])",
        ".0.dur [-00:00:01] must not be negative"},
-      {"transport of no time", all(boost::type<aps::TransportationDuration>()),
+      {"transport of no time", all(RecordKind<aps::TransportationDuration>()),
        "[{" + transport + R"(, "dur": "00:00:00"}])", ""},
-      {"changeover", all(boost::type<aps::SwitchDurInfo<aps::Switch4Product>>()),
+      {"changeover", all(RecordKind<aps::SwitchDurInfo<aps::Switch4Product>>()),
        R"([{"resourceId": "*", )" + sides + R"(, "dur": "-01:00:00"}}])", ".0.next.dur [-01:00:00] must not be negative"},
-      {"candidate's fixed part", all(boost::type<aps::CandidateResourceImpl>()),
+      {"candidate's fixed part", all(RecordKind<aps::CandidateResourceImpl>()),
        R"([{"resourceId": "R1", "setupDuration": {"fixedDur": "-00:10:00"}}])",
        ".0.setupDuration.fixedDur [-00:10:00] must not be negative"},
-      {"candidate's minimum gap", all(boost::type<aps::CandidateResourceImpl>()),
+      {"candidate's minimum gap", all(RecordKind<aps::CandidateResourceImpl>()),
        R"([{"resourceId": "R1", "minTimeConstraint": "-infinity"}])",
        ".0.minTimeConstraint [-infinity] must not be negative"},
-      {"input line's minimum gap", all(boost::type<aps::InputProduct>()),
+      {"input line's minimum gap", all(RecordKind<aps::InputProduct>()),
        R"([{"productId": "P", "minTimeConstraint": "-01:00:00"}])", ".0.minTimeConstraint [-01:00:00] must not be negative"},
-      {"output line's minimum gap", all(boost::type<aps::OutputProduct>()),
+      {"output line's minimum gap", all(RecordKind<aps::OutputProduct>()),
        R"([{"productId": "P", "minTimeConstraint": "-01:00:00"}])", ".0.minTimeConstraint [-01:00:00] must not be negative"},
-      {"customer order", all(boost::type<aps::CustomerOrder>()), R"([{"id": "C", "quantity": -1}])",
+      {"customer order", all(RecordKind<aps::CustomerOrder>()), R"([{"id": "C", "quantity": -1}])",
        ".0.quantity [-1] must not be negative"},
-      {"customer order of nothing", all(boost::type<aps::CustomerOrder>()), R"([{"id": "C", "quantity": 0}])", ""},
+      {"customer order of nothing", all(RecordKind<aps::CustomerOrder>()), R"([{"id": "C", "quantity": 0}])", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

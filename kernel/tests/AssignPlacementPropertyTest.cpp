@@ -267,7 +267,7 @@ class FreeTime {
   std::vector<int> before_;  // free seconds before each second
 };
 
-ptime timeAt(int second) { return kOrigin + seconds(second); }
+ptime placementTimeAt(int second) { return kOrigin + seconds(second); }
 
 // An operation whose predecessor on the routing is `before`, linked by
 // `conn`.
@@ -329,7 +329,7 @@ class AlignmentPlant {
 std::string span(const aps::Schedule& piece) { return text(piece.beginTime()) + " - " + text(piece.endTime()); }
 
 std::string span(const GridBlock& block) {
-  return block.found() ? text(timeAt(block.begin)) + " - " + text(timeAt(block.end)) : "none";
+  return block.found() ? text(placementTimeAt(block.begin)) + " - " + text(placementTimeAt(block.end)) : "none";
 }
 
 TEST(PlacementProperty, AForwardPlacementEndsNoEarlierThanItsEndToEndPredecessor) {
@@ -348,7 +348,7 @@ TEST(PlacementProperty, AForwardPlacementEndsNoEarlierThanItsEndToEndPredecessor
     predecessor.kind = aps::Operation::SUB_OPERATION;
     predecessor.schedule = model.plant.schedule(predecessor, "P", boost::none, seconds(600), boost::none);
     predecessor.schedule->getSchedule(ScheduleTypeEnum::processSchedule)
-        ->setTimeBlock(Block(timeAt(predecessorEnd - 600), timeAt(predecessorEnd), 1));
+        ->setTimeBlock(Block(placementTimeAt(predecessorEnd - 600), placementTimeAt(predecessorEnd), 1));
     FollowingOperation op("op");
     op.earliestStart = ptime(boost::posix_time::not_a_date_time);
     op.conn = conn;
@@ -358,10 +358,10 @@ TEST(PlacementProperty, AForwardPlacementEndsNoEarlierThanItsEndToEndPredecessor
     const bool endToEnd = conn != Conn::ES;
     const GridBlock expected = freeTime.earliest(from, endToEnd ? predecessorEnd : 0, length);
     const std::string before = model.plant.planText("M1");
-    const bool placed = model.forward.assignByStatic(s.get(), s->getCandidateResources().get(), timeAt(from), boost::none);
+    const bool placed = model.forward.assignByStatic(s.get(), s->getCandidateResources().get(), placementTimeAt(from), boost::none);
     const aps::WorkSchedule& process = *s->getSchedule(ScheduleTypeEnum::processSchedule);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", connection " + std::to_string(conn) + ", from " +
-                 text(timeAt(from)) + ", predecessor ends " + text(timeAt(predecessorEnd)) + ", " +
+                 text(placementTimeAt(from)) + ", predecessor ends " + text(placementTimeAt(predecessorEnd)) + ", " +
                  std::to_string(length) + " s\n" + model.describe.str());
     EXPECT_EQ(before, model.plant.planText("M1"));
     ASSERT_EQ(expected.found(), placed) << "expected " << span(expected);
@@ -386,7 +386,7 @@ TEST(PlacementProperty, AForwardChainKeepsItsPiecesTogetherWhenAligned) {
     predecessor.kind = aps::Operation::SUB_OPERATION;
     predecessor.schedule = model.plant.schedule(predecessor, "P", boost::none, seconds(600), boost::none);
     predecessor.schedule->getSchedule(ScheduleTypeEnum::processSchedule)
-        ->setTimeBlock(Block(timeAt(predecessorEnd - 600), timeAt(predecessorEnd), 1));
+        ->setTimeBlock(Block(placementTimeAt(predecessorEnd - 600), placementTimeAt(predecessorEnd), 1));
     FollowingOperation op("op");
     op.earliestStart = ptime(boost::posix_time::not_a_date_time);
     op.conn = model.random.chance(50) ? Conn::EE : Conn::SSEE;
@@ -395,11 +395,11 @@ TEST(PlacementProperty, AForwardChainKeepsItsPiecesTogetherWhenAligned) {
                                         minutes(model.random.between(10, 120)),
                                         model.random.chance(50) ? boost::optional<time_duration>(minutes(10))
                                                                 : boost::none);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", from " + text(timeAt(from)) + ", predecessor ends " +
-                 text(timeAt(predecessorEnd)) + "\n" + model.describe.str());
-    if (!model.forward.assignByStatic(s.get(), s->getCandidateResources().get(), timeAt(from), boost::none)) continue;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", from " + text(placementTimeAt(from)) + ", predecessor ends " +
+                 text(placementTimeAt(predecessorEnd)) + "\n" + model.describe.str());
+    if (!model.forward.assignByStatic(s.get(), s->getCandidateResources().get(), placementTimeAt(from), boost::none)) continue;
     ++placedCount;
-    ptime previousEnd = timeAt(from);
+    ptime previousEnd = placementTimeAt(from);
     bool first = true;
     for (const aps::WorkSchedule* piece : s->getWorkSchedules()) {
       EXPECT_TRUE(grid.fits(*piece)) << span(*piece);
@@ -411,7 +411,7 @@ TEST(PlacementProperty, AForwardChainKeepsItsPiecesTogetherWhenAligned) {
       first = false;
       previousEnd = piece->endTime();
     }
-    EXPECT_LE(timeAt(predecessorEnd), previousEnd) << "the last piece ends no earlier than the predecessor";
+    EXPECT_LE(placementTimeAt(predecessorEnd), previousEnd) << "the last piece ends no earlier than the predecessor";
     if (testing::Test::HasFailure()) return;
   }
   EXPECT_GT(placedCount, 20);
@@ -431,10 +431,10 @@ TEST(PlacementProperty, ABackwardPlacementBeforeItsEarliestStartMovesPastItsLate
     const int end = latestEnd + model.random.between(0, 4 * 3600);
 
     SwitchingOperation op("op");
-    op.earliestStart = timeAt(rootStart);
+    op.earliestStart = placementTimeAt(rootStart);
     const auto s = model.plant.schedule(op, "M1", boost::none, seconds(length), boost::none);
     aps::WorkSchedule& process = *s->getSchedule(ScheduleTypeEnum::processSchedule);
-    process.setLatestEndTime(timeAt(latestEnd));
+    process.setLatestEndTime(placementTimeAt(latestEnd));
 
     // The latest piece within the bounds when it starts in time; otherwise
     // the earliest from the earliest start, when it ends by the given end.
@@ -446,9 +446,9 @@ TEST(PlacementProperty, ABackwardPlacementBeforeItsEarliestStartMovesPastItsLate
       if (!raising) expected = GridBlock();
     }
     const std::string before = model.plant.planText("M1");
-    const bool placed = model.reverse.assignByStatic(s.get(), s->getCandidateResources().get(), timeAt(end), boost::none);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", earliest start " + text(timeAt(rootStart)) + ", latest end " +
-                 text(timeAt(latestEnd)) + ", end " + text(timeAt(end)) + ", " + std::to_string(length) + " s\n" +
+    const bool placed = model.reverse.assignByStatic(s.get(), s->getCandidateResources().get(), placementTimeAt(end), boost::none);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", earliest start " + text(placementTimeAt(rootStart)) + ", latest end " +
+                 text(placementTimeAt(latestEnd)) + ", end " + text(placementTimeAt(end)) + ", " + std::to_string(length) + " s\n" +
                  model.describe.str());
     EXPECT_EQ(before, model.plant.planText("M1"));
     ASSERT_EQ(expected.found(), placed) << "expected " << span(expected);
@@ -459,7 +459,7 @@ TEST(PlacementProperty, ABackwardPlacementBeforeItsEarliestStartMovesPastItsLate
     EXPECT_EQ(span(expected), span(process));
     if (raising) {
       ++raised;
-      EXPECT_EQ(timeAt(expected.end), process.getLatestEndTime()) << "the latest end moved to the piece's end";
+      EXPECT_EQ(placementTimeAt(expected.end), process.getLatestEndTime()) << "the latest end moved to the piece's end";
     }
   }
   EXPECT_GT(raised, 10) << "the earliest start seldom won over the latest end";
