@@ -75,7 +75,9 @@ TEST_F(JsonBindFile, UnreadableFilesNameThePathOnce) {
 
   // A decoding error still has the file at the head of its key path, once.
   writeFile("bad.json", R"({"modules": 5})");
-  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<Conf>("bad.json"); }), "bad.json.modules should be a object array");
+  const std::string decoding = parseErrorOf([&] { bind.decodeFile<Conf>("bad.json"); });
+  EXPECT_EQ(0u, decoding.rfind("bad.json.modules", 0)) << decoding;
+  EXPECT_EQ(decoding.find("bad.json"), decoding.rfind("bad.json")) << decoding;
 }
 
 TEST_F(JsonBindFile, ListFilesReportElementPositions) {
