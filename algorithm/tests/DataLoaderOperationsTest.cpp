@@ -155,10 +155,10 @@ TEST_F(DataLoaderOperations, AnOperationWithoutWorkOrderOrWithAParentThatIsNoTex
   };
   const std::vector<Row> rows = {
       {"[" + op("A") + "," + bare + "}]", " [1].workOrderId of operation [B] not found!"},
-      {"[" + op("A") + "," + bare + R"(, "workOrderId": null})", " [1].workOrderId of operation [B] not found!"},
-      {"[" + op("A") + "," + bare + R"(, "parentId": "A"})", ""},
-      {"[" + op("A") + "," + bare + R"(, "parentId": 7})", ".[1].parentId should be a text (operation:[B])"},
-      {"[" + op("A") + "," + bare + R"(, "parentId": true})", ".[1].parentId should be a text (operation:[B])"},
+      {"[" + op("A") + "," + bare + R"(, "workOrderId": null})" + "]", ".[1].workOrderId  foregin key missing"},
+      {"[" + op("A") + "," + bare + R"(, "parentId": "A"})" + "]", ""},
+      {"[" + op("A") + "," + bare + R"(, "parentId": 7})" + "]", ".[1].parentId should be a text (operation:[B])"},
+      {"[" + op("A") + "," + bare + R"(, "parentId": true})" + "]", ".[1].parentId should be a text (operation:[B])"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.operations);
