@@ -192,6 +192,34 @@ TEST_F(RuleSolver, AnOperationRefusedWithoutAWordIsToldNoTimeWasFoundOnItsMainRe
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 
+// Each main candidate of a splittable operation is tried on a piece of its
+// own; one more candidate must cost one more placement and a bounded number
+// of comparisons, not a comparison with every candidate tried before it.
+TEST_F(RuleSolver, ComparisonsGrowWithTheCandidatesNotWithTheirSquare) {
+  std::vector<std::string> ids;
+  for (int i = 1; i <= 60; ++i) {
+    ids.push_back("M" + std::to_string(i));
+    resource(ids.back(), shifts(1));
+  }
+  for (const std::size_t count : {std::size_t(20), ids.size()}) {
+    SCOPED_TRACE(count);
+    aps::ApsContext context;
+    load(context, {op("X", on(std::vector<std::string>(ids.begin(), ids.begin() + count)))}, {"X"});
+    const auto rule = solver();
+    std::size_t comparisons = 0;
+    rule->getSchedulingParameter()->sortStrategyForResource = boost::make_shared<fakes::ScriptedScheduleComparator>(
+        [&comparisons](const aps::OperationSchedule*, const aps::OperationSchedule*) {
+          ++comparisons;
+          return 2;
+        });
+    run(*rule, context);
+    // Without a preference the first candidate tried keeps the lead.
+    EXPECT_EQ("M1 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "X")));
+    // One check of each placement on its own, one against the leader.
+    EXPECT_EQ(2 * count - 1, comparisons);
+  }
+}
+
 TEST_F(RuleSolver, WithoutAResourceRankingTheFirstPlacementFoundIsTaken) {
   resource("M1", shifts(1));
   resource("M2", {{at(6), at(7)}});

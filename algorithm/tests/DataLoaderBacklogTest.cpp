@@ -58,30 +58,35 @@ TEST_F(DataLoaderBacklog, ARoutingLinkToTheOwnParentIsDroppedWithAnError) {
   EXPECT_EQ((std::vector<std::string>{"A", "S", "T"}), idsOf(context.getAllOperations()));
 }
 
-TEST_F(DataLoaderBacklog, MissingParentDropsItsChildrenAndTheBacklogCannotNameThem) {
+TEST_F(DataLoaderBacklog, AParentIdNamingNoOperationStopsTheStepBeforeAnyChildIsAttached) {
   struct Row {
     std::string operations;
-    std::string parentId;
+    std::string error;  // after the file name
   };
   const std::vector<Row> rows = {
-      {"[" + op("A") + "," + op("C", R"(, "parentId": "X")") + "]", "X"},
+      {"[" + op("A") + "," + op("K", R"(, "parentId": "A")") + "," + op("C", R"(, "parentId": "X")") + "]",
+       " [2].parentId [X] of operation [C]"},
       // A sub-operation is no parent.
-      {"[" + op("A") + "," + op("S", R"(, "parentId": "A")") + "," + op("C", R"(, "parentId": "S")") + "]", "S"},
-      {"[" + op("A") + "," + op("C", R"(, "parentId": "")") + "]", ""},
+      {"[" + op("A") + "," + op("K", R"(, "parentId": "A")") + "," + op("C", R"(, "parentId": "K")") + "]",
+       " [2].parentId [K] of operation [C]"},
+      {"[" + op("A") + "," + op("K", R"(, "parentId": "A")") + "," + op("C", R"(, "parentId": "")") + "]",
+       " [2].parentId [] of operation [C]"},
+      // Nor is the child itself.
+      {"[" + op("A") + "," + op("K", R"(, "parentId": "A")") + "," + op("C", R"(, "parentId": "C")") + "]",
+       " [2].parentId [C] of operation [C]"},
   };
   for (const Row& row : rows) {
     aps::ApsContext context;
+    loadThroughOperations(context, row.operations);
     testsupport::LogCapture log;
-    load(context, row.operations);
-    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "parent operation:" + row.parentId + " not found!"))
-        << log.text();
-    for (const aps::Operation* operation : context.getAllOperations()) EXPECT_NE("C", operation->getId());
-
-    writeInput("operationsNeedSchedule.json", R"(["A", "C"])");
-    const testsupport::Thrown thrown = thrownBy([&] { loadBacklog(context); });
-    EXPECT_EQ("filename:" + inputPath("operationsNeedSchedule.json") + " operation [C] not found!", thrown.what);
-    // Entries appended before the unknown id stay.
-    EXPECT_EQ(std::vector<std::string>{"A"}, idsOf(context.getBacklogOperations()));
+    const testsupport::Thrown thrown = thrownBy([&] { makeLoader()->processSubOperations(&context); });
+    EXPECT_EQ("filename:" + inputPath("operation.json") + row.error +
+                  " names no operation that is not itself a sub-operation!",
+              thrown.what);
+    EXPECT_TRUE(log.records().empty()) << log.text();
+    // Nothing attached, nothing pruned.
+    EXPECT_EQ((std::vector<std::string>{"A", "K", "C"}), idsOf(context.getOperations()));
+    EXPECT_TRUE(context.operations.front()->getSplittedOperations().empty());
   }
 }
 

@@ -5,6 +5,8 @@
 #include <log4cplus/loglevel.h>
 
 #include "DataLoaderFixture.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/WorkOrder.h"
@@ -168,6 +170,61 @@ TEST_F(DataLoaderOperations, UnknownWorkOrderIsABindingErrorOfTheFile) {
   EXPECT_EQ(0u, thrown.what.rfind(inputPath("operation.json"), 0)) << thrown.what;
   EXPECT_NE(std::string::npos, thrown.what.find("workOrderId")) << thrown.what;
   EXPECT_TRUE(context.operations.empty());
+}
+
+// The planner asks every operation for its plan unit; only a sub-operation
+// may leave it to its parent.
+TEST_F(DataLoaderOperations, AnOperationWithoutWorkOrderOrWithAParentThatIsNoTextIsRefused) {
+  const std::string bare = R"({"operationId": "B", "operationCode": "b", "quantity": 1)";
+  struct Row {
+    std::string operations;
+    std::string what;  // after the file name; empty: loads
+  };
+  const std::vector<Row> rows = {
+      {"[" + op("A") + "," + bare + "}]", " [1].workOrderId of operation [B] not found!"},
+      {"[" + op("A") + "," + bare + R"(, "workOrderId": null})" + "]", ".[1].workOrderId  foregin key missing"},
+      {"[" + op("A") + "," + bare + R"(, "parentId": "A"})" + "]", ""},
+      {"[" + op("A") + "," + bare + R"(, "parentId": 7})" + "]", ".[1].parentId should be a text (operation:[B])"},
+      {"[" + op("A") + "," + bare + R"(, "parentId": true})" + "]", ".[1].parentId should be a text (operation:[B])"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.operations);
+    aps::ApsContext context;
+    const testsupport::Thrown thrown = thrownBy([&] { loadThroughOperations(context, row.operations); });
+    if (row.what.empty()) {
+      EXPECT_TRUE(thrown.what.empty()) << thrown.what;
+      EXPECT_EQ(2u, context.operations.size());
+      continue;
+    }
+    EXPECT_EQ((row.what[0] == '.' ? "" : "filename:") + inputPath("operation.json") + row.what, thrown.what);
+    EXPECT_TRUE(context.operations.empty());
+    EXPECT_TRUE(context.workOrders.front()->planUnits.front()->operations.empty());
+  }
+}
+
+TEST_F(DataLoaderOperations, ARepeatedCandidateIsLeftOutWithAWarningAndTheFirstIsKept) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  const std::string r1 = R"({"resourceId": "R1", "processDuration": {"fixedDur": "01:00:00"}})";
+  const std::string r1Slower = R"({"resourceId": "R1", "processDuration": {"fixedDur": "02:00:00"}})";
+  const std::string r2 = R"({"resourceId": "R2", "processDuration": {"fixedDur": "01:00:00"}})";
+  loadThroughOperations(context, "[" + op("A") + "," +
+                                     op("B", R"(, "operationOnResource": [)" + r1 + "," + r2 + "," + r1 + "," +
+                                                 r1Slower + "," + r1 + "]") +
+                                     "]");
+  std::vector<std::string> kept;
+  for (const auto& candidate : context.operations.back()->getAllCandidateResources()) {
+    kept.push_back(candidate->getImpl()->resourceId + " " +
+                   boost::posix_time::to_simple_string(candidate->getImpl()->processDuration.calDur(1)));
+  }
+  EXPECT_EQ((std::vector<std::string>{"R1 01:00:00", "R2 01:00:00", "R1 02:00:00"}), kept);
+  std::vector<std::string> lines;
+  for (const auto& record : log.records()) {
+    if (record.level == log4cplus::WARN_LOG_LEVEL) lines.push_back(record.message);
+  }
+  const std::string prefix = "filename:" + inputPath("operation.json") + " [1].operationOnResource.[";
+  const std::string suffix = "] of operation [B] repeats a candidate on resource [R1]; the first one is kept";
+  EXPECT_EQ((std::vector<std::string>{prefix + "2" + suffix, prefix + "4" + suffix}), lines);
 }
 
 TEST_F(DataLoaderOperations, DuplicateWorkOrderStopsBeforeTheOperationFileIsRead) {

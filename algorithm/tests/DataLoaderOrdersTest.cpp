@@ -43,8 +43,8 @@ TEST_F(DataLoaderOrders, EmptyProductFileGivesNoProducts) {
   EXPECT_TRUE(context.products.empty());
 }
 
-// A failing step names the file at the head of the key path and leaves the
-// collection it was filling as it was.
+// A failing step names its file once and leaves the collection it was filling
+// as it was.
 TEST_F(DataLoaderOrders, BindingErrorsStartWithTheFileAndChangeNothing) {
   struct Row {
     const char* file;
@@ -52,7 +52,7 @@ TEST_F(DataLoaderOrders, BindingErrorsStartWithTheFileAndChangeNothing) {
     const char* reason;
   };
   const Row rows[] = {
-      {"product.json", nullptr, "Can not open file"},
+      {"product.json", nullptr, "Can not open file ["},
       {"product.json", "[{\"productId\": \"P9\", \"type\": \"FinishedProduct\"}, {\"type\": \"FinishedProduct\"}]",
        "[1].productId not found"},
       {"product.json", "{\"productId\": \"P9\"}", "should be a list"},
@@ -80,7 +80,11 @@ TEST_F(DataLoaderOrders, BindingErrorsStartWithTheFileAndChangeNothing) {
       }
     });
     ASSERT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << row.file << ": " << thrown.what;
-    EXPECT_EQ(0u, thrown.what.rfind(inputPath(row.file), 0)) << thrown.what;
+    // The file is named once: at the head of the key path, or in the reason
+    // of a file that cannot be opened.
+    const std::string path = inputPath(row.file);
+    EXPECT_NE(std::string::npos, thrown.what.find(path)) << thrown.what;
+    EXPECT_EQ(thrown.what.find(path), thrown.what.rfind(path)) << thrown.what;
     EXPECT_NE(std::string::npos, thrown.what.find(row.reason)) << thrown.what;
     ASSERT_EQ(1u, context.products.size());
     EXPECT_EQ(earlierProduct, context.products.front());

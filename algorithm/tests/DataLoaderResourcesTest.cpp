@@ -1,5 +1,5 @@
-// The resource step: kinds and their order, repeated ids, placeholders for
-// fixed placements of unknown operations, pieces shared between resources,
+// The resource step: kinds and their order, repeated ids, fixed pieces that
+// name no operation or repeat one, pieces shared between resources,
 // the candidate check and the zero-length setup and cleanup pieces.
 #include <algorithm>
 #include <string>
@@ -124,36 +124,32 @@ TEST_F(DataLoaderResources, ARepeatedResourceIdStopsTheStepBeforeAnythingIsKept)
   EXPECT_FALSE(context.operations.front()->getSchedule());
 }
 
-TEST_F(DataLoaderResources, UnknownOperationsOfThisFileGetOneProcessingPlaceholderEach) {
-  {
-    // Ids an earlier load bound stay in the kernel's record for the process.
-    aps::ApsContext earlier;
-    load(earlier, "[]",
-         R"({"singleResources": [)" + resource("S1", kProcess, piece("processSchedule", "OLD", "08:00:00", "09:00:00")) +
-             "]}");
-    ASSERT_EQ(1u, earlier.dummyOperations.size());
+TEST_F(DataLoaderResources, AFixedPieceWithoutItsOwnOperationStopsTheStepBeforeAnythingIsKept) {
+  struct Row {
+    const char* name;
+    std::string fixed;  // pieces of S1, after a good one of A
+    std::string error;  // after the file name
+  };
+  const std::string good = piece("processSchedule", "A", "08:00:00", "09:00:00");
+  const std::vector<Row> rows = {
+      {"unknown operation", piece("setupSchedule", "GHOST", "07:00:00", "08:00:00"),
+       " resource [S1] fixedSchedules.[1].setupSchedule.operationId [GHOST] names no operation!"},
+      {"a second piece of a kind", piece("processSchedule", "A", "10:00:00", "11:00:00"),
+       " resource [S1] fixedSchedules.[1].processSchedule.operationId [A]: a second processSchedule of that "
+       "operation on this resource!"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext context;
+    const testsupport::Thrown thrown = thrownBy([&] {
+      load(context, "[" + op("A") + "]",
+           R"({"singleResources": [)" + resource("S1", kAll, good + "," + row.fixed) + "]}");
+    });
+    EXPECT_EQ("filename:" + inputPath("resource.json") + row.error, thrown.what);
+    EXPECT_TRUE(context.resources.empty());
+    EXPECT_TRUE(context.dummyOperations.empty());
+    EXPECT_FALSE(context.operations.front()->getSchedule());
   }
-  aps::ApsContext context;
-  load(context, "[" + op("A") + "]",
-       R"({"singleResources": [)" +
-           resource("S1", kAll,
-                    piece("setupSchedule", "GHOST", "07:00:00", "08:00:00") + "," +
-                        piece("processSchedule", "GHOST", "08:00:00", "09:00:00") + "," +
-                        piece("processSchedule", "A", "10:00:00", "11:00:00")) +
-           "]}");
-  ASSERT_EQ(1u, context.dummyOperations.size());
-  const aps::Operation& ghost = *context.dummyOperations.front();
-  EXPECT_EQ("GHOST", ghost.getId());
-  EXPECT_EQ(aps::Operation::StatusEnum::processing, ghost.getStatus());
-  EXPECT_EQ(1u, context.operations.size());
-  ASSERT_TRUE(ghost.getSchedule());
-  const aps::WorkSchedule* process = ghost.getSchedule()->getSchedule(ScheduleTypeEnum::processSchedule);
-  ASSERT_NE(nullptr, process);
-  EXPECT_EQ(at(8), process->beginTime());
-  EXPECT_TRUE(holds(*context.resources.front(), process));
-  ASSERT_NE(nullptr, ghost.getSchedule()->getSchedule(ScheduleTypeEnum::setupSchedule));
-  EXPECT_EQ(at(7), ghost.getSchedule()->getSchedule(ScheduleTypeEnum::setupSchedule)->beginTime());
-  EXPECT_EQ(ghost.getSchedule(), ghost.getOrignalSchedule());
 }
 
 TEST_F(DataLoaderResources, ResourcesFixingOneOperationShareItsPiece) {

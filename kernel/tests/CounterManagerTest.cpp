@@ -136,7 +136,8 @@ TEST_F(CounterManagerTest, AFileThatCannotBeLoadedLeavesTheCountersInForce) {
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { manager.loadQuantityCounter(path, &context); });
     ASSERT_TRUE(thrown.as<objweave::ParseErrorException>()) << thrown.type << ": " << thrown.what;
     EXPECT_NE(std::string::npos, thrown.what.find(c.what)) << thrown.what;
-    EXPECT_EQ(0, thrown.what.find(path)) << thrown.what;
+    EXPECT_NE(std::string::npos, thrown.what.find(path)) << thrown.what;
+    EXPECT_EQ(thrown.what.find(path), thrown.what.rfind(path)) << thrown.what;
     EXPECT_EQ(before, manager.getCounters());
     EXPECT_EQ(0, onShifts->handedOut);
   }

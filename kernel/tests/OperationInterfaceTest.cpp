@@ -205,6 +205,31 @@ TEST(FailedReason, ListKeepsEachDistinctReasonOnce) {
   EXPECT_EQ(onR1, single);
 }
 
+// The list form agrees with appending one by one, also against reasons held
+// from before and with reasons equal in text but not in JSON type.
+TEST(FailedReason, ListFormKeepsEachDistinctReasonOnceAsOneByOneDoes) {
+  Json::Value more(Json::arrayValue);
+  for (const char* code : {"R2", "R1", "R2", "R3", "R1"}) more.append(aps::makeFailedReason("TIME_NOT_FOUND", {code}));
+  Json::Value asInt(Json::objectValue);
+  asInt["n"] = 1;
+  Json::Value asUnsigned(Json::objectValue);
+  asUnsigned["n"] = 1u;
+  more.append(asInt);
+  more.append(asUnsigned);
+  more.append(asInt);
+
+  for (const Json::Value& start : {Json::Value(), parseJson(R"([{"type":"TIME_NOT_FOUND","resources":["R1"]}])")}) {
+    Json::Value oneByOne = start;
+    for (const Json::Value& reason : more) aps::appendFailedReasonOnce(oneByOne, reason);
+    Json::Value atOnce = start;
+    aps::appendFailedReasonsOnce(atOnce, more);
+    EXPECT_EQ(oneByOne, atOnce);
+  }
+
+  Json::Value single = aps::makeFailedReason("TIME_NOT_FOUND", {"R1"});
+  EXPECT_EQ("std::invalid_argument", thrownBy([&] { aps::appendFailedReasonsOnce(single, more); }).type);
+}
+
 // Routing graphs over operations named by letter; the ones listed as coating
 // carry the film-system spec.
 class DumoRouting : public ::testing::Test {

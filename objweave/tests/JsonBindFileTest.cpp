@@ -56,12 +56,11 @@ std::string readerMessages(const std::string& text) {
 
 }  // namespace
 
-TEST_F(JsonBindFile, UnreadableFilesNameThePathTwice) {
+TEST_F(JsonBindFile, UnreadableFilesNameThePathOnce) {
   JsonBind bind;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("missing.json"); }),
-            "missing.json.missing.json Can not open file [missing.json]");
-  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile("missing.json"); }), "missing.json Can not open file [missing.json]");
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("missing.json"); }), " Can not open file [missing.json]");
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile("missing.json"); }), " Can not open file [missing.json]");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
   const std::string broken = "{\"modules\": [\n  {\"step\": {}},\n";
@@ -71,8 +70,14 @@ TEST_F(JsonBindFile, UnreadableFilesNameThePathTwice) {
   const std::string error = parseErrorOf([&] { conf = bind.decodeFile<FileConf>("broken.json"); });
   const std::string messages = readerMessages(broken);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to parse, " + messages + "\n");
-  EXPECT_EQ(error, "broken.json.broken.json " + messages);
+  EXPECT_EQ(error, "broken.json " + messages);
   EXPECT_EQ(conf, nullptr);
+
+  // A decoding error still has the file at the head of its key path, once.
+  writeFile("bad.json", R"({"modules": 5})");
+  const std::string decoding = parseErrorOf([&] { bind.decodeFile<Conf>("bad.json"); });
+  EXPECT_EQ(0u, decoding.rfind("bad.json.modules", 0)) << decoding;
+  EXPECT_EQ(decoding.find("bad.json"), decoding.rfind("bad.json")) << decoding;
 }
 
 TEST_F(JsonBindFile, ListFilesReportElementPositions) {

@@ -52,6 +52,35 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
        [] { replaceIn("input/operation.json", "\"prevOperationId\": \"WO-1-CUT\"",
                       "\"prevOperationId\": \"WO-1-CUT\", \"nextOperationId\": \"WO-1-CUT\""); },
        {"input/operation.json", "prevOperationId/nextOperationId", "fulfillments has circle"}},
+      {"operation without a work order",
+       [] { replaceIn("input/operation.json", R"("workOrderId": "WO-2", "planUnitId": "WO-2-U1", )", ""); },
+       {"input/operation.json", "[2].workOrderId", "WO-2-CUT"}},
+      {"parent naming no operation",
+       [] { replaceIn("input/operation.json", R"("operationId": "WO-2-WELD",)",
+                      R"("operationId": "WO-2-WELD", "parentId": "WO-9",)"); },
+       {"input/operation.json", "[3].parentId [WO-9]", "WO-2-WELD"}},
+      {"parent that is no text",
+       [] { replaceIn("input/operation.json", R"("operationId": "WO-2-WELD",)",
+                      R"("operationId": "WO-2-WELD", "parentId": 7,)"); },
+       {"input/operation.json", "[3].parentId should be a text", "WO-2-WELD"}},
+      {"fixed piece naming no operation",
+       [] { replaceIn("input/resource.json", R"("fixedSchedules": [])",
+                      R"("fixedSchedules": [{"processSchedule": {"operationId": "WO-9-CUT", "occupyTime": )"
+                      R"([{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 09:00:00"}]}}])"); },
+       {"input/resource.json", "[SAW] fixedSchedules.[0].processSchedule.operationId [WO-9-CUT]"}},
+      {"two fixed pieces of one kind for one operation on one resource",
+       [] { replaceIn("input/resource.json", R"("fixedSchedules": [])",
+                      R"("fixedSchedules": [)"
+                      R"({"processSchedule": {"operationId": "WO-1-CUT", "occupyTime": )"
+                      R"([{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 09:00:00"}]}},)"
+                      R"({"processSchedule": {"operationId": "WO-1-CUT", "occupyTime": )"
+                      R"([{"timeBegin": "2026-01-05 10:00:00", "timeEnd": "2026-01-05 11:00:00"}]}}])"); },
+       {"input/resource.json", "[SAW] fixedSchedules.[1].processSchedule.operationId [WO-1-CUT]",
+        "second processSchedule"}},
+      {"data loader listed twice",
+       [] { replaceIn("conf.json", R"({"dataLoader": {"inputFolder": "./input"}},)",
+                      R"({"dataLoader": {"inputFolder": "./input"}}, {"dataLoader": {"inputFolder": "./input"}},)"); },
+       {"conf.json modules", "\"dataLoader\" runs a second time"}},
       // Values that parse but no plan can honour.
       {"horizon that ends before it begins",
        [] { replaceIn("conf.json", "\"endTime\": \"2026-01-31 00:00:00\"", "\"endTime\": \"2026-01-01 00:00:00\""); },

@@ -217,7 +217,9 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
       if (helper_->assign(request)) {
         operation->clearFailedReason();
       } else {
-        for (const Json::Value& reason : reasons) operation->appendFailedReason(reason);
+        Json::Value kept = operation->getFailedReason();
+        aps::appendFailedReasonsOnce(kept, reasons);
+        operation->setFailedReason(kept);
       }
       request.failedReasons = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "algorithm/module/DataLoader.h"
 
 #include <map>
+#include <stdexcept>
 
 #include <boost/filesystem.hpp>
 
@@ -55,6 +56,14 @@ std::string DataLoader::pathOf(const std::string& fileName) const {
 }
 
 void DataLoader::processSpec(aps::ApsContext* context) {
+  // A second load would add its resources and backlog to those of the first
+  // while replacing the work orders the first one's operations belong to;
+  // the process-wide managers would mix both. One plant per run.
+  if (!context->operations.empty() || !context->resources.empty() || !context->backlogOperations.empty() ||
+      !context->workOrders.empty() || !context->products.empty()) {
+    throw std::runtime_error(
+        "conf.json modules: \"dataLoader\" runs a second time on a context that already holds a plant; list it once!");
+  }
   context->inputFolder = data_->inputFolder;
   loadProduct(context);
   loadWorkOrder(context);

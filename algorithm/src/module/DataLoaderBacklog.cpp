@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -57,14 +58,21 @@ void DataLoader::processSubOperations(aps::ApsContext* context) const {
     // The first operation of an id is the one every id lookup finds.
     if (operation->getType() == aps::Operation::ORIGINAL_OPERATION) parents.emplace(operation->getId(), operation);
   }
-  for (const auto& [parentId, group] : children) {
-    const auto parent = parents.find(parentId);
-    if (parent == parents.end()) {
-      LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "parent operation:" << parentId << " not found!");
-      continue;
+  // A child whose parent is missing would leave the run while its routing
+  // neighbours still point at it; it is refused before any child is
+  // attached. The list is still in file order, so its position is the
+  // record's.
+  std::size_t position = 0;
+  for (const boost::shared_ptr<aps::Operation>& operation : context->operations) {
+    const boost::shared_ptr<std::string>& parentId = operation->getParentOperation();
+    if (parentId && !parents.count(*parentId)) {
+      throw std::runtime_error("filename:" + pathOf(data_->operationFileName) + " [" + std::to_string(position) +
+                               "].parentId [" + *parentId + "] of operation [" + operation->getId() +
+                               "] names no operation that is not itself a sub-operation!");
     }
-    parent->second->setSplittedOperations(group, true);
+    ++position;
   }
+  for (const auto& [parentId, group] : children) parents.at(parentId)->setSplittedOperations(group, true);
   context->clearSubOperations();
 }
 

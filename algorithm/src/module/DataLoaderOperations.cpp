@@ -5,9 +5,11 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <json/value.h>
+#include <json/writer.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
@@ -111,6 +113,53 @@ void dropRepeatedRecord(const aps::OperationWrapper& repeat) {
                    operations.end());
 }
 
+// An operation listing the very same candidate twice would have every
+// placement tried and ranked twice; the repeat adds nothing, so it is left
+// out with a warning and the first stays. Entries that differ in any value
+// (another duration, another match code) are alternatives and all stay.
+// Equal entries are found by their compact text, in one pass per record.
+Json::Value withoutRepeatedCandidates(const Json::Value& root, const std::string& path) {
+  if (!root.isArray()) return root;
+  const auto textOf = [](const Json::Value& value) {
+    return value.isConvertibleTo(Json::stringValue) ? value.asString() : std::string();
+  };
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  Json::Value records = root;
+  for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
+    const Json::Value& record = root[i];
+    if (!record.isObject() || !record["operationOnResource"].isArray()) continue;
+    const Json::Value& listed = record["operationOnResource"];
+    Json::Value kept(Json::arrayValue);
+    std::unordered_set<std::string> seen;
+    for (Json::ArrayIndex j = 0; j < listed.size(); ++j) {
+      if (seen.insert(Json::writeString(compact, listed[j])).second) {
+        kept.append(listed[j]);
+        continue;
+      }
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                     "filename:" << path << " [" << i << "].operationOnResource.[" << j << "] of operation ["
+                                 << textOf(record["operationId"]) << "] repeats a candidate on resource ["
+                                 << (listed[j].isObject() ? textOf(listed[j]["resourceId"]) : std::string())
+                                 << "]; the first one is kept");
+    }
+    if (kept.size() != listed.size()) records[i]["operationOnResource"] = std::move(kept);
+  }
+  return records;
+}
+
+// A sub-operation takes its parent's work order; any other operation
+// without one has no plan unit, which the planner asks of every operation.
+void refuseOperationsWithoutWorkOrder(const std::vector<boost::shared_ptr<aps::OperationWrapper>>& read,
+                                      const std::string& path) {
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const aps::OperationWrapper& operation = *read[i];
+    if (operation.getParentOperation() || operation.getPlanUnit()) continue;
+    throw std::runtime_error("filename:" + path + " [" + std::to_string(i) + "].workOrderId of operation [" +
+                             operation.getId() + "] not found!");
+  }
+}
+
 }  // namespace
 
 void DataLoader::loadOperation(aps::ApsContext* context) const {
@@ -144,10 +193,12 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
   try {
     // The records as written stay at hand to tell a record given twice from
     // two records that share an id.
-    const Json::Value records = bind.decodeFile(path);
+    const Json::Value records = withoutRepeatedCandidates(bind.decodeFile(path), path);
     std::vector<boost::shared_ptr<aps::OperationWrapper>> decoded;
     objweave::bindUnderNode(path, [&] { decoder.decode(records, &decoded); });
     const bool aligned = records.isArray() && records.size() == decoded.size();
+
+    refuseOperationsWithoutWorkOrder(decoded, path);
 
     std::vector<boost::shared_ptr<aps::OperationWrapper>> read;
     read.reserve(decoded.size());

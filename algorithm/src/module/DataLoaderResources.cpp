@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -32,6 +33,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
+#include "objweave/EnumHelper.h"
 #include "objweave/JsonBind.h"
 
 namespace algorithm {
@@ -40,7 +42,6 @@ namespace {
 
 using Resources = std::vector<boost::shared_ptr<aps::Resource>>;
 using Index = std::unordered_map<std::string, aps::Operation*>;
-using Placeholders = std::list<boost::shared_ptr<aps::Operation>>;
 
 // The resource file. Continuous resources are read so that a plant's file
 // stays valid, but the planner has no timeline for them and drops them.
@@ -88,25 +89,28 @@ void refuseRepeatedIds(const Resources& resources, const std::string& path) {
   }
 }
 
-// An operation named by a fixed placement but by no operation of the run
-// still occupies its resources; a placeholder carries that placement. Only
-// this file's ids count: the kernel's record of ids also keeps those of
-// earlier loads in the process.
-Placeholders placeholdersFor(const Resources& resources, const Index& index) {
-  std::set<std::string> ids;
+// A fixed piece must name an operation of this run: an operation known by
+// its id alone has none of the data (work order, product, durations) that
+// switch-overs, rules and the result ask of every placed operation. One
+// resource holds at most one piece of a kind for an operation. All of it is
+// checked before the first piece is attached, so a refused file leaves the
+// operations without placements.
+void refuseBadFixedSchedules(const Resources& resources, const Index& index, const std::string& path) {
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    std::set<std::pair<std::string, aps::ScheduleTypeEnum::Type>> pieces;
+    std::size_t position = 0;
     for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
-      if (schedule->getOperationId()) ids.insert(*schedule->getOperationId());
+      const std::string kind = objweave::EnumHelper<aps::ScheduleTypeEnum>(schedule->type()).toStr4Bind();
+      const std::string where = "filename:" + path + " resource [" + resource->resourceId + "] fixedSchedules.[" +
+                                std::to_string(position++) + "]." + kind + ".operationId";
+      // The resource's binding refuses a piece without an operation id.
+      const std::string& id = *schedule->getOperationId();
+      if (!index.count(id)) throw std::runtime_error(where + " [" + id + "] names no operation!");
+      if (!pieces.emplace(id, schedule->type()).second) {
+        throw std::runtime_error(where + " [" + id + "]: a second " + kind + " of that operation on this resource!");
+      }
     }
   }
-  Placeholders placeholders;
-  for (const std::string& id : ids) {
-    if (index.count(id)) continue;
-    const boost::shared_ptr<aps::OperationWrapper> placeholder = boost::make_shared<aps::OperationWrapper>(id);
-    placeholder->setStatus(aps::Operation::StatusEnum::processing);
-    placeholders.push_back(placeholder);
-  }
-  return placeholders;
 }
 
 // Gives a fixed piece of `resource` to its operation's placement. An
@@ -115,8 +119,7 @@ Placeholders placeholdersFor(const Resources& resources, const Index& index) {
 // dropped and their resources point at the kept one.
 class FixedScheduleAttachment {
  public:
-  FixedScheduleAttachment(aps::Resource& resource, const Index& index, const Placeholders& placeholders)
-      : resource_(resource), index_(index), placeholders_(placeholders) {}
+  FixedScheduleAttachment(aps::Resource& resource, const Index& index) : resource_(resource), index_(index) {}
 
   void operator()(aps::Schedule*& element) const {
     aps::Schedule* const schedule = element;
@@ -151,21 +154,14 @@ class FixedScheduleAttachment {
   }
 
  private:
+  // Every piece names an operation of the run (refuseBadFixedSchedules).
   aps::Operation* operationOf(const aps::Schedule& schedule) const {
     if (aps::Operation* known = schedule.getOperation()) return known;
-    const std::string& id = *schedule.getOperationId();
-    const auto found = index_.find(id);
-    if (found != index_.end()) return found->second;
-    for (const boost::shared_ptr<aps::Operation>& placeholder : placeholders_) {
-      if (placeholder->getId() == id) return placeholder.get();
-    }
-    // Unreachable: every id of the file has an operation or a placeholder.
-    throw std::logic_error("fixed schedule of operation [" + id + "] has no operation");
+    return index_.at(*schedule.getOperationId());
   }
 
   aps::Resource& resource_;
   const Index& index_;
-  const Placeholders& placeholders_;
 };
 
 // A zero-length piece at `at`, owned by `placement`: switch-over logic finds
@@ -275,11 +271,13 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   refuseRepeatedIds(resources, path);
 
   const Index index = indexOf(context->getAllOperations());
-  Placeholders placeholders = placeholdersFor(resources, index);
-  context->setDummyOperations(placeholders);
+  refuseBadFixedSchedules(resources, index, path);
+  // Every fixed piece has its operation, so no stand-in operation is needed.
+  std::list<boost::shared_ptr<aps::Operation>> noDummies;
+  context->setDummyOperations(noDummies);
 
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
-    resource->getFixedSchedulesContainer()->preprocess(FixedScheduleAttachment(*resource, index, placeholders));
+    resource->getFixedSchedulesContainer()->preprocess(FixedScheduleAttachment(*resource, index));
   }
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     resource->init(false);

@@ -28,6 +28,13 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   plan_unit_ = record->getPlanUnit();
 
   objweave::bindUnderNode("lastScheduled", [&] { binder->bind("lastScheduled", last_scheduled_info_); });
+  // A number or a flag would be read as its text and name a parent by
+  // accident; the parent is named by its id, a text.
+  const Json::Value* json = binder->getJsonValue();
+  if (dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp()) && json && json->isObject() &&
+      json->isMember("parentId") && !(*json)["parentId"].isNull() && !(*json)["parentId"].isString()) {
+    throw objweave::ParseErrorException("parentId", "should be a text (operation:[" + record->getId() + "])");
+  }
   objweave::bindUnderNode("parentId", [&] { binder->bind("parentId", parent_id_); });
 
   type_ = ORIGINAL_OPERATION;

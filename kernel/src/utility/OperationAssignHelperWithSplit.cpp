@@ -180,7 +180,12 @@ kernel::ProcessStatus OperationAssignHelperWithSplit::assignSubOperation(
     const AssignedResources* assigned, const std::unordered_set<utility::TimeSlot::Tag>& tags,
     const boost::shared_ptr<IOperation::LastScheduleInfo>& last, Json::Value*) const {
   const boost::shared_ptr<Operation> shared = operation->shared_from_this();
-  std::list<BestSchedule> merged;
+  // Only the leading schedule is ever committed, so only it is kept: each
+  // piece holds its own copy of the operation's candidates, and keeping every
+  // piece until the end would cost memory in the square of the candidates.
+  // The leader changes exactly when merging the candidate's ranked list into
+  // all earlier ones would put its head first.
+  std::list<BestSchedule> leader;
   for (const boost::shared_ptr<CandidateResource>& candidate : mains) {
     if (assigned && assigned->mainResource && candidate->resource().get() != assigned->mainResource) continue;
     if (!usable(*operation, *candidate)) continue;
@@ -193,10 +198,14 @@ kernel::ProcessStatus OperationAssignHelperWithSplit::assignSubOperation(
     piece->setLastScheduledInfo(last);
     working.operation = piece.get();
     std::list<BestSchedule> ranked = genSchedules(working, Candidates{candidate});
-    mergeRanked(merged, ranked);
+    if (ranked.empty()) continue;
+    if (leader.empty() || goesFirst(ranked.front(), leader.front())) {
+      leader.clear();
+      leader.splice(leader.end(), ranked, ranked.begin());
+    }
   }
   working.operation = operation;
-  return selectBestSchedule(merged, working);
+  return selectBestSchedule(leader, working);
 }
 
 }  // namespace aps

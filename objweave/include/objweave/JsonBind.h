@@ -14,7 +14,8 @@
 namespace objweave {
 
 // Reads one input file into a new container or record in one call. Every
-// failure names the file at the head of its key path, and the caller gets
+// failure names the file once (at the head of its key path, or in the reason
+// when the file cannot be opened), and the caller gets
 // either a completely decoded object or nothing. Its owner prepares the
 // decoding binder (foreign tables, class register, lenient flag) first.
 class JsonBind {
@@ -24,28 +25,31 @@ class JsonBind {
   JsonEncodeBinder& getEncodeBinder() { return m_encodeBinder; }
   JsonDecodeBinder& getDecodeBinder() { return m_decodeBinder; }
 
+  // A file that cannot be read names its path in the reason; a malformed
+  // one has the path as the one node of its key path. Either way the path
+  // appears once in the error's text.
   Json::Value decodeFile(const std::string& path) {
-    return bindUnderNode(path, [&] {
-      JsonFile file = JsonFile::read(path);
-      switch (file.state) {
-        case JsonFile::State::parsed:
-          break;
-        case JsonFile::State::notOpened:
-        case JsonFile::State::notRead:
-          throw ParseErrorException("Can not open file [" + path + "]");
-        case JsonFile::State::malformed:
-          std::printf("Failed to parse, %s\n", file.messages.c_str());
-          std::fflush(stdout);
-          throw ParseErrorException(file.messages);
-      }
-      return std::move(file.value);
-    });
+    JsonFile file = JsonFile::read(path);
+    switch (file.state) {
+      case JsonFile::State::parsed:
+        break;
+      case JsonFile::State::notOpened:
+      case JsonFile::State::notRead:
+        throw ParseErrorException("Can not open file [" + path + "]");
+      case JsonFile::State::malformed:
+        std::printf("Failed to parse, %s\n", file.messages.c_str());
+        std::fflush(stdout);
+        throw ParseErrorException(path, file.messages);
+    }
+    return std::move(file.value);
   }
 
+  // Reading errors come as decodeFile(path) words them; decoding errors get
+  // the path in front of their key path.
   template <class T>
   T* decodeFile(const std::string& path) {
+    const Json::Value root = decodeFile(path);
     return bindUnderNode(path, [&] {
-      const Json::Value root = decodeFile(path);
       std::unique_ptr<T> result(new T());
       decodeRoot(root, *result);
       return result.release();

@@ -31,7 +31,10 @@ namespace algorithm {
 // binding refuses, an id that points nowhere) throws and leaves the
 // collection it was filling as it was; the later steps do not run. Routing
 // cycles are refused here, so every later walk along routings may assume
-// there are none.
+// there are none. So are ids that point nowhere (a parent, a fixed piece's
+// operation) and operations without a work order, which the planner would
+// otherwise meet half way through a run. A context loads one plant: running
+// the module on a context that already holds one is refused.
 class DataLoader : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   struct Data4Bind {

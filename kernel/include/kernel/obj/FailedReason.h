@@ -41,4 +41,9 @@ Json::Value makeFailedReason(const std::string& type, const std::vector<std::str
 // null or a list cannot hold reasons: std::invalid_argument, list unchanged.
 void appendFailedReasonOnce(Json::Value& reasons, const Json::Value& reason);
 
+// The same for every reason of the list `more`, in order, in time linear in
+// the two lists (a placement tried on thousands of candidates gathers
+// thousands of reasons at once).
+void appendFailedReasonsOnce(Json::Value& reasons, const Json::Value& more);
+
 }  // namespace aps
