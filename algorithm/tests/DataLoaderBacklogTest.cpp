@@ -127,18 +127,18 @@ TEST_F(DataLoaderBacklog, NoFileOrAnEmptyListLeavesTheBacklogEmptyAndOnlyNoFileI
   }
 }
 
-// Operations that no step will place carry their reason from the start: the
-// second record of an id (no lookup finds it) and whatever the backlog leaves
-// out, sub-operations following their parent.
-TEST_F(DataLoaderBacklog, OperationsLeftOutOfThePlanningCarryTheirReason) {
+// The second record of an id, which no step can place, carries its reason
+// from the start; what the backlog leaves out was not asked for and carries
+// none.
+TEST_F(DataLoaderBacklog, TheSecondRecordOfAnIdCarriesItsReason) {
   struct Row {
     const char* backlog;  // null: no file
     std::vector<std::string> reasons;  // per operation of getAllOperations, "" for none
   };
   const std::vector<Row> rows = {
-      {R"(["A", "B"])", {"", "", "", "DUPLICATE_OPERATION_ID", "NOT_IN_BACKLOG"}},
-      {R"(["A"])", {"", "NOT_IN_BACKLOG", "NOT_IN_BACKLOG", "DUPLICATE_OPERATION_ID", "NOT_IN_BACKLOG"}},
-      {nullptr, {"NOT_IN_BACKLOG", "NOT_IN_BACKLOG", "NOT_IN_BACKLOG", "DUPLICATE_OPERATION_ID", "NOT_IN_BACKLOG"}},
+      {R"(["A", "B"])", {"", "", "", "DUPLICATE_OPERATION_ID", ""}},
+      {R"(["A"])", {"", "", "", "DUPLICATE_OPERATION_ID", ""}},
+      {nullptr, {"", "", "", "DUPLICATE_OPERATION_ID", ""}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.backlog ? row.backlog : "no file");

@@ -21,13 +21,12 @@ namespace algorithm {
 
 namespace {
 
-// Every operation that stays unplaced says why in the result. Those the
-// backlog does not name (directly or through their parent) and that no fixed
-// schedule placed are known to stay so once the backlog is read: the second
-// record of an id, which no id lookup finds, gets "DUPLICATE_OPERATION_ID",
-// any other "NOT_IN_BACKLOG". Run at load time because no later step looks at
-// them; a module that places one after all clears the reason as it does for
-// backlog operations.
+// The second record of an id is found by no id lookup, so no step can ever
+// place it; it says why in the result ("DUPLICATE_OPERATION_ID") instead of
+// standing there unplaced without a reason. Operations the backlog leaves
+// out were not asked for and keep no reason, as before. Run at load time
+// because no later step looks at them; a module that places one after all
+// clears the reason as it does for backlog operations.
 void explainOperationsOutsideBacklog(aps::ApsContext& context,
                                      const std::unordered_map<std::string, aps::Operation*>& firstOfId) {
   std::unordered_set<const aps::Operation*> planned;
@@ -41,8 +40,9 @@ void explainOperationsOutsideBacklog(aps::ApsContext& context,
     if (placement && !placement->getAssignedResources().empty()) continue;
     const auto first = firstOfId.find(operation->getId());
     const bool shadowed = first != firstOfId.end() && first->second != operation;
-    operation->appendFailedReason(aps::makeFailedReason(
-        shadowed ? aps::FailedReasonType::DUPLICATE_OPERATION_ID : aps::FailedReasonType::NOT_IN_BACKLOG, {}));
+    if (shadowed) {
+      operation->appendFailedReason(aps::makeFailedReason(aps::FailedReasonType::DUPLICATE_OPERATION_ID, {}));
+    }
   }
 }
 

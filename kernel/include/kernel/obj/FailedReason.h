@@ -26,10 +26,9 @@ inline constexpr char TRANSPORT_ROUTE_NOT_MEET[] = "TRANSPORT_ROUTE_NOT_MEET";
 inline constexpr char TIME_BOUNDARY_ERROR[] = "TIME_BOUNDARY_ERROR";
 inline constexpr char PARALLEL_PRODUCTION_NOT_MEET[] = "PARALLEL_PRODUCTION_NOT_MEET";
 inline constexpr char CONTINUOUS_PRODUCTION_NOT_MEET[] = "CONTINUOUS_PRODUCTION_NOT_MEET";
-// Written by the data loader for operations that no step will place: a
-// second record of an operation id, and an operation the backlog leaves out.
+// Written by the data loader on the second record of an operation id, which
+// no step can place.
 inline constexpr char DUPLICATE_OPERATION_ID[] = "DUPLICATE_OPERATION_ID";
-inline constexpr char NOT_IN_BACKLOG[] = "NOT_IN_BACKLOG";
 }  // namespace FailedReasonType
 
 // The reason record for a code and the resource codes of a candidate
