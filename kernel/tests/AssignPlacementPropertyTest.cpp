@@ -77,6 +77,19 @@ class Grid {
 
 std::string text(const ptime& t) { return boost::posix_time::to_simple_string(t); }
 
+// Three to five working stretches between 04:00 and 22:00.
+Block randomCalendar(testsupport::Random& random) {
+  Block::TimeSlotsType slots;
+  int minute = 4 * 60 + random.below(60);
+  const int stretches = random.between(3, 5);
+  for (int i = 0; i < stretches && minute < 22 * 60; ++i) {
+    const int length = random.between(60, 240);
+    slots.push_back(Block(kOrigin + minutes(minute), kOrigin + minutes(minute + length), 1).time_slots_.front());
+    minute += length + random.between(10, 90);
+  }
+  return Block(std::move(slots));
+}
+
 struct Insertion {
   bool forward;
   ptime from;
@@ -86,16 +99,7 @@ struct Insertion {
 class PlacementModel {
  public:
   explicit PlacementModel(std::uint32_t seed) : random_(seed) {
-    // Three to five working stretches between 04:00 and 22:00.
-    Block::TimeSlotsType slots;
-    int minute = 4 * 60 + random_.below(60);
-    const int stretches = random_.between(3, 5);
-    for (int i = 0; i < stretches && minute < 22 * 60; ++i) {
-      const int length = random_.between(60, 240);
-      slots.push_back(Block(kOrigin + minutes(minute), kOrigin + minutes(minute + length), 1).time_slots_.front());
-      minute += length + random_.between(10, 90);
-    }
-    calendar_ = Block(std::move(slots));
+    calendar_ = randomCalendar(random_);
     plant_.resource("M1", calendar_);
     const aps::Resource::DurationLogic logics[] = {aps::Resource::Static, aps::Resource::Max, aps::Resource::Min,
                                                    aps::Resource::Average, aps::Resource::Dynamic};
@@ -284,15 +288,7 @@ class FollowingOperation : public SwitchingOperation {
 class AlignmentPlant {
  public:
   explicit AlignmentPlant(std::uint32_t seed) : random(seed) {
-    Block::TimeSlotsType slots;
-    int minute = 4 * 60 + random.below(60);
-    const int stretches = random.between(3, 5);
-    for (int i = 0; i < stretches && minute < 22 * 60; ++i) {
-      const int length = random.between(60, 240);
-      slots.push_back(Block(kOrigin + minutes(minute), kOrigin + minutes(minute + length), 1).time_slots_.front());
-      minute += length + random.between(10, 90);
-    }
-    calendar = Block(std::move(slots));
+    calendar = randomCalendar(random);
     plant.resource("M1", calendar);
     plant.resource("P", Block(kOrigin, kOrigin + hours(48), 1));
     for (int n = random.between(0, 3); n > 0; --n) {
