@@ -78,7 +78,7 @@ class Grid {
 std::string text(const ptime& t) { return boost::posix_time::to_simple_string(t); }
 
 // Three to five working stretches between 04:00 and 22:00.
-Block randomCalendar(testsupport::Random& random) {
+Block placementCalendar(testsupport::Random& random) {
   Block::TimeSlotsType slots;
   int minute = 4 * 60 + random.below(60);
   const int stretches = random.between(3, 5);
@@ -99,7 +99,7 @@ struct Insertion {
 class PlacementModel {
  public:
   explicit PlacementModel(std::uint32_t seed) : random_(seed) {
-    calendar_ = randomCalendar(random_);
+    calendar_ = placementCalendar(random_);
     plant_.resource("M1", calendar_);
     const aps::Resource::DurationLogic logics[] = {aps::Resource::Static, aps::Resource::Max, aps::Resource::Min,
                                                    aps::Resource::Average, aps::Resource::Dynamic};
@@ -288,7 +288,7 @@ class FollowingOperation : public SwitchingOperation {
 class AlignmentPlant {
  public:
   explicit AlignmentPlant(std::uint32_t seed) : random(seed) {
-    calendar = randomCalendar(random);
+    calendar = placementCalendar(random);
     plant.resource("M1", calendar);
     plant.resource("P", Block(kOrigin, kOrigin + hours(48), 1));
     for (int n = random.between(0, 3); n > 0; --n) {
