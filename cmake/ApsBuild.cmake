@@ -46,8 +46,8 @@ endif()
 
 # Unity (jumbo) builds: each target compiles its sources in batches of one
 # translation unit, so boost, jsoncpp and the binding templates are parsed
-# and instantiated once per batch instead of once per file; on two cores this
-# roughly halves a clean build. ./scripts/test turns it on; a hand-made build
+# and instantiated once per batch instead of once per file, which saves most
+# of a clean build's time. ./scripts/test turns it on; a hand-made build
 # folder keeps one object per source (quicker to rebuild after a one-file
 # edit) unless configured with -DCMAKE_UNITY_BUILD=ON. File-local names
 # (anonymous namespaces, file-scope using-declarations) must therefore be
