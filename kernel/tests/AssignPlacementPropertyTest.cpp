@@ -312,6 +312,17 @@ class AlignmentPlant {
     return FreeTime(grid);
   }
 
+  // `predecessor` ends its ten minutes on "P" at `end`; `follower`, with no
+  // earliest start of its own, follows it.
+  void follow(SwitchingOperation& predecessor, int end, FollowingOperation& follower) {
+    predecessor.kind = aps::Operation::SUB_OPERATION;
+    predecessor.schedule = plant.schedule(predecessor, "P", boost::none, seconds(600), boost::none);
+    predecessor.schedule->getSchedule(ScheduleTypeEnum::processSchedule)
+        ->setTimeBlock(Block(placementTimeAt(end - 600), placementTimeAt(end), 1));
+    follower.earliestStart = ptime(boost::posix_time::not_a_date_time);
+    follower.before->push_back(&predecessor);
+  }
+
   testsupport::Random random;
   fakes::SwitchPlant plant;
   Block calendar;
@@ -341,14 +352,9 @@ TEST(PlacementProperty, AForwardPlacementEndsNoEarlierThanItsEndToEndPredecessor
     const int length = 60 * model.random.between(10, 120);
 
     SwitchingOperation predecessor("before");
-    predecessor.kind = aps::Operation::SUB_OPERATION;
-    predecessor.schedule = model.plant.schedule(predecessor, "P", boost::none, seconds(600), boost::none);
-    predecessor.schedule->getSchedule(ScheduleTypeEnum::processSchedule)
-        ->setTimeBlock(Block(placementTimeAt(predecessorEnd - 600), placementTimeAt(predecessorEnd), 1));
     FollowingOperation op("op");
-    op.earliestStart = ptime(boost::posix_time::not_a_date_time);
+    model.follow(predecessor, predecessorEnd, op);
     op.conn = conn;
-    op.before->push_back(&predecessor);
     const auto s = model.plant.schedule(op, "M1", boost::none, seconds(length), boost::none);
 
     const bool endToEnd = conn != Conn::ES;
@@ -379,14 +385,9 @@ TEST(PlacementProperty, AForwardChainKeepsItsPiecesTogetherWhenAligned) {
     const int from = model.random.between(4 * 3600, 20 * 3600);
     const int predecessorEnd = model.random.between(from, 23 * 3600);
     SwitchingOperation predecessor("before");
-    predecessor.kind = aps::Operation::SUB_OPERATION;
-    predecessor.schedule = model.plant.schedule(predecessor, "P", boost::none, seconds(600), boost::none);
-    predecessor.schedule->getSchedule(ScheduleTypeEnum::processSchedule)
-        ->setTimeBlock(Block(placementTimeAt(predecessorEnd - 600), placementTimeAt(predecessorEnd), 1));
     FollowingOperation op("op");
-    op.earliestStart = ptime(boost::posix_time::not_a_date_time);
+    model.follow(predecessor, predecessorEnd, op);
     op.conn = model.random.chance(50) ? Conn::EE : Conn::SSEE;
-    op.before->push_back(&predecessor);
     const auto s = model.plant.schedule(op, "M1", minutes(5 * model.random.between(1, 4)),
                                         minutes(model.random.between(10, 120)),
                                         model.random.chance(50) ? boost::optional<time_duration>(minutes(10))
