@@ -118,14 +118,13 @@ void dropRepeatedRecord(const aps::OperationWrapper& repeat) {
 // out with a warning and the first stays. Entries that differ in any value
 // (another duration, another match code) are alternatives and all stay.
 // Equal entries are found by their compact text, in one pass per record.
-Json::Value withoutRepeatedCandidates(const Json::Value& root, const std::string& path) {
+Json::Value withoutRepeatedCandidates(Json::Value root, const std::string& path) {
   if (!root.isArray()) return root;
   const auto textOf = [](const Json::Value& value) {
     return value.isConvertibleTo(Json::stringValue) ? value.asString() : std::string();
   };
   Json::StreamWriterBuilder compact;
   compact["indentation"] = "";
-  Json::Value records = root;
   for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
     const Json::Value& record = root[i];
     if (!record.isObject() || !record["operationOnResource"].isArray()) continue;
@@ -143,9 +142,9 @@ Json::Value withoutRepeatedCandidates(const Json::Value& root, const std::string
                                  << (listed[j].isObject() ? textOf(listed[j]["resourceId"]) : std::string())
                                  << "]; the first one is kept");
     }
-    if (kept.size() != listed.size()) records[i]["operationOnResource"] = std::move(kept);
+    if (kept.size() != listed.size()) root[i]["operationOnResource"] = std::move(kept);
   }
-  return records;
+  return root;
 }
 
 // A sub-operation takes its parent's work order; any other operation
