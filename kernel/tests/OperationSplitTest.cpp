@@ -159,6 +159,50 @@ TEST(SplitFamily, SettingTheChildrenRenumbersThemAndAdoptsThem) {
   EXPECT_DOUBLE_EQ(root->getLeftQuantity(), 0);
 }
 
+// The placement search cuts a piece per alternate, so pieces take their
+// source's candidate lists without copying them; a change on either side
+// afterwards must stay on that side.
+TEST(SplitFamily, PiecesListTheCandidatesTheyWereCutWithWhateverChangesLater) {
+  auto candidateOn = [](const std::string& id, bool tool) {
+    auto record = boost::make_shared<aps::CandidateResourceImpl>();
+    record->resourceId = id;
+    if (tool) record->resourceType = boost::make_shared<aps::ResourceTypeEnum::Type>(aps::ResourceTypeEnum::toolResource);
+    auto resource = boost::make_shared<aps::Resource>(false);
+    resource->resourceId = id;
+    return boost::make_shared<aps::CandidateResource>(record, resource);
+  };
+  auto mainIds = [](const Operation& op) {
+    std::vector<std::string> ids;
+    for (const auto& candidate : op.getMainCandidateResources()) ids.push_back(candidate->getImpl()->resourceId);
+    return ids;
+  };
+  const auto root = HandSplitOperation::make("A", 10);
+  const auto m1 = candidateOn("M1", false);
+  root->setCandidateResource({m1, candidateOn("T1", true), candidateOn("M2", false)});
+  const SplitOp piece = root->split(3);
+  const SplitOp effectivePiece = effective(root, 3);
+  for (const SplitOp& cut : {piece, effectivePiece}) {
+    EXPECT_EQ(mainIds(*cut), (std::vector<std::string>{"M1", "M2"}));
+    EXPECT_EQ(cut->getToolCandidateResources().size(), 1u);
+  }
+
+  // The root's M1 is replaced by a disabled stand-in for the same record.
+  const auto disabled = boost::make_shared<aps::CandidateResource>(
+      boost::make_shared<aps::CandidateResourceImpl>(*m1->getImpl()), m1->resource());
+  disabled->getImpl()->disable = true;
+  root->updateCandidateResources({disabled});
+  EXPECT_EQ(mainIds(*root), (std::vector<std::string>{"M2"}));
+  EXPECT_EQ(mainIds(*piece), (std::vector<std::string>{"M1", "M2"}));
+  EXPECT_EQ(piece->getAllCandidateResources().front(), m1);
+
+  // A piece's own change reaches neither its source nor its sibling.
+  effectivePiece->getCandidateResource().pop_back();
+  effectivePiece->refresh();
+  EXPECT_EQ(mainIds(*effectivePiece), (std::vector<std::string>{"M1"}));
+  EXPECT_EQ(mainIds(*piece), (std::vector<std::string>{"M1", "M2"}));
+  EXPECT_EQ(root->getAllCandidateResources().size(), 3u);
+}
+
 TEST(SplitFamily, CuttingASubOperationInsertsThePieceBehindIt) {
   const auto resource = boost::make_shared<aps::Resource>(false);
   resource->resourceId = "M1";

@@ -43,8 +43,7 @@ OperationGroup::OperationGroup(const std::list<OperationWithCandidateResources>&
   const auto* firstWrapper = dynamic_cast<const OperationWrapper*>(first);
   BOOST_ASSERT(firstWrapper);
   impl_ = sharedRecordOf(*firstWrapper);
-  candidates_ = first->getAllCandidateResources();
-  refresh();
+  setCandidates(first->getAllCandidateResources());
   type_ = SUB_OPERATION;
   plan_unit_ = first->getPlanUnit();
 

@@ -49,7 +49,10 @@ const CandidateResourceImpl& recordOf(const CandidateResource& candidate) {
 
 }  // namespace
 
-OperationWrapper::OperationWrapper() : earliest_start_(kWrapperDefaultEarliest), latest_end_(kWrapperDefaultLatest) {}
+OperationWrapper::OperationWrapper()
+    : candidates_(boost::make_shared<CandidateLists>()),
+      earliest_start_(kWrapperDefaultEarliest),
+      latest_end_(kWrapperDefaultLatest) {}
 
 OperationWrapper::OperationWrapper(const std::string& id) : OperationWrapper() { id_ = id; }
 
@@ -171,23 +174,46 @@ boost::shared_ptr<CustomerOrder> OperationWrapper::getTopCustomerOrder() const {
 // ---- candidates ---------------------------------------------------------------
 
 void OperationWrapper::refresh() {
-  main_candidates_.clear();
-  tool_candidates_.clear();
-  for (const Candidate& candidate : candidates_) {
+  CandidateLists& lists = ownCandidates();
+  lists.main.clear();
+  lists.tool.clear();
+  for (const Candidate& candidate : lists.all) {
     BOOST_ASSERT(candidate);
     if (!candidate->resource() || recordOf(*candidate).disable) continue;
     if (candidate->isMainResource()) {
-      main_candidates_.push_back(candidate);
+      lists.main.push_back(candidate);
     } else {
-      tool_candidates_.push_back(candidate);
+      lists.tool.push_back(candidate);
     }
   }
+  lists.drawn = true;
 }
 
-void OperationWrapper::setCandidateResource(const std::vector<Candidate>& candidates) {
-  candidates_ = candidates;
+void OperationWrapper::shareCandidatesOf(const OperationWrapper& source) {
+  candidates_ = source.candidates_;
+  // Whether a candidate counts is settled when it is loaded, so lists drawn
+  // once stand for the piece as well.
+  if (!candidates_->drawn) refresh();
+}
+
+OperationWrapper::CandidateLists& OperationWrapper::ownCandidates() {
+  if (candidates_.use_count() > 1) candidates_ = boost::make_shared<CandidateLists>(*candidates_);
+  return *candidates_;
+}
+
+void OperationWrapper::setCandidates(std::vector<Candidate> all) {
+  candidates_ = boost::make_shared<CandidateLists>();
+  candidates_->all = std::move(all);
   refresh();
 }
+
+std::vector<OperationWrapper::Candidate>& OperationWrapper::getCandidateResource() {
+  CandidateLists& lists = ownCandidates();
+  lists.drawn = false;
+  return lists.all;
+}
+
+void OperationWrapper::setCandidateResource(const std::vector<Candidate>& candidates) { setCandidates(candidates); }
 
 void OperationWrapper::updateCandidateResources(const std::vector<Candidate>& candidates) {
   std::map<std::string, Candidate> byResource;
@@ -195,7 +221,9 @@ void OperationWrapper::updateCandidateResources(const std::vector<Candidate>& ca
     BOOST_ASSERT(candidate);
     byResource[recordOf(*candidate).resourceId] = candidate;
   }
-  for (Candidate& slot : candidates_) {
+  CandidateLists& lists = ownCandidates();
+  lists.drawn = false;
+  for (Candidate& slot : lists.all) {
     BOOST_ASSERT(slot);
     const auto found = byResource.find(recordOf(*slot).resourceId);
     if (found == byResource.end()) continue;
@@ -209,7 +237,7 @@ void OperationWrapper::updateCandidateResources(const std::vector<Candidate>& ca
 std::vector<OperationWrapper::Candidate> OperationWrapper::getCandidateResources(const Resource* resource) const {
   BOOST_ASSERT(resource);
   std::vector<Candidate> found;
-  for (const Candidate& candidate : candidates_) {
+  for (const Candidate& candidate : candidates_->all) {
     if (recordOf(*candidate).resourceId == resource->resourceId) found.push_back(candidate);
   }
   return found;
@@ -219,7 +247,7 @@ std::vector<OperationWrapper::Candidate> OperationWrapper::getCandidateResources
     std::set<std::string> resourceIds) const {
   std::vector<Candidate> found;
   for (const std::string& id : resourceIds) {
-    for (const Candidate& candidate : candidates_) {
+    for (const Candidate& candidate : candidates_->all) {
       if (recordOf(*candidate).resourceId == id) found.push_back(candidate);
     }
   }
@@ -229,10 +257,11 @@ std::vector<OperationWrapper::Candidate> OperationWrapper::getCandidateResources
 int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resource* resource,
                                        boost::shared_ptr<OperationSchedule> schedule) const {
   BOOST_ASSERT(resource);
-  const auto candidate = std::find_if(candidates_.begin(), candidates_.end(), [resource](const Candidate& c) {
+  const std::vector<Candidate>& all = candidates_->all;
+  const auto candidate = std::find_if(all.begin(), all.end(), [resource](const Candidate& c) {
     return recordOf(*c).resourceId == resource->resourceId;
   });
-  if (candidate == candidates_.end()) return 1;
+  if (candidate == all.end()) return 1;
 
   const CandidateResourceImpl& onResource = recordOf(**candidate);
   const CandidateResourceImpl::DurationCalInfo* rule = nullptr;

@@ -70,7 +70,8 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   quantity_ = record->getQuantity();
   round_earliest_begin_ = record->getRoundEarliestBegin();
   tags_ = record->getTags();
-  candidates_ = record->getAllCandidateResources();
+  candidates_ = boost::make_shared<CandidateLists>();
+  candidates_->all = record->getAllCandidateResources();
   impl_ = record;
   earliest_start_ = record->getOriginalEarliestStart();
   latest_end_ = record->getOriginalLatestEnd();

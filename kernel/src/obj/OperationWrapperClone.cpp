@@ -25,13 +25,11 @@ boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string,
   // copy or a failed hand-out gives the block back before the error travels.
   const boost::shared_ptr<OperationWrapper> copy = TBQ_SharedNew<OperationWrapper>(*this);
 
-  copy->candidates_.clear();
-  copy->main_candidates_.clear();
-  copy->tool_candidates_.clear();
+  copy->candidates_ = boost::make_shared<CandidateLists>();
   if (!solutions.empty()) {
     for (const Candidate& candidate : record().getAllCandidateResources()) {
       BOOST_ASSERT(candidate);
-      copy->candidates_.push_back(candidate->clone(solutions));
+      copy->candidates_->all.push_back(candidate->clone(solutions));
     }
   }
 

@@ -118,7 +118,7 @@ boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
   child->plan_unit_ = plan_unit_;
   child->earliest_start_ = earliest_start_;
   child->latest_end_ = latest_end_;
-  child->candidates_ = candidates_;
+  child->shareCandidatesOf(*this);
   child->customer_orders_ = customer_orders_;
   child->is_original_ = false;
   child->the_way_to_get_time_block_ = the_way_to_get_time_block_;
@@ -128,7 +128,6 @@ boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
   child->counters_ = counters_;
   if (last_scheduled_info_) child->last_scheduled_info_ = boost::make_shared<LastScheduleInfo>(*last_scheduled_info_);
   child->setNeighbors();
-  child->refresh();
   child->updateBreakLimitTags();
   return child;
 }
@@ -156,7 +155,7 @@ void OperationWrapper::addSplitOperation(const boost::shared_ptr<Operation>& chi
 
   OperationWrapper* wrapper = asWrapper(child);
   wrapper->impl_ = impl_;
-  wrapper->candidates_ = candidates_;
+  wrapper->shareCandidatesOf(*this);
   wrapper->customer_orders_ = customer_orders_;
 
   // The smallest free index is reused, so a retrieved child's number (and id)
@@ -180,7 +179,6 @@ void OperationWrapper::addSplitOperation(const boost::shared_ptr<Operation>& chi
       bindPrevRelation(wrapper, prev4routing_, before, true, false);
     }
   }
-  wrapper->refresh();
   splitted_operations_.push_back(child);
 }
 
@@ -203,7 +201,7 @@ void OperationWrapper::setSplittedOperations(const std::vector<boost::shared_ptr
   for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
     OperationWrapper* wrapper = asWrapper(child);
     wrapper->impl_ = impl_;
-    wrapper->candidates_ = candidates_;
+    wrapper->shareCandidatesOf(*this);
     wrapper->plan_unit_ = plan_unit_;
     wrapper->customer_orders_ = customer_orders_;
     wrapper->parent_operation_ = self;
@@ -219,7 +217,6 @@ void OperationWrapper::setSplittedOperations(const std::vector<boost::shared_ptr
         bindPrevRelation(wrapper, prev4routing_, offset, true, false);
       }
     }
-    wrapper->refresh();
     offset += wrapper->quantity_;
   }
 }
@@ -243,12 +240,13 @@ Operation* OperationWrapper::splitSubOperation(double quantity) {
   piece->latest_end_ = latest_end_;
   // Own candidates with own duration records: the piece may be sized
   // differently from the operation it is cut from, on the same plans.
-  for (const Candidate& candidate : candidates_) {
+  piece->candidates_ = boost::make_shared<CandidateLists>();
+  for (const Candidate& candidate : candidates_->all) {
     BOOST_ASSERT(candidate && candidate->getImpl());
     const Candidate copy =
         TBQ_SharedNew<CandidateResource>(boost::make_shared<CandidateResourceImpl>(*candidate->getImpl()));
     copy->setSolution(candidate->getSolution());
-    piece->candidates_.push_back(copy);
+    piece->candidates_->all.push_back(copy);
   }
   piece->is_original_ = false;
   piece->parent_operation_ = shared_from_this();

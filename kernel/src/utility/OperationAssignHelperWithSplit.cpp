@@ -180,9 +180,9 @@ kernel::ProcessStatus OperationAssignHelperWithSplit::assignSubOperation(
     const AssignedResources* assigned, const std::unordered_set<utility::TimeSlot::Tag>& tags,
     const boost::shared_ptr<IOperation::LastScheduleInfo>& last, Json::Value*) const {
   const boost::shared_ptr<Operation> shared = operation->shared_from_this();
-  // Only the leading schedule is ever committed, so only it is kept: each
-  // piece holds its own copy of the operation's candidates, and keeping every
-  // piece until the end would cost memory in the square of the candidates.
+  // Only the leading schedule is ever committed, so only it is kept: keeping
+  // every candidate's piece and placements until the end would hold memory
+  // for every alternate tried.
   // The leader changes exactly when merging the candidate's ranked list into
   // all earlier ones would put its head first.
   std::list<BestSchedule> leader;

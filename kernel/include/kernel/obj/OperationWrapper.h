@@ -62,9 +62,9 @@ class OperationWrapper : public Operation {
   const boost::posix_time::time_duration& getMaxProcessDur() const override;
   boost::shared_ptr<boost::posix_time::time_duration> getCleanupDur() const override;
   double getQuantity() const override { return quantity_; }
-  const std::list<Candidate>& getToolCandidateResources() const override { return tool_candidates_; }
-  const std::list<Candidate>& getMainCandidateResources() const override { return main_candidates_; }
-  const std::vector<Candidate>& getAllCandidateResources() const override { return candidates_; }
+  const std::list<Candidate>& getToolCandidateResources() const override { return candidates_->tool; }
+  const std::list<Candidate>& getMainCandidateResources() const override { return candidates_->main; }
+  const std::vector<Candidate>& getAllCandidateResources() const override { return candidates_->all; }
   // The plan unit's work order; the plan unit must exist.
   boost::shared_ptr<WorkOrder> getWorkOrder() const override;
   boost::shared_ptr<PlanUnit> getPlanUnit() const override { return plan_unit_.lock(); }
@@ -215,7 +215,7 @@ class OperationWrapper : public Operation {
   // `candidates` has (the replacement stands for the same
   // operation-on-resource record), then refreshes the lists.
   void updateCandidateResources(const std::vector<Candidate>& candidates) override;
-  std::vector<Candidate>& getCandidateResource() override { return candidates_; }
+  std::vector<Candidate>& getCandidateResource() override;
   void setCandidateResource(const std::vector<Candidate>& candidates) override;
   StatusEnum::Type getStatus() const override { return status_; }
   void setStatus(StatusEnum::Type status) override { status_ = status; }
@@ -324,9 +324,25 @@ class OperationWrapper : public Operation {
   Neighbours prev4routing_;
   Neighbours next4routing_;
   boost::shared_ptr<LastScheduleInfo> last_scheduled_info_;
-  std::list<Candidate> main_candidates_;
-  std::list<Candidate> tool_candidates_;
-  std::vector<Candidate> candidates_;
+  // An operation's candidates with the main and tool lists drawn from them.
+  // Pieces cut from an operation share their source's lists until either
+  // side changes them: the placement search cuts a piece per alternate, and
+  // a copy of the lists per piece would cost the square of the alternates.
+  struct CandidateLists {
+    std::vector<Candidate> all;
+    std::list<Candidate> main;
+    std::list<Candidate> tool;
+    // The main and tool lists were drawn from `all` as it stands.
+    bool drawn = false;
+  };
+  // Never null.
+  boost::shared_ptr<CandidateLists> candidates_;
+  // Takes the lists of the operation this one is cut from.
+  void shareCandidatesOf(const OperationWrapper& source);
+  // The lists, made this operation's own first if they are shared.
+  CandidateLists& ownCandidates();
+  // Takes `all` as the candidates and draws the main and tool lists.
+  void setCandidates(std::vector<Candidate> all);
   std::vector<boost::shared_ptr<Operation>> splitted_operations_;
   std::vector<boost::shared_ptr<Operation>> cancelled_operations_;
   boost::posix_time::ptime earliest_start_;
