@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForPersonalOrDeviceUtilizationRate.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForProductionCycle.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForResidenceTime.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSpecBoundaries.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
@@ -251,10 +255,11 @@ const Row kSolverFamilies[] = {
     {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial", kNotBuiltYet},
     {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation", kNotBuiltYet},
     {kEvaluation, evaluation, "evaluationFunctionForInventory", kNotBuiltYet},
-    {kEvaluation, evaluation, "productionCycle", kNotBuiltYet},
-    {kEvaluation, evaluation, "personalOrDeviceUtilizationRate", kNotBuiltYet},
-    {kEvaluation, evaluation, "residenceTime", kNotBuiltYet},
-    {kEvaluation, evaluation, "specBoundaries", kNotBuiltYet},
+    {kEvaluation, evaluation, "productionCycle", made<algorithm::EvaluationFunctionForProductionCycle>},
+    {kEvaluation, evaluation, "personalOrDeviceUtilizationRate",
+     made<algorithm::EvaluationFunctionForPersonalOrDeviceUtilizationRate>},
+    {kEvaluation, evaluation, "residenceTime", made<algorithm::EvaluationFunctionForResidenceTime>},
+    {kEvaluation, evaluation, "specBoundaries", made<algorithm::EvaluationFunctionForSpecBoundaries>},
 };
 
 const char kOrdering[] = "Operation Compare Strategy";

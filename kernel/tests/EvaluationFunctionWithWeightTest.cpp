@@ -2,7 +2,9 @@
 // an unplaced operation scores.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <list>
 #include <vector>
 
 #include "fakes/LinkedOperation.h"
@@ -88,6 +90,24 @@ TEST(EvaluationFunctionWithWeight, WeightBinding) {
       testsupport::thrownBy([&] { testsupport::decodeInto(testsupport::parseJson(R"({"weight": [1]})"), wrong); });
   EXPECT_TRUE(thrown.thrown);
   EXPECT_EQ(0u, thrown.what.rfind("weight", 0)) << thrown.what;
+}
+
+// The mean is every operation's own score (its weight included) over the
+// length of the list; nothing to average is not a number, not zero.
+TEST(EvaluationFunctionWithWeight, ScoreMeanOverAList) {
+  OwnWeight function;
+  function.score = 2.0;
+  auto heavy = LinkedOperation::make("heavy");
+  auto light = LinkedOperation::make("light");
+  heavy->schedule = somePlacement();
+  light->schedule = somePlacement();
+  const aps::IEvaluationFunction& asInterface = function;
+  EXPECT_EQ(10.5, asInterface.getScoreMean({heavy, light}, nullptr));
+  EXPECT_EQ(20.0, asInterface.getScoreMean({heavy}, nullptr));
+  EXPECT_TRUE(std::isnan(asInterface.getScoreMean({}, nullptr)));
+  light->schedule.reset();
+  EXPECT_EQ(std::numeric_limits<double>::lowest() / 2, asInterface.getScoreMean({heavy, light}, nullptr))
+      << "an unplaced operation drags the mean to the lowest values";
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <list>
+
+#include <boost/shared_ptr.hpp>
+
 #include "objweave/Object.h"
 
 namespace objweave {
@@ -21,6 +25,11 @@ class IEvaluationFunction : public objweave::Object {
 
   virtual double getScore(const Operation* operation, const ApsContext* context) const = 0;
   virtual void setBind(objweave::Binder* binder, bool isDecode);
+
+  // The mean of getScore over `operations`, summed in list order; an empty
+  // list gives not-a-number, which compares false with every score, so a
+  // plan without operations never counts as better or worse than another.
+  double getScoreMean(const std::list<boost::shared_ptr<Operation>>& operations, const ApsContext* context) const;
 };
 
 }  // namespace aps
