@@ -242,6 +242,15 @@ TEST(EvaluationFunctionWithWeight, PreviousOperationIsThePredecessorEndingLast) 
   op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>(
       std::vector<aps::Operation*>{nullptr, early.get(), alsoLate.get(), late.get()}));
   EXPECT_EQ(alsoLate.get(), function.getPrevOperation(op.get()));
+
+  // A predecessor left unplaced (say, before frozen work) ends nowhere: it is
+  // passed over instead of ending the scoring thread.
+  const auto unplaced = plan.operation("unplaced");
+  op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>(
+      std::vector<aps::Operation*>{unplaced.get(), early.get(), unplaced.get()}));
+  EXPECT_EQ(early.get(), function.getPrevOperation(op.get()));
+  op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>(std::vector<aps::Operation*>{unplaced.get()}));
+  EXPECT_EQ(nullptr, function.getPrevOperation(op.get()));
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ const aps::Operation* EvaluationFunctionWithWeight::getPrevOperation(const aps::
   if (!prevs || prevs->empty()) return nullptr;
   const aps::Operation* latest = nullptr;
   for (const aps::Operation* prev : *prevs) {
-    if (!prev) continue;
+    // An unplaced predecessor has no end to compare: input can leave one so
+    // (work before a frozen piece), and a scoring thread must not stop on it.
+    if (!prev || !prev->getSchedule()) continue;
     if (!latest || prev->getSchedule()->endTime() > latest->getSchedule()->endTime()) latest = prev;
   }
   return latest;

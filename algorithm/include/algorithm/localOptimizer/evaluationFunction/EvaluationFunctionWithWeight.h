@@ -47,8 +47,7 @@ class EvaluationFunctionWithWeight : public aps::IEvaluationFunctionWithWeight {
   double getWeight(const aps::Operation* operation, const aps::ApsContext* context) const override;
 
   // The routing predecessor that ends last; among equal ends the one listed
-  // first. Null without predecessors. Every predecessor compared must be
-  // placed (a broken invariant otherwise).
+  // first. Null without placed predecessors.
   const aps::Operation* getPrevOperation(const aps::Operation* operation) const;
 
  protected:
