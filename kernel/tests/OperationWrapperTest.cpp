@@ -227,6 +227,32 @@ TEST(RunTimeOperation, UnitBatchSizeComesFromTheRuleOfThePieceKind) {
   EXPECT_EQ(thrown.what, "工序:OP1 任务对象不支持,请核实！");
 }
 
+// Long candidate lists are looked up rather than scanned; the answer is the
+// same: the first candidate on the resource, 1 for a resource not listed,
+// and the replaced candidate after a replacement.
+TEST(RunTimeOperation, UnitBatchSizeOnALongCandidateListIsTheFirstCandidatesOnTheResource) {
+  Candidates made;
+  const auto op = HandSplitOperation::make("OP1");
+  std::vector<Candidate> listed;
+  for (int i = 0; i < 40; ++i) {
+    listed.push_back(made.on("M" + std::to_string(i % 30)));
+    listed.back()->getImpl()->processDuration.unitBatchSize = 100 + i;
+  }
+  op->setCandidateResource(listed);
+  auto batchOn = [&](const std::string& id) {
+    return op->getUnitBatchSize(aps::ScheduleTypeEnum::processSchedule, made.resource(id).get(), {});
+  };
+  EXPECT_EQ(batchOn("M3"), 103) << "M3 is listed at 3 and at 33";
+  EXPECT_EQ(batchOn("M29"), 129);
+  EXPECT_EQ(batchOn("X"), 1);
+
+  const Candidate replacement = boost::make_shared<aps::CandidateResource>(
+      boost::make_shared<aps::CandidateResourceImpl>(*listed[29]->getImpl()), made.resource("M29"));
+  replacement->getImpl()->processDuration.unitBatchSize = 7;
+  op->updateCandidateResources({replacement});
+  EXPECT_EQ(batchOn("M29"), 7);
+}
+
 TEST(RunTimeOperation, AFailureReasonIsKeptOnce) {
   OperationWrapper op("OP1");
   const Json::Value reason = testsupport::parseJson(R"({"type": "TIME_NOT_FOUND", "resources": ["CM1"]})");

@@ -34,6 +34,9 @@ namespace {
 
 const ptime kWrapperDefaultEarliest = tickorder::defaultEarliest();
 const ptime kWrapperDefaultLatest = tickorder::defaultLatest();
+// Candidate lists up to this long are scanned for a resource; longer ones
+// are looked up.
+constexpr std::size_t kScannedCandidates = 16;
 using tickorder::earlierOf;
 using tickorder::laterOf;
 using tickorder::tickLess;
@@ -177,6 +180,10 @@ void OperationWrapper::refresh() {
   CandidateLists& lists = ownCandidates();
   lists.main.clear();
   lists.tool.clear();
+  lists.firstOnResource.clear();
+  if (lists.all.size() > kScannedCandidates) {
+    for (std::size_t i = 0; i < lists.all.size(); ++i) lists.firstOnResource.emplace(recordOf(*lists.all[i]).resourceId, i);
+  }
   for (const Candidate& candidate : lists.all) {
     BOOST_ASSERT(candidate);
     if (!candidate->resource() || recordOf(*candidate).disable) continue;
@@ -258,9 +265,15 @@ int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resour
                                        boost::shared_ptr<OperationSchedule> schedule) const {
   BOOST_ASSERT(resource);
   const std::vector<Candidate>& all = candidates_->all;
-  const auto candidate = std::find_if(all.begin(), all.end(), [resource](const Candidate& c) {
-    return recordOf(*c).resourceId == resource->resourceId;
-  });
+  std::vector<Candidate>::const_iterator candidate = all.end();
+  if (candidates_->drawn && all.size() > kScannedCandidates) {
+    const auto at = candidates_->firstOnResource.find(resource->resourceId);
+    if (at != candidates_->firstOnResource.end()) candidate = all.begin() + static_cast<std::ptrdiff_t>(at->second);
+  } else {
+    candidate = std::find_if(all.begin(), all.end(), [resource](const Candidate& c) {
+      return recordOf(*c).resourceId == resource->resourceId;
+    });
+  }
   if (candidate == all.end()) return 1;
 
   const CandidateResourceImpl& onResource = recordOf(**candidate);

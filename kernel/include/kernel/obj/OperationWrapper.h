@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -334,6 +335,10 @@ class OperationWrapper : public Operation {
     std::list<Candidate> tool;
     // The main and tool lists were drawn from `all` as it stands.
     bool drawn = false;
+    // Where each resource's first candidate stands in `all`, drawn with the
+    // lists for long lists only: batch sizes are asked per candidate, and a
+    // scan each time would cost the square of the alternates.
+    std::unordered_map<std::string, std::size_t> firstOnResource;
   };
   // Never null.
   boost::shared_ptr<CandidateLists> candidates_;
