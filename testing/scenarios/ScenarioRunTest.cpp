@@ -1,10 +1,12 @@
 // Every scenario folder beside this file, run as planners run the program:
 // the built scheduler in a scratch folder with the folder's "conf.json" and
 // "input/" and the built plug-ins. The run happens twice, in two folders, and
-// the two result files must be the same bytes; the plan is then judged by
+// the two result files must be the same bytes, and the same bytes as the
+// folder's golden copies where it keeps some; the plan is then judged by
 // the whole-plan checker and the folder's "expect.json".
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,27 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
   }
   EXPECT_TRUE(results[0] == results[1]) << name << ": two runs of the same input wrote different " << resultFile
                                         << "\nfirst:  " << results[0] << "\nsecond: " << results[1];
+
+  // A folder's "golden/" holds files as an earlier build wrote them, at their
+  // places in the run folder: speed work must not move one byte of them.
+  std::vector<std::string> goldenFiles;
+  std::function<void(const std::string&)> listGolden = [&](const std::string& relative) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(scenarioDir() + "/golden" + relative)) {
+      const std::string inner = relative + "/" + entry.path().filename().string();
+      if (fs::is_directory(entry.path())) {
+        listGolden(inner);
+      } else {
+        goldenFiles.push_back(inner);
+      }
+    }
+  };
+  if (fs::is_directory(scenarioDir() + "/golden")) listGolden("");
+  for (const std::string& relative : goldenFiles) {
+    const std::string written = tempDir() + "/first" + relative;
+    ASSERT_TRUE(fs::is_regular_file(written)) << name << ": the run wrote no " << relative;
+    EXPECT_TRUE(scenario::fileText(scenarioDir() + "/golden" + relative) == scenario::fileText(written))
+        << name << ": " << relative << " differs from its golden copy";
+  }
 
   const Json::Value result = plancheck::readJsonFile(tempDir() + "/first/" + resultFile);
   const plancheck::PlanInput input = plancheck::readPlanInput(tempDir() + "/first/input");
