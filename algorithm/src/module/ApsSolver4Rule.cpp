@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <iostream>
 #include <list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,7 @@
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/OperationReSorter.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/IOperationAssignHelper.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
@@ -177,6 +179,9 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   selection->init(context);
   helper_->init(context);
   selection->sort(sortParameter);
+  // Built on the sorted list before anything is popped from it.
+  std::unique_ptr<aps::OperationReSorter> reSorter;
+  if (alwaysReSort_) reSorter.reset(new aps::OperationReSorter(*selection, sortParameter));
 
   aps::Operation* operation = selection->pop(working);
   if (operation) operation->setPreOrNextUnScheduled(false);
@@ -223,7 +228,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
       }
       request.failedReasons = nullptr;
     }
-    if (alwaysReSort_) selection->sort(sortParameter);
+    if (reSorter) reSorter->reSort(operation);
     operation = selection->pop(working);
     if (operation) operation->setPreOrNextUnScheduled(false);
   }

@@ -67,7 +67,8 @@ void DefaultOperationSelectStrategy::init(boost::shared_ptr<DirectionEnum::Type>
   direction = std::move(sharedDirection);
 }
 
-int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const PlanUnitTable* planUnits) const {
+int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const PlanUnitTable* planUnits,
+                                            bool askBoth) const {
   OperationCompareParameter forward;
   forward.first = a;
   forward.second = b;
@@ -78,6 +79,11 @@ int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const P
   backward.planUnits = planUnits;
   for (const boost::shared_ptr<Comparator>& comparator : strategies) {
     const bool ascending = comparator->order == CompareOrderEnum::ASC;
+    if (!askBoth) {
+      if (comparator->natureLess(ascending ? forward : backward)) return -1;
+      if (comparator->natureLess(ascending ? backward : forward)) return 1;
+      continue;
+    }
     const bool aLess = comparator->natureLess(forward);
     const bool bLess = comparator->natureLess(backward);
     if (ascending) {

@@ -5,6 +5,7 @@
 
 #include "kernel/obj/Operation.h"
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ReKeyScopes.h"
 
 namespace algorithm {
 
@@ -37,5 +38,19 @@ bool OperationCompareByOperationLastEnd::natureLess(const aps::OperationCompareP
 bool OperationCompareByProcessDur::natureLess(const aps::OperationCompareParameter& parameter) const {
   return parameter.first->getMaxProcessDur() < parameter.second->getMaxProcessDur();
 }
+
+// Planning writes none of these values. The last-placement rules declare
+// nothing: the splitting helper records last placements on parts it makes.
+const bool kOperationValueScopesDeclared = [] {
+  aps::ReKeyScopes& scopes = aps::ReKeyScopes::instance();
+  scopes.declare<OperationCompareByPriority>({});
+  scopes.declare<OperationCompareByEarliestStart>({});
+  scopes.declare<OperationCompareByLatestEnd>({});
+  // A not-a-date-time duration is neither shorter nor longer than any.
+  scopes.declare<OperationCompareByProcessDur>(
+      {aps::ReKeyScope::kNothing,
+       [](const aps::Operation& operation) { return !operation.getMaxProcessDur().is_not_a_date_time(); }});
+  return true;
+}();
 
 }  // namespace algorithm

@@ -13,6 +13,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ReKeyScopes.h"
 
 namespace algorithm {
 
@@ -93,5 +94,16 @@ bool OperationCompareByPrevBeginTime::natureLess(const aps::OperationComparePara
 bool OperationCompareByPrevFinished::natureLess(const aps::OperationCompareParameter& parameter) const {
   return finishedShare(*parameter.first) < finishedShare(*parameter.second);
 }
+
+// The predecessors' end changes when a predecessor is placed, and an
+// operation without it gets no decision; shares read tags and links, which
+// planning leaves alone.
+const bool kRoutingAggregateScopesDeclared = [] {
+  aps::ReKeyScopes& scopes = aps::ReKeyScopes::instance();
+  scopes.declare<OperationCompareByPrevBeginTime>(
+      {aps::ReKeyScope::kSuccessors, [](const aps::Operation& operation) { return bool(latestPrevEnd(operation)); }});
+  scopes.declare<OperationCompareByPrevFinished>({});
+  return true;
+}();
 
 }  // namespace algorithm

@@ -7,6 +7,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ReKeyScopes.h"
 #include "strategy/operationCompare/OrderRanking.h"
 
 namespace algorithm {
@@ -41,5 +42,15 @@ bool OperationCompareByDeliveryDateForTopWorkOrder::natureLess(const aps::Operat
 bool OperationCompareByPriorityForTopWorkOrder::natureLess(const aps::OperationCompareParameter& parameter) const {
   return byTopWorkOrder(parameter, [](const aps::Order& order) { return order.priority; });
 }
+
+// Top orders are input; one missing ranks last.
+const bool kTopOrderScopesDeclared = [] {
+  aps::ReKeyScopes& scopes = aps::ReKeyScopes::instance();
+  scopes.declare<OperationCompareByDeliveryDateForTopCustomerOrder>({});
+  scopes.declare<OperationCompareByPriorityForTopCustomerOrder>({});
+  scopes.declare<OperationCompareByDeliveryDateForTopWorkOrder>({});
+  scopes.declare<OperationCompareByPriorityForTopWorkOrder>({});
+  return true;
+}();
 
 }  // namespace algorithm

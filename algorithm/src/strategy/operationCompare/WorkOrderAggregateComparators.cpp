@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -12,6 +13,7 @@
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ReKeyScopes.h"
 
 namespace algorithm {
 
@@ -131,5 +133,36 @@ bool OperationCompareByPULeftCount::natureLess(const aps::OperationCompareParame
   const std::uint64_t second = leftCount(*parameter.second, parameter.planUnits);
   return first < second;
 }
+
+namespace {
+
+// The work-order rules give no decision for an operation without a work
+// order, nor for a not-a-date-time duration.
+template <class Value>
+std::function<bool(const aps::Operation&)> aggregateRuleRanked(Value value) {
+  return [value](const aps::Operation& operation) {
+    const boost::shared_ptr<aps::WorkOrder> order = operation.getWorkOrder();
+    return order && !value(*order).is_not_a_date_time();
+  };
+}
+
+bool aggregateRuleHasWorkOrder(const aps::Operation& operation) { return bool(operation.getWorkOrder()); }
+
+}  // namespace
+
+// Windows and total work are input; what is left of a work order or plan
+// unit changes with the placements of its own operations.
+const bool kWorkOrderAggregateScopesDeclared = [] {
+  aps::ReKeyScopes& scopes = aps::ReKeyScopes::instance();
+  scopes.declare<OperationCompareByWOLeftDur>({aps::ReKeyScope::kNothing, aggregateRuleRanked(window)});
+  scopes.declare<OperationCompareByWOSpareTime>(
+      {aps::ReKeyScope::kNothing,
+       aggregateRuleRanked([](const aps::WorkOrder& order) { return window(order) - totalWork(order); })});
+  scopes.declare<OperationCompareByWOUrgency>({aps::ReKeyScope::kNothing, aggregateRuleHasWorkOrder});
+  scopes.declare<OperationCompareByWOMinSlakeTime>({aps::ReKeyScope::kWorkOrder, aggregateRuleHasWorkOrder});
+  scopes.declare<OperationCompareByPULeftProcessDur>({aps::ReKeyScope::kWorkOrder, aggregateRuleRanked(leftWork)});
+  scopes.declare<OperationCompareByPULeftCount>({aps::ReKeyScope::kPlanUnit, nullptr});
+  return true;
+}();
 
 }  // namespace algorithm

@@ -8,6 +8,7 @@
 #include "kernel/obj/Product.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ReKeyScopes.h"
 #include "strategy/operationCompare/OrderRanking.h"
 
 namespace algorithm {
@@ -69,5 +70,33 @@ bool OperationCompareByWOProductCode::natureLess(const aps::OperationComparePara
   if (!first || !second) return true;
   return first->productCode < second->productCode;
 }
+
+namespace {
+
+bool workOrderTotalDurRanked(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::WorkOrder> order = operation.getWorkOrder();
+  return !order || !order->totalProcessDur.is_not_a_date_time();
+}
+
+bool workOrderProductCodeRanked(const aps::Operation& operation) { return bool(operation.getWorkOrderProduct()); }
+
+}  // namespace
+
+// Order and product fields are input, never written by planning. A missing
+// order ranks last and missing products first, so only a not-a-date-time
+// total and a missing product code leave an operation unranked.
+const bool kWorkOrderValueScopesDeclared = [] {
+  aps::ReKeyScopes& scopes = aps::ReKeyScopes::instance();
+  scopes.declare<OperationCompareByWODueDate>({});
+  scopes.declare<OperationCompareByWOEarliestStart>({});
+  scopes.declare<OperationCompareByWOPriority>({});
+  scopes.declare<OperationCompareByWOQuantity>({});
+  scopes.declare<OperationCompareByWOReceiveDate>({});
+  scopes.declare<OperationCompareByWOOperationCount>({});
+  scopes.declare<OperationCompareByWOTotalDur>({aps::ReKeyScope::kNothing, workOrderTotalDurRanked});
+  scopes.declare<OperationCompareByProductPriority>({});
+  scopes.declare<OperationCompareByWOProductCode>({aps::ReKeyScope::kNothing, workOrderProductCodeRanked});
+  return true;
+}();
 
 }  // namespace algorithm

@@ -58,8 +58,12 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
 
   // -1 when `a` comes first, 1 when `b` does, 0 when no comparator
   // separates them (keys not consulted). `planUnits` is the sort's plan-unit
-  // table, null outside a sort.
-  int separate(Operation* a, Operation* b, const PlanUnitTable* planUnits) const;
+  // table, null outside a sort. Each comparator is asked both ways, in the
+  // order the whole sort asks, since a comparator may remember what it was
+  // asked; `askBoth` false stops at the first answer that decides, which
+  // gives the same result for comparators that never answer true both ways
+  // and remember nothing.
+  int separate(Operation* a, Operation* b, const PlanUnitTable* planUnits, bool askBoth = true) const;
   // Whether the operation may be placed now.
   bool isEligible(const Operation* operation) const;
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+namespace aps {
+
+class Operation;
+
+// What placing one operation can change in the answers of one
+// operation-ordering rule, as the rule itself declares it (ReKeyScopes).
+// A solver that re-sorts after every placement re-asks the rule only for the
+// operations this names, and keeps the order of the rest, so the declaration
+// must cover everything the rule reads that a placement changes.
+//
+// `reach` names, relative to a placed operation P, the operations whose
+// answers may change: none (the rule reads only data that planning leaves
+// alone), P's routing successors (the rule reads the placements of an
+// operation's routing predecessors), the operations of P's work order, and
+// those of P's plan unit (matched by plan-unit id).
+//
+// `ranked` says, for one operation, whether the rule's answers between it and
+// every other operation so answered form a strict weak order (a value
+// compared by `<`, where an operation without a value is incomparable, or
+// answers true both ways, breaks it). An operation for which it is false
+// makes the re-sort whole, since a merge sort's result then depends on the
+// input order; empty means every operation is ranked.
+struct ReKeyScope {
+  enum Reach : unsigned {
+    kNothing = 0,
+    kSuccessors = 1u << 0,
+    kWorkOrder = 1u << 1,
+    kPlanUnit = 1u << 2,
+  };
+
+  unsigned reach = kNothing;
+  std::function<bool(const Operation&)> ranked;
+};
+
+}  // namespace aps
