@@ -11,7 +11,8 @@
 namespace aps {
 
 // The re-key scopes operation-ordering rules declare, by the rule's exact
-// class (and the registry's wrapper of it, which rules created by name are). A rule whose class declares none is one the incremental re-sort
+// class (and the registry's wrapper of it, which rules created by name
+// are). A rule whose class declares none is one the incremental re-sort
 // cannot reason about: a list that uses it is re-sorted whole after every
 // placement. Declaring is the rule author's promise, checked by the
 // randomized comparison against the whole re-sort in the tests.
