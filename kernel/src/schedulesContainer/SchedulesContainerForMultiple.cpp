@@ -269,7 +269,7 @@ std::unique_ptr<SchedulesContainer::Node> SchedulesContainerForMultiple::addSche
 
 bool SchedulesContainerForMultiple::removeSchedule(aps::Schedule* schedule) {
   const bool removed = SchedulesContainerWithoutLimits::removeSchedule(schedule);
-  if (schedules_.empty()) span_ = time_duration(0, 0, 0);
+  if (listEmpty()) span_ = time_duration(0, 0, 0);
   return removed;
 }
 
@@ -286,7 +286,7 @@ void SchedulesContainerForMultiple::preprocess(boost::function<void(aps::Schedul
 
 std::unique_ptr<SchedulesContainer> SchedulesContainerForMultiple::clone() const {
   std::unique_ptr<SchedulesContainerForMultiple> copy(new SchedulesContainerForMultiple(resource_));
-  copy->schedules_ = schedules_;
+  copyListTo(*copy);
   copy->rules_ = rules_;
   copy->span_ = span_;
   return copy;
@@ -296,15 +296,16 @@ std::pair<std::vector<aps::Schedule*>::const_iterator, std::vector<aps::Schedule
 SchedulesContainerForMultiple::window(const ptime& begin, const ptime& end) const {
   // A schedule beginning at or before begin - span ends by begin: it cannot
   // overlap. One beginning at or after end cannot either.
-  const auto last = std::lower_bound(schedules_.begin(), schedules_.end(), end, aps::ScheduleCompBeginTimeLessWithTime());
-  const auto first = std::upper_bound(schedules_.cbegin(), last, begin - span_,
+  const std::vector<aps::Schedule*>& schedules = getSchedules();
+  const auto last = std::lower_bound(schedules.begin(), schedules.end(), end, aps::ScheduleCompBeginTimeLessWithTime());
+  const auto first = std::upper_bound(schedules.cbegin(), last, begin - span_,
                                       [](const ptime& t, const aps::Schedule* s) { return t < s->beginTime(); });
   return {first, last};
 }
 
 void SchedulesContainerForMultiple::recomputeSpan() {
   span_ = time_duration(0, 0, 0);
-  for (const aps::Schedule* s : schedules_) {
+  for (const aps::Schedule* s : getSchedules()) {
     const time_duration length = s->endTime() - s->beginTime();
     if (length > span_) span_ = length;
   }
