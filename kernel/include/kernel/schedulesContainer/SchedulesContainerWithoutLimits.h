@@ -73,6 +73,7 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
 
  protected:
   bool listEmpty() const { return schedules_.empty(); }
+  const List& list() const { return schedules_; }
   // Gives `copy` this timeline's list.
   void copyListTo(SchedulesContainerWithoutLimits& copy) const;
 
