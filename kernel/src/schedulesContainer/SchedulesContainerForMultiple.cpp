@@ -269,7 +269,7 @@ std::unique_ptr<SchedulesContainer::Node> SchedulesContainerForMultiple::addSche
 
 bool SchedulesContainerForMultiple::removeSchedule(aps::Schedule* schedule) {
   const bool removed = SchedulesContainerWithoutLimits::removeSchedule(schedule);
-  if (listEmpty()) span_ = time_duration(0, 0, 0);
+  if (list().empty()) span_ = time_duration(0, 0, 0);
   return removed;
 }
 

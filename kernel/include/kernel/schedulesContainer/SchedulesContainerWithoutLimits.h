@@ -72,7 +72,6 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   typedef std::multiset<Listed, ListOrder> List;
 
  protected:
-  bool listEmpty() const { return schedules_.empty(); }
   const List& list() const { return schedules_; }
   // Gives `copy` this timeline's list.
   void copyListTo(SchedulesContainerWithoutLimits& copy) const;
