@@ -147,7 +147,7 @@ BENCHMARK(BM_LoadResourcesWithFixedSchedules)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSwitchTablesForAllResources)
     ->RangeMultiplier(10)
-    ->Range(1000, 10000)
+    ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

@@ -39,11 +39,11 @@ boost::shared_ptr<ToolRecord> toolRecord(const char* group, const std::string& r
 }
 
 // Where each record went: "group/resource" of every table holding it.
-std::set<std::string> filedIn(const algorithm::SwitchTables& tables, const ToolRecord* record) {
+std::set<std::string> filedIn(const algorithm::SwitchTables::Holders& holders, const ToolRecord* record) {
   std::set<std::string> places;
-  for (const auto& group : tables) {
+  for (const auto& group : holders) {
     for (const auto& table : group.second) {
-      for (const auto& held : table.second.toolSwitchDurs) {
+      for (const auto& held : table.second->toolSwitchDurs) {
         if (held.get() == record) places.insert(group.first + "/" + table.first);
       }
     }
@@ -68,16 +68,45 @@ TEST(AddSwitch, RecordsReachTheTablesTheirGroupAndResourceName) {
       {"!", "M1", {}},
   };
   algorithm::SwitchTables tables;
-  for (const char* id : {"M1", "M2"}) tables["G1"].emplace(id, aps::SwitchDur(false));
-  for (const char* id : {"M1", "M3", "!"}) tables["G2"].emplace(id, aps::SwitchDur(false));
+  for (const char* id : {"M1", "M2"}) tables.addTable("G1", id);
+  for (const char* id : {"M1", "M3", "!"}) tables.addTable("G2", id);
   std::vector<boost::shared_ptr<ToolRecord>> records;
   for (const Row& row : rows) records.push_back(toolRecord(row.group, row.resource));
   algorithm::addSwitch(records, tables);
+  const algorithm::SwitchTables::Holders holders = tables.holders();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].places, filedIn(tables, records[i].get()))
+    EXPECT_EQ(rows[i].places, filedIn(holders, records[i].get()))
         << (rows[i].group ? rows[i].group : "<none>") << "/" << rows[i].resource;
   }
-  EXPECT_EQ(6, records[2].use_count()) << "shared by the five tables it reached, not copied";
+}
+
+// Rows for every resource are filed once per distinct table, not once per
+// resource: tables that the same rows reach share one holder, which keeps the
+// rows in file order whichever way they address it.
+TEST(AddSwitch, TablesReachedByTheSameRowsShareOneHolder) {
+  algorithm::SwitchTables tables(true);
+  for (const char* id : {"A", "B", "C"}) tables.addTable("G1", id);
+  for (const char* id : {"A", "D"}) tables.addTable("G2", id);
+  const std::vector<boost::shared_ptr<ToolRecord>> records = {toolRecord("G1", "*"), toolRecord("*", "*"),
+                                                              toolRecord("*", "A"), toolRecord("G2", "D"),
+                                                              toolRecord("G1", "*")};
+  algorithm::addSwitch(records, tables);
+  const algorithm::SwitchTables::Holders holders = tables.holders();
+  const auto held = [&](const char* group, const char* resource) {
+    std::vector<const ToolRecord*> rows;
+    for (const auto& row : holders.at(group).at(resource)->toolSwitchDurs) rows.push_back(row.get());
+    return rows;
+  };
+  const auto row = [&](std::size_t i) { return static_cast<const ToolRecord*>(records[i].get()); };
+  EXPECT_EQ((std::vector<const ToolRecord*>{row(0), row(1), row(2), row(4)}), held("G1", "A"));
+  EXPECT_EQ((std::vector<const ToolRecord*>{row(0), row(1), row(4)}), held("G1", "B"));
+  EXPECT_EQ((std::vector<const ToolRecord*>{row(1), row(2)}), held("G2", "A"));
+  EXPECT_EQ((std::vector<const ToolRecord*>{row(1), row(3)}), held("G2", "D"));
+  EXPECT_EQ(holders.at("G1").at("B"), holders.at("G1").at("C"));
+  EXPECT_NE(holders.at("G1").at("A"), holders.at("G1").at("B"));
+  EXPECT_NE(holders.at("G1").at("A"), holders.at("G2").at("A")) << "the same resource id in another group";
+  EXPECT_TRUE(holders.at("G2").at("D")->noSwitchIfSameProduct);
+  EXPECT_EQ(2 + 4, records[1].use_count()) << "the list, the tables and the four distinct holders share it";
 }
 
 class DataLoaderDurations : public DataLoaderTest {
@@ -131,7 +160,7 @@ TEST_F(DataLoaderDurations, SwitchFilesFillEveryResourceItsOwnTable) {
   const aps::SwitchDur* r2 = context.resources[1]->switchDur.get();
   const aps::SwitchDur* r3 = context.resources[2]->switchDur.get();
   ASSERT_TRUE(r1 && r2 && r3);
-  EXPECT_NE(r1, r2) << "each resource its own table";
+  EXPECT_NE(r1, r2) << "R1 and R2 receive different rows";
   EXPECT_EQ((std::vector<std::string>{"ABCD", "CDAB"}), keysOf(r1->productSwitchDurs)) << "sorted by record key";
   EXPECT_EQ(r1->productSwitchDurs, r2->productSwitchDurs) << "the same records";
   const aps::SwitchDur::ProductRecord& abcd = *r1->productSwitchDurs[0];

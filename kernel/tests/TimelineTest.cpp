@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 #include "libkestrel/time/TimeSlotWithEfficiency.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Random.h"
 #include "testsupport/Times.h"
 
 namespace {
@@ -69,6 +71,36 @@ TEST_F(TimelineTest, KeepsBeginThenEndOrderWithTheLatestOfEqualsFirst) {
   EXPECT_EQ(listOf(timeline), (std::vector<aps::Schedule*>{twin.get(), longer.get(), late.get()}));
   EXPECT_FALSE(timeline.removeSchedule(shorter.get()));
   EXPECT_EQ(listOf(timeline).size(), 3u);
+}
+
+// Against the sorted vector with binary-search insertion and finder removal:
+// additions and removals in scrambled order, many with equal times, leave
+// the same list and the same ends after every step.
+TEST_F(TimelineTest, ListsWhatASortedVectorWouldAfterEveryEdit) {
+  std::vector<std::unique_ptr<aps::Schedule>> pieces;
+  for (int i = 0; i < 40; ++i) pieces.push_back(piece(at(8 + i % 4), at(9 + i % 4 + (i / 4) % 3), &operation));
+  std::vector<aps::Schedule*> model;
+  testsupport::Random rnd(11);
+  for (int step = 0; step < 400; ++step) {
+    aps::Schedule* s = pieces[static_cast<std::size_t>(rnd.below(40))].get();
+    if (std::find(model.begin(), model.end(), s) == model.end()) {
+      model.insert(std::lower_bound(model.begin(), model.end(), s, aps::ScheduleCompBeginTimeLess()), s);
+      EXPECT_EQ(timeline.addSchedule(s)->get(), s);
+    } else {
+      const auto found = aps::ScheduleFinderV2()(model, s);
+      EXPECT_EQ(found != model.end(), timeline.removeSchedule(s)) << "step " << step;
+      if (found != model.end()) model.erase(found);
+    }
+    ASSERT_EQ(listOf(timeline), model) << "step " << step;
+    EXPECT_EQ(timeline.first(), model.empty() ? nullptr : model.front());
+    EXPECT_EQ(timeline.last(), model.empty() ? nullptr : model.back());
+  }
+  ASSERT_FALSE(model.empty());
+  timeline.preprocess([&](aps::Schedule*& s) { s = s == model.front() ? pieces[0].get() : s; });
+  model.front() = pieces[0].get();
+  EXPECT_EQ(listOf(timeline), model) << "replaced in place, not moved";
+  timeline.clear();
+  EXPECT_TRUE(listOf(timeline).empty());
 }
 
 TEST_F(TimelineTest, NodesStopAtBothEndsAndClonesAreIndependent) {

@@ -191,10 +191,10 @@ class TimeBlockV2PropertyTest : public ::testing::Test {
 
   // Builds a block by random editing, checking every step against the
   // model. `history` receives the steps, so a failure shows its own case.
-  void build(Random& rnd, Block& block, V2Grid& grid, std::string& history) {
+  void build(Random& rnd, Block& block, V2Grid& grid, std::string& history, int maxSteps = 12) {
     block = Block();
     grid.assign(kV2Grid, Cell());
-    const int steps = rnd.between(0, 12);
+    const int steps = rnd.between(0, maxSteps);
     for (int i = 0; i < steps; ++i) {
       auto [b, e] = randomRange(rnd, grid);
       if (rnd.chance(55)) {
@@ -276,6 +276,22 @@ TYPED_TEST(TimeBlockV2PropertyTest, EditingAgreesWithTheGrid) {
       V2Grid grid;
       std::string history = "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n";
       this->build(rnd, block, grid, history);
+      if (this->HasFatalFailure()) return;
+    }
+  }
+}
+
+// A removal joins only where edits since the last one can have left touching
+// equal slots; long histories of scattered edits check that nothing else is
+// ever left to join.
+TYPED_TEST(TimeBlockV2PropertyTest, LongEditingHistoriesAgreeWithTheGrid) {
+  for (std::uint32_t seed : kSeeds) {
+    Random rnd(seed);
+    for (int round = 0; round < 4; ++round) {
+      typename TestFixture::Block block;
+      V2Grid grid;
+      std::string history = "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n";
+      this->build(rnd, block, grid, history, 200);
       if (this->HasFatalFailure()) return;
     }
   }

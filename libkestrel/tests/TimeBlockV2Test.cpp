@@ -402,6 +402,16 @@ TEST(TimeBlockV2Test, GivingTimeBackJoinsOnTheNextRemoval) {
   EXPECT_EQ(shapeOf(free), "08:00-09:00x3 09:00-10:00x3 10:00-12:00x3 14:00-15:00x2");
 }
 
+// A removal joins the stretch the block's own edits touched; slots written
+// directly, which change the number of slots, make it join the whole block.
+TEST(TimeBlockV2Test, ARemovalAfterADirectWriteJoinsTheWholeBlock) {
+  Block free = blockOf("08:00-12:00x1 14:00-16:00x1");
+  ASSERT_TRUE(free.removeSlot(at(15), at(16), 1));
+  free.time_slots_.insert(free.time_slots_.begin(), slotOf<TimeSlotWithEfficiency>("06:00-08:00x1"));
+  ASSERT_TRUE(free.removeSlot(at(14), at(15), 1));
+  EXPECT_EQ(shapeOf(free), "06:00-12:00x1");
+}
+
 TEST(TimeBlockV2Test, MergeJoinsRunsOfEqualTouchingSlots) {
   struct Row {
     const char* name;

@@ -126,9 +126,9 @@ InstalledTransportRows& installedTransportRows() {
 }  // namespace
 
 void DataLoader::loadSwitchDurInfo(aps::ApsContext* context) const {
-  SwitchTables tables;
+  SwitchTables tables(context->noSwitchIfSameProduct);
   for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
-    tables[resource->groupId].emplace(resource->resourceId, aps::SwitchDur(context->noSwitchIfSameProduct));
+    tables.addTable(resource->groupId, resource->resourceId);
   }
 
   const GroupsOfResources groups = groupsOfResources(*context);
@@ -151,21 +151,23 @@ void DataLoader::loadSwitchDurInfo(aps::ApsContext* context) const {
     for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
       resources[resource->resourceId] = resource;
     }
-    for (const auto& group : tables) {
+    for (const auto& group : tables.holders()) {
       for (const auto& entry : group.second) {
-        if (!entry.second.isValid()) continue;
+        if (!entry.second->isValid()) continue;
         const auto resource = resources.find(entry.first);
-        if (resource != resources.end()) resource->second->switchDur = boost::make_shared<aps::SwitchDur>(entry.second);
+        if (resource != resources.end()) resource->second->switchDur = entry.second;
       }
     }
   }
 
+  // A holder shared by several resources is sorted once.
+  std::set<const aps::SwitchDur*> sorted;
   for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
     if (context->noSwitchIfSameProduct && !resource->switchDur) {
       resource->switchDur = boost::make_shared<aps::SwitchDur>(context->noSwitchIfSameProduct);
     }
     // The calculators search exact product records by key.
-    if (resource->switchDur) {
+    if (resource->switchDur && sorted.insert(resource->switchDur.get()).second) {
       std::vector<boost::shared_ptr<aps::SwitchDur::ProductRecord>>& exact = resource->switchDur->productSwitchDurs;
       std::stable_sort(exact.begin(), exact.end(), aps::SwitchDur::SwitchWrapper());
     }

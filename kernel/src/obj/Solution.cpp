@@ -19,6 +19,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/schedulesContainer/SchedulesContainerFactory.h"
+#include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 #include "libkestrel/time/TimeFormat.h"
 
 namespace aps {
@@ -243,12 +244,23 @@ boost::shared_ptr<Solution> Solution::clone() const {
 }
 
 boost::optional<ptime> Solution::getSchedulesBegin() const {
-  if (!timeline_ || timeline_->getSchedules().empty()) return boost::none;
+  if (!timeline_) return boost::none;
+  // The timelines of the kernel give their ends without laying the list out.
+  if (const auto* ordered = dynamic_cast<const kernel::SchedulesContainerWithoutLimits*>(timeline_.get())) {
+    const Schedule* first = ordered->first();
+    return first ? boost::optional<ptime>(first->beginTime()) : boost::none;
+  }
+  if (timeline_->getSchedules().empty()) return boost::none;
   return timeline_->getSchedules().front()->beginTime();
 }
 
 boost::optional<ptime> Solution::getSchedulesEnd() const {
-  if (!timeline_ || timeline_->getSchedules().empty()) return boost::none;
+  if (!timeline_) return boost::none;
+  if (const auto* ordered = dynamic_cast<const kernel::SchedulesContainerWithoutLimits*>(timeline_.get())) {
+    const Schedule* last = ordered->last();
+    return last ? boost::optional<ptime>(last->endTime()) : boost::none;
+  }
+  if (timeline_->getSchedules().empty()) return boost::none;
   return timeline_->getSchedules().back()->endTime();
 }
 

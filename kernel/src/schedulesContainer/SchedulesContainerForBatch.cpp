@@ -93,7 +93,7 @@ bool SchedulesContainerForBatch::canTogether(const std::vector<const aps::Schedu
 
 SchedulesContainer::Block SchedulesContainerForBatch::getNextTimeBlock(const ptime& t, const Block& free,
                                                                        const aps::Schedule* schedule) const {
-  const std::vector<Batch> batches = Batch::getBatchs(schedules_);
+  const std::vector<Batch> batches = Batch::getBatchs(getSchedules());
   auto first = batches.begin();
   ptime cur = t;
   for (;;) {
@@ -116,7 +116,7 @@ SchedulesContainer::Block SchedulesContainerForBatch::getNextTimeBlock(const pti
 
 SchedulesContainer::Block SchedulesContainerForBatch::getPrevTimeBlock(const ptime& t, const Block& free,
                                                                        const aps::Schedule* schedule) const {
-  const std::vector<Batch> batches = Batch::getBatchs(schedules_);
+  const std::vector<Batch> batches = Batch::getBatchs(getSchedules());
   auto last = batches.end();
   ptime cur = t;
   for (;;) {
@@ -152,19 +152,20 @@ bool SchedulesContainerForBatch::isBlockAvailable(const Block& free, const Block
   if (!SchedulesContainerWithoutLimits::isBlockAvailable(free, wanted, schedule)) return false;
   if (wanted.empty()) return true;
   const ptime& begin = wanted.beginTime();
-  auto x = std::upper_bound(schedules_.begin(), schedules_.end(), begin, aps::ScheduleCompEndTimeLessWithTime());
-  if (x == schedules_.end()) return true;
+  const std::vector<aps::Schedule*>& schedules = getSchedules();
+  auto x = std::upper_bound(schedules.begin(), schedules.end(), begin, aps::ScheduleCompEndTimeLessWithTime());
+  if (x == schedules.end()) return true;
   if ((*x)->beginTime() != begin || (*x)->type() != schedule->type() || (*x)->getDur() != schedule->getDur()) {
     return false;
   }
   std::vector<const aps::Schedule*> set{schedule, *x};
-  for (++x; x != schedules_.end() && (*x)->beginTime() == begin; ++x) set.push_back(*x);
+  for (++x; x != schedules.end() && (*x)->beginTime() == begin; ++x) set.push_back(*x);
   return canTogether(set, &wanted);
 }
 
 bool SchedulesContainerForBatch::isBlockAvailable(const Block& wanted, const aps::Schedule* schedule) const {
   if (infinite() || wanted.empty()) return true;
-  const std::vector<Batch> batches = Batch::getBatchs(schedules_);
+  const std::vector<Batch> batches = Batch::getBatchs(getSchedules());
   auto it = std::lower_bound(batches.begin(), batches.end(), wanted.beginTime(), endsBefore);
   if (it == batches.end() || it->begin() > wanted.endTime()) return true;
   for (; it != batches.end(); ++it) {
@@ -192,7 +193,7 @@ SchedulesContainer::Block SchedulesContainerForBatch::getTimeBlockByEnd(const pt
 
 std::unique_ptr<SchedulesContainer> SchedulesContainerForBatch::clone() const {
   std::unique_ptr<SchedulesContainerForBatch> copy(new SchedulesContainerForBatch(resource_));
-  copy->schedules_ = schedules_;
+  copyListTo(*copy);
   copy->rules_ = rules_;
   return copy;
 }

@@ -83,7 +83,7 @@ bool EndTimeLessSchedulesContainer::canTogether(const SchedulesContainerForMulti
   const auto range = timeline_.window(block.beginTime(), block.endTime());
   std::vector<const aps::Schedule*> overlapping;
   for (auto it = range.first; it != range.second; ++it) {
-    if (overlaps(*it, block)) overlapping.push_back(*it);
+    if (overlaps(it->schedule, block)) overlapping.push_back(it->schedule);
   }
   std::stable_sort(overlapping.begin(), overlapping.end(), aps::ScheduleCompEndTimeLess());
   for (const aps::Schedule* e : overlapping) {
@@ -116,7 +116,7 @@ bool BeginTimeLessSchedulesContainer::canTogether(const SchedulesContainerForMul
   if (block.empty()) return true;
   const auto range = timeline_.window(block.beginTime(), block.endTime());
   for (auto it = range.second; it != range.first;) {
-    const aps::Schedule* e = *--it;
+    const aps::Schedule* e = (--it)->schedule;
     if (!overlaps(e, block)) continue;
     if (!timeline->satisfyPrepareDur(s, block, e)) {
       t = e->beginTime();
@@ -269,7 +269,7 @@ std::unique_ptr<SchedulesContainer::Node> SchedulesContainerForMultiple::addSche
 
 bool SchedulesContainerForMultiple::removeSchedule(aps::Schedule* schedule) {
   const bool removed = SchedulesContainerWithoutLimits::removeSchedule(schedule);
-  if (schedules_.empty()) span_ = time_duration(0, 0, 0);
+  if (list().empty()) span_ = time_duration(0, 0, 0);
   return removed;
 }
 
@@ -286,25 +286,26 @@ void SchedulesContainerForMultiple::preprocess(boost::function<void(aps::Schedul
 
 std::unique_ptr<SchedulesContainer> SchedulesContainerForMultiple::clone() const {
   std::unique_ptr<SchedulesContainerForMultiple> copy(new SchedulesContainerForMultiple(resource_));
-  copy->schedules_ = schedules_;
+  copyListTo(*copy);
   copy->rules_ = rules_;
   copy->span_ = span_;
   return copy;
 }
 
-std::pair<std::vector<aps::Schedule*>::const_iterator, std::vector<aps::Schedule*>::const_iterator>
+std::pair<SchedulesContainerWithoutLimits::List::const_iterator, SchedulesContainerWithoutLimits::List::const_iterator>
 SchedulesContainerForMultiple::window(const ptime& begin, const ptime& end) const {
   // A schedule beginning at or before begin - span ends by begin: it cannot
   // overlap. One beginning at or after end cannot either.
-  const auto last = std::lower_bound(schedules_.begin(), schedules_.end(), end, aps::ScheduleCompBeginTimeLessWithTime());
-  const auto first = std::upper_bound(schedules_.cbegin(), last, begin - span_,
-                                      [](const ptime& t, const aps::Schedule* s) { return t < s->beginTime(); });
-  return {first, last};
+  const List& schedules = list();
+  const auto last = schedules.lower_bound(end);
+  const ptime earliest = begin - span_;
+  return {earliest < end ? schedules.upper_bound(earliest) : last, last};
 }
 
 void SchedulesContainerForMultiple::recomputeSpan() {
   span_ = time_duration(0, 0, 0);
-  for (const aps::Schedule* s : schedules_) {
+  for (const Listed& listed : list()) {
+    const aps::Schedule* s = listed.schedule;
     const time_duration length = s->endTime() - s->beginTime();
     if (length > span_) span_ = length;
   }

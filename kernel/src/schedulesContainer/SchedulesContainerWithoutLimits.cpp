@@ -1,6 +1,7 @@
 #include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <boost/assert.hpp>
 
@@ -15,23 +16,23 @@ namespace kernel {
 
 namespace {
 
-typedef std::vector<aps::Schedule*> List;
+typedef SchedulesContainerWithoutLimits::List List;
 
 class NodeImpl : public SchedulesContainer::Node {
  public:
   NodeImpl(const List* schedules, List::const_iterator at) : schedules_(schedules), cur_pos_(at) {}
 
   std::unique_ptr<Node> next() const override {
-    if (cur_pos_ == schedules_->end() || cur_pos_ + 1 == schedules_->end()) return nullptr;
-    return std::unique_ptr<Node>(new NodeImpl(schedules_, cur_pos_ + 1));
+    if (cur_pos_ == schedules_->end() || std::next(cur_pos_) == schedules_->end()) return nullptr;
+    return std::unique_ptr<Node>(new NodeImpl(schedules_, std::next(cur_pos_)));
   }
   std::unique_ptr<Node> prev() const override {
     if (cur_pos_ == schedules_->begin()) return nullptr;
-    return std::unique_ptr<Node>(new NodeImpl(schedules_, cur_pos_ - 1));
+    return std::unique_ptr<Node>(new NodeImpl(schedules_, std::prev(cur_pos_)));
   }
   aps::Schedule* get() const override {
     BOOST_ASSERT(cur_pos_ != schedules_->end());
-    return *cur_pos_;
+    return cur_pos_->schedule;
   }
   bool isEnd() const override { return cur_pos_ == schedules_->end(); }
 
@@ -120,38 +121,85 @@ SchedulesContainer::Block SchedulesContainerWithoutLimits::getTimeBlockByEnd(con
   return free.getBlockDurByEnd<Block::Calendar>(t, q.dur, q.count, q.minDur, q.tags);
 }
 
+bool SchedulesContainerWithoutLimits::ListOrder::operator()(const Listed& a, const Listed& b) const {
+  return aps::ScheduleCompBeginTimeLess()(a.schedule, b.schedule);
+}
+
+bool SchedulesContainerWithoutLimits::ListOrder::operator()(const Listed& a, const boost::posix_time::ptime& t) const {
+  return aps::ScheduleCompBeginTimeLessWithTime()(a.schedule, t);
+}
+
+bool SchedulesContainerWithoutLimits::ListOrder::operator()(const boost::posix_time::ptime& t, const Listed& b) const {
+  return aps::ScheduleCompBeginTimeLessWithTime()(t, b.schedule);
+}
+
 bool SchedulesContainerWithoutLimits::removeSchedule(aps::Schedule* schedule) {
-  static thread_local aps::ScheduleFinderV2 finder;
-  const auto it = finder(schedules_, schedule);
-  if (it == schedules_.end()) return false;
-  schedules_.erase(it);
-  return true;
+  // From the first schedule not before it, through those that end no later.
+  const auto end = schedules_.end();
+  for (auto it = schedules_.lower_bound(Listed{schedule}); it != end; ++it) {
+    if (it->schedule == schedule) {
+      schedules_.erase(it);
+      laidOutCurrent_ = false;
+      return true;
+    }
+    if (schedule->endTime() < it->schedule->endTime() || std::next(it) == end) return false;
+  }
+  return false;
 }
 
 std::unique_ptr<SchedulesContainer::Node> SchedulesContainerWithoutLimits::addSchedule(aps::Schedule* schedule) {
-  auto it = std::lower_bound(schedules_.begin(), schedules_.end(), schedule, aps::ScheduleCompBeginTimeLess());
-  it = schedules_.insert(it, schedule);
+  // Inserted right before the first schedule that is not before it.
+  const auto it = schedules_.insert(schedules_.lower_bound(Listed{schedule}), Listed{schedule});
+  laidOutCurrent_ = false;
   return std::unique_ptr<Node>(new NodeImpl(&schedules_, it));
 }
 
-void SchedulesContainerWithoutLimits::clear() { schedules_.clear(); }
+void SchedulesContainerWithoutLimits::clear() {
+  schedules_.clear();
+  laidOutCurrent_ = false;
+}
+
+void SchedulesContainerWithoutLimits::copyListTo(SchedulesContainerWithoutLimits& copy) const {
+  copy.schedules_ = schedules_;
+  copy.laidOutCurrent_ = false;
+}
 
 std::unique_ptr<SchedulesContainer> SchedulesContainerWithoutLimits::clone() const {
   std::unique_ptr<SchedulesContainerWithoutLimits> copy(new SchedulesContainerWithoutLimits(resource_));
-  copy->schedules_ = schedules_;
+  copyListTo(*copy);
   return copy;
 }
 
+const std::vector<aps::Schedule*>& SchedulesContainerWithoutLimits::getSchedules() const {
+  if (!laidOutCurrent_) {
+    laidOut_.clear();
+    laidOut_.reserve(schedules_.size());
+    for (const Listed& listed : schedules_) laidOut_.push_back(listed.schedule);
+    laidOutCurrent_ = true;
+  }
+  return laidOut_;
+}
+
+aps::Schedule* SchedulesContainerWithoutLimits::first() const {
+  return schedules_.empty() ? nullptr : schedules_.begin()->schedule;
+}
+
+aps::Schedule* SchedulesContainerWithoutLimits::last() const {
+  return schedules_.empty() ? nullptr : schedules_.rbegin()->schedule;
+}
+
 void SchedulesContainerWithoutLimits::preprocess(boost::function<void(aps::Schedule*&)> f) {
-  for (aps::Schedule*& schedule : schedules_) f(schedule);
+  laidOutCurrent_ = false;
+  for (const Listed& listed : schedules_) f(listed.schedule);
 }
 
 std::pair<aps::OperationSchedule*, aps::OperationSchedule*> SchedulesContainerWithoutLimits::getNeighbor(
     const boost::posix_time::ptime&, const boost::posix_time::ptime& end) const {
   if (schedules_.empty()) return {nullptr, nullptr};
-  const auto at = std::lower_bound(schedules_.begin(), schedules_.end(), end, aps::ScheduleCompBeginTimeLessWithTime());
-  aps::OperationSchedule* prev = at == schedules_.begin() ? nullptr : (*(at - 1))->getOperationSchedule().get();
-  aps::OperationSchedule* next = at == schedules_.end() ? nullptr : (*at)->getOperationSchedule().get();
+  const auto at = schedules_.lower_bound(end);
+  aps::OperationSchedule* prev =
+      at == schedules_.begin() ? nullptr : std::prev(at)->schedule->getOperationSchedule().get();
+  aps::OperationSchedule* next = at == schedules_.end() ? nullptr : at->schedule->getOperationSchedule().get();
   return {prev, next};
 }
 

@@ -115,7 +115,7 @@ class SchedulesContainerForMultiple : public SchedulesContainerWithoutLimits {
   friend class BeginTimeLessSchedulesContainer;
 
   // The listed schedules that may overlap [begin, end): a range of the list.
-  std::pair<std::vector<aps::Schedule*>::const_iterator, std::vector<aps::Schedule*>::const_iterator> window(
+  std::pair<List::const_iterator, List::const_iterator> window(
       const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) const;
   void recomputeSpan();
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 
@@ -13,11 +16,17 @@ class Resource;
 namespace kernel {
 
 // The timeline of a resource that works on one schedule at a time: the
-// schedules in a vector sorted by begin, then end, so insertion and removal
-// cost a binary search and one shift of the tail. Among schedules with equal
-// times the one added last stands first. Placement queries hand the search
-// to the free block the caller passes in; this timeline only decides the
-// order of what is placed.
+// schedules ordered by begin, then end, in a balanced tree, so that placing
+// and removing one costs a search however many are placed. Among schedules
+// with equal times the one added last stands first. Placement queries hand
+// the search to the free block the caller passes in; this timeline only
+// decides the order of what is placed.
+//
+// Callers read the list as a vector (getSchedules); it is laid out on the
+// first read after a change and kept until the next change, so a reader
+// pays for a layout only when the timeline changed since the last read. The
+// ends of the list (first, last) need no layout. Like every other use, a
+// read must not run on two threads at once.
 class SchedulesContainerWithoutLimits : public SchedulesContainer {
  public:
   explicit SchedulesContainerWithoutLimits(const aps::Resource* resource);
@@ -39,14 +48,40 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   std::unique_ptr<Node> addSchedule(aps::Schedule* schedule) override;
   void clear() override;
   std::unique_ptr<SchedulesContainer> clone() const override;
-  const std::vector<aps::Schedule*>& getSchedules() const override { return schedules_; }
+  const std::vector<aps::Schedule*>& getSchedules() const override;
   void preprocess(boost::function<void(aps::Schedule*&)> f) override;
   std::pair<aps::OperationSchedule*, aps::OperationSchedule*> getNeighbor(
       const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) const override;
 
+  // The first and the last schedule of the list; null when it is empty.
+  aps::Schedule* first() const;
+  aps::Schedule* last() const;
+
+  // A listed schedule. preprocess may put another schedule in its place
+  // without moving it.
+  struct Listed {
+    mutable aps::Schedule* schedule;
+  };
+  // The list's order; a time stands for the begin of a schedule.
+  struct ListOrder {
+    typedef void is_transparent;
+    bool operator()(const Listed& a, const Listed& b) const;
+    bool operator()(const Listed& a, const boost::posix_time::ptime& t) const;
+    bool operator()(const boost::posix_time::ptime& t, const Listed& b) const;
+  };
+  typedef std::multiset<Listed, ListOrder> List;
+
  protected:
-  std::vector<aps::Schedule*> schedules_;
+  const List& list() const { return schedules_; }
+  // Gives `copy` this timeline's list.
+  void copyListTo(SchedulesContainerWithoutLimits& copy) const;
+
   const aps::Resource* resource_;
+
+ private:
+  List schedules_;
+  mutable std::vector<aps::Schedule*> laidOut_;
+  mutable bool laidOutCurrent_ = true;
 };
 
 }  // namespace kernel

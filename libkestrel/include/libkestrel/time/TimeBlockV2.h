@@ -7,6 +7,7 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include <cstddef>
 #include <list>
 #include <string>
 #include <unordered_set>
@@ -29,6 +30,13 @@ namespace utility {
 // `Slot` is utility::TimeSlot or utility::TimeSlotWithEfficiency. The slots
 // are public: timelines read them in order. Whoever writes them directly
 // keeps them ordered and apart.
+//
+// A removal leaves no touching equal slots in the block, yet joins only the
+// stretch that the block's own edits since the last removal can have
+// touched, so that a cut costs the slots it touches rather than a walk over
+// the whole calendar. A block whose number of slots changed by a direct
+// write is joined whole at its next removal; a direct write that keeps the
+// number of slots must not make neighbours equal.
 template <class Slot>
 class TimeBlockV2 {
  public:
@@ -150,6 +158,19 @@ class TimeBlockV2 {
                   const boost::posix_time::ptime& reqEnd, unsigned long needBlock, TimeSlotsType& out);
   // Replaces [first, last) of the slots by `pieces`, moving the tail once.
   void replace(Iterator first, Iterator last, TimeSlotsType& pieces);
+  // Joins runs of touching equal slots among slots [from, to), as merge does.
+  static void mergeRun(TimeSlotsType& slots, std::size_t from, std::size_t to);
+  // Widens the stretch to join after slots [at, at + replaced) were replaced
+  // by `inserted` slots.
+  void noteReplaced(std::size_t at, std::size_t replaced, std::size_t inserted);
+
+  // Every pair of touching equal neighbours lies among slots [unjoinedFrom_,
+  // unjoinedTo_), as long as the block holds knownSize_ slots; any other
+  // size means that no stretch is known and the whole block is joined.
+  static constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
+  std::size_t unjoinedFrom_ = 0;
+  std::size_t unjoinedTo_ = 0;
+  std::size_t knownSize_ = kUnknownSize;
 };
 
 // Whether `pieces`, holding `consumed` work, are acceptable as a partial

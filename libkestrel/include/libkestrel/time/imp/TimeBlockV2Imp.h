@@ -181,6 +181,29 @@ void TimeBlockV2<Slot>::replace(Iterator first, Iterator last, TimeSlotsType& pi
 }
 
 template <class Slot>
+void TimeBlockV2<Slot>::noteReplaced(std::size_t at, std::size_t replaced, std::size_t inserted) {
+  const std::size_t size = time_slots_.size();
+  // The pairs that the new slots form with each other and with their neighbours.
+  std::size_t from = at > 0 ? at - 1 : 0;
+  std::size_t to = std::min(size, at + inserted + 1);
+  if (knownSize_ != size + replaced - inserted) {
+    from = 0;
+    to = size;
+  } else if (unjoinedFrom_ < unjoinedTo_) {
+    // The earlier stretch, moved with the slots after the replaced ones.
+    const auto moved = [&](std::size_t index, std::size_t inside) {
+      if (index >= at + replaced) return index + inserted - replaced;
+      return index > at ? inside : index;
+    };
+    from = std::min(from, moved(unjoinedFrom_, at));
+    to = std::max(to, moved(unjoinedTo_, at + inserted));
+  }
+  unjoinedFrom_ = from;
+  unjoinedTo_ = to;
+  knownSize_ = size;
+}
+
+template <class Slot>
 void TimeBlockV2<Slot>::addSlot(const Slot& slot) {
   if (slot.begin_time_ == slot.end_time_) {
     return;
@@ -188,10 +211,13 @@ void TimeBlockV2<Slot>::addSlot(const Slot& slot) {
   const Iterator first = timeblock_detail::firstEndingAfter(time_slots_.begin(), time_slots_.end(), slot.begin_time_);
   if (first == time_slots_.end()) {
     time_slots_.push_back(slot);
+    noteReplaced(time_slots_.size() - 1, 0, 1);
     return;
   }
   if (slot.end_time_ <= first->begin_time_) {
+    const std::size_t at = static_cast<std::size_t>(first - time_slots_.begin());
     time_slots_.insert(first, slot);
+    noteReplaced(at, 0, 1);
     return;
   }
 
@@ -248,7 +274,11 @@ void TimeBlockV2<Slot>::addSlot(const Slot& slot) {
   if (cursor < slot.end_time_) {
     pieces.push_back(slot.newFromThis(cursor, slot.end_time_, slot.blockCount));
   }
+  const std::size_t at = static_cast<std::size_t>(first - time_slots_.begin());
+  const std::size_t replaced = static_cast<std::size_t>(it - first);
+  const std::size_t inserted = pieces.size();
   replace(first, it, pieces);
+  noteReplaced(at, replaced, inserted);
 }
 
 template <class Slot>
@@ -311,18 +341,27 @@ bool TimeBlockV2<Slot>::removeSlot(const boost::posix_time::ptime& begin, const 
     cut(*it, requestBegin, end, needBlock, pieces);
     requestBegin = it->end_time_;
   }
+  const std::size_t at = static_cast<std::size_t>(first - time_slots_.begin());
+  const std::size_t replaced = static_cast<std::size_t>(last - first);
+  const std::size_t inserted = pieces.size();
   replace(first, last, pieces);
-  merge(time_slots_);
+  noteReplaced(at, replaced, inserted);
+  // Joining the stretch leaves a block without touching equal neighbours,
+  // the same block that joining every slot would leave.
+  mergeRun(time_slots_, unjoinedFrom_, unjoinedTo_);
+  unjoinedFrom_ = 0;
+  unjoinedTo_ = 0;
+  knownSize_ = time_slots_.size();
   return true;
 }
 
 template <class Slot>
-void TimeBlockV2<Slot>::merge(TimeSlotsType& slots) {
-  if (slots.size() < 2) {
+void TimeBlockV2<Slot>::mergeRun(TimeSlotsType& slots, std::size_t from, std::size_t to) {
+  if (to < from + 2) {
     return;
   }
-  std::size_t kept = 0;
-  for (std::size_t next = 1; next < slots.size(); ++next) {
+  std::size_t kept = from;
+  for (std::size_t next = from + 1; next < to; ++next) {
     if (!slots[kept].merge(slots[next])) {
       ++kept;
       if (kept != next) {
@@ -330,7 +369,12 @@ void TimeBlockV2<Slot>::merge(TimeSlotsType& slots) {
       }
     }
   }
-  slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(kept) + 1, slots.end());
+  slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(kept) + 1, slots.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+template <class Slot>
+void TimeBlockV2<Slot>::merge(TimeSlotsType& slots) {
+  mergeRun(slots, 0, slots.size());
 }
 
 template <class Slot>
