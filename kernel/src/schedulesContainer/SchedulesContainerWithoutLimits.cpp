@@ -171,11 +171,14 @@ std::unique_ptr<SchedulesContainer> SchedulesContainerWithoutLimits::clone() con
 }
 
 const std::vector<aps::Schedule*>& SchedulesContainerWithoutLimits::getSchedules() const {
-  if (!laidOutCurrent_) {
-    laidOut_.clear();
-    laidOut_.reserve(schedules_.size());
-    for (const Listed& listed : schedules_) laidOut_.push_back(listed.schedule);
-    laidOutCurrent_ = true;
+  if (!laidOutCurrent_.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> alone(layingOut_);
+    if (!laidOutCurrent_.load(std::memory_order_relaxed)) {
+      laidOut_.clear();
+      laidOut_.reserve(schedules_.size());
+      for (const Listed& listed : schedules_) laidOut_.push_back(listed.schedule);
+      laidOutCurrent_.store(true, std::memory_order_release);
+    }
   }
   return laidOut_;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -25,8 +27,9 @@ namespace kernel {
 // Callers read the list as a vector (getSchedules); it is laid out on the
 // first read after a change and kept until the next change, so a reader
 // pays for a layout only when the timeline changed since the last read. The
-// ends of the list (first, last) need no layout. Like every other use, a
-// read must not run on two threads at once.
+// ends of the list (first, last) need no layout. Scorers read one finished
+// plan from several threads, so the layout is made under a lock; changes
+// must not run beside reads, as for every other container.
 class SchedulesContainerWithoutLimits : public SchedulesContainer {
  public:
   explicit SchedulesContainerWithoutLimits(const aps::Resource* resource);
@@ -81,7 +84,8 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
  private:
   List schedules_;
   mutable std::vector<aps::Schedule*> laidOut_;
-  mutable bool laidOutCurrent_ = true;
+  mutable std::atomic<bool> laidOutCurrent_{true};
+  mutable std::mutex layingOut_;
 };
 
 }  // namespace kernel
