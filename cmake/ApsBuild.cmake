@@ -96,24 +96,6 @@ find_package(Poco REQUIRED COMPONENTS Foundation)
 find_library(LOG4CPLUS_LIBRARY NAMES log4cplus REQUIRED)
 find_path(LOG4CPLUS_INCLUDE_DIR log4cplus/logger.h REQUIRED)
 
-# The general-purpose allocator of the program: a run builds and frees
-# millions of small objects (JSON nodes while reading and writing, operation
-# wrappers, candidates, time slots), which glibc's allocator serves slowly
-# once its heap is fragmented. mimalloc, linked into the executables only,
-# replaces malloc and operator new for the whole process, plug-ins included,
-# without LD_PRELOAD. Sanitizer builds keep the sanitizer's own allocator.
-if(NOT APS_SANITIZE)
-  find_package(mimalloc CONFIG REQUIRED)
-endif()
-
-# aps_use_allocator(<executable>): link the program's allocator, kept even
-# though no symbol of it is named.
-function(aps_use_allocator target)
-  if(NOT APS_SANITIZE)
-    target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed mimalloc -Wl,--pop-state)
-  endif()
-endfunction()
-
 # The third-party stack every deliverable compiles against.
 add_library(aps_deps INTERFACE)
 target_link_libraries(aps_deps INTERFACE
