@@ -213,33 +213,3 @@ TEST(ContainerBind, KeylessSequenceIsTheWholeValue) {
   EXPECT_EQ(parseErrorOf([&] { decodeInto(Json::Value(), alone); }), " not found");
   EXPECT_EQ(parseErrorOf([&] { decodeInto(parseJson("5"), alone); }), " should be a list");
 }
-
-namespace {
-
-// A large list read while its JSON is released: the same objects and errors
-// as reading it whole, and afterwards only the kept elements' JSON is left.
-TEST(ContainerBind, ReleasingDecodeReadsLikeDecodeAndDropsTheReadElements) {
-  objweave::JsonDecodeBinder decoder;
-  Json::Value array = parseJson(R"([{"name": "a"}, {"name": "b", "first": 2}, {"name": "c"}])");
-  const Json::Value whole = array;
-  std::vector<Range> expected;
-  decoder.decode(whole, &expected);
-  std::vector<Range> ranges;
-  decoder.decodeReleasing(array, &ranges, [](Json::ArrayIndex i) { return i == 1; });
-  EXPECT_EQ(expected, ranges);
-  ASSERT_EQ(3u, array.size()) << "the array keeps its positions";
-  EXPECT_TRUE(array[0].isNull());
-  EXPECT_EQ(whole[1], array[1]) << "a kept element stays as it was";
-  EXPECT_TRUE(array[2].isNull());
-
-  Json::Value failing = parseJson(R"([{"name": "a"}, {"first": 1}])");
-  ranges = {Range("keep", 1)};
-  EXPECT_EQ(parseErrorOf([&] { decoder.decodeReleasing(failing, &ranges, [](Json::ArrayIndex) { return false; }); }),
-            "[1].name not found");
-  EXPECT_EQ(ranges, std::vector<Range>{Range("keep", 1)}) << "a failed list leaves the vector as it was";
-  Json::Value notAList = parseJson(R"({"name": "a"})");
-  EXPECT_EQ(parseErrorOf([&] { decoder.decodeReleasing(notAList, &ranges, [](Json::ArrayIndex) { return false; }); }),
-            " should be a list");
-}
-
-}  // namespace

@@ -157,24 +157,6 @@ Json::Value withoutRepeatedCandidates(Json::Value root, const std::string& path)
   return root;
 }
 
-// Per record, whether another record names the same "operationId"; empty
-// (every record kept) when some record's id is not plain text, since the
-// binding may then give two differently written ids the same value.
-std::vector<bool> recordsSharingAnId(const Json::Value& records) {
-  if (!records.isArray()) return {};
-  std::unordered_map<std::string, unsigned> count;
-  count.reserve(records.size());
-  for (Json::ArrayIndex i = 0; i < records.size(); ++i) {
-    static const std::string kKey = "operationId";
-    const Json::Value* id = records[i].isObject() ? records[i].find(kKey.data(), kKey.data() + kKey.size()) : nullptr;
-    if (!id || !id->isString()) return {};
-    ++count[id->asString()];
-  }
-  std::vector<bool> shared(records.size());
-  for (Json::ArrayIndex i = 0; i < records.size(); ++i) shared[i] = count[records[i]["operationId"].asString()] > 1;
-  return shared;
-}
-
 // A sub-operation takes its parent's work order; any other operation
 // without one has no plan unit, which the planner asks of every operation.
 void refuseOperationsWithoutWorkOrder(const std::vector<boost::shared_ptr<aps::OperationWrapper>>& read,
@@ -218,16 +200,11 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
   PlanUnitSnapshot snapshot(context->workOrders);
   std::list<boost::shared_ptr<aps::Operation>> operations;
   try {
-    // Each record's tree is released once it is bound, so the file's tree
-    // and its operations never both exist whole; the records whose id
-    // repeats stay at hand to tell a record given twice from two records
-    // that share an id.
-    Json::Value records = withoutRepeatedCandidates(bind.decodeFile(path), path);
-    const std::vector<bool> kept = recordsSharingAnId(records);
+    // The records as written stay at hand to tell a record given twice from
+    // two records that share an id.
+    const Json::Value records = withoutRepeatedCandidates(bind.decodeFile(path), path);
     std::vector<boost::shared_ptr<aps::OperationWrapper>> decoded;
-    objweave::bindUnderNode(path, [&] {
-      decoder.decodeReleasing(records, &decoded, [&](Json::ArrayIndex i) { return kept.empty() || kept[i]; });
-    });
+    objweave::bindUnderNode(path, [&] { decoder.decode(records, &decoded); });
     const bool aligned = records.isArray() && records.size() == decoded.size();
 
     refuseOperationsWithoutWorkOrder(decoded, path);

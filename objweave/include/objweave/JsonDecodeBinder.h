@@ -42,12 +42,6 @@ class JsonDecodeBinder : public BinderImpBase {
   void decode(const Json::Value& jsonValue, std::list<E>* out);
   template <class E>
   void decode(const Json::Value& jsonValue, std::vector<E>* out);
-  // As decode into a vector, but each element's JSON is released once it is
-  // read unless keep(position) says otherwise, so a large file's tree and the
-  // objects made from it never both exist whole. The array keeps its size;
-  // released elements read as null.
-  template <class E, class Keep>
-  void decodeReleasing(Json::Value& jsonValue, std::vector<E>* out, Keep keep);
   // A JSON object into a map, adding to what the map holds.
   template <class K, class V>
   void decode(const Json::Value& jsonValue, std::map<K, V>* out);
@@ -71,11 +65,6 @@ class JsonDecodeBinder : public BinderImpBase {
  private:
   template <class E>
   void appendDynamicElements(const Json::Value& array, std::vector<E>& out);
-  // The element loop of the list forms; `read` runs after each element.
-  template <class E, class AfterElement>
-  void decodeElements(const Json::Value& jsonValue, std::list<E>* out, AfterElement read);
-  template <class E>
-  void moveIntoVector(std::list<E>& elements, std::vector<E>* out);
 
   bool m_lenient = false;
 };

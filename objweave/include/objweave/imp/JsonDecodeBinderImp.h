@@ -136,8 +136,8 @@ void JsonDecodeBinder::RunTimeBinderCaller::call(const Json::Value& jsonValue, T
   *destination = decoder->getStringConverterManager().fromString<T>(jsonValue.asString());
 }
 
-template <class E, class AfterElement>
-void JsonDecodeBinder::decodeElements(const Json::Value& jsonValue, std::list<E>* out, AfterElement read) {
+template <class E>
+void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::list<E>* out) {
   if (!jsonValue.isArray()) throw ParseErrorException("should be a list");
   out->clear();
   detail::OwnedListGuard<E> guard(*out);
@@ -151,18 +151,14 @@ void JsonDecodeBinder::decodeElements(const Json::Value& jsonValue, std::list<E>
       wrapped.addParentNodeName("[" + std::to_string(i) + "]");
       throw wrapped;
     }
-    read(i);
   }
   guard.release();
 }
 
 template <class E>
-void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::list<E>* out) {
-  decodeElements(jsonValue, out, [](Json::ArrayIndex) {});
-}
-
-template <class E>
-void JsonDecodeBinder::moveIntoVector(std::list<E>& elements, std::vector<E>* out) {
+void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::vector<E>* out) {
+  std::list<E> elements;
+  decode(jsonValue, &elements);
   // Records made behind raw pointers stay owned by the guard until the vector
   // holds them, so running out of memory here loses none of them.
   detail::OwnedListGuard<E> guard(elements);
@@ -171,22 +167,6 @@ void JsonDecodeBinder::moveIntoVector(std::list<E>& elements, std::vector<E>* ou
   for (E& element : elements) decoded.push_back(std::move(element));
   guard.release();
   out->swap(decoded);
-}
-
-template <class E>
-void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::vector<E>* out) {
-  std::list<E> elements;
-  decode(jsonValue, &elements);
-  moveIntoVector(elements, out);
-}
-
-template <class E, class Keep>
-void JsonDecodeBinder::decodeReleasing(Json::Value& jsonValue, std::vector<E>* out, Keep keep) {
-  std::list<E> elements;
-  decodeElements(jsonValue, &elements, [&](Json::ArrayIndex i) {
-    if (!keep(i)) jsonValue[i] = Json::Value();
-  });
-  moveIntoVector(elements, out);
 }
 
 template <class K, class V>
