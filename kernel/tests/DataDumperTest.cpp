@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "kernel/utility/CompactJsonWriter.h"
 #include "kernel/utility/DataDumper.h"
 #include "testsupport/TempDirTest.h"
 #include "testsupport/Thrown.h"
@@ -54,6 +55,31 @@ TEST_F(DataDumper, AFileThatCannotBeWrittenIsAnErrorNamingThePath) {
     ASSERT_NE(nullptr, thrown.as<std::runtime_error>()) << thrown.type;
     EXPECT_EQ("DataDumper can not open file:out/taken.json", thrown.what);
   }
+}
+
+TEST_F(DataDumper, WritesADocumentPieceByPieceOrLeavesNoFile) {
+  const aps::DataDumper dumper("out");
+  dumper.dump("streamed.json", [](aps::CompactJsonWriter& out) {
+    out.beginObject();
+    out.key("a");
+    out.beginArray();
+    for (int i = 0; i < 3; ++i) out.value(Json::Value(i * 0.5));
+    out.endArray();
+    out.key("b");
+    out.value(Json::Value("炉子"));
+    out.endObject();
+  });
+  EXPECT_EQ("{\"a\":[0.0,0.5,1.0],\"b\":\"炉子\"}", readFile("out/streamed.json"));
+
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] {
+    dumper.dump("streamed.json", [](aps::CompactJsonWriter& out) {
+      out.beginArray();
+      out.value(Json::Value(std::string(200000, 'x')));
+      throw std::runtime_error("record failed");
+    });
+  });
+  EXPECT_EQ("record failed", thrown.what);
+  EXPECT_FALSE(fs::exists("out/streamed.json")) << "a half-written document is not left behind";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "algorithm/module/ApsResultDumper.h"
 
+#include <algorithm>
 #include <list>
 #include <stdexcept>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/WorkOrder.h"
+#include "kernel/utility/CompactJsonWriter.h"
 #include "kernel/utility/DataDumper.h"
 #include "objweave/Binder.h"
 
@@ -34,31 +36,50 @@ CombinationIndex indexCombinations(const std::list<boost::shared_ptr<kernel::Com
   return index;
 }
 
-void appendRecords(const OperationPtr& operation, const CombinationIndex& combinations, Json::Value& records) {
+void resultWriteRecords(const OperationPtr& operation, const CombinationIndex& combinations, aps::CompactJsonWriter& out) {
   const auto found = combinations.find(operation->getId());
   if (found == combinations.end()) {
-    for (Json::Value& record : operation->dump(true, nullptr)) records.append(std::move(record));
+    for (const Json::Value& record : operation->dump(true, nullptr)) out.value(record);
     return;
   }
   // The run's pieces stand for the operation's share; its own pieces are
   // the run's business and are not written again.
   const kernel::CombinationOperation& run = *found->second;
-  records.append(run.dumpCombination(operation->getId(), operation, operation));
+  out.value(run.dumpCombination(operation->getId(), operation, operation));
   for (const OperationPtr& piece : run.getSplittedOperations()) {
-    records.append(run.dumpCombination(operation->getId(), piece, operation));
+    out.value(run.dumpCombination(operation->getId(), piece, operation));
   }
 }
 
-Json::Value planUnitElement(const aps::PlanUnit& unit, const CombinationIndex& combinations) {
-  Json::Value element(Json::objectValue);
-  Json::Value records(Json::arrayValue);
-  for (const OperationPtr& operation : unit.operations) {
-    if (operation->getType() != aps::Operation::ORIGINAL_OPERATION) continue;
-    appendRecords(operation, combinations, records);
+bool resultIsWritten(const OperationPtr& operation) { return operation->getType() == aps::Operation::ORIGINAL_OPERATION; }
+
+// Members in the order of their names, as the whole document would have them.
+void resultWritePlanUnit(const aps::PlanUnit& unit, const CombinationIndex& combinations, aps::CompactJsonWriter& out) {
+  out.beginObject();
+  if (std::any_of(unit.operations.begin(), unit.operations.end(), resultIsWritten)) {
+    out.key("operations");
+    out.beginArray();
+    for (const OperationPtr& operation : unit.operations) {
+      if (resultIsWritten(operation)) resultWriteRecords(operation, combinations, out);
+    }
+    out.endArray();
   }
-  if (!records.empty()) element["operations"] = std::move(records);
-  element["planUnitId"] = unit.id;
-  return element;
+  out.key("planUnitId");
+  out.value(Json::Value(unit.id));
+  out.endObject();
+}
+
+void resultWriteWorkOrder(const aps::WorkOrder& order, const CombinationIndex& combinations, aps::CompactJsonWriter& out) {
+  out.beginObject();
+  if (!order.planUnits.empty()) {
+    out.key("planUnits");
+    out.beginArray();
+    for (const boost::shared_ptr<aps::PlanUnit>& unit : order.planUnits) resultWritePlanUnit(*unit, combinations, out);
+    out.endArray();
+  }
+  out.key("workOrderId");
+  out.value(Json::Value(order.id));
+  out.endObject();
 }
 
 }  // namespace
@@ -89,23 +110,28 @@ void ApsResultDumper::dumpStardardResult(aps::ApsContext* context) const {
   }
 
   const CombinationIndex combinations = indexCombinations(records);
-  Json::Value operations(Json::nullValue);
-  for (const boost::shared_ptr<aps::WorkOrder>& order : context->workOrders) {
-    Json::Value element(Json::objectValue);
-    for (const boost::shared_ptr<aps::PlanUnit>& unit : order->planUnits) {
-      element["planUnits"].append(planUnitElement(*unit, combinations));
+  const Json::Value kpi = getKpi(context);
+  const Json::Value cancelled = getCancelledOperation(context);
+  // Each operation's records are written as they are made: the whole
+  // document held as one tree was most of the run's peak memory.
+  context->dataDumper->dump(data_.resultFile, [&](aps::CompactJsonWriter& out) {
+    out.beginObject();
+    out.key("cancelledOperations");
+    out.value(cancelled);
+    out.key("kpi");
+    out.value(kpi);
+    out.key("operations");
+    if (context->workOrders.empty()) {
+      out.value(Json::Value());
+    } else {
+      out.beginArray();
+      for (const boost::shared_ptr<aps::WorkOrder>& order : context->workOrders) {
+        resultWriteWorkOrder(*order, combinations, out);
+      }
+      out.endArray();
     }
-    element["workOrderId"] = order->id;
-    // Moved, not copied: a deep copy of every order's records doubles the
-    // writer's time and peak memory on large plants.
-    operations.append(std::move(element));
-  }
-
-  Json::Value root(Json::objectValue);
-  root["operations"] = std::move(operations);
-  root["kpi"] = getKpi(context);
-  root["cancelledOperations"] = getCancelledOperation(context);
-  context->dataDumper->dump(root, data_.resultFile);
+    out.endObject();
+  });
 }
 
 Json::Value ApsResultDumper::getCancelledOperation(aps::ApsContext* context) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -125,6 +126,15 @@ Json::Value withoutRepeatedCandidates(Json::Value root, const std::string& path)
   };
   Json::StreamWriterBuilder compact;
   compact["indentation"] = "";
+  // One writer and one buffer for every candidate: a writer made per
+  // candidate cost more than the comparison itself.
+  const std::unique_ptr<Json::StreamWriter> writer(compact.newStreamWriter());
+  std::ostringstream text;
+  const auto compactText = [&](const Json::Value& value) {
+    text.str(std::string());
+    writer->write(value, &text);
+    return text.str();
+  };
   for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
     const Json::Value& record = root[i];
     if (!record.isObject() || !record["operationOnResource"].isArray()) continue;
@@ -132,7 +142,7 @@ Json::Value withoutRepeatedCandidates(Json::Value root, const std::string& path)
     Json::Value kept(Json::arrayValue);
     std::unordered_set<std::string> seen;
     for (Json::ArrayIndex j = 0; j < listed.size(); ++j) {
-      if (seen.insert(Json::writeString(compact, listed[j])).second) {
+      if (seen.insert(compactText(listed[j])).second) {
         kept.append(listed[j]);
         continue;
       }

@@ -3,11 +3,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
-#include <json/json.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "kernel/utility/CompactJsonWriter.h"
 #include "libkestrel/utility/AutoCreateDirFileStream.h"
 
 namespace aps {
@@ -46,16 +47,23 @@ void DataDumper::dump(std::string const& text, std::string const& fileName) cons
 }
 
 void DataDumper::dump(Json::Value const& value, std::string const& fileName) const {
+  dump(fileName, [&](CompactJsonWriter& writer) { writer.value(value); });
+}
+
+void DataDumper::dump(std::string const& fileName, const std::function<void(CompactJsonWriter&)>& write) const {
   const std::string path = target(fileName);
   libkestrel::AutoCreateDirFileStream out(path);
   checkWritten(out, path, "open");
-  Json::StreamWriterBuilder builder;
-  builder["emitUTF8"] = true;
-  builder["indentation"] = "";
-  builder["precision"] = 2;
-  builder["precisionType"] = "decimal";
-  std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-  writer->write(value, &out);
+  try {
+    CompactJsonWriter writer(out);
+    write(writer);
+    writer.flush();
+  } catch (...) {
+    out.close();
+    boost::system::error_code ignored;
+    boost::filesystem::remove(path, ignored);
+    throw;
+  }
   out.close();
   checkWritten(out, path, "write");
 }

@@ -3,7 +3,9 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,8 +42,18 @@ struct JsonFile {
       return file;
     }
     try {
-      // The file buffer throws when the system refuses to read (a directory).
-      file.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      // A regular file is read in one block of its size; whatever that did
+      // not cover (a file still being written, a special file) follows
+      // character by character. The file buffer throws when the system
+      // refuses to read (a directory).
+      std::error_code noSize;
+      const std::uintmax_t size = std::filesystem::file_size(path, noSize);
+      if (!noSize && size > 0) {
+        file.text.resize(static_cast<std::size_t>(size));
+        in.read(&file.text[0], static_cast<std::streamsize>(size));
+        file.text.resize(static_cast<std::size_t>(in.gcount()));
+      }
+      file.text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::exception&) {
       in.setstate(std::ios::badbit);
     }

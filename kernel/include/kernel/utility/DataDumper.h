@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Json {
@@ -7,6 +8,8 @@ class Value;
 }
 
 namespace aps {
+
+class CompactJsonWriter;
 
 // Writes texts and JSON values to files under one output directory, creating
 // missing directories. A file that cannot be written is an error (naming the
@@ -21,6 +24,11 @@ class DataDumper {
   void dump(std::string const& text, std::string const& fileName) const;
   // Writes `value` on one line: UTF-8 unescaped, two decimals for floating-point numbers.
   void dump(Json::Value const& value, std::string const& fileName) const;
+  // Writes a JSON document in the same form as it is made, piece by piece,
+  // so a large one never exists whole in memory. When `write` throws, the
+  // half-written file is removed before the exception goes on: a file that
+  // is there is complete.
+  void dump(std::string const& fileName, const std::function<void(CompactJsonWriter&)>& write) const;
 
  private:
   std::string target(std::string const& fileName) const;
