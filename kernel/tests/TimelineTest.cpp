@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/PlannedOperation.h"
@@ -101,6 +102,26 @@ TEST_F(TimelineTest, ListsWhatASortedVectorWouldAfterEveryEdit) {
   EXPECT_EQ(listOf(timeline), model) << "replaced in place, not moved";
   timeline.clear();
   EXPECT_TRUE(listOf(timeline).empty());
+}
+
+// Scorers read one finished plan from several threads at once; the first
+// read after a change lays the list out, and every reader must get it whole.
+// (A thread-sanitizer build tells a racy layout apart from a lucky one.)
+TEST_F(TimelineTest, ReadersOnSeveralThreadsAllSeeTheListAChangeLeft) {
+  std::vector<std::unique_ptr<aps::Schedule>> pieces;
+  std::vector<aps::Schedule*> model;
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 50; ++i) {
+      pieces.push_back(piece(at(8) + minutes(round * 50 + i), at(9) + minutes(round * 50 + i), &operation));
+      timeline.addSchedule(pieces.back().get());
+      model.push_back(pieces.back().get());
+    }
+    std::vector<std::vector<aps::Schedule*>> seen(8);
+    std::vector<std::thread> readers;
+    for (std::vector<aps::Schedule*>& list : seen) readers.emplace_back([&] { list = timeline.getSchedules(); });
+    for (std::thread& reader : readers) reader.join();
+    for (const std::vector<aps::Schedule*>& list : seen) ASSERT_EQ(list, model) << "round " << round;
+  }
 }
 
 TEST_F(TimelineTest, NodesStopAtBothEndsAndClonesAreIndependent) {
