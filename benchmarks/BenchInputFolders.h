@@ -22,6 +22,20 @@ struct InputFolders {
     for (const auto& entry : byKey) boost::filesystem::remove_all(entry.second, ignored);
   }
   std::map<Key, std::string> byKey;
+
+  // The folder for `key`: made the first time under the temporary
+  // directory, named after `prefix`, and filled by `write(dir)`.
+  template <class Write>
+  const std::string& folderFor(const Key& key, const std::string& prefix, Write write) {
+    std::string& folder = byKey[key];
+    if (!folder.empty()) return folder;
+    const boost::filesystem::path dir =
+        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(prefix + "-%%%%%%%%");
+    boost::filesystem::create_directories(dir);
+    write(dir);
+    folder = dir.string();
+    return folder;
+  }
 };
 
 }  // namespace bench

@@ -58,14 +58,9 @@ struct JobShopMuted : std::streambuf {
 
 std::string jobShopFolder(int operations) {
   static bench::InputFolders<int> folders;
-  std::string& folder = folders.byKey[operations];
-  if (!folder.empty()) return folder;
-  const boost::filesystem::path dir =
-      boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("resort-bench-%%%%%%%%");
-  boost::filesystem::create_directories(dir);
-  bench::SyntheticPlant::write(dir, operations, kJobShopMachines);
-  folder = dir.string();
-  return folder;
+  return folders.folderFor(operations, "resort-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, kJobShopMachines);
+  });
 }
 
 // The plant's modules up to the solver, the solver configured with the

@@ -78,14 +78,9 @@ struct ChainNullBuffer : std::streambuf {
 
 std::string plantFolder(int operations, int resources) {
   static bench::InputFolders<std::pair<int, int>> folders;
-  std::string& folder = folders.byKey[{operations, resources}];
-  if (!folder.empty()) return folder;
-  const boost::filesystem::path dir =
-      boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("chain-bench-%%%%%%%%");
-  boost::filesystem::create_directories(dir);
-  bench::SyntheticPlant::write(dir, operations, resources);
-  folder = dir.string();
-  return folder;
+  return folders.folderFor({operations, resources}, "chain-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, resources);
+  });
 }
 
 // Operations placed according to the result the run wrote.
