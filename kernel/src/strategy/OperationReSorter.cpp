@@ -141,8 +141,7 @@ struct OperationReSorter::State {
   // the tree cannot hold in its order means a rule ranked what it cannot
   // order: from then on every re-sort is whole.
   void rebuild() {
-    tree.clear();
-    for (auto& held : entries) held.second.inTree = false;
+    clearTree();
     std::list<Operation*>& operations = parameter.operations;
     for (auto it = operations.begin(); it != operations.end(); ++it) {
       Entry& entry = entries.at(*it);
@@ -150,11 +149,16 @@ struct OperationReSorter::State {
       entry.inTree = true;
       if (std::next(entry.node) != tree.end()) {
         incremental = false;
-        tree.clear();
+        clearTree();
         return;
       }
     }
     ordered = true;
+  }
+
+  void clearTree() {
+    tree.clear();
+    for (auto& held : entries) held.second.inTree = false;
   }
 
   void dropFromTree(Entry& entry) {
@@ -187,8 +191,7 @@ struct OperationReSorter::State {
       if (!found->second.ranked) ++unranked;
     }
     listedCount = operations.size();
-    tree.clear();
-    for (auto& held : entries) held.second.inTree = false;
+    clearTree();
     ordered = false;
     return true;
   }
@@ -255,8 +258,7 @@ struct OperationReSorter::State {
     }
     if (unranked != 0 || !ordered) {
       if (ordered) {
-        tree.clear();
-        for (auto& held : entries) held.second.inTree = false;
+        clearTree();
         ordered = false;
       }
       wholeSort();
