@@ -22,6 +22,7 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/WorkOrder.h"
 #include "objweave/JsonBind.h"
+#include "objweave/JsonListFile.h"
 
 namespace algorithm {
 
@@ -119,25 +120,17 @@ void dropRepeatedRecord(const aps::OperationWrapper& repeat) {
 // out with a warning and the first stays. Entries that differ in any value
 // (another duration, another match code) are alternatives and all stay.
 // Equal entries are found by their compact text, in one pass per record.
-Json::Value withoutRepeatedCandidates(Json::Value root, const std::string& path) {
-  if (!root.isArray()) return root;
-  const auto textOf = [](const Json::Value& value) {
-    return value.isConvertibleTo(Json::stringValue) ? value.asString() : std::string();
-  };
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  // One writer and one buffer for every candidate: a writer made per
-  // candidate cost more than the comparison itself.
-  const std::unique_ptr<Json::StreamWriter> writer(compact.newStreamWriter());
-  std::ostringstream text;
-  const auto compactText = [&](const Json::Value& value) {
-    text.str(std::string());
-    writer->write(value, &text);
-    return text.str();
-  };
-  for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
-    const Json::Value& record = root[i];
-    if (!record.isObject() || !record["operationOnResource"].isArray()) continue;
+class RepeatedCandidates {
+ public:
+  explicit RepeatedCandidates(const std::string& path) : path_(path) {
+    Json::StreamWriterBuilder compact;
+    compact["indentation"] = "";
+    writer_.reset(compact.newStreamWriter());
+  }
+
+  // Drops the repeats of record `i`, with a warning for each when `warn`.
+  void drop(Json::Value& record, Json::ArrayIndex i, bool warn) {
+    if (!record.isObject() || !record["operationOnResource"].isArray()) return;
     const Json::Value& listed = record["operationOnResource"];
     Json::Value kept(Json::arrayValue);
     std::unordered_set<std::string> seen;
@@ -146,15 +139,41 @@ Json::Value withoutRepeatedCandidates(Json::Value root, const std::string& path)
         kept.append(listed[j]);
         continue;
       }
+      if (!warn) continue;
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
-                     "filename:" << path << " [" << i << "].operationOnResource.[" << j << "] of operation ["
+                     "filename:" << path_ << " [" << i << "].operationOnResource.[" << j << "] of operation ["
                                  << textOf(record["operationId"]) << "] repeats a candidate on resource ["
                                  << (listed[j].isObject() ? textOf(listed[j]["resourceId"]) : std::string())
                                  << "]; the first one is kept");
     }
-    if (kept.size() != listed.size()) root[i]["operationOnResource"] = std::move(kept);
+    if (kept.size() != listed.size()) record["operationOnResource"] = std::move(kept);
   }
-  return root;
+
+ private:
+  static std::string textOf(const Json::Value& value) {
+    return value.isConvertibleTo(Json::stringValue) ? value.asString() : std::string();
+  }
+
+  // One writer and one buffer for every candidate: a writer made per
+  // candidate cost more than the comparison itself.
+  std::string compactText(const Json::Value& value) {
+    text_.str(std::string());
+    writer_->write(value, &text_);
+    return text_.str();
+  }
+
+  const std::string& path_;
+  std::unique_ptr<Json::StreamWriter> writer_;
+  std::ostringstream text_;
+};
+
+// Records `a` and `b` as bound: equal once their repeated candidates are gone.
+bool sameRecord(objweave::JsonListFile& file, RepeatedCandidates& repeats, Json::ArrayIndex a, Json::ArrayIndex b) {
+  Json::Value first = file.record(a);
+  Json::Value second = file.record(b);
+  repeats.drop(first, a, false);
+  repeats.drop(second, b, false);
+  return first == second;
 }
 
 // A sub-operation takes its parent's work order; any other operation
@@ -200,12 +219,26 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
   PlanUnitSnapshot snapshot(context->workOrders);
   std::list<boost::shared_ptr<aps::Operation>> operations;
   try {
-    // The records as written stay at hand to tell a record given twice from
+    // Bound record by record, so that only one record's tree lives at a
+    // time; the file's text stays at hand to tell a record given twice from
     // two records that share an id.
-    const Json::Value records = withoutRepeatedCandidates(bind.decodeFile(path), path);
+    objweave::JsonListFile file = objweave::JsonListFile::read(path);
+    RepeatedCandidates repeats(path);
     std::vector<boost::shared_ptr<aps::OperationWrapper>> decoded;
-    objweave::bindUnderNode(path, [&] { decoder.decode(records, &decoded); });
-    const bool aligned = records.isArray() && records.size() == decoded.size();
+    if (!file.isList()) objweave::bindUnderNode(path, [&] { decoder.decode(file.root(), &decoded); });
+    decoded.reserve(file.size());
+    for (Json::ArrayIndex i = 0; i < file.size(); ++i) {
+      Json::Value record = file.record(i);
+      repeats.drop(record, i, true);
+      boost::shared_ptr<aps::OperationWrapper> operation;
+      try {
+        objweave::bindUnderNode(path, [&] { decoder.decodeElement(record, i, operation); });
+      } catch (...) {
+        file.refuseMalformedFrom(i + 1);
+        throw;
+      }
+      decoded.push_back(std::move(operation));
+    }
 
     refuseOperationsWithoutWorkOrder(decoded, path);
 
@@ -218,7 +251,7 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
       const boost::shared_ptr<aps::OperationWrapper>& operation = decoded[position];
       const auto first = firstRecord.emplace(operation->getId(), position);
       if (!first.second) {
-        if (aligned && records[position] == records[first.first->second]) {
+        if (sameRecord(file, repeats, position, first.first->second)) {
           LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
                          "filename:" << path << " [" << position << "] operation:[" << operation->getId()
                                      << "] repeats record [" << first.first->second << "] word for word; left out");

@@ -30,6 +30,13 @@ class JsonBind {
   // appears once in the error's text.
   Json::Value decodeFile(const std::string& path) {
     JsonFile file = JsonFile::read(path);
+    refuseUnparsed(file, path);
+    return std::move(file.value);
+  }
+
+  // Throws for a file that JsonFile could not read or parse, worded as
+  // decodeFile(path) words it.
+  static void refuseUnparsed(const JsonFile& file, const std::string& path) {
     switch (file.state) {
       case JsonFile::State::parsed:
         break;
@@ -41,7 +48,6 @@ class JsonBind {
         std::fflush(stdout);
         throw ParseErrorException(path, file.messages);
     }
-    return std::move(file.value);
   }
 
   // Reading errors come as decodeFile(path) words them; decoding errors get

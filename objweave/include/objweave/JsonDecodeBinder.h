@@ -42,6 +42,10 @@ class JsonDecodeBinder : public BinderImpBase {
   void decode(const Json::Value& jsonValue, std::list<E>* out);
   template <class E>
   void decode(const Json::Value& jsonValue, std::vector<E>* out);
+  // One element of a JSON array (its index `i`), read into `element`; a
+  // failure's key path starts with "[i]", as in the two above.
+  template <class E>
+  void decodeElement(const Json::Value& jsonValue, Json::ArrayIndex i, E& element);
   // A JSON object into a map, adding to what the map holds.
   template <class K, class V>
   void decode(const Json::Value& jsonValue, std::map<K, V>* out);

@@ -36,6 +36,14 @@ struct JsonFile {
   bool parsed() const { return state == State::parsed; }
 
   static JsonFile read(const std::string& path) {
+    JsonFile file = readText(path);
+    if (file.state != State::parsed) return file;
+    return fromText(std::move(file.text));
+  }
+
+  // The file's bytes only: `state` is notOpened or notRead when that failed,
+  // and parsed (with `value` still null) when `text` holds the whole file.
+  static JsonFile readText(const std::string& path) {
     JsonFile file;
     std::ifstream in(path, std::ios::in | std::ios::binary);
     if (!in.is_open()) {
@@ -62,6 +70,14 @@ struct JsonFile {
       file.state = State::notRead;
       return file;
     }
+    file.state = State::parsed;
+    return file;
+  }
+
+  // The same judgement of text already in memory.
+  static JsonFile fromText(std::string text) {
+    JsonFile file;
+    file.text = std::move(text);
     Json::Reader reader;
     if (!reader.parse(file.text, file.value, true)) {
       file.state = State::malformed;

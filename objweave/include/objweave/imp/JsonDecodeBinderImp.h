@@ -142,17 +142,22 @@ void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::list<E>* out) {
   out->clear();
   detail::OwnedListGuard<E> guard(*out);
   for (Json::ArrayIndex i = 0; i < jsonValue.size(); ++i) {
-    try {
-      E element{};
-      detail::ValueCodec<E>::read(jsonValue[i], element, this);
-      out->push_back(std::move(element));
-    } catch (const ParseErrorException& error) {
-      ParseErrorException wrapped(error);
-      wrapped.addParentNodeName("[" + std::to_string(i) + "]");
-      throw wrapped;
-    }
+    E element{};
+    decodeElement(jsonValue[i], i, element);
+    out->push_back(std::move(element));
   }
   guard.release();
+}
+
+template <class E>
+void JsonDecodeBinder::decodeElement(const Json::Value& jsonValue, Json::ArrayIndex i, E& element) {
+  try {
+    detail::ValueCodec<E>::read(jsonValue, element, this);
+  } catch (const ParseErrorException& error) {
+    ParseErrorException wrapped(error);
+    wrapped.addParentNodeName("[" + std::to_string(i) + "]");
+    throw wrapped;
+  }
 }
 
 template <class E>
