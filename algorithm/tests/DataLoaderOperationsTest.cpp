@@ -208,9 +208,11 @@ TEST_F(DataLoaderOperations, ARepeatedCandidateIsLeftOutWithAWarningAndTheFirstI
   const std::string r1 = R"({"resourceId": "R1", "processDuration": {"fixedDur": "01:00:00"}})";
   const std::string r1Slower = R"({"resourceId": "R1", "processDuration": {"fixedDur": "02:00:00"}})";
   const std::string r2 = R"({"resourceId": "R2", "processDuration": {"fixedDur": "01:00:00"}})";
+  // Written in another order and spacing, it is still the same candidate.
+  const std::string r1Again = R"({ "processDuration" : { "fixedDur":"01:00:00" }, "resourceId":"R1" })";
   loadThroughOperations(context, "[" + op("A") + "," +
                                      op("B", R"(, "operationOnResource": [)" + r1 + "," + r2 + "," + r1 + "," +
-                                                 r1Slower + "," + r1 + "]") +
+                                                 r1Slower + "," + r1Again + "]") +
                                      "]");
   std::vector<std::string> kept;
   for (const auto& candidate : context.operations.back()->getAllCandidateResources()) {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <json/value.h>
@@ -115,11 +115,55 @@ void dropRepeatedRecord(const aps::OperationWrapper& repeat) {
                    operations.end());
 }
 
+// A hash that equal values share: candidates that hash apart are not
+// compared further, which keeps the repeat check linear in the list.
+std::size_t candidateShapeHash(const Json::Value& value) {
+  std::size_t hash = static_cast<std::size_t>(value.type());
+  const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+  switch (value.type()) {
+    case Json::intValue:
+      mix(std::hash<Json::Int64>()(value.asInt64()));
+      break;
+    case Json::uintValue:
+      mix(std::hash<Json::UInt64>()(value.asUInt64()));
+      break;
+    case Json::realValue:
+      mix(std::hash<double>()(value.asDouble()));
+      break;
+    case Json::booleanValue:
+      mix(value.asBool() ? 1 : 2);
+      break;
+    case Json::stringValue: {
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      if (value.getString(&begin, &end)) {
+        mix(std::hash<std::string_view>()(std::string_view(begin, static_cast<std::size_t>(end - begin))));
+      }
+      break;
+    }
+    case Json::arrayValue:
+      for (const Json::Value& element : value) mix(candidateShapeHash(element));
+      break;
+    case Json::objectValue:
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        const char* end = nullptr;
+        const char* name = member.memberName(&end);
+        mix(std::hash<std::string_view>()(std::string_view(name, static_cast<std::size_t>(end - name))));
+        mix(candidateShapeHash(*member));
+      }
+      break;
+    case Json::nullValue:
+      break;
+  }
+  return hash;
+}
+
 // An operation listing the very same candidate twice would have every
 // placement tried and ranked twice; the repeat adds nothing, so it is left
 // out with a warning and the first stays. Entries that differ in any value
 // (another duration, another match code) are alternatives and all stay.
-// Equal entries are found by their compact text, in one pass per record.
+// Two entries are the same when their compact texts are; only entries that
+// hash and compare alike get as far as writing those texts.
 class RepeatedCandidates {
  public:
   explicit RepeatedCandidates(const std::string& path) : path_(path) {
@@ -130,20 +174,30 @@ class RepeatedCandidates {
 
   // Drops the repeats of record `i`, with a warning for each when `warn`.
   void drop(Json::Value& record, Json::ArrayIndex i, bool warn) {
-    if (!record.isObject() || !record["operationOnResource"].isArray()) return;
-    const Json::Value& listed = record["operationOnResource"];
+    // Looked up through a constant view: a lookup must not add the key.
+    const Json::Value& read = record;
+    if (!read.isObject() || !read["operationOnResource"].isArray()) return;
+    const Json::Value& listed = read["operationOnResource"];
     Json::Value kept(Json::arrayValue);
-    std::unordered_set<std::string> seen;
+    std::unordered_multimap<std::size_t, Json::ArrayIndex> firsts;
     for (Json::ArrayIndex j = 0; j < listed.size(); ++j) {
-      if (seen.insert(compactText(listed[j])).second) {
-        kept.append(listed[j]);
+      const Json::Value& candidate = listed[j];
+      const std::size_t hash = candidateShapeHash(candidate);
+      bool repeat = false;
+      for (auto [first, last] = firsts.equal_range(hash); first != last && !repeat; ++first) {
+        const Json::Value& earlier = listed[first->second];
+        repeat = earlier == candidate && compactText(earlier) == compactText(candidate);
+      }
+      if (!repeat) {
+        firsts.emplace(hash, j);
+        kept.append(candidate);
         continue;
       }
       if (!warn) continue;
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
                      "filename:" << path_ << " [" << i << "].operationOnResource.[" << j << "] of operation ["
-                                 << textOf(record["operationId"]) << "] repeats a candidate on resource ["
-                                 << (listed[j].isObject() ? textOf(listed[j]["resourceId"]) : std::string())
+                                 << textOf(read["operationId"]) << "] repeats a candidate on resource ["
+                                 << (candidate.isObject() ? textOf(candidate["resourceId"]) : std::string())
                                  << "]; the first one is kept");
     }
     if (kept.size() != listed.size()) record["operationOnResource"] = std::move(kept);
