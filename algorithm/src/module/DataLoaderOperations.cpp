@@ -178,7 +178,8 @@ class RepeatedCandidates {
     const Json::Value& read = record;
     if (!read.isObject() || !read["operationOnResource"].isArray()) return;
     const Json::Value& listed = read["operationOnResource"];
-    Json::Value kept(Json::arrayValue);
+    // Most lists hold no repeat: the kept entries are copied only once one shows.
+    std::vector<Json::ArrayIndex> kept;
     std::unordered_multimap<std::size_t, Json::ArrayIndex> firsts;
     for (Json::ArrayIndex j = 0; j < listed.size(); ++j) {
       const Json::Value& candidate = listed[j];
@@ -190,7 +191,7 @@ class RepeatedCandidates {
       }
       if (!repeat) {
         firsts.emplace(hash, j);
-        kept.append(candidate);
+        kept.push_back(j);
         continue;
       }
       if (!warn) continue;
@@ -200,7 +201,10 @@ class RepeatedCandidates {
                                  << (candidate.isObject() ? textOf(candidate["resourceId"]) : std::string())
                                  << "]; the first one is kept");
     }
-    if (kept.size() != listed.size()) record["operationOnResource"] = std::move(kept);
+    if (kept.size() == listed.size()) return;
+    Json::Value without(Json::arrayValue);
+    for (const Json::ArrayIndex j : kept) without.append(listed[j]);
+    record["operationOnResource"] = std::move(without);
   }
 
  private:
