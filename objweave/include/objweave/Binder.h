@@ -17,6 +17,8 @@
 namespace objweave {
 
 class BinderImpBase;
+class JsonDecodeBinder;
+class JsonEncodeBinder;
 
 // The cursor a binding function (a class's setBind) talks to: one JSON object,
 // one direction, one pass. Whether it reads or writes is decided by the kind
@@ -25,10 +27,11 @@ class BinderImpBase;
 // every key an encoding wrote.
 class Binder {
  public:
-  Binder(BinderImpBase* binderImp, Json::Value* jsonValue) : m_binderImp(binderImp), m_jsonValue(jsonValue) {}
+  Binder(BinderImpBase* binderImp, Json::Value* jsonValue);
 
   BinderImpBase* getBinderImp() const { return m_binderImp; }
   Json::Value* getJsonValue() const { return m_jsonValue; }
+  // The keys a strict decoding visited (a lenient one keeps none).
   const std::set<std::string>& getVisitedKeys() const { return m_visitedKeys; }
   const std::vector<std::string>& getWrittenKeys() const { return m_writtenKeys; }
   void setWrittenKeys(const std::vector<std::string>& keys) { m_writtenKeys = keys; }
@@ -65,6 +68,7 @@ class Binder {
   void bindForeginKey(const std::string& key, T& member, const typename NonDeduced<T>::type* def);
 
  private:
+  void visit(const std::string& key);
   const Json::Value* findMember(const std::string& key) const;
   const Json::Value& jsonOrNull() const;
   // The encoding side of a single dynamic-type member; false when this
@@ -74,6 +78,9 @@ class Binder {
 
   BinderImpBase* m_binderImp;
   Json::Value* m_jsonValue;
+  // m_binderImp by kind, cast once: binding asks for every key.
+  JsonEncodeBinder* m_encoder;
+  JsonDecodeBinder* m_decoder;
   std::set<std::string> m_visitedKeys;
   std::vector<std::string> m_writtenKeys;
 };

@@ -16,6 +16,18 @@
 
 namespace objweave {
 
+inline Binder::Binder(BinderImpBase* binderImp, Json::Value* jsonValue)
+    : m_binderImp(binderImp),
+      m_jsonValue(jsonValue),
+      m_encoder(dynamic_cast<JsonEncodeBinder*>(binderImp)),
+      m_decoder(dynamic_cast<JsonDecodeBinder*>(binderImp)) {}
+
+// Only a strict decoding reads the visited keys back, to reject the others;
+// a lenient one, which reads the large data files, skips the bookkeeping.
+inline void Binder::visit(const std::string& key) {
+  if (!m_decoder->isLenient()) m_visitedKeys.insert(key);
+}
+
 inline const Json::Value* Binder::findMember(const std::string& key) const {
   if (!m_jsonValue) return nullptr;
   return m_jsonValue->find(key.data(), key.data() + key.size());
@@ -29,16 +41,16 @@ inline const Json::Value& Binder::jsonOrNull() const {
 template <class T>
 void Binder::bind(const std::string& key, T& member, const typename NonDeduced<T>::type* def) {
   if (!m_binderImp) return;
-  if (auto* encoder = dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+  if (auto* encoder = m_encoder) {
     m_writtenKeys.push_back(key);
     Json::Value written;
     detail::ValueCodec<T>::write(member, written, encoder);
     if (m_jsonValue) (*m_jsonValue)[key] = written;
     return;
   }
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
-  m_visitedKeys.insert(key);
+  visit(key);
   bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
     if (present && !present->isNull()) {
@@ -57,7 +69,7 @@ void Binder::bind(const std::string& key, T& member, const typename NonDeduced<T
 template <class T>
 void Binder::bind(const std::string& key, boost::shared_ptr<T>& member) {
   if (!m_binderImp) return;
-  if (auto* encoder = dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+  if (auto* encoder = m_encoder) {
     if (!member) return;
     m_writtenKeys.push_back(key);
     Json::Value written;
@@ -65,9 +77,9 @@ void Binder::bind(const std::string& key, boost::shared_ptr<T>& member) {
     if (m_jsonValue) (*m_jsonValue)[key] = written;
     return;
   }
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
-  m_visitedKeys.insert(key);
+  visit(key);
   const Json::Value* present = findMember(key);
   if (!present || present->isNull()) return;
   boost::shared_ptr<T> fresh = boost::make_shared<T>();
@@ -78,13 +90,13 @@ void Binder::bind(const std::string& key, boost::shared_ptr<T>& member) {
 template <class E>
 void Binder::bind(std::vector<E>& member, const typename NonDeduced<std::vector<E>>::type* def) {
   if (!m_binderImp) return;
-  if (auto* encoder = dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+  if (auto* encoder = m_encoder) {
     Json::Value written;
     detail::ValueCodec<std::vector<E>>::write(member, written, encoder);
     if (m_jsonValue) *m_jsonValue = written;
     return;
   }
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   try {
     if (!m_jsonValue || m_jsonValue->isNull()) {
@@ -109,7 +121,7 @@ const T* rawPointer(const boost::shared_ptr<T>& p) { return p.get(); }
 
 template <class T>
 bool Binder::encodeDynamicMember(const std::string& key, const T* member) {
-  if (!dynamic_cast<JsonEncodeBinder*>(m_binderImp)) return false;
+  if (!m_encoder) return false;
   m_writtenKeys.push_back(key);
   if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
   return true;
@@ -120,9 +132,9 @@ bool Binder::encodeDynamicMember(const std::string& key, const T* member) {
 template <class T>
 void Binder::bindDynamicTypeImp(const std::string& key, T*& member, const Json::Value* def) {
   if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
-  m_visitedKeys.insert(key);
+  visit(key);
   bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
     Json::Value value = present ? *present : Json::Value();
@@ -136,7 +148,7 @@ void Binder::bindDynamicTypeImp(const std::string& key, T*& member, const Json::
 template <class T>
 void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member, const Json::Value* def) {
   if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
-  if (!dynamic_cast<JsonDecodeBinder*>(m_binderImp)) return;
+  if (!m_decoder) return;
   T* created = nullptr;
   bindDynamicTypeImp(key, created, def);
   member.reset(created);
@@ -146,9 +158,9 @@ template <class T>
 void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member,
                                 typename NonDeduced<boost::shared_ptr<T>>::type def) {
   if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
-  m_visitedKeys.insert(key);
+  visit(key);
   bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
     if (!present || present->isNull()) {
@@ -164,7 +176,7 @@ void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& me
 template <class E>
 void Binder::bindDynamicTypeImp(const std::string& key, std::vector<E>& member, const Json::Value* def) {
   if (!m_binderImp) return;
-  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+  if (m_encoder) {
     m_writtenKeys.push_back(key);
     if (member.empty() || !m_jsonValue) return;
     Json::Value list(Json::arrayValue);
@@ -174,9 +186,9 @@ void Binder::bindDynamicTypeImp(const std::string& key, std::vector<E>& member, 
     (*m_jsonValue)[key] = list;
     return;
   }
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
-  m_visitedKeys.insert(key);
+  visit(key);
   bindUnderNode(key, [&] {
     decoder->bindDynamicType(jsonOrNull(), key, member, def);
   });
@@ -185,14 +197,14 @@ void Binder::bindDynamicTypeImp(const std::string& key, std::vector<E>& member, 
 template <class T>
 void Binder::bindDynamicTypeImpWithoutKey(std::vector<boost::shared_ptr<T>>& member, const Json::Value* def) {
   if (!m_binderImp) return;
-  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+  if (m_encoder) {
     if (!m_jsonValue) return;
     for (auto& element : member) {
       if (element) m_jsonValue->append(element->getJsonValue4Bind());
     }
     return;
   }
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   decoder->bindDynamicTypeWithoutKey(jsonOrNull(), member, def);
 }
@@ -200,16 +212,16 @@ void Binder::bindDynamicTypeImpWithoutKey(std::vector<boost::shared_ptr<T>>& mem
 template <class T>
 void Binder::bindForeginKey(const std::string& key, T& member, const typename NonDeduced<T>::type* def) {
   if (!m_binderImp) return;
-  if (dynamic_cast<JsonEncodeBinder*>(m_binderImp)) {
+  if (m_encoder) {
     Json::Value written;
     if (!detail::ForeignKeyCodec<T>::write(member, written)) return;
     m_writtenKeys.push_back(key);
     if (m_jsonValue) (*m_jsonValue)[key] = written;
     return;
   }
-  auto* decoder = dynamic_cast<JsonDecodeBinder*>(m_binderImp);
+  JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
-  m_visitedKeys.insert(key);
+  visit(key);
   decoder->bindForeginKey(jsonOrNull(), key, member, def);
 }
 
