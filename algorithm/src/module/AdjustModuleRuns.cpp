@@ -110,6 +110,9 @@ aps::Operation* movedPart(aps::Operation* operation) {
   const boost::shared_ptr<aps::Operation> part = operation->split(std::numeric_limits<double>::max());
   if (part) {
     part->makeTheSplitEffective(true);
+    // A split recomputes the tags from the status; the part is placed where
+    // the move asked, frozen slots included, as the whole would have been.
+    part->setBreakLimitTags(operation->getBreakLimitTags());
     return part.get();
   }
   const std::vector<boost::shared_ptr<aps::Operation>>& parts = operation->getSplittedOperations();
