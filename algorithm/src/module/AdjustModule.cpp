@@ -38,8 +38,9 @@ void Adjustment4Operation::Position::setBind(objweave::Binder* binder, bool) {
 }
 
 void Adjustment4Operation::setBind(objweave::Binder* binder, bool) {
-  binder->bind("from", from);
-  binder->bind("to", to);
+  // An error inside a position names the position's key too.
+  objweave::bindUnderNode("from", [&] { binder->bind("from", from); });
+  objweave::bindUnderNode("to", [&] { binder->bind("to", to); });
   binder->bindForeginKey("operationIds", operationIds, nullptr);
 }
 
