@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <log4cplus/loglevel.h>
 
 #include "adjust/AdjustPlant.h"
 #include "algorithm/module/PlanErasure.h"
@@ -179,6 +180,52 @@ TEST_F(AdjustMove, LockedWorkNoMoveNamesKeepsItsPlace) {
     EXPECT_EQ(row.onM1, onResource(context, "M1"));
     EXPECT_EQ(row.onM2, onResource(context, "M2"));
   }
+}
+
+TEST_F(AdjustMove, PreparingARunGivesStartsAnHourApartAndKeepsThoseOfEarlierRuns) {
+  aps::ApsContext context;
+  planAll(context);
+  aps::Operation* a = find(context, "A_0");
+  aps::Operation* b = find(context, "B_0");
+  aps::Operation* whole = find(context, "C");
+  a->setStatus(aps::Operation::StatusEnum::planned);
+  whole->setStatus(aps::Operation::StatusEnum::locked);
+  const AdjustModule engine;
+  testsupport::LogCapture log;
+
+  std::set<aps::Operation*> adjusted;
+  engine.toBacklogs({a, b, whole}, boost::posix_time::ptime(boost::posix_time::not_a_date_time), adjusted);
+  for (const aps::Operation* operation : {a, b, whole}) {
+    EXPECT_TRUE(operation->getLastScheduledInfo()->processStart.is_not_a_date_time()) << operation->getId();
+    EXPECT_TRUE(operation->getOutputStatus()) << operation->getId();
+  }
+  EXPECT_EQ(aps::Operation::StatusEnum::complete, a->getStatus()) << "planned reads as complete";
+  EXPECT_EQ(aps::Operation::StatusEnum::locked, whole->getStatus());
+  std::vector<std::string> errors;
+  for (const auto& record : log.records()) {
+    if (record.level == log4cplus::ERROR_LOG_LEVEL) errors.push_back(record.message);
+  }
+  EXPECT_EQ(std::vector<std::string>{"adjust operation:C must be sub operations, please check it!"}, errors);
+
+  adjusted = {b};
+  b->getLastScheduledInfo()->processStart = testsupport::onDay(1, 5);
+  const AdjustModule::Operations run = engine.toBacklogs({a, b, find(context, "D_0")}, testsupport::onDay(1, 8), adjusted);
+  EXPECT_EQ("A_0 08:00 B_0 05:00 D_0 06:00", runText(run));
+  EXPECT_EQ((std::set<aps::Operation*>{a, b, find(context, "D_0")}), adjusted);
+}
+
+TEST_F(AdjustMove, AMoveWithinOneResourceIsLoggedWithItsRunLength) {
+  aps::ApsContext context;
+  planAll(context);
+  const AdjustMoveRow row = {"", {"M1", "A_0"}, {"M1", "C_0"}, {"B_0"}, "", "", ""};
+  testsupport::LogCapture log;
+  std::set<aps::Operation*> adjusted;
+  AdjustModule().getAdjustOperations(move(context, row), &context, adjusted);
+  std::vector<std::string> infos;
+  for (const auto& record : log.records()) {
+    if (record.level == log4cplus::INFO_LOG_LEVEL) infos.push_back(record.message);
+  }
+  EXPECT_EQ((std::vector<std::string>{"开始调整，当前工序数量:4", "结束调整"}), infos);
 }
 
 TEST_F(AdjustMove, AnAnchorThatNamesNothingFailsBeforeAnythingChanges) {
