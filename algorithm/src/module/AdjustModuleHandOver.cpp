@@ -21,21 +21,21 @@ namespace algorithm {
 
 namespace {
 
-boost::shared_ptr<aps::DirectionEnum::Type> forwards() {
+boost::shared_ptr<aps::DirectionEnum::Type> adjustForwards() {
   return boost::make_shared<aps::DirectionEnum::Type>(aps::DirectionEnum::Positive);
 }
 
-boost::shared_ptr<aps::DefaultOperationSelectStrategy> byLastStart() {
+boost::shared_ptr<aps::DefaultOperationSelectStrategy> adjustByLastStart() {
   const boost::shared_ptr<aps::DefaultOperationSelectStrategy> selection =
       boost::make_shared<aps::DefaultOperationSelectStrategy>();
-  selection->init(forwards());
+  selection->init(adjustForwards());
   selection->setOpertionSortStrategy(
       aps::RegistersManager::createObj<boost::shared_ptr<aps::DefaultOperationSelectStrategy::Comparator>>(
           aps::RegistersKey::OPERATION_COMPARE, R"({ "lastStartTimeForOperation":{}})"));
   return selection;
 }
 
-boost::shared_ptr<aps::IScheduleComparator> byLastResources() {
+boost::shared_ptr<aps::IScheduleComparator> adjustByLastResources() {
   typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> Weighted;
   const boost::shared_ptr<Weighted> ranking = boost::make_shared<Weighted>();
   ranking->strategies.push_back(aps::RegistersManager::createObj<boost::shared_ptr<aps::ResourceCompareStrategy>>(
@@ -44,10 +44,10 @@ boost::shared_ptr<aps::IScheduleComparator> byLastResources() {
 }
 
 // The module's bound strategy, or earliest-available forwards.
-boost::shared_ptr<aps::OperationAssignStrategy> placingStrategy(
+boost::shared_ptr<aps::OperationAssignStrategy> adjustPlacingStrategy(
     const boost::shared_ptr<aps::OperationAssignStrategy>& configured) {
   if (configured) return configured;
-  return boost::make_shared<OperationAssignStrategy4FreeTime>(forwards());
+  return boost::make_shared<OperationAssignStrategy4FreeTime>(adjustForwards());
 }
 
 // The solver's dumps go into a folder of their own; the context's folder
@@ -72,10 +72,10 @@ void AdjustModule::assignOperationsV2(const Operations& operations, aps::ApsCont
   context->backlogOperations.clear();
   for (aps::Operation* operation : operations) context->addBacklogOperation(operation->shared_from_this());
   aps::SchedulingParameter& parameter = *context->schedulingParameter;
-  parameter.sortStrategyForOperation = byLastStart();
-  parameter.sortStrategyForResource = byLastResources();
+  parameter.sortStrategyForOperation = adjustByLastStart();
+  parameter.sortStrategyForResource = adjustByLastResources();
   const AdjustDumpFolder folder(*context, 0);
-  parameter.assignStrategyForOperation = placingStrategy(assignStrategyForOperation);
+  parameter.assignStrategyForOperation = adjustPlacingStrategy(assignStrategyForOperation);
   if (context->assignHelper) context->assignHelper->init(context);
   solver->processSpec(context);
 }
@@ -85,8 +85,8 @@ void AdjustModule::assignOperations(const Operations& operations, aps::ApsContex
   context->backlogOperations.clear();
   aps::SchedulingParameter& parameter = *context->schedulingParameter;
   parameter.beginTime = begin;
-  parameter.sortStrategyForOperation = byLastStart();
-  parameter.sortStrategyForResource = byLastResources();
+  parameter.sortStrategyForOperation = adjustByLastStart();
+  parameter.sortStrategyForResource = adjustByLastResources();
   for (aps::Operation* operation : operations) {
     markForReplanning(*operation);
     context->addBacklogOperation(operation->shared_from_this());
@@ -94,7 +94,7 @@ void AdjustModule::assignOperations(const Operations& operations, aps::ApsContex
   {
     const AdjustDumpFolder folder(*context, index);
     const boost::shared_ptr<aps::ApsContext> copy = context->clone();
-    copy->schedulingParameter->assignStrategyForOperation = placingStrategy(assignStrategyForOperation);
+    copy->schedulingParameter->assignStrategyForOperation = adjustPlacingStrategy(assignStrategyForOperation);
     if (context->assignHelper) context->assignHelper->init(context);
     solver->processSpec(copy.get());
   }

@@ -22,18 +22,18 @@ namespace algorithm {
 namespace {
 
 typedef AdjustModule::Operations AdjustRun;
-typedef boost::shared_ptr<std::string> AnchorId;
+typedef boost::shared_ptr<std::string> AdjustAnchorId;
 
 // What Resource::getCurBeginTime answers when nothing lies before the anchor.
-const boost::posix_time::ptime kNothingBeforeAnchor(boost::gregorian::date(1991, 1, 1),
+const boost::posix_time::ptime kNothingBeforeAdjustAnchor(boost::gregorian::date(1991, 1, 1),
                                                     boost::posix_time::time_duration(1, 1, 1));
 
 struct AdjustSide {
   aps::Resource* resource = nullptr;
-  AnchorId anchor;
+  AdjustAnchorId anchor;
 };
 
-bool sameAnchor(const AnchorId& a, const AnchorId& b) { return a && b && *a == *b; }
+bool sameAdjustAnchor(const AdjustAnchorId& a, const AdjustAnchorId& b) { return a && b && *a == *b; }
 
 // The result writes the operations of a touched resource's fixed plan.
 void markFixedPlan(const aps::Resource& resource) {
@@ -45,21 +45,21 @@ void markFixedPlan(const aps::Resource& resource) {
 }
 
 // A locked anchor is not placed again; it only gives the run its begin.
-void prependAnchor(AdjustRun& run, const AnchorId& anchor, const adjustment_anchors::IdIndex& index) {
+void prependAdjustAnchor(AdjustRun& run, const AdjustAnchorId& anchor, const adjustment_anchors::IdIndex& index) {
   if (!anchor) return;
   aps::Operation* operation = index.at(*anchor)->getSchedule()->getOperation();
   if (operation->getStatus() != aps::Operation::StatusEnum::locked) run.insert(run.begin(), operation);
 }
 
-boost::posix_time::ptime beginAt(const AdjustSide& side, const aps::ApsContext& context,
+boost::posix_time::ptime adjustRunBegin(const AdjustSide& side, const aps::ApsContext& context,
                                  const adjustment_anchors::IdIndex& index) {
   if (!side.anchor) return context.beginTime();
   const boost::posix_time::ptime before = side.resource->getCurBeginTime(side.anchor);
-  if (before != kNothingBeforeAnchor) return before;
+  if (before != kNothingBeforeAdjustAnchor) return before;
   return index.at(*side.anchor)->getSchedule()->beginTime();
 }
 
-void removeAll(AdjustRun& run, const std::vector<aps::Operation*>& moved) {
+void removeMovedFromRun(AdjustRun& run, const std::vector<aps::Operation*>& moved) {
   run.erase(std::remove_if(run.begin(), run.end(),
                            [&moved](aps::Operation* operation) {
                              return std::find(moved.begin(), moved.end(), operation) != moved.end();
@@ -80,7 +80,7 @@ void dropUnnamedLocked(AdjustRun& run, const std::vector<aps::Operation*>& moved
 
 // Without a source the moved operations leave from where the first of them
 // stands: after the operation placed before it on its main resource.
-bool completeSource(const Adjustment4Operation& move, AdjustSide& source) {
+bool completeAdjustSource(const Adjustment4Operation& move, AdjustSide& source) {
   if (move.operationIds.empty()) return false;
   aps::Operation* first = move.operationIds.front();
   const boost::shared_ptr<aps::OperationSchedule>& schedule = first->getSchedule();
@@ -105,7 +105,7 @@ bool completeSource(const Adjustment4Operation& move, AdjustSide& source) {
 
 // Moving between resources places parts: a whole operation hands all it has
 // left to a new part, or its first part when nothing is left.
-aps::Operation* movedPart(aps::Operation* operation) {
+aps::Operation* movedPartOf(aps::Operation* operation) {
   if (operation->getType() == aps::Operation::SUB_OPERATION) return operation;
   const boost::shared_ptr<aps::Operation> part = operation->split(std::numeric_limits<double>::max());
   if (part) {
@@ -145,7 +145,7 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
     source.anchor = move.from->prevOperationId;
     hasSource = true;
   } else {
-    hasSource = completeSource(move, source);
+    hasSource = completeAdjustSource(move, source);
   }
   AdjustSide target;
   if (move.to) {
@@ -156,7 +156,7 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
   Operations result;
   if (hasSource && move.to && source.resource == target.resource) {
     aps::Resource& resource = *source.resource;
-    if (sameAnchor(source.anchor, target.anchor)) {
+    if (sameAdjustAnchor(source.anchor, target.anchor)) {
       markFixedPlan(resource);
       return result;
     }
@@ -169,8 +169,8 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
     }
     Operations run = resource.getOperations(chosen.anchor, true);
     dropUnnamedLocked(run, move.operationIds);
-    removeAll(run, move.operationIds);
-    const boost::posix_time::ptime begin = beginAt(chosen, *context, index);
+    removeMovedFromRun(run, move.operationIds);
+    const boost::posix_time::ptime begin = adjustRunBegin(chosen, *context, index);
     auto at = run.begin();
     if (target.anchor) {
       const auto anchor = std::find_if(run.begin(), run.end(), [&target](const aps::Operation* operation) {
@@ -179,7 +179,7 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
       if (anchor != run.end()) at = anchor + 1;
     }
     run.insert(at, move.operationIds.begin(), move.operationIds.end());
-    prependAnchor(run, chosen.anchor, index);
+    prependAdjustAnchor(run, chosen.anchor, index);
     LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "开始调整，当前工序数量:" << run.size());
     markFixedPlan(resource);
     result = toBacklogs(run, begin, adjusted);
@@ -189,22 +189,22 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
 
   if (hasSource) {
     Operations run = source.resource->getOperations(source.anchor, false);
-    const boost::posix_time::ptime begin = beginAt(source, *context, index);
-    prependAnchor(run, source.anchor, index);
+    const boost::posix_time::ptime begin = adjustRunBegin(source, *context, index);
+    prependAdjustAnchor(run, source.anchor, index);
     markFixedPlan(*source.resource);
-    removeAll(run, move.operationIds);
+    removeMovedFromRun(run, move.operationIds);
     result = toBacklogs(run, begin, adjusted);
   }
 
   Operations moved;
-  for (aps::Operation* operation : move.operationIds) moved.push_back(movedPart(operation));
+  for (aps::Operation* operation : move.operationIds) moved.push_back(movedPartOf(operation));
 
   if (move.to) {
     Operations run = target.resource->getOperations(target.anchor, true);
     dropUnnamedLocked(run, move.operationIds);
-    const boost::posix_time::ptime begin = beginAt(target, *context, index);
+    const boost::posix_time::ptime begin = adjustRunBegin(target, *context, index);
     run.insert(run.begin(), moved.begin(), moved.end());
-    prependAnchor(run, target.anchor, index);
+    prependAdjustAnchor(run, target.anchor, index);
     markFixedPlan(*target.resource);
     const Operations prepared = toBacklogs(run, begin, adjusted);
     result.insert(result.end(), prepared.begin(), prepared.end());

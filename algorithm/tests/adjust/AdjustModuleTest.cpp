@@ -151,6 +151,24 @@ TEST_F(AdjustStep, WithoutMovesNothingIsPlacedAndEveryOutputStatusIsCleared) {
   }
 }
 
+TEST_F(AdjustStep, AMoveWritesBackAsItWasRead) {
+  aps::ApsContext context;
+  planAll(context);
+  const std::string text =
+      R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
+          "operationIds": ["B_0", "D_0", "B_0"]}, {"operationIds": []}])";
+  writeFile("input/adjustmentForOperation.json", text);
+  const auto moves = SolverPlant::module<AdjustModule>("adjustmentModule", "{}")->loadAdjustments(&context);
+  ASSERT_TRUE(moves);
+  ASSERT_EQ(2u, moves->size());
+  EXPECT_EQ((std::vector<aps::Operation*>{find(context, "B_0"), find(context, "D_0"), find(context, "B_0")}),
+            moves->front().operationIds);
+  EXPECT_FALSE(moves->back().from);
+  Json::Value written(Json::arrayValue);
+  for (algorithm::Adjustment4Operation& move : *moves) written.append(testsupport::encodeOf(move));
+  EXPECT_EQ(testsupport::parseJson(text), written);
+}
+
 TEST_F(AdjustStep, SettingsAndTheirDefaults) {
   const AdjustModule unbound;
   EXPECT_FALSE(unbound.isConfigured());

@@ -8,7 +8,10 @@
 
 #include "adjust/AdjustPlant.h"
 #include "algorithm/module/PlanErasure.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/strategy/OperationAssignStrategy.h"
 #include "testsupport/LogCapture.h"
 
 namespace algorithm_test {
@@ -226,6 +229,53 @@ TEST_F(AdjustMove, AMoveWithinOneResourceIsLoggedWithItsRunLength) {
     if (record.level == log4cplus::INFO_LOG_LEVEL) infos.push_back(record.message);
   }
   EXPECT_EQ((std::vector<std::string>{"开始调整，当前工序数量:4", "结束调整"}), infos);
+}
+
+TEST_F(AdjustMove, AnUnplacedPartGetsAPlaceholderFromItsLastPlanAndEveryPlacementIsRecorded) {
+  aps::ApsContext context;
+  planAll(context);
+  aps::Operation* b = find(context, "B_0");
+  algorithm::eraseFromResources({b});
+  auto last = boost::make_shared<aps::IOperation::LastScheduleInfo>();
+  last->processStart = testsupport::onDay(1, 14);
+  last->processEnd = testsupport::onDay(1, 15);
+  last->resourceIds = {"M2"};
+  b->setLastScheduledInfo(last);
+  const AdjustModule engine;
+  engine.createProcessSchedule(&context);
+  ASSERT_TRUE(b->getSchedule());
+  EXPECT_TRUE(b->getSchedule()->getAssignedResources().empty()) << "in no resource's plan";
+  EXPECT_EQ("M2", b->getSchedule()->mainResource()->resource()->resourceId);
+  const aps::WorkSchedule* process = b->getSchedule()->getSchedule(aps::ScheduleTypeEnum::processSchedule);
+  ASSERT_TRUE(process);
+  EXPECT_EQ(testsupport::onDay(1, 14), process->beginTime());
+  EXPECT_EQ(testsupport::onDay(1, 15), process->endTime());
+  EXPECT_EQ("A_0 08:00 C_0 10:00 D_0 11:00", onResource(context, "M1"));
+
+  engine.setLastScheduledInfo(&context);
+  EXPECT_EQ(testsupport::onDay(1, 14), b->getLastScheduledInfo()->processStart);
+  EXPECT_TRUE(b->getLastScheduledInfo()->resourceIds.empty()) << "the placeholder stands on no resource";
+  const aps::IOperation::LastScheduleInfo& a = *find(context, "A_0")->getLastScheduledInfo();
+  EXPECT_EQ(testsupport::onDay(1, 8), a.processStart);
+  EXPECT_EQ(testsupport::onDay(1, 9), a.processEnd);
+  EXPECT_EQ(std::set<std::string>{"M1"}, a.resourceIds);
+}
+
+TEST_F(AdjustMove, PlacingOnACopyFromABeginLeavesTheContextsStrategiesAndBacklogAsThey) {
+  aps::ApsContext context;
+  planAll(context);
+  aps::Operation* b = find(context, "B_0");
+  algorithm::eraseFromResources({b});
+  const boost::shared_ptr<aps::OperationAssignStrategy> strategy = context.schedulingParameter->assignStrategyForOperation;
+  context.dumpDir = "dump/rest/";
+  testing::internal::CaptureStdout();
+  AdjustModule().assignOperations({b}, &context, testsupport::onDay(1, 12), 7);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ("M1 2021-Mar-04 12:00:00-13:00:00", placement(*b));
+  EXPECT_TRUE(context.getBacklogOperations().empty());
+  EXPECT_EQ(testsupport::onDay(1, 12), context.schedulingParameter->beginTime);
+  EXPECT_EQ(strategy, context.schedulingParameter->assignStrategyForOperation);
+  EXPECT_EQ("dump/rest/", context.dumpDir);
 }
 
 TEST_F(AdjustMove, AnAnchorThatNamesNothingFailsBeforeAnythingChanges) {

@@ -16,7 +16,7 @@ namespace algorithm_test {
 namespace {
 
 // "resource ids" of the candidates of an operation, in list order.
-std::string candidateText(aps::Operation& operation) {
+std::string limitCandidateText(aps::Operation& operation) {
   std::string text;
   for (const auto& candidate : operation.getCandidateResource()) {
     text += (text.empty() ? "" : " ") + candidate->resource()->resourceId;
@@ -40,14 +40,14 @@ TEST_F(ReplanningLimits, APinnedResourceKeepsItsWorkWhileTheLimitLives) {
   aps::Operation& x = *find(context, "X_0");
   {
     const algorithm::MainResourcesLimit pinned(resourceOf(context, "M1"));
-    EXPECT_EQ("M1", candidateText(b));
-    EXPECT_EQ("M2", candidateText(x)) << "not on M1: untouched";
+    EXPECT_EQ("M1", limitCandidateText(b));
+    EXPECT_EQ("M2", limitCandidateText(x)) << "not on M1: untouched";
     ASSERT_TRUE(b.getOrignalSchedule());
     EXPECT_NE(b.getSchedule(), b.getOrignalSchedule()) << "a copy is the checkpoint";
     EXPECT_EQ(b.getSchedule()->beginTime(), b.getOrignalSchedule()->beginTime());
     const algorithm::MainResourcesLimit empty(resourceOf(context, "M3"));
   }
-  EXPECT_EQ("M1 M2 M3", candidateText(b));
+  EXPECT_EQ("M1 M2 M3", limitCandidateText(b));
   EXPECT_TRUE(b.getOrignalSchedule()) << "the checkpoint stays";
 }
 
@@ -82,7 +82,7 @@ TEST_F(ReplanningLimits, RecordedResourcesNarrowTheListUntilTheLimitEnds) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.operation);
       aps::Operation& operation = *find(context, row.operation);
-      EXPECT_EQ(row.narrowed, candidateText(operation));
+      EXPECT_EQ(row.narrowed, limitCandidateText(operation));
       const bool saved = static_cast<bool>(operation.getOrignalSchedule());
       EXPECT_EQ(row.hasInformation && !row.warned, saved);
     }
@@ -92,8 +92,8 @@ TEST_F(ReplanningLimits, RecordedResourcesNarrowTheListUntilTheLimitEnds) {
     if (record.level == log4cplus::WARN_LOG_LEVEL) warnings.push_back(record.message);
   }
   EXPECT_EQ(std::vector<std::string>{"ERROR operation:X_0 does not have candidateResource:!"}, warnings);
-  EXPECT_EQ("M1 M2 M3", candidateText(*find(context, "A_0"))) << "lists are given back";
-  EXPECT_EQ("M2", candidateText(*find(context, "X_0")));
+  EXPECT_EQ("M1 M2 M3", limitCandidateText(*find(context, "A_0"))) << "lists are given back";
+  EXPECT_EQ("M2", limitCandidateText(*find(context, "X_0")));
 }
 
 TEST_F(ReplanningLimits, ErasureTakesWorkOffButLeavesLockedWorkUnlessTheMoveNamesIt) {
