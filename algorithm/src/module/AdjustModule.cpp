@@ -124,6 +124,7 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
     for (aps::Operation* operation : context->getAllOperations()) operation->setOutputStatus(false);
   }
   if (!moves) return;
+  parameterOf(*context);
 
   const boost::shared_ptr<aps::ApsContext> copy = context->clone();
   std::set<aps::Operation*> adjusted;
@@ -161,6 +162,7 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
 }
 
 bool AdjustModule::adjust(const Adjustment4Operation& move, aps::ApsContext* context) const {
+  parameterOf(*context);
   std::set<aps::Operation*> adjusted;
   const Operations operations = getAdjustOperations(move, context, adjusted);
   eraseFromResources(operations, adjustment_anchors::lockedNamed(move));

@@ -1,6 +1,7 @@
 // How the adjustment module hands prepared operations to its solver: taken
 // by their prepared process starts, preferring their prepared resources,
 // placed forwards.
+#include <stdexcept>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -68,10 +69,17 @@ class AdjustDumpFolder {
 
 }  // namespace
 
+aps::SchedulingParameter& AdjustModule::parameterOf(const aps::ApsContext& context) {
+  if (!context.schedulingParameter) {
+    throw std::runtime_error("adjustmentModule: the context has no scheduling parameter: run \"confLoader\" first");
+  }
+  return *context.schedulingParameter;
+}
+
 void AdjustModule::assignOperationsV2(const Operations& operations, aps::ApsContext* context) const {
   context->backlogOperations.clear();
   for (aps::Operation* operation : operations) context->addBacklogOperation(operation->shared_from_this());
-  aps::SchedulingParameter& parameter = *context->schedulingParameter;
+  aps::SchedulingParameter& parameter = parameterOf(*context);
   parameter.sortStrategyForOperation = adjustByLastStart();
   parameter.sortStrategyForResource = adjustByLastResources();
   const AdjustDumpFolder folder(*context, 0);
@@ -83,7 +91,7 @@ void AdjustModule::assignOperationsV2(const Operations& operations, aps::ApsCont
 void AdjustModule::assignOperations(const Operations& operations, aps::ApsContext* context,
                                     const boost::posix_time::ptime& begin, unsigned long index) const {
   context->backlogOperations.clear();
-  aps::SchedulingParameter& parameter = *context->schedulingParameter;
+  aps::SchedulingParameter& parameter = parameterOf(*context);
   parameter.beginTime = begin;
   parameter.sortStrategyForOperation = adjustByLastStart();
   parameter.sortStrategyForResource = adjustByLastResources();

@@ -123,6 +123,17 @@ TEST_F(AdjustStep, ABadMoveFileStopsTheStepBeforeAnythingIsTakenOff) {
   }
 }
 
+TEST_F(AdjustStep, AChainWithoutASchedulingParameterFailsBeforeAnythingIsTakenOff) {
+  aps::ApsContext context;
+  planAll(context);
+  context.schedulingParameter.reset();
+  writeFile("input/adjustmentForOperation.json", R"([{"to": {"resourceId": "M2"}, "operationIds": ["B_0"]}])");
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { step(context); });
+  EXPECT_EQ("adjustmentModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
+  EXPECT_EQ(kStepM1, onResource(context, "M1"));
+  EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
+}
+
 TEST_F(AdjustStep, WithoutMovesNothingIsPlacedAndEveryOutputStatusIsCleared) {
   struct Row {
     const char* scene;

@@ -19,6 +19,7 @@ namespace aps {
 class IOperationAssignHelper;
 class Operation;
 class OperationAssignStrategy;
+class SchedulingParameter;
 }  // namespace aps
 
 namespace algorithm {
@@ -96,6 +97,9 @@ class AdjustModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // A record to be written, and "planned" read as "complete", so the solver
   // takes the operation as work to place again.
   static void markForReplanning(aps::Operation& operation);
+  // The parameter the solver reads; a chain without one (no "confLoader"
+  // before) is a configuration error, found before anything is taken off.
+  static aps::SchedulingParameter& parameterOf(const aps::ApsContext& context);
 
   std::string adjustmentForOperationFileName;
   boost::shared_ptr<aps::IOperationAssignHelper> moduleAssignHelper;
