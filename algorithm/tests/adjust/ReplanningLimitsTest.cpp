@@ -38,9 +38,18 @@ class ReplanningLimits : public AdjustPlant {
 TEST_F(ReplanningLimits, APinnedResourceKeepsItsWorkWhileTheLimitLives) {
   aps::Operation& b = *find(context, "B_0");
   aps::Operation& x = *find(context, "X_0");
+  // C_0 stands on M1 but may no longer run there.
+  aps::Operation& c = *find(context, "C_0");
+  std::vector<boost::shared_ptr<aps::CandidateResource>> elsewhere;
+  for (const auto& candidate : c.getCandidateResource()) {
+    if (candidate->resource()->resourceId != "M1") elsewhere.push_back(candidate);
+  }
+  c.setCandidateResource(elsewhere);
+  testsupport::LogCapture log;
   {
     const algorithm::MainResourcesLimit pinned(resourceOf(context, "M1"));
     EXPECT_EQ("M1", limitCandidateText(b));
+    EXPECT_EQ("M2 M3", limitCandidateText(c)) << "kept, not emptied";
     EXPECT_EQ("M2", limitCandidateText(x)) << "not on M1: untouched";
     ASSERT_TRUE(b.getOrignalSchedule());
     EXPECT_NE(b.getSchedule(), b.getOrignalSchedule()) << "a copy is the checkpoint";
@@ -49,6 +58,12 @@ TEST_F(ReplanningLimits, APinnedResourceKeepsItsWorkWhileTheLimitLives) {
   }
   EXPECT_EQ("M1 M2 M3", limitCandidateText(b));
   EXPECT_TRUE(b.getOrignalSchedule()) << "the checkpoint stays";
+  std::vector<std::string> warnings;
+  for (const auto& record : log.records()) {
+    if (record.level == log4cplus::WARN_LOG_LEVEL) warnings.push_back(record.message);
+  }
+  EXPECT_EQ(std::vector<std::string>{"operation:C_0 has no valid combination on resource:M1, candidates kept!"},
+            warnings);
 }
 
 TEST_F(ReplanningLimits, RecordedResourcesNarrowTheListUntilTheLimitEnds) {
