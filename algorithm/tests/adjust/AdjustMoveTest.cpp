@@ -138,8 +138,8 @@ TEST_F(AdjustMove, EachMoveReplansTheRunsItDisturbsInTheWantedOrder) {
 TEST_F(AdjustMove, ABetweenResourcesMoveOfAWholeOperationPlacesANewPartOfIt) {
   aps::ApsContext context;
   planAll(context);
-  // B itself is no part: the target gets a part of what B has left, and the
-  // source run, made of parts, has its own ERROR-free preparation.
+  // B_0 is handed back, so B is whole again: the target run gets a new part
+  // of B carrying the move's target and tag.
   aps::Operation* whole = find(context, "B");
   aps::Operation* part = find(context, "B_0");
   algorithm::eraseFromResources({part});
