@@ -21,6 +21,7 @@
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
+#include "algorithm/module/AdjustModule.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoader.h"
@@ -139,7 +140,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", made<algorithm::ApsRuleLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader", made<algorithm::DataLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", made<algorithm::AdjustModule>},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "greedySolver", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver", kNotBuiltYet},

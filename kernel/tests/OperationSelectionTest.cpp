@@ -279,6 +279,16 @@ TEST_F(OperationSelectionTest, MergePutsTheOtherComparatorsFirst) {
   EXPECT_EQ(strategy.strategies, (std::vector<boost::shared_ptr<DefaultOperationSelectStrategy::Comparator>>{a, b}));
 }
 
+TEST_F(OperationSelectionTest, SettingTheSortStrategyLeavesExactlyThatOne) {
+  auto a = comparator<ByRank>(aps::CompareOrderEnum::ASC);
+  auto b = comparator<BySize>(aps::CompareOrderEnum::ASC);
+  auto c = comparator<BySize>(aps::CompareOrderEnum::DESC);
+  strategy.strategies = {a, b};
+  strategy.setOpertionSortStrategy(c);
+  EXPECT_EQ(strategy.strategies, (std::vector<boost::shared_ptr<DefaultOperationSelectStrategy::Comparator>>{c}));
+  EXPECT_EQ(1, a.use_count()) << "the ones it held are released";
+}
+
 TEST_F(OperationSelectionTest, ATaggedOperationHasItsSuccessorsMovedInFrontOfIt) {
   strategy.groupTag = "together";
   strategy.strategies = {comparator<ByRank>(aps::CompareOrderEnum::ASC)};

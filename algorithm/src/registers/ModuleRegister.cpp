@@ -3,6 +3,7 @@
 // exists from load, so the executor finds it even while it is short.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/module/AdjustModule.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
@@ -34,6 +35,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
+  registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,

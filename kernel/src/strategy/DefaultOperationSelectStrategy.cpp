@@ -63,6 +63,11 @@ void DefaultOperationSelectStrategy::takeBestMatch(const IScheduleComparator* re
   }
 }
 
+void DefaultOperationSelectStrategy::setOpertionSortStrategy(boost::shared_ptr<Comparator> strategy) {
+  strategies.clear();
+  strategies.push_back(std::move(strategy));
+}
+
 void DefaultOperationSelectStrategy::init(boost::shared_ptr<DirectionEnum::Type> sharedDirection) {
   direction = std::move(sharedDirection);
 }

@@ -16,6 +16,7 @@
 #include "kernel/obj/ScheduleTypeEnum.h"
 #include "kernel/obj/TheWayToGetTimeBlockEnum.h"
 #include "libkestrel/time/TimeSlot.h"
+#include "objweave/ForeignKeyTraits.h"
 
 namespace Json {
 class Value;
@@ -189,3 +190,9 @@ class Operation : public IOperation, public boost::enable_shared_from_this<Opera
 };
 
 }  // namespace aps
+
+// Moves and other records name their operations by the operation's id.
+template <>
+struct objweave::ForeignKeyTraits<aps::Operation> {
+  static std::string keyOf(const aps::Operation& operation) { return operation.getId(); }
+};

@@ -49,6 +49,9 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
   // The first best-match strategy of a weighted resource comparator becomes
   // `bestMatch`; otherwise it keeps its value.
   void takeBestMatch(const IScheduleComparator* resourceSort);
+  // Afterwards `strategy` is the one comparator of the list; the ones it
+  // held are released.
+  void setOpertionSortStrategy(boost::shared_ptr<Comparator> strategy);
   void sort(OperationSortParameter& parameter) const override;
   Operation* popOperation(std::list<Operation*>& operations) const override;
   Operation* getCache() const override;

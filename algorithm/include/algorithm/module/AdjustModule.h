@@ -1,0 +1,111 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "algorithm/module/Adjustment4Operation.h"
+#include "kernel/kernel/ApsContext.h"
+#include "libkestrel/module/ModuleProcessor.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace aps {
+class IOperationAssignHelper;
+class Operation;
+class OperationAssignStrategy;
+class SchedulingParameter;
+}  // namespace aps
+
+namespace algorithm {
+
+// "adjustmentModule": applies a planner's moves ("adjustmentForOperation.json"
+// in the input folder) to a finished plan. A move disturbs the operations
+// after the gap it leaves and after the place it fills; those runs are taken
+// off their resources, given process starts one hour apart in the wanted
+// order, pinned to the resources they are to keep, and placed again by a
+// list solver that takes them by that start and prefers those resources.
+// The local search uses `adjust`, one move at a time, on modules it makes
+// without settings.
+//
+// Locked work that no move names stays where it is; the rest is placed
+// around it. The production-line rule is set aside only while the module
+// re-plans and handed back afterwards, also when the step fails. A bad move
+// file (malformed, unknown key, id that names nothing) fails the step before
+// any operation is taken off; without a file no move is applied.
+class AdjustModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  typedef std::vector<aps::Operation*> Operations;
+
+  AdjustModule();
+  ~AdjustModule() override;
+
+  // "adjustmentForOperationFileName", "assignStrategyForOperation" (a member
+  // named exactly "last" or "Last" gives a default last-assignable
+  // strategy), "solver" (a module of the binder's register).
+  void setBind(objweave::Binder* binder, bool decoding);
+  void processSpec(aps::ApsContext* context) override;
+
+  // Applies one move in `context` and places what it disturbs there. False
+  // when an operation of the move's runs ends unplaced.
+  bool adjust(const Adjustment4Operation& move, aps::ApsContext* context) const;
+
+  // The moves of the file, in file order; empty pointer when there is no file.
+  boost::shared_ptr<std::vector<Adjustment4Operation>> loadAdjustments(aps::ApsContext* context) const;
+
+  // The operations a move disturbs, in re-planning order: the source run,
+  // then the target run (or the one run of a move within a resource).
+  Operations getAdjustOperations(const Adjustment4Operation& move, aps::ApsContext* context,
+                                 std::set<aps::Operation*>& adjusted) const;
+  // Prepares a run to be placed from `begin` in its order, adds it to
+  // `adjusted` and answers it.
+  Operations toBacklogs(const Operations& run, const boost::posix_time::ptime& begin,
+                        std::set<aps::Operation*>& adjusted) const;
+  void resetOriginalInfo(const Operations& run, const boost::posix_time::ptime& begin,
+                         const std::set<aps::Operation*>& adjusted) const;
+
+  // Places the operations with the module's solver on `context` itself.
+  void assignOperationsV2(const Operations& operations, aps::ApsContext* context) const;
+  // The same on a clone of `context` whose window begins at `begin`; the
+  // solver's dumps go under "/" + index + "/".
+  void assignOperations(const Operations& operations, aps::ApsContext* context, const boost::posix_time::ptime& begin,
+                        unsigned long index) const;
+
+  // Split children without a schedule get a placeholder one from their
+  // last-plan information (in no resource's plan).
+  void createProcessSchedule(aps::ApsContext* context) const;
+  // Every scheduled operation records where its schedule stands now.
+  void setLastScheduledInfo(aps::ApsContext* context) const;
+  void eraseFromResources(const Operations& operations,
+                          const std::set<aps::Operation*>& movedLocked = std::set<aps::Operation*>()) const;
+
+  const std::string& getFileName() const { return adjustmentForOperationFileName; }
+  const boost::shared_ptr<aps::OperationAssignStrategy>& getAssignStrategy() const {
+    return assignStrategyForOperation;
+  }
+  const boost::shared_ptr<libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext>>& getSolver() const {
+    return solver;
+  }
+  bool isConfigured() const { return configured; }
+
+ private:
+  // A record to be written, and "planned" read as "complete", so the solver
+  // takes the operation as work to place again.
+  static void markForReplanning(aps::Operation& operation);
+  // The parameter the solver reads; a chain without one (no "confLoader"
+  // before) is a configuration error, found before anything is taken off.
+  static aps::SchedulingParameter& parameterOf(const aps::ApsContext& context);
+
+  std::string adjustmentForOperationFileName;
+  boost::shared_ptr<aps::IOperationAssignHelper> moduleAssignHelper;
+  boost::shared_ptr<libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext>> solver;
+  boost::shared_ptr<aps::OperationAssignStrategy> assignStrategyForOperation;
+  bool configured = false;
+};
+
+}  // namespace algorithm

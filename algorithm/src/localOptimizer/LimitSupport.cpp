@@ -1,0 +1,21 @@
+#include "localOptimizer/LimitSupport.h"
+
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+
+namespace algorithm {
+namespace limit_support {
+
+void saveSchedule(aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  if (!schedule) return;
+  schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
+  schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+  const boost::shared_ptr<aps::OperationSchedule> copy = schedule->clonePtr();
+  copy->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
+  copy->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+  operation.setOrignalSchedule(copy);
+}
+
+}  // namespace limit_support
+}  // namespace algorithm

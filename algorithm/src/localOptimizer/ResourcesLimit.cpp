@@ -1,0 +1,45 @@
+#include "algorithm/localOptimizer/ResourcesLimit.h"
+
+#include <set>
+#include <string>
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "kernel/obj/Resource.h"
+#include "localOptimizer/LimitSupport.h"
+
+namespace algorithm {
+
+ResourcesLimit::ResourcesLimit(std::vector<aps::Operation*> operations) {
+  for (aps::Operation* operation : operations) {
+    const boost::shared_ptr<aps::IOperation::LastScheduleInfo>& last = operation->getLastScheduledInfo();
+    if (!last) continue;
+    const std::set<std::string> recorded = last->resourceIds;
+    const limit_support::CandidateList kept = limit_support::validCandidates(
+        *operation, nullptr, [&recorded](const limit_support::CandidateList& combination) {
+          std::size_t used = 0;
+          for (const boost::shared_ptr<aps::CandidateResource>& candidate : combination) {
+            const boost::shared_ptr<aps::Resource> resource = candidate->resource();
+            if (resource && recorded.count(resource->resourceId)) ++used;
+          }
+          return used == recorded.size();
+        });
+    if (kept.empty()) {
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                     "ERROR operation:" << operation->getId() << " does not have candidateResource:" << "!");
+    } else {
+      limit_support::saveSchedule(*operation);
+    }
+    // The first list seen is the one to give back, should an operation be
+    // listed twice.
+    saved_.emplace(operation, operation->getCandidateResource());
+    operation->setCandidateResource(kept);
+  }
+}
+
+ResourcesLimit::~ResourcesLimit() {
+  for (const auto& entry : saved_) entry.first->setCandidateResource(entry.second);
+}
+
+}  // namespace algorithm

@@ -1,0 +1,234 @@
+// The adjustment module's settings, its move file and its step over the
+// whole file; which operations a move disturbs and the hand-over to the
+// solver are in the neighbouring files.
+#include "algorithm/module/AdjustModule.h"
+
+#include <map>
+#include <memory>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+
+#include "algorithm/localOptimizer/ResourcesLimit.h"
+#include "algorithm/module/ApsSolver4Rule.h"
+#include "algorithm/module/PlanErasure.h"
+#include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/ProcessSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/strategy/OperationAssignStrategy.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
+#include "libkestrel/json/JsonHelpers.h"
+#include "module/AdjustmentAnchors.h"
+#include "module/LineRuleSetAside.h"
+#include "objweave/JsonBind.h"
+
+namespace algorithm {
+
+void Adjustment4Operation::Position::setBind(objweave::Binder* binder, bool) {
+  binder->bindForeginKey("resourceId", resourceId, nullptr);
+  binder->bind("prevOperationId", prevOperationId);
+}
+
+void Adjustment4Operation::setBind(objweave::Binder* binder, bool) {
+  // An error inside a position names the position's key too.
+  objweave::bindUnderNode("from", [&] { binder->bind("from", from); });
+  objweave::bindUnderNode("to", [&] { binder->bind("to", to); });
+  binder->bindForeginKey("operationIds", operationIds, nullptr);
+}
+
+AdjustModule::AdjustModule()
+    : moduleAssignHelper(boost::make_shared<aps::OperationAssignHelperWithoutSplit>()),
+      solver(boost::make_shared<ApsSolver4Rule>(moduleAssignHelper)) {}
+
+AdjustModule::~AdjustModule() = default;
+
+void AdjustModule::setBind(objweave::Binder* binder, bool) {
+  static const std::string kFileName = "adjustmentForOperation.json";
+  binder->bind("adjustmentForOperationFileName", adjustmentForOperationFileName, &kFileName);
+
+  const Json::Value earliestAvailable = libkestrel::Str2Json(R"({"EarliestAvailable":{}})");
+  {
+    boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
+    if (binder->getBinderImp()) {
+      scope = binder->getBinderImp()->regClassRegisterWithAutoRollBack(
+          &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::ASSIGN_STRATEGY));
+    }
+    binder->bindDynamicTypeImp("assignStrategyForOperation", assignStrategyForOperation, &earliestAvailable);
+  }
+  if (assignStrategyForOperation) {
+    // Only these two spellings stand for a plain last-assignable strategy;
+    // what else the register accepts keeps the object it made.
+    const std::string name = assignStrategyForOperation->getObjGenName();
+    if (name == "last" || name == "Last") {
+      assignStrategyForOperation = boost::make_shared<OperationAssignStrategy4LastAssignable>();
+    }
+    assignStrategyForOperation->init(boost::make_shared<aps::DirectionEnum::Type>(aps::DirectionEnum::Positive));
+  }
+
+  binder->bindDynamicTypeImp("solver", solver, solver);
+  configured = true;
+  if (!solver) solver = boost::make_shared<ApsSolver4Rule>(moduleAssignHelper);
+}
+
+boost::shared_ptr<std::vector<Adjustment4Operation>> AdjustModule::loadAdjustments(aps::ApsContext* context) const {
+  const boost::filesystem::path path = boost::filesystem::path(context->inputFolder) / adjustmentForOperationFileName;
+  boost::system::error_code error;
+  const boost::filesystem::file_status status = boost::filesystem::status(path, error);
+  if (error || !boost::filesystem::exists(status)) return {};
+
+  std::map<std::string, aps::Resource*> resources;
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    resources.emplace(resource->resourceId, resource.get());
+  }
+  const adjustment_anchors::IdIndex operations = adjustment_anchors::indexOf(context->getAllOperations());
+
+  objweave::JsonBind bind;
+  objweave::JsonDecodeBinder& decoder = bind.getDecodeBinder();
+  decoder.setLenient(false);
+  decoder.regForeignTable(&resources);
+  decoder.regForeignTable(&operations);
+  const std::unique_ptr<std::vector<Adjustment4Operation>> moves(
+      bind.decodeFile<std::vector<Adjustment4Operation>>(path.string()));
+
+  // Anchors stay ids until a move is applied, but one that names nothing
+  // fails here, with the file and the move's key path, before any move runs.
+  objweave::bindUnderNode(path.string(), [&] {
+    for (std::size_t index = 0; index < moves->size(); ++index) {
+      objweave::bindUnderNode("[" + std::to_string(index) + "]",
+                              [&] { adjustment_anchors::check((*moves)[index], operations); });
+    }
+  });
+  return boost::make_shared<std::vector<Adjustment4Operation>>(std::move(*moves));
+}
+
+void AdjustModule::processSpec(aps::ApsContext* context) {
+  context->backlogOperations.clear();
+  createProcessSchedule(context);
+  setLastScheduledInfo(context);
+  if (context->assignHelper) {
+    moduleAssignHelper = context->assignHelper;
+    solver = boost::make_shared<ApsSolver4Rule>(moduleAssignHelper);
+  }
+  const LineRuleSetAside lineRules;
+
+  const boost::shared_ptr<std::vector<Adjustment4Operation>> moves = loadAdjustments(context);
+  if (configured) {
+    for (aps::Operation* operation : context->getAllOperations()) operation->setOutputStatus(false);
+  }
+  if (!moves) return;
+  parameterOf(*context);
+
+  const boost::shared_ptr<aps::ApsContext> copy = context->clone();
+  std::set<aps::Operation*> adjusted;
+  Operations listed;
+  std::set<aps::Operation*> movedLocked;
+  for (const Adjustment4Operation& move : *moves) {
+    const Operations affected = getAdjustOperations(move, copy.get(), adjusted);
+    listed.insert(listed.end(), affected.begin(), affected.end());
+    const std::set<aps::Operation*> named = adjustment_anchors::lockedNamed(move);
+    movedLocked.insert(named.begin(), named.end());
+  }
+  Operations operations;
+  std::set<aps::Operation*> seen;
+  for (aps::Operation* operation : listed) {
+    if (seen.insert(operation).second) operations.push_back(operation);
+  }
+  // Handing a part back to its parent may release it; it must outlive the
+  // resource limit, which gives its candidate list back.
+  std::vector<boost::shared_ptr<aps::Operation>> held;
+  for (aps::Operation* operation : operations) held.push_back(operation->shared_from_this());
+
+  eraseFromResources(operations, movedLocked);
+  resetCandidateSolution(operations);
+  const ResourcesLimit limit(operations);
+  assignOperationsV2(operations, copy.get());
+  for (aps::Operation* operation : operations) {
+    if (operation->isOriginalOperation()) continue;
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+    if (schedule && !schedule->getAssignedResources().empty()) continue;
+    const boost::shared_ptr<aps::Operation> parent = operation->getParentOperationPtr();
+    if (!parent) continue;
+    parent->setFailedReason(operation->getFailedReason());
+    operation->retrieve(true);
+  }
+}
+
+bool AdjustModule::adjust(const Adjustment4Operation& move, aps::ApsContext* context) const {
+  parameterOf(*context);
+  std::set<aps::Operation*> adjusted;
+  const Operations operations = getAdjustOperations(move, context, adjusted);
+  eraseFromResources(operations, adjustment_anchors::lockedNamed(move));
+  resetCandidateSolution(operations);
+  assignOperationsV2(operations, context);
+  for (const aps::Operation* operation : operations) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+    if (!schedule || schedule->getAssignedResources().empty()) return false;
+  }
+  return true;
+}
+
+void AdjustModule::eraseFromResources(const Operations& operations,
+                                      const std::set<aps::Operation*>& movedLocked) const {
+  algorithm::eraseFromResources(operations, movedLocked);
+}
+
+void AdjustModule::createProcessSchedule(aps::ApsContext* context) const {
+  for (aps::Operation* operation : context->getAllOperations()) {
+    for (const boost::shared_ptr<aps::Operation>& part : operation->getSplittedOperations()) {
+      const boost::shared_ptr<aps::IOperation::LastScheduleInfo>& last = part->getLastScheduledInfo();
+      if (!last || part->getSchedule()) continue;
+      const std::vector<boost::shared_ptr<aps::CandidateResource>> candidates =
+          part->getCandidateResources(last->resourceIds);
+      const boost::posix_time::time_duration duration = last->processEnd - last->processStart;
+
+      const boost::shared_ptr<aps::ProcessSchedule> process = boost::make_shared<aps::ProcessSchedule>(duration);
+      std::vector<utility::TimeSlotWithEfficiency> slot;
+      slot.emplace_back(last->processStart, last->processEnd, 1, true, 1.0, boost::shared_ptr<std::string>(),
+                        boost::posix_time::time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
+      process->setTimeBlock(aps::Schedule::Block(std::move(slot)));
+      process->setDynamicDur(duration);
+      process->setOperation(part.get());
+
+      const boost::shared_ptr<aps::OperationSchedule> placeholder = aps::TBQ_SharedNew<aps::OperationSchedule>(part.get());
+      placeholder->setOperationSchedule(placeholder);
+      process->setOperationSchedule(placeholder);
+      placeholder->processSchedule(process.get());
+
+      boost::shared_ptr<aps::CandidateResource> main;
+      std::vector<boost::shared_ptr<aps::CandidateResource>> tools;
+      for (const boost::shared_ptr<aps::CandidateResource>& candidate : candidates) {
+        if (!candidate->resource()) continue;
+        if (candidate->isMainResource()) {
+          main = candidate;
+        } else {
+          tools.push_back(candidate);
+        }
+      }
+      placeholder->setCandidateResources(boost::make_shared<aps::CandidateResources>(main, tools));
+      part->setSchedule(placeholder);
+    }
+  }
+}
+
+void AdjustModule::setLastScheduledInfo(aps::ApsContext* context) const {
+  for (aps::Operation* operation : context->getAllOperations()) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+    if (!schedule) continue;
+    const boost::shared_ptr<aps::IOperation::LastScheduleInfo> last =
+        boost::make_shared<aps::IOperation::LastScheduleInfo>();
+    last->processStart = schedule->beginTime();
+    last->processEnd = schedule->endTime();
+    for (const aps::Resource* resource : schedule->getAssignedResources()) last->resourceIds.insert(resource->resourceId);
+    operation->setLastScheduledInfo(last);
+  }
+}
+
+}  // namespace algorithm

@@ -1,0 +1,254 @@
+// The adjustment module's step: its settings, its move file and its errors,
+// and a whole step over a file (hand-back of work the move pushes out, the
+// line rule set aside and handed back, candidate lists as before).
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "adjust/AdjustPlant.h"
+#include "algorithm/module/ReverseModule.h"
+#include "algorithm/rule/UsabilityRule4Line.h"
+#include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
+#include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
+#include "kernel/manager/ValidatorMgr.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "libkestrel/xrule/RuleValidator.h"
+#include "testsupport/Binding.h"
+#include "testsupport/Json.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/Thrown.h"
+
+namespace algorithm_test {
+namespace {
+
+using algorithm::AdjustModule;
+
+std::vector<libkestrel::Rule*> installedLineRules() {
+  std::vector<libkestrel::Rule*> rules;
+  for (auto* rule : aps::ValidatorMgr::instance().getUsabilityValidator().getAllRules()) {
+    if (typeid(*rule) == typeid(algorithm::UsabilityRule4Line)) rules.push_back(rule);
+  }
+  return rules;
+}
+
+// M1 (two days) holds A_0 B_0 C_0 D_0 from 08:00, M2 (08:00-10:00 only)
+// holds X_0 Y_0; A-D may run on either, X and Y on M2 only. One line rule
+// is installed for the test, the process's own line rules are kept aside.
+class AdjustStep : public AdjustPlant {
+ protected:
+  void SetUp() override {
+    AdjustPlant::SetUp();
+    resource("M1", twoDays());
+    resource("M2", {{testsupport::onDay(1, 8), testsupport::onDay(1, 10)}});
+    before_ = installedLineRules();
+    aps::ValidatorMgr::instance().eraseUsabilityRule(typeid(algorithm::UsabilityRule4Line).name());
+    aps::ValidatorMgr::instance().addRule({&lineRule});
+  }
+  void TearDown() override {
+    aps::ValidatorMgr::instance().eraseUsabilityRule(typeid(algorithm::UsabilityRule4Line).name());
+    if (!before_.empty()) aps::ValidatorMgr::instance().addRule(before_);
+    AdjustPlant::TearDown();
+  }
+
+  void planAll(aps::ApsContext& context) {
+    plan(context, {{"A", {"M1", "M2"}}, {"B", {"M1", "M2"}}, {"C", {"M1", "M2"}}, {"D", {"M1", "M2"}},
+                   {"X", {"M2"}}, {"Y", {"M2"}}});
+    find(context, "C")->setStatus(aps::Operation::StatusEnum::locked);
+    find(context, "C_0")->setStatus(aps::Operation::StatusEnum::locked);
+  }
+
+  // Runs the configured module; answers what it printed.
+  static std::string step(aps::ApsContext& context, const std::string& settings = "{}") {
+    const auto module = SolverPlant::module<AdjustModule>("adjustmentModule", settings);
+    testing::internal::CaptureStdout();
+    try {
+      module->processSpec(&context);
+    } catch (...) {
+      testing::internal::GetCapturedStdout();
+      throw;
+    }
+    return testing::internal::GetCapturedStdout();
+  }
+
+  algorithm::UsabilityRule4Line lineRule;
+
+ private:
+  std::vector<libkestrel::Rule*> before_;
+};
+
+const char* const kStepM1 = "A_0 08:00 B_0 09:00 C_0 10:00 D_0 11:00";
+const char* const kStepM2 = "X_0 08:00 Y_0 09:00";
+
+TEST_F(AdjustStep, ABadMoveFileStopsTheStepBeforeAnythingIsTakenOff) {
+  struct Row {
+    const char* scene;
+    const char* file;
+    const char* error;    // how the exception's text goes on after the file's path
+    const char* printed;  // how standard output begins
+  };
+  const Row rows[] = {
+      {"unknown operation", R"([{"operationIds": ["B_0", "Q"]}])", ".[0].operationIds Q foregin key missing",
+       "ERROR, Can not found Q"},
+      {"unknown resource", R"([{"to": {"resourceId": "M9"}, "operationIds": ["B_0"]}])",
+       ".[0].to.resourceId M9 foregin key missing", "ERROR, Can not found M9"},
+      {"unknown anchor",
+       R"([{"operationIds": ["A_0"]}, {"to": {"resourceId": "M2", "prevOperationId": "nope"}, "operationIds": ["B_0"]}])",
+       ".[1].to.prevOperationId can not find foreign obj nope", ""},
+      {"no resource in a position", R"([{"from": {"prevOperationId": "A_0"}, "operationIds": ["B_0"]}])",
+       ".[0].from.resourceId not found", ""},
+      {"unknown key", R"([{"comment": "x", "operationIds": ["B_0"]}])", ".[0] unknown json key:[comment]", ""},
+      {"object root", R"({"operationIds": ["B_0"]})", " should be a list", ""},
+      {"no operationIds", R"([{"to": {"resourceId": "M2"}}])", ".[0].operationIds not found", ""},
+      {"malformed", R"([{"operationIds": )", " * Line 1, Column 19", "Failed to parse, * Line 1, Column 19"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scene);
+    aps::ApsContext context;
+    planAll(context);
+    const std::vector<boost::shared_ptr<aps::CandidateResource>> candidates = find(context, "B_0")->getCandidateResource();
+    writeFile("input/adjustmentForOperation.json", row.file);
+    testing::internal::CaptureStdout();
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] {
+      SolverPlant::module<AdjustModule>("adjustmentModule", "{}")->processSpec(&context);
+    });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string path = tempDir() + "/input/adjustmentForOperation.json";
+    EXPECT_EQ("objweave::ParseErrorException", thrown.type);
+    EXPECT_EQ(0u, thrown.what.rfind(path + row.error, 0)) << thrown.what;
+    EXPECT_EQ(0u, printed.rfind(row.printed, 0)) << printed;
+    EXPECT_EQ(kStepM1, onResource(context, "M1"));
+    EXPECT_EQ(kStepM2, onResource(context, "M2"));
+    EXPECT_EQ(candidates, find(context, "B_0")->getCandidateResource());
+    EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
+  }
+}
+
+TEST_F(AdjustStep, AChainWithoutASchedulingParameterFailsBeforeAnythingIsTakenOff) {
+  aps::ApsContext context;
+  planAll(context);
+  context.schedulingParameter.reset();
+  writeFile("input/adjustmentForOperation.json", R"([{"to": {"resourceId": "M2"}, "operationIds": ["B_0"]}])");
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { step(context); });
+  EXPECT_EQ("adjustmentModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
+  EXPECT_EQ(kStepM1, onResource(context, "M1"));
+  EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
+}
+
+TEST_F(AdjustStep, WithoutMovesNothingIsPlacedAndEveryOutputStatusIsCleared) {
+  struct Row {
+    const char* scene;
+    const char* file;  // null: no file
+    const char* printed;
+  };
+  const std::string header =
+      "\n0%   10   20   30   40   50   60   70   80   90   100%\n|----|----|----|----|----|----|----|----|----|----|\n";
+  const Row rows[] = {
+      {"no file", nullptr, ""},
+      {"an empty list: one solver run on an empty backlog", "[]", header.c_str()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scene);
+    aps::ApsContext context;
+    planAll(context);
+    if (row.file) writeFile("input/adjustmentForOperation.json", row.file);
+    EXPECT_EQ(row.printed, step(context));
+    EXPECT_EQ(kStepM1, onResource(context, "M1"));
+    EXPECT_EQ(kStepM2, onResource(context, "M2"));
+    EXPECT_TRUE(context.getBacklogOperations().empty());
+    for (const aps::Operation* operation : context.getAllOperations()) {
+      EXPECT_FALSE(operation->getOutputStatus()) << operation->getId();
+    }
+    EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
+  }
+}
+
+TEST_F(AdjustStep, AMoveWritesBackAsItWasRead) {
+  aps::ApsContext context;
+  planAll(context);
+  const std::string text =
+      R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
+          "operationIds": ["B_0", "D_0", "B_0"]}, {"operationIds": []}])";
+  writeFile("input/adjustmentForOperation.json", text);
+  const auto moves = SolverPlant::module<AdjustModule>("adjustmentModule", "{}")->loadAdjustments(&context);
+  ASSERT_TRUE(moves);
+  ASSERT_EQ(2u, moves->size());
+  EXPECT_EQ((std::vector<aps::Operation*>{find(context, "B_0"), find(context, "D_0"), find(context, "B_0")}),
+            moves->front().operationIds);
+  EXPECT_FALSE(moves->back().from);
+  Json::Value written(Json::arrayValue);
+  for (algorithm::Adjustment4Operation& move : *moves) written.append(testsupport::encodeOf(move));
+  EXPECT_EQ(testsupport::parseJson(text), written);
+}
+
+TEST_F(AdjustStep, SettingsAndTheirDefaults) {
+  const AdjustModule unbound;
+  EXPECT_FALSE(unbound.isConfigured());
+  EXPECT_EQ("", unbound.getFileName());
+  EXPECT_FALSE(unbound.getAssignStrategy());
+  EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(unbound.getSolver()));
+
+  struct Row {
+    const char* settings;
+    bool lastAssignable;  // else earliest-available
+    const char* madeAs;   // the name the strategy answers
+  };
+  const Row rows[] = {
+      {"{}", false, "EarliestAvailable"},
+      // Exactly "last" or "Last": a new default strategy, its settings dropped.
+      {R"({"assignStrategyForOperation": {"Last": {"x": 1}}})", true,
+       typeid(algorithm::OperationAssignStrategy4LastAssignable).name()},
+      {R"({"assignStrategyForOperation": {"LAST": {}}})", true, "LAST"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    // Leniently and against the "Module" register, as the executor reads "conf.json".
+    AdjustModule module;
+    testsupport::decodeInto(testsupport::parseJson(row.settings), module, true,
+                            &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE));
+    EXPECT_TRUE(module.isConfigured());
+    EXPECT_EQ("adjustmentForOperation.json", module.getFileName());
+    const aps::OperationAssignStrategy* strategy = module.getAssignStrategy().get();
+    ASSERT_TRUE(strategy);
+    EXPECT_EQ(row.lastAssignable,
+              dynamic_cast<const algorithm::OperationAssignStrategy4LastAssignable*>(strategy) != nullptr);
+    EXPECT_EQ(!row.lastAssignable, dynamic_cast<const algorithm::OperationAssignStrategy4FreeTime*>(strategy) != nullptr);
+    EXPECT_EQ(row.madeAs, strategy->getObjGenName());
+    EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(module.getSolver()));
+  }
+  AdjustModule named;
+  testsupport::decodeInto(
+      testsupport::parseJson(R"({"adjustmentForOperationFileName": "moves.json", "solver": {"reverseModule": {}}})"),
+      named, false, &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE));
+  EXPECT_EQ("moves.json", named.getFileName());
+  EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::ReverseModule>(named.getSolver()));
+}
+
+// B_0 goes to the front of the full M2: X_0 follows it, Y_0 no longer fits
+// and goes back to Y with its reason. On M1 the locked C_0 stays; A_0 and
+// D_0 are placed around it.
+TEST_F(AdjustStep, AMoveReplansWhatItDisturbsAndLeavesThePlantAsItFoundIt) {
+  aps::ApsContext context;
+  planAll(context);
+  std::map<std::string, std::vector<boost::shared_ptr<aps::CandidateResource>>> candidates;
+  for (aps::Operation* operation : context.getAllOperations()) {
+    candidates[operation->getId()] = operation->getCandidateResource();
+  }
+  writeFile("input/adjustmentForOperation.json",
+            R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
+                 "operationIds": ["B_0"]}])");
+  step(context);
+
+  EXPECT_EQ("A_0 08:00 D_0 09:00 C_0 10:00", onResource(context, "M1"));
+  EXPECT_EQ("B_0 08:00 X_0 09:00", onResource(context, "M2"));
+  aps::Operation& y = *find(context, "Y");
+  EXPECT_TRUE(y.getSplittedOperations().empty()) << "Y_0 is handed back";
+  EXPECT_FALSE(reasons(y).empty());
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  for (aps::Operation* operation : context.getAllOperations()) {
+    EXPECT_EQ(candidates[operation->getId()], operation->getCandidateResource()) << operation->getId();
+  }
+  EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
+}
+
+}  // namespace
+}  // namespace algorithm_test
