@@ -1,0 +1,25 @@
+#pragma once
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/obj/Schedule.h"
+
+namespace aps {
+class CleanupSchedule;
+class OperationSchedule;
+}  // namespace aps
+
+namespace algorithm {
+
+// Re-times a new cleanup piece for a placement whose process piece a
+// post-process step changed: the piece belongs to `owner` and begins
+// exactly at `begin`, on the plans of every candidate of the placement that
+// takes cleanup pieces; when they have that time it becomes the owner's
+// cleanup and its time block is answered. An empty block means no time (or
+// no plan taking cleanups) and changes nothing. Durations stay the
+// caller's to set: the steps that use this size them differently.
+aps::Schedule::Block installCleanupAt(aps::OperationSchedule& owner, const boost::shared_ptr<aps::CleanupSchedule>& cleanup,
+                                      const boost::posix_time::ptime& begin);
+
+}  // namespace algorithm

@@ -1,0 +1,25 @@
+#include "algorithm/strategies/postProcessors/CleanupPlacement.h"
+
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/CleanupSchedule.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/strategy/ScheduleAssignHelper.h"
+
+namespace algorithm {
+
+aps::Schedule::Block installCleanupAt(aps::OperationSchedule& owner, const boost::shared_ptr<aps::CleanupSchedule>& cleanup,
+                                      const boost::posix_time::ptime& begin) {
+  cleanup->setOperationSchedule(owner.getShared());
+  cleanup->setOperation(owner.getOperation());
+  if (!owner.getCandidateResources()) return {};
+  const boost::shared_ptr<aps::ScheduleAssignHelper> helper =
+      aps::ScheduleAssignHelper::genHelper(cleanup.get(), owner.getCandidateResources()->getAllResources());
+  if (!helper) return {};
+  aps::Schedule::Block block = helper->getTimeBlockByBegin(begin);
+  if (block.empty()) return block;
+  cleanup->setTimeBlock(block);
+  owner.cleanupSchedule(cleanup.get());
+  return block;
+}
+
+}  // namespace algorithm

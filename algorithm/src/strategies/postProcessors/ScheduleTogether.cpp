@@ -1,0 +1,54 @@
+#include "algorithm/strategies/postProcessors/ScheduleTogether.h"
+
+#include <json/value.h>
+
+#include "kernel/obj/Operation.h"
+#include "kernel/utility/IOperationAssignHelper.h"
+#include "kernel/utility/ToolsForEffectiveOneTime.h"
+#include "objweave/Binder.h"
+#include "objweave/BinderImpBase.h"
+
+namespace algorithm {
+
+void ScheduleTogether::setBind(objweave::Binder* binder, bool decoding) {
+  if (decoding && binder->getBinderImp()) {
+    helper_ = binder->getBinderImp()->getForeignObj<aps::IOperationAssignHelper*>("helper");
+  }
+  binder->bind("operationTagsWithNext", operationTagsWithNext_, nullptr);
+}
+
+kernel::ProcessStatus ScheduleTogether::process(const Parameter& parameter) {
+  for (const std::string& tag : operationTagsWithNext_) {
+    if (parameter.splitted->hasTag(tag)) return assignNext(parameter);
+  }
+  return kernel::Accepted;
+}
+
+kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
+  aps::IOperationAssignHelper::Parameter request(nullptr, parameter.beginTime,
+                                                 boost::posix_time::ptime(boost::posix_time::not_a_date_time),
+                                                 nullptr);
+  request.remainingOperations = parameter.remainingOperations;
+  request.selectionCache = parameter.selectionCache;
+  request.nestedAssign = true;
+  // The successors' reasons are not kept: the refusal is the tagged
+  // operation's.
+  Json::Value discarded;
+  if (parameter.failedReasons) request.failedReasons = &discarded;
+
+  // The successors must see their predecessor as placed.
+  const kernel::ToolsForEffectiveOneTime effective(parameter.splitted.get());
+  const boost::shared_ptr<std::vector<aps::Operation*>>& nexts = parameter.parentOperation->getNext4Routing();
+  if (!nexts) return kernel::Accepted;
+  for (aps::Operation* next : *nexts) {
+    if (!next || !(next->getLeftQuantity() > 0.0) || next->getStatus() != aps::Operation::StatusEnum::complete) {
+      continue;
+    }
+    request.operation = next;
+    if (!helper_ || !helper_->assign(request)) return kernel::Rejected;
+    record.push_back(next);
+  }
+  return kernel::Accepted;
+}
+
+}  // namespace algorithm
