@@ -3,6 +3,7 @@
 #include <set>
 
 #include "algorithm/QuexalKeys.h"
+#include "algorithm/strategies/postProcessors/CleanupPlacement.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CleanupSchedule.h"
@@ -115,7 +116,8 @@ int CIPProcessForDur::process(const Parameter& parameter, const bool& apply) {
     cipResizeProcess(piece, *process, kept);
     return placeCleaning(*schedule);
   }
-  if (apply && runEnd - tolerance < schedule->endTime() && schedule->endTime() <= runEnd) {
+  const ptime placementEnd = lastPieceEnd(*schedule);
+  if (apply && runEnd - tolerance < placementEnd && placementEnd <= runEnd) {
     const aps::OperationSchedule::Candidate& main = schedule->mainResource();
     if (main && main->getSolution()) {
       const CipBlock stretched = main->getSolution()->getFreeTime().getTimeBlock(whole.beginTime(), runEnd, 1);
@@ -124,7 +126,7 @@ int CIPProcessForDur::process(const Parameter& parameter, const bool& apply) {
     return placeCleaning(*schedule);
   }
   const bool endsInTolerance = runEnd <= processEnd && processEnd <= runEnd + tolerance;
-  const bool endsAtRunEnd = schedule->endTime() == runEnd - tolerance && schedule->endTime() == runEnd;
+  const bool endsAtRunEnd = placementEnd == runEnd - tolerance && placementEnd == runEnd;
   if (!endsInTolerance && !endsAtRunEnd) return 2;
   // Replaying an existing plan only ends the run: the plan stays as it is.
   if (!apply) {
@@ -163,7 +165,7 @@ bool CIPProcessForDur::moveCleanupInFront(const Parameter& parameter) {
   const boost::shared_ptr<aps::OperationSchedule> previousSchedule = previous->getSchedule();
   auto* cleanup = dynamic_cast<aps::CleanupSchedule*>(previousSchedule->getSchedule(aps::ScheduleTypeEnum::cleanupSchedule));
   const aps::WorkSchedule* previousProcess = previousSchedule->getSchedule(aps::ScheduleTypeEnum::processSchedule);
-  if (!cleanup || !previousProcess) return false;
+  if (!cleanup || !occupiesTime(cleanup) || !occupiesTime(previousProcess)) return false;
 
   const aps::OperationSchedule::Candidate& main = schedule->mainResource();
   time_duration switchOver(0, 0, 0);

@@ -3,9 +3,23 @@
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CleanupSchedule.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
 
 namespace algorithm {
+
+bool occupiesTime(const aps::Schedule* piece) {
+  return piece && piece->getTimeBlock() && !piece->getTimeBlock()->getTimeBlock().empty();
+}
+
+boost::posix_time::ptime lastPieceEnd(const aps::OperationSchedule& placement) {
+  boost::posix_time::ptime end(boost::posix_time::not_a_date_time);
+  for (const aps::WorkSchedule* piece : placement.getWorkSchedules()) {
+    if (occupiesTime(piece)) end = piece->endTime();
+  }
+  return end;
+}
 
 aps::Schedule::Block installCleanupAt(aps::OperationSchedule& owner, const boost::shared_ptr<aps::CleanupSchedule>& cleanup,
                                       const boost::posix_time::ptime& begin) {

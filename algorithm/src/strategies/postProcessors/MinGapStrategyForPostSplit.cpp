@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/optional.hpp>
 
+#include "algorithm/strategies/postProcessors/CleanupPlacement.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/CandidateResource.h"
@@ -13,6 +14,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Solution.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/CacheForOperationSelection.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
@@ -24,12 +26,12 @@ namespace {
 using boost::posix_time::ptime;
 
 // The placement's pieces in the order setup, process, cleanup whose kind
-// the resource takes.
+// the resource takes and that occupy time.
 std::vector<aps::WorkSchedule*> minGapRelevantPieces(const aps::OperationSchedule& schedule,
                                                      const aps::Resource& resource) {
   std::vector<aps::WorkSchedule*> pieces;
   for (aps::WorkSchedule* piece : schedule.getWorkSchedules()) {
-    if (piece && resource.subTaskTypes.count(objweave::EnumHelper<aps::ScheduleTypeEnum>(piece->type()))) {
+    if (occupiesTime(piece) && resource.subTaskTypes.count(objweave::EnumHelper<aps::ScheduleTypeEnum>(piece->type()))) {
       pieces.push_back(piece);
     }
   }
@@ -72,14 +74,15 @@ kernel::ProcessStatus MinGapStrategyForPostSplit::process(const Parameter& param
   const aps::OperationSchedule& schedule = *parameter.splitted->getSchedule();
   const boost::shared_ptr<aps::Resource> resource = parameter.mainResource->resource();
   const std::vector<aps::WorkSchedule*> pieces = minGapRelevantPieces(schedule, *resource);
-  const ptime wanted = pieces.empty() ? schedule.beginTime() : pieces.front()->beginTime();
+  if (pieces.empty() && !occupiesTime(&schedule)) return kernel::Accepted;
+  const ptime wanted = pieces.empty() ? schedule.getTimeBlock()->getTimeBlock().beginTime() : pieces.front()->beginTime();
 
   // A calendar without slots and an empty plan leave the horizon alone.
   ptime earliest(boost::posix_time::not_a_date_time);
   if (context_ && context_->schedulingParameter) minGapRaise(earliest, context_->beginTime());
   if (!resource->availableTimes.empty()) minGapRaise(earliest, resource->availableTimes.beginTime());
   if (const boost::shared_ptr<aps::Schedule>& carried = schedule.getCarriedCleanup()) {
-    minGapRaise(earliest, carried->endTime());
+    if (occupiesTime(carried.get())) minGapRaise(earliest, carried->endTime());
   } else if (const boost::shared_ptr<aps::Solution>& plan = parameter.mainResource->getSolution()) {
     const boost::optional<ptime> end = plan->getSchedulesEnd();
     if (end) minGapRaise(earliest, *end);
@@ -96,7 +99,7 @@ kernel::ProcessStatus MinGapStrategyForPostSplit::process(const Parameter& param
     cache_->cacheOperation(resource->resourceId, wanted, parameter.parentOperation.get());
     return kernel::Rejected;
   }
-  const ptime end = pieces.empty() ? schedule.endTime() : pieces.back()->endTime();
+  const ptime end = pieces.empty() ? schedule.getTimeBlock()->getTimeBlock().endTime() : pieces.back()->endTime();
   cache_->notify(resource->resourceId, end);
   return kernel::Accepted;
 }

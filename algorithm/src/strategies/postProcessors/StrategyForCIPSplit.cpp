@@ -84,7 +84,7 @@ bool StrategyForCIPSplit::CIPProcessor::setCIP(aps::OperationSchedule* target) c
   cleaning->setDynamicDur(dur);
   ptime begin = kCipNoPieceBegin;
   for (const aps::WorkSchedule* piece : target->getWorkSchedules()) {
-    if (piece->type() != aps::ScheduleTypeEnum::cleanupSchedule) begin = piece->endTime();
+    if (piece->type() != aps::ScheduleTypeEnum::cleanupSchedule && occupiesTime(piece)) begin = piece->endTime();
   }
   const aps::Schedule::Block block = installCleanupAt(*target, cleaning, begin);
   if (block.empty()) return true;

@@ -19,6 +19,14 @@ namespace algorithm {
 // cleanup and its time block is answered. An empty block means no time (or
 // no plan taking cleanups) and changes nothing. Durations stay the
 // caller's to set: the steps that use this size them differently.
+// Whether the piece occupies calendar time (a zero-length setup or cleanup
+// has an empty block and no begin or end).
+bool occupiesTime(const aps::Schedule* piece);
+
+// The end of the placement's last piece that occupies time; not-a-date-time
+// when none does.
+boost::posix_time::ptime lastPieceEnd(const aps::OperationSchedule& placement);
+
 aps::Schedule::Block installCleanupAt(aps::OperationSchedule& owner, const boost::shared_ptr<aps::CleanupSchedule>& cleanup,
                                       const boost::posix_time::ptime& begin);
 
