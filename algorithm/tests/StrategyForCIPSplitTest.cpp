@@ -64,8 +64,9 @@ class CipBench {
     return made;
   }
 
-  // A piece of a new operation of `order`, processed [begin, end) with an
-  // empty cleanup after it, not on the plan yet.
+  // A piece of a new operation of `order`, processed [begin, end) with a
+  // zero-length cleanup after it and a setup that occupies no time at all,
+  // not on the plan yet.
   boost::shared_ptr<aps::Operation> piece(const std::string& order, const std::string& id, double quantity, ptime begin,
                                           ptime end) {
     const auto parent = plan.operation(units_.at(order), id, quantity);
@@ -73,6 +74,8 @@ class CipBench {
         plan.placedPiece(parent, id + "-1", quantity, begin, end,
                          boost::posix_time::time_duration(boost::posix_time::not_a_date_time), minutes(0));
     made->setPlanUnit(units_.at(order));
+    const auto setup = aps::TBQ_SharedNew<aps::SetupSchedule>(minutes(0));
+    made->getSchedule()->setupSchedule(setup.get());
     return made;
   }
 
