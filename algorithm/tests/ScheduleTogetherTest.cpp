@@ -18,9 +18,12 @@ namespace {
 
 using testsupport::at;
 
-const char kTogetherHelper[] =
-    R"({"withSplit": {"postProcessors": [{"scheduleTogether": {"operationTagsWithNext": ["Z", "T"]}},
-                                          {"makeEffective": {}}]}})";
+// The helper's steps, for either assign helper, each with its own commit.
+std::string togetherHelper(const std::string& kind) {
+  const std::string commit = kind == "withSplit" ? "{}" : R"({"justSetAssign": true})";
+  return R"({")" + kind + R"(": {"postProcessors": [{"scheduleTogether": {"operationTagsWithNext": ["Z", "T"]}},
+                                                   {"makeEffective": )" + commit + "}]}}";
+}
 
 class TogetherRun : public SolverPlant {
  protected:
@@ -28,10 +31,10 @@ class TogetherRun : public SolverPlant {
     SolverPlant::SetUp();
     resource("M1", {{at(8), at(17)}});
   }
-  void run(aps::ApsContext& context) {
+  void run(aps::ApsContext& context, const std::string& kind) {
     const auto solver = module<algorithm::ApsSolver4Rule>(
         "solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter +
-                           R"(, "assignHelper": )" + kTogetherHelper + "}");
+                           R"(, "assignHelper": )" + togetherHelper(kind) + "}");
     testing::internal::CaptureStdout();
     solver->processSpec(&context);
     testing::internal::GetCapturedStdout();
@@ -48,35 +51,39 @@ class TogetherRun : public SolverPlant {
 };
 
 TEST_F(TogetherRun, TaggedOperationsBringTheirCompleteSuccessorsAlong) {
-  aps::ApsContext context;
-  // D is no successor to bring: it is "unplanned". Neither D nor E is in
-  // the backlog, so only the step can place them.
-  load(context,
-       {op("A", on({"M1"}) + R"(, "tags": ["T"])"), op("B", on({"M1"}) + ", " + after("A")),
-        op("C", on({"M1"}) + ", " + after("A")), op("X", on({"M1"})),
-        op("D", on({"M1"}) + R"(, "prevOperationId": "X")"), op("E", on({"M1"}) + ", " + after("D"))},
-       {"A", "X"});
-  run(context);
-  EXPECT_EQ("M1 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "A")));
-  EXPECT_NE("-", placement(*find(context, "B")));
-  EXPECT_NE("-", placement(*find(context, "C")));
-  EXPECT_NE("-", placement(*find(context, "X")));
-  EXPECT_EQ("-", placement(*find(context, "D"))) << "untagged X brings nothing along";
-  EXPECT_EQ("-", placement(*find(context, "E")));
-  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  for (const char* kind : {"withSplit", "withoutSplit"}) {
+    aps::ApsContext context;
+    // D is no successor to bring: it is "unplanned". Neither D nor E is in
+    // the backlog, so only the step can place them.
+    load(context,
+         {op("A", on({"M1"}) + R"(, "tags": ["T"])"), op("B", on({"M1"}) + ", " + after("A")),
+          op("C", on({"M1"}) + ", " + after("A")), op("X", on({"M1"})),
+          op("D", on({"M1"}) + R"(, "prevOperationId": "X")"), op("E", on({"M1"}) + ", " + after("D"))},
+         {"A", "X"});
+    run(context, kind);
+    EXPECT_EQ("M1 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "A"))) << kind;
+    EXPECT_EQ("M1 2021-Mar-04 09:00:00-10:00:00", placement(*find(context, "B"))) << kind;
+    EXPECT_EQ("M1 2021-Mar-04 10:00:00-11:00:00", placement(*find(context, "C"))) << kind;
+    EXPECT_EQ("M1 2021-Mar-04 11:00:00-12:00:00", placement(*find(context, "X"))) << kind;
+    EXPECT_EQ("-", placement(*find(context, "D"))) << kind << ": untagged X brings nothing along";
+    EXPECT_EQ("-", placement(*find(context, "E"))) << kind;
+    EXPECT_EQ(std::vector<std::string>{}, checkPlan(context)) << kind;
+  }
 }
 
 TEST_F(TogetherRun, ASuccessorThatCannotBePlacedTakesTheWholePlacementBack) {
-  aps::ApsContext context;
-  load(context,
-       {op("A", on({"M1"}) + R"(, "tags": ["T"])"), op("B", on({"M1"}) + ", " + after("A")),
-        op("C", R"("operationOnResource": [], )" + after("A"))},
-       {"A"});
-  run(context);
-  EXPECT_EQ("-", placement(*find(context, "A")));
-  EXPECT_EQ("-", placement(*find(context, "B"))) << "placed first, then rolled back";
-  EXPECT_EQ("-", placement(*find(context, "C")));
-  EXPECT_TRUE(resourceEmpty(context));
+  for (const char* kind : {"withSplit", "withoutSplit"}) {
+    aps::ApsContext context;
+    load(context,
+         {op("A", on({"M1"}) + R"(, "tags": ["T"])"), op("B", on({"M1"}) + ", " + after("A")),
+          op("C", R"("operationOnResource": [], )" + after("A"))},
+         {"A"});
+    run(context, kind);
+    EXPECT_EQ("-", placement(*find(context, "A"))) << kind;
+    EXPECT_EQ("-", placement(*find(context, "B"))) << kind << ": placed first, then rolled back";
+    EXPECT_EQ("-", placement(*find(context, "C"))) << kind;
+    EXPECT_TRUE(resourceEmpty(context)) << kind;
+  }
 }
 
 TEST_F(TogetherRun, TheTagsAreRequired) {

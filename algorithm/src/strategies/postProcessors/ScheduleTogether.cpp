@@ -3,12 +3,40 @@
 #include <json/value.h>
 
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/utility/IOperationAssignHelper.h"
 #include "kernel/utility/ToolsForEffectiveOneTime.h"
 #include "objweave/Binder.h"
 #include "objweave/BinderImpBase.h"
 
 namespace algorithm {
+
+namespace {
+
+// For the scope of a joint placement, a whole operation's placement (made
+// by a helper that does not split) stands on its resources, so that its
+// successors are placed after it, as a split piece counts as effective; the
+// commit that follows the chain puts it there for good.
+class TogetherWholePlacementScope {
+ public:
+  explicit TogetherWholePlacementScope(aps::Operation& placed) {
+    if (placed.getType() == aps::Operation::SUB_OPERATION) return;
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = placed.getSchedule();
+    if (!schedule || !schedule->getAssignedResources().empty()) return;
+    schedule->setAssigned();
+    schedule_ = schedule;
+  }
+  ~TogetherWholePlacementScope() {
+    if (schedule_) schedule_->setUnAssigned(false);
+  }
+  TogetherWholePlacementScope(const TogetherWholePlacementScope&) = delete;
+  TogetherWholePlacementScope& operator=(const TogetherWholePlacementScope&) = delete;
+
+ private:
+  boost::shared_ptr<aps::OperationSchedule> schedule_;
+};
+
+}  // namespace
 
 void ScheduleTogether::setBind(objweave::Binder* binder, bool decoding) {
   if (decoding && binder->getBinderImp()) {
@@ -37,7 +65,9 @@ kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
   if (parameter.failedReasons) request.failedReasons = &discarded;
 
   // The successors must see their predecessor as placed.
-  const kernel::ToolsForEffectiveOneTime effective(parameter.splitted.get());
+  aps::Operation* piece = parameter.splitted.get();
+  const kernel::ToolsForEffectiveOneTime effective(piece->getType() == aps::Operation::SUB_OPERATION ? piece : nullptr);
+  const TogetherWholePlacementScope standing(*piece);
   const boost::shared_ptr<std::vector<aps::Operation*>>& nexts = parameter.parentOperation->getNext4Routing();
   if (!nexts) return kernel::Accepted;
   for (aps::Operation* next : *nexts) {
@@ -49,6 +79,20 @@ kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
     record.push_back(next);
   }
   return kernel::Accepted;
+}
+
+void ScheduleTogether::rollback() {
+  // A successor placed whole (by a helper that does not split) holds its
+  // placement itself; the base only takes back split pieces.
+  for (aps::Operation* operation : record) {
+    if (operation->getType() == aps::Operation::SUB_OPERATION) continue;
+    const boost::shared_ptr<aps::OperationSchedule> schedule = operation->getSchedule();
+    if (!schedule || schedule->getAssignedResources().empty()) continue;
+    schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
+    schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+    schedule->setUnAssigned(true);
+  }
+  PostProcessForSchedule::rollback();
 }
 
 }  // namespace algorithm

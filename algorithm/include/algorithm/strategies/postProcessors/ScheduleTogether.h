@@ -20,7 +20,8 @@ namespace algorithm {
 // placed refuses the whole placement, and the chain's rollback takes back
 // the successors placed before it (they are recorded for that). Successors
 // run the whole chain, this step included, so a tagged successor brings
-// its own successors along.
+// its own successors along. Successors placed whole, by a helper that does
+// not split, are taken back as well as split pieces.
 //
 // The helper is the foreign object "helper" its owner binds; not owned.
 class ScheduleTogether : public aps::PostProcessForSchedule {
@@ -30,6 +31,8 @@ class ScheduleTogether : public aps::PostProcessForSchedule {
   // 0 accept, 1 refuse; never 2.
   kernel::ProcessStatus process(const Parameter& parameter) override;
   kernel::ProcessStatus assignNext(const Parameter& parameter);
+  // Takes back the successors placed here, whole ones included.
+  void rollback() override;
 
   const std::set<std::string>& getOperationTagsWithNext() const { return operationTagsWithNext_; }
 
