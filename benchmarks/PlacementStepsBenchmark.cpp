@@ -123,8 +123,9 @@ void BM_PlacementSteps(benchmark::State& state) {
   }
   std::cout.rdbuf(console);
   boost::filesystem::current_path(before);
-  state.counters["placements"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["placements"] =
+      benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_PlacementSteps)

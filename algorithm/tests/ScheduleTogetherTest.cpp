@@ -22,7 +22,8 @@ using testsupport::at;
 std::string togetherHelper(const std::string& kind) {
   const std::string commit = kind == "withSplit" ? "{}" : R"({"justSetAssign": true})";
   return R"({")" + kind + R"(": {"postProcessors": [{"scheduleTogether": {"operationTagsWithNext": ["Z", "T"]}},
-                                                   {"makeEffective": )" + commit + "}]}}";
+                                                   {"makeEffective": )" +
+         commit + "}]}}";
 }
 
 class TogetherRun : public SolverPlant {
@@ -32,9 +33,9 @@ class TogetherRun : public SolverPlant {
     resource("M1", {{at(8), at(17)}});
   }
   void run(aps::ApsContext& context, const std::string& kind) {
-    const auto solver = module<algorithm::ApsSolver4Rule>(
-        "solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter +
-                           R"(, "assignHelper": )" + togetherHelper(kind) + "}");
+    const auto solver =
+        module<algorithm::ApsSolver4Rule>("solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter +
+                                                             R"(, "assignHelper": )" + togetherHelper(kind) + "}");
     testing::internal::CaptureStdout();
     solver->processSpec(&context);
     testing::internal::GetCapturedStdout();

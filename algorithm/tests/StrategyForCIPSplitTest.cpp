@@ -13,6 +13,7 @@
 #include "algorithm/QuexalKeys.h"
 #include "algorithm/strategies/postProcessors/CIPProcessors.h"
 #include "algorithm/strategies/postProcessors/StrategyForCIPSplit.h"
+#include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/Spec.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
@@ -119,8 +120,7 @@ class CipSplitTest : public testsupport::TempDirTest {
  protected:
   // One machine's rules, as the file writes them.
   void rules(const std::string& continuousInfo) {
-    writeFile(tempDir() + "/resourceCIPs.json",
-              R"([{"resourceId": "M1", "continuousInfo": )" + continuousInfo + "}]");
+    writeFile(tempDir() + "/resourceCIPs.json", R"([{"resourceId": "M1", "continuousInfo": )" + continuousInfo + "}]");
   }
   unsigned long counter(const StrategyForCIPSplit& step, std::size_t rule = 0) const {
     return step.getRules().at("M1").at(rule).processor->getState().counter;
@@ -164,8 +164,7 @@ TEST_F(CipSplitTest, AMissingFileIsLoggedAndEveryPlacementAccepted) {
   testsupport::LogCapture log;
   StrategyForCIPSplit step;
   step.init(&bench.plan.context);
-  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
-                           "资源清洗消毒文件:" + tempDir() + "/resourceCIPs.json不存在！"))
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "资源清洗消毒文件:" + tempDir() + "/resourceCIPs.json不存在！"))
       << log.text();
   EXPECT_EQ(kernel::Accepted, bench.run(step, bench.piece("O", "P", 10, at(8), at(9))));
 }
@@ -250,6 +249,32 @@ TEST_F(CipSplitTest, ARefusedPlacementLeavesTheCountAsItWas) {
   ASSERT_EQ(1u, counter(step)) << "another brand";
   step.rollback();
   EXPECT_EQ(2u, counter(step)) << "accepted here, refused by a later step";
+}
+
+TEST_F(CipSplitTest, ASwitchOverCleaningWithAPriorityResetsThatLevelAndAbove) {
+  rules(R"([{"count": 5, "priority": 3}, {"count": 5, "priority": 1}, {"count": 5, "priority": 2}])");
+  CipBench bench(tempDir(), at(0), at(23));
+  bench.order("O");
+  StrategyForCIPSplit step;
+  step.init(&bench.plan.context);
+  const auto first = bench.piece("O", "P0", 10, at(8), at(9));
+  bench.run(step, first);
+  step.makeEffective();
+  bench.commit(first);
+  // The switch-over cleaning the next placement brings for the first one.
+  const auto switching = aps::TBQ_SharedNew<aps::CleanupSchedule>(minutes(0));
+  switching->setTimeBlock(aps::Schedule::Block(at(9), at(9), 1));
+  switching->setOperationSchedule(first->getSchedule());
+  switching->setOperation(first.get());
+  switching->setExtra(Quexal::KEY_PRIORITY, 2);
+  const auto next = bench.piece("O", "P1", 10, at(9), at(10));
+  next->getSchedule()->setCarriedCleanup(switching);
+  EXPECT_EQ(kernel::Accepted, bench.run(step, next));
+  EXPECT_EQ(switching.get(), CipBench::cleanup(first)) << "committed before the rules look at the plan";
+  EXPECT_FALSE(next->getSchedule()->getCarriedCleanup()) << "and not carried to be committed twice";
+  EXPECT_EQ((std::vector<unsigned long>{2, 1, 1}), (std::vector<unsigned long>{counter(step, 0), counter(step, 1),
+                                                                              counter(step, 2)}))
+      << "priorities 2 and 3 count again from nothing";
 }
 
 TEST_F(CipSplitTest, ARunIsCutOrStretchedToItsLengthAndACleaningFollows) {

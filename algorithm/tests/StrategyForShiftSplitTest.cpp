@@ -28,10 +28,10 @@ struct ShiftSlot {
 };
 
 utility::TimeSlotWithEfficiency shiftSplitSlot(ptime begin, ptime end, const std::string& shift, ShiftSlotKind kind) {
-  utility::TimeSlotWithEfficiency slot(begin, end, 1, kind != kShiftInvalid, 1.0,
-                                       shift.empty() ? boost::shared_ptr<std::string>()
-                                                     : boost::make_shared<std::string>(shift),
-                                       boost::posix_time::time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
+  utility::TimeSlotWithEfficiency slot(
+      begin, end, 1, kind != kShiftInvalid, 1.0,
+      shift.empty() ? boost::shared_ptr<std::string>() : boost::make_shared<std::string>(shift),
+      boost::posix_time::time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
   if (kind == kShiftFrozen) slot.tags.set(utility::TimeSlot::frozen);
   return slot;
 }
@@ -54,7 +54,8 @@ class ShiftSplitTest : public testing::Test {
     piece = plan.placedPiece(parent, "O1", 90, at(slots.front().from), at(slots.back().to),
                              boost::posix_time::time_duration(boost::posix_time::not_a_date_time), minutes(30));
     std::vector<utility::TimeSlotWithEfficiency> block;
-    for (const ShiftSlot& slot : slots) block.push_back(shiftSplitSlot(at(slot.from), at(slot.to), slot.shift, slot.kind));
+    for (const ShiftSlot& slot : slots)
+      block.push_back(shiftSplitSlot(at(slot.from), at(slot.to), slot.shift, slot.kind));
     process()->setTimeBlock(aps::Schedule::Block(std::move(block)));
     cleanup()->setStaticDur(minutes(30));
     return step.process(aps::PostProcessForSchedule::Parameter(parent, piece));
@@ -83,11 +84,15 @@ TEST_F(ShiftSplitTest, CutsAtAChangeOfShiftOrValidityAndScalesTheQuantity) {
       {"one shift", {{8, 9, "A", kShiftUsable}, {9, 10, "A", kShiftUsable}, {10, 11, "A", kShiftUsable}}, 90, 11},
       {"shifts A A B", {{8, 9, "A", kShiftUsable}, {9, 10, "A", kShiftUsable}, {10, 11, "B", kShiftUsable}}, 60, 10},
       {"frozen second", {{8, 9, "A", kShiftUsable}, {9, 10, "A", kShiftFrozen}, {10, 11, "A", kShiftUsable}}, 30, 9},
-      {"unnamed never cut on shift", {{8, 9, "", kShiftUsable}, {9, 10, "", kShiftUsable}, {10, 11, "B", kShiftUsable}},
-       90, 11},
+      {"unnamed never cut on shift",
+       {{8, 9, "", kShiftUsable}, {9, 10, "", kShiftUsable}, {10, 11, "B", kShiftUsable}},
+       90,
+       11},
       // Quantities follow working seconds: the invalid hour counts nothing.
-      {"unnamed cut on validity", {{8, 9, "", kShiftUsable}, {9, 10, "", kShiftInvalid}, {10, 11, "", kShiftUsable}},
-       45, 9},
+      {"unnamed cut on validity",
+       {{8, 9, "", kShiftUsable}, {9, 10, "", kShiftInvalid}, {10, 11, "", kShiftUsable}},
+       45,
+       9},
   };
   for (const Row& row : rows) {
     open({shiftSplitSlot(at(6), at(22), "", kShiftUsable)});

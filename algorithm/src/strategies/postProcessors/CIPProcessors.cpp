@@ -163,7 +163,8 @@ bool CIPProcessForDur::moveCleanupInFront(const Parameter& parameter) {
   aps::Operation* previous = cipPreviousOnPlan(*schedule);
   if (!previous || !previous->getSchedule()) return false;
   const boost::shared_ptr<aps::OperationSchedule> previousSchedule = previous->getSchedule();
-  auto* cleanup = dynamic_cast<aps::CleanupSchedule*>(previousSchedule->getSchedule(aps::ScheduleTypeEnum::cleanupSchedule));
+  auto* cleanup =
+      dynamic_cast<aps::CleanupSchedule*>(previousSchedule->getSchedule(aps::ScheduleTypeEnum::cleanupSchedule));
   const aps::WorkSchedule* previousProcess = previousSchedule->getSchedule(aps::ScheduleTypeEnum::processSchedule);
   if (!cleanup || !occupiesTime(cleanup) || !occupiesTime(previousProcess)) return false;
 

@@ -21,7 +21,8 @@ boost::posix_time::ptime lastPieceEnd(const aps::OperationSchedule& placement) {
   return end;
 }
 
-aps::Schedule::Block installCleanupAt(aps::OperationSchedule& owner, const boost::shared_ptr<aps::CleanupSchedule>& cleanup,
+aps::Schedule::Block installCleanupAt(aps::OperationSchedule& owner,
+                                      const boost::shared_ptr<aps::CleanupSchedule>& cleanup,
                                       const boost::posix_time::ptime& begin) {
   cleanup->setOperationSchedule(owner.getShared());
   cleanup->setOperation(owner.getOperation());

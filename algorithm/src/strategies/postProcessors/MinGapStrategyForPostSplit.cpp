@@ -31,7 +31,8 @@ std::vector<aps::WorkSchedule*> minGapRelevantPieces(const aps::OperationSchedul
                                                      const aps::Resource& resource) {
   std::vector<aps::WorkSchedule*> pieces;
   for (aps::WorkSchedule* piece : schedule.getWorkSchedules()) {
-    if (occupiesTime(piece) && resource.subTaskTypes.count(objweave::EnumHelper<aps::ScheduleTypeEnum>(piece->type()))) {
+    if (occupiesTime(piece) &&
+        resource.subTaskTypes.count(objweave::EnumHelper<aps::ScheduleTypeEnum>(piece->type()))) {
       pieces.push_back(piece);
     }
   }
@@ -75,7 +76,8 @@ kernel::ProcessStatus MinGapStrategyForPostSplit::process(const Parameter& param
   const boost::shared_ptr<aps::Resource> resource = parameter.mainResource->resource();
   const std::vector<aps::WorkSchedule*> pieces = minGapRelevantPieces(schedule, *resource);
   if (pieces.empty() && !occupiesTime(&schedule)) return kernel::Accepted;
-  const ptime wanted = pieces.empty() ? schedule.getTimeBlock()->getTimeBlock().beginTime() : pieces.front()->beginTime();
+  const ptime wanted =
+      pieces.empty() ? schedule.getTimeBlock()->getTimeBlock().beginTime() : pieces.front()->beginTime();
 
   // A calendar without slots and an empty plan leave the horizon alone.
   ptime earliest(boost::posix_time::not_a_date_time);

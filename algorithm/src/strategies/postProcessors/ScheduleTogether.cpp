@@ -54,8 +54,7 @@ kernel::ProcessStatus ScheduleTogether::process(const Parameter& parameter) {
 
 kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
   aps::IOperationAssignHelper::Parameter request(nullptr, parameter.beginTime,
-                                                 boost::posix_time::ptime(boost::posix_time::not_a_date_time),
-                                                 nullptr);
+                                                 boost::posix_time::ptime(boost::posix_time::not_a_date_time), nullptr);
   request.remainingOperations = parameter.remainingOperations;
   request.selectionCache = parameter.selectionCache;
   request.nestedAssign = true;

@@ -130,9 +130,7 @@ void StrategyForCIPSplit::ResourceCIP::setBind(objweave::Binder* binder, bool) {
 StrategyForCIPSplit::StrategyForCIPSplit() : fileName_("resourceCIPs.json") {}
 StrategyForCIPSplit::~StrategyForCIPSplit() = default;
 
-void StrategyForCIPSplit::setBind(objweave::Binder* binder, bool) {
-  binder->bind("fileName", fileName_, &fileName_);
-}
+void StrategyForCIPSplit::setBind(objweave::Binder* binder, bool) { binder->bind("fileName", fileName_, &fileName_); }
 
 aps::PostProcessForSchedule* StrategyForCIPSplit::clone() const { return new CipRecordOnlyStep(record); }
 
@@ -171,8 +169,8 @@ void StrategyForCIPSplit::initCIPProcessors(aps::ApsContext* context) {
       if (!cleanup || !cleanup->getOperation()) continue;
       const Json::Value info = cleanup->getExtra(Quexal::CIP_KEY::CIP);
       if (!info.isNull()) {
-        cleanup->setStaticDur(objweave::BoostTimeDurationConverter().fromString(
-            info[Quexal::CIP_KEY::DUR_FOR_CIP].asString()));
+        cleanup->setStaticDur(
+            objweave::BoostTimeDurationConverter().fromString(info[Quexal::CIP_KEY::DUR_FOR_CIP].asString()));
       }
       const boost::shared_ptr<aps::Operation> operation = cleanup->getOperation()->shared_from_this();
       if (!operation->getSchedule()) continue;
@@ -260,7 +258,8 @@ kernel::ProcessStatus StrategyForCIPSplit::process(const Parameter& parameter) {
   const CIPs* rules = rulesOf(parameter);
   std::vector<CIPProcessor::RunState> before;
   if (rules) {
-    for (const CIP& rule : *rules) before.push_back(rule.processor ? rule.processor->getState() : CIPProcessor::RunState());
+    for (const CIP& rule : *rules)
+      before.push_back(rule.processor ? rule.processor->getState() : CIPProcessor::RunState());
   }
   resetBySwitchCleanup(parameter, switchCleanup.get());
   const int status = processConinuous(parameter, true);

@@ -36,8 +36,7 @@ kernel::ProcessStatus StrategyForShiftSplit::process(const Parameter& parameter)
   bool cut = false;
   for (const utility::TimeSlotWithEfficiency& slot : whole.time_slots_) {
     const bool valid = slot.isValid(kNoTags);
-    if (valid != validity ||
-        (shiftSplitNamed(slot.shift) && shiftSplitNamed(shift) && *slot.shift != *shift)) {
+    if (valid != validity || (shiftSplitNamed(slot.shift) && shiftSplitNamed(shift) && *slot.shift != *shift)) {
       cut = true;
       break;
     }
