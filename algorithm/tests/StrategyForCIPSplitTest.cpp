@@ -3,6 +3,7 @@
 // plan, and that a refused placement leaves the run state as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ class CipBench {
         plan.placedPiece(parent, id + "-1", quantity, begin, end,
                          boost::posix_time::time_duration(boost::posix_time::not_a_date_time), minutes(0));
     made->setPlanUnit(units_.at(order));
+    // Every piece that occupies the machine names it, as the engine's do.
+    cleanup(made)->assign2Resource(plan.machine().get());
     const auto setup = aps::TBQ_SharedNew<aps::SetupSchedule>(minutes(0));
     made->getSchedule()->setupSchedule(setup.get());
     return made;
@@ -272,8 +275,8 @@ TEST_F(CipSplitTest, ASwitchOverCleaningWithAPriorityResetsThatLevelAndAbove) {
   EXPECT_EQ(kernel::Accepted, bench.run(step, next));
   EXPECT_EQ(switching.get(), CipBench::cleanup(first)) << "committed before the rules look at the plan";
   EXPECT_FALSE(next->getSchedule()->getCarriedCleanup()) << "and not carried to be committed twice";
-  EXPECT_EQ((std::vector<unsigned long>{2, 1, 1}), (std::vector<unsigned long>{counter(step, 0), counter(step, 1),
-                                                                              counter(step, 2)}))
+  EXPECT_EQ((std::vector<unsigned long>{2, 1, 1}),
+            (std::vector<unsigned long>{counter(step, 0), counter(step, 1), counter(step, 2)}))
       << "priorities 2 and 3 count again from nothing";
 }
 
@@ -304,6 +307,30 @@ TEST_F(CipSplitTest, ARunIsCutOrStretchedToItsLengthAndACleaningFollows) {
     EXPECT_EQ(at(9), CipBench::cleanup(placed)->endTime()) << row.endHour;
     EXPECT_FALSE(step.getRules().at("M1")[0].processor->getState().runStart) << "the run ends with the cleaning";
   }
+}
+
+TEST_F(CipSplitTest, APieceThatKeepsNothingOfTheRunBringsTheCleaningForwardAndIsPlacedAgain) {
+  rules(R"([{"continuousDur": "08:00:00", "changeDur": "01:00:00", "priority": 1}])");
+  CipBench bench(tempDir(), at(0), at(23));
+  bench.order("O");
+  StrategyForCIPSplit step;
+  step.init(&bench.plan.context);
+  const auto first = bench.piece("O", "P0", 10, at(0), at(7));
+  EXPECT_EQ(kernel::Accepted, bench.run(step, first));
+  step.makeEffective();
+  bench.commit(first);
+  EXPECT_FALSE(CipBench::cleaned(first)) << "seven hours of an eight-hour run";
+
+  const auto next = bench.piece("O", "P1", 10, at(8), at(9));
+  EXPECT_EQ(kernel::RetryAllowed, bench.run(step, next));
+  EXPECT_TRUE(CipBench::cleaned(first));
+  EXPECT_EQ(at(7), CipBench::cleanup(first)->beginTime());
+  EXPECT_EQ(at(8), CipBench::cleanup(first)->endTime());
+  const std::vector<aps::Schedule*>& onPlan = bench.plan.machine()->getCurentSolution()->getAllSchedules();
+  EXPECT_NE(onPlan.end(), std::find(onPlan.begin(), onPlan.end(), CipBench::cleanup(first)));
+  EXPECT_FALSE(step.getRules().at("M1")[0].processor->getState().runStart) << "the next piece starts a new run";
+  step.rollback();
+  EXPECT_FALSE(step.getRules().at("M1")[0].processor->getState().runStart) << "a retry keeps the state it reached";
 }
 
 }  // namespace
