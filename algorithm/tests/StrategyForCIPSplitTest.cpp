@@ -287,11 +287,16 @@ TEST_F(CipSplitTest, ARunIsCutOrStretchedToItsLengthAndACleaningFollows) {
     int endMinute;
     double quantity;
     double kept;
+    double sibling;  // an earlier piece of the parent, when not 0
+    double parent;
   };
   const Row rows[] = {
-      {8, 20, 500, 480},  // within the tolerance past the run end: cut
-      {7, 45, 465, 480},  // short of the end within the tolerance: stretched
-      {9, 0, 540, 480},   // past the tolerance: cut
+      // within the tolerance past the run end: cut; the parent, with nothing
+      // left, becomes the sum of its pieces as a real number (20.04 + 480.96,
+      // where whole numbers would give 500)
+      {8, 20, 501, 480.96, 20.04, 501},
+      {7, 45, 465, 480, 0, 465},  // short of the end within the tolerance: stretched
+      {9, 0, 540, 480, 0, 540},   // past the tolerance: cut
   };
   for (const Row& row : rows) {
     CipBench bench(tempDir(), at(0), at(23));
@@ -299,10 +304,16 @@ TEST_F(CipSplitTest, ARunIsCutOrStretchedToItsLengthAndACleaningFollows) {
     StrategyForCIPSplit step;
     step.init(&bench.plan.context);
     const auto placed = bench.piece("O", "P", row.quantity, at(0), at(row.endHour, row.endMinute));
+    if (row.sibling > 0) {
+      const auto parent = boost::dynamic_pointer_cast<fakes::HandSplitOperation>(placed->getParentOperationPtr());
+      parent->addChild("P-0", row.sibling);
+      parent->setQuantity(row.parent - 0.0005);  // nothing left once the piece is cut
+    }
     EXPECT_EQ(kernel::Accepted, bench.run(step, placed)) << row.endHour;
     EXPECT_EQ(at(8), CipBench::process(placed)->endTime()) << row.endHour;
     EXPECT_EQ(hours(8), CipBench::process(placed)->getStaticDur()) << row.endHour;
     EXPECT_DOUBLE_EQ(row.kept, placed->getQuantity()) << row.endHour;
+    EXPECT_DOUBLE_EQ(row.parent, placed->getParentOperationPtr()->getQuantity()) << row.endHour;
     EXPECT_TRUE(CipBench::cleaned(placed)) << row.endHour;
     EXPECT_EQ(at(9), CipBench::cleanup(placed)->endTime()) << row.endHour;
     EXPECT_FALSE(step.getRules().at("M1")[0].processor->getState().runStart) << "the run ends with the cleaning";

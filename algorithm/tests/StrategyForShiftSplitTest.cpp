@@ -58,6 +58,7 @@ class ShiftSplitTest : public testing::Test {
       block.push_back(shiftSplitSlot(at(slot.from), at(slot.to), slot.shift, slot.kind));
     process()->setTimeBlock(aps::Schedule::Block(std::move(block)));
     cleanup()->setStaticDur(minutes(30));
+    if (!withCleanup) piece->getSchedule()->removeSchedule(cleanup());
     return step.process(aps::PostProcessForSchedule::Parameter(parent, piece));
   }
   aps::WorkSchedule* process() const {
@@ -68,6 +69,7 @@ class ShiftSplitTest : public testing::Test {
   }
 
   HandPlan plan;
+  bool withCleanup = true;
   boost::shared_ptr<fakes::HandSplitOperation> parent;
   boost::shared_ptr<aps::Operation> piece;
   algorithm::StrategyForShiftSplit step;
@@ -112,6 +114,14 @@ TEST_F(ShiftSplitTest, TheNewCleanupKeepsItsDurationAcrossABreak) {
   EXPECT_EQ(minutes(30), cleanup()->getStaticDur());
   EXPECT_EQ(minutes(30), cleanup()->getTimeBlock()->getDur());
   EXPECT_EQ(process()->getStaticDur(), boost::posix_time::hours(2));
+}
+
+TEST_F(ShiftSplitTest, APieceWithoutCleanupIsAcceptedUnchanged) {
+  open({shiftSplitSlot(at(6), at(22), "", kShiftUsable)});
+  withCleanup = false;
+  EXPECT_EQ(kernel::Accepted, run({{8, 10, "A", kShiftUsable}, {10, 11, "B", kShiftUsable}}));
+  EXPECT_DOUBLE_EQ(90, piece->getQuantity());
+  EXPECT_EQ(at(11), process()->endTime());
 }
 
 TEST_F(ShiftSplitTest, NoRoomForTheCleanupAfterTheCutRefuses) {
