@@ -35,7 +35,8 @@ namespace algorithm {
 // refused, by this step or a later one; a placement whose cleaning moved
 // in front of it (answer 2, placed again) keeps the state it reached.
 // `init` replays the cleanings of the existing plans so that the run state
-// starts where the plans leave it.
+// starts where the plans leave it; the replay changes no plan (a run a
+// cleaning would end only ends in the state).
 //
 // A missing file logs an ERROR and accepts every placement; an unreadable
 // or malformed one raises objweave::ParseErrorException naming the path.
