@@ -39,6 +39,10 @@
 #include "algorithm/registers/ScheduleComparatorModules.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "algorithm/rule/BatchLimitRules.h"
+#include "algorithm/strategies/postProcessors/MinGapStrategyForPostSplit.h"
+#include "algorithm/strategies/postProcessors/ScheduleTogether.h"
+#include "algorithm/strategies/postProcessors/StrategyForCIPSplit.h"
+#include "algorithm/strategies/postProcessors/StrategyForShiftSplit.h"
 #include "algorithm/strategies/postProcessors/TimeBoundaryValidator.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
@@ -218,11 +222,11 @@ const Row kSmallFamilies[] = {
     // the kernel's two steps share the register
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "makeEffective", made<aps::PostProcessForMakeEffective>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "postProcessors", made<kernel::PostProcessorsForSchedule>},
-    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "splitByCIP", kNotBuiltYet},
-    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "splitByShift", kNotBuiltYet},
-    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "minGapProcessor", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "splitByCIP", made<algorithm::StrategyForCIPSplit>},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "splitByShift", made<algorithm::StrategyForShiftSplit>},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "minGapProcessor", made<algorithm::MinGapStrategyForPostSplit>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "TimeBoundaryValidator", made<algorithm::TimeBoundaryValidator>},
-    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "scheduleTogether", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "scheduleTogether", made<algorithm::ScheduleTogether>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory", kNotBuiltYet},
 };
 

@@ -61,6 +61,8 @@ class CacheForOperationSelection : public objweave::Object {
   Operation* pop();
   // Whether the operation handed out last may be parked again; forgets it.
   bool resetLast();
+  // The node handed out last and not forgotten yet; empty when none is.
+  const boost::shared_ptr<CachedNode>& getLast() const { return last; }
 
   const std::map<std::string, std::vector<boost::shared_ptr<CachedNode>>>& getPending() const { return pending; }
   const std::vector<boost::shared_ptr<CachedNode>>& getCurrent() const { return current; }

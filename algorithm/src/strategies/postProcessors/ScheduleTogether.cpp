@@ -1,0 +1,97 @@
+#include "algorithm/strategies/postProcessors/ScheduleTogether.h"
+
+#include <json/value.h>
+
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/utility/IOperationAssignHelper.h"
+#include "kernel/utility/ToolsForEffectiveOneTime.h"
+#include "objweave/Binder.h"
+#include "objweave/BinderImpBase.h"
+
+namespace algorithm {
+
+namespace {
+
+// For the scope of a joint placement, a whole operation's placement (made
+// by a helper that does not split) stands on its resources, so that its
+// successors are placed after it, as a split piece counts as effective; the
+// commit that follows the chain puts it there for good.
+class TogetherWholePlacementScope {
+ public:
+  explicit TogetherWholePlacementScope(aps::Operation& placed) {
+    if (placed.getType() == aps::Operation::SUB_OPERATION) return;
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = placed.getSchedule();
+    if (!schedule || !schedule->getAssignedResources().empty()) return;
+    schedule->setAssigned();
+    schedule_ = schedule;
+  }
+  ~TogetherWholePlacementScope() {
+    if (schedule_) schedule_->setUnAssigned(false);
+  }
+  TogetherWholePlacementScope(const TogetherWholePlacementScope&) = delete;
+  TogetherWholePlacementScope& operator=(const TogetherWholePlacementScope&) = delete;
+
+ private:
+  boost::shared_ptr<aps::OperationSchedule> schedule_;
+};
+
+}  // namespace
+
+void ScheduleTogether::setBind(objweave::Binder* binder, bool decoding) {
+  if (decoding && binder->getBinderImp()) {
+    helper_ = binder->getBinderImp()->getForeignObj<aps::IOperationAssignHelper*>("helper");
+  }
+  binder->bind("operationTagsWithNext", operationTagsWithNext_, nullptr);
+}
+
+kernel::ProcessStatus ScheduleTogether::process(const Parameter& parameter) {
+  for (const std::string& tag : operationTagsWithNext_) {
+    if (parameter.splitted->hasTag(tag)) return assignNext(parameter);
+  }
+  return kernel::Accepted;
+}
+
+kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
+  aps::IOperationAssignHelper::Parameter request(nullptr, parameter.beginTime,
+                                                 boost::posix_time::ptime(boost::posix_time::not_a_date_time), nullptr);
+  request.remainingOperations = parameter.remainingOperations;
+  request.selectionCache = parameter.selectionCache;
+  request.nestedAssign = true;
+  // The successors' reasons are not kept: the refusal is the tagged
+  // operation's.
+  Json::Value discarded;
+  if (parameter.failedReasons) request.failedReasons = &discarded;
+
+  // The successors must see their predecessor as placed.
+  aps::Operation* piece = parameter.splitted.get();
+  const kernel::ToolsForEffectiveOneTime effective(piece->getType() == aps::Operation::SUB_OPERATION ? piece : nullptr);
+  const TogetherWholePlacementScope standing(*piece);
+  const boost::shared_ptr<std::vector<aps::Operation*>>& nexts = parameter.parentOperation->getNext4Routing();
+  if (!nexts) return kernel::Accepted;
+  for (aps::Operation* next : *nexts) {
+    if (!next || !(next->getLeftQuantity() > 0.0) || next->getStatus() != aps::Operation::StatusEnum::complete) {
+      continue;
+    }
+    request.operation = next;
+    if (!helper_ || !helper_->assign(request)) return kernel::Rejected;
+    record.push_back(next);
+  }
+  return kernel::Accepted;
+}
+
+void ScheduleTogether::rollback() {
+  // A successor placed whole (by a helper that does not split) holds its
+  // placement itself; the base only takes back split pieces.
+  for (aps::Operation* operation : record) {
+    if (operation->getType() == aps::Operation::SUB_OPERATION) continue;
+    const boost::shared_ptr<aps::OperationSchedule> schedule = operation->getSchedule();
+    if (!schedule || schedule->getAssignedResources().empty()) continue;
+    schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
+    schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+    schedule->setUnAssigned(true);
+  }
+  PostProcessForSchedule::rollback();
+}
+
+}  // namespace algorithm
