@@ -10,6 +10,7 @@
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ReverseModule.h"
@@ -34,6 +35,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
+  registerClass<algorithm::GreedySolver>(aps::RegistersKey::MODULE, "greedySolver");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
