@@ -395,9 +395,13 @@ GreedySolver::Population GreedySolver::crossover(int member, std::uint64_t seed,
       }
     }
   }
+  keepBestChildren(children);
+  return children;
+}
+
+void GreedySolver::keepBestChildren(Population& children) {
   greedySortBestFirst(children);
   if (children.size() > 5) children.resize(children.size() / 2);
-  return children;
 }
 
 void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue& best) const {

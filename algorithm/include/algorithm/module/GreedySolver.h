@@ -73,6 +73,9 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // ("Positive") or successors ("Reverse") are all placed; empty when none.
   static OperationWithCode::Ptr selectAndPop(OperationWithCode::List& genes, aps::DirectionEnum::Type direction);
   void setSortStrategyForResource(OperationWithCode::List& genes) const;
+  // What one crossover task hands to its round: its children best first,
+  // only the better half of more than five.
+  static void keepBestChildren(Population& children);
 
   // The rounds run on the process-wide pool unless a caller hands one of its
   // own (null returns to the process-wide one); not owned.

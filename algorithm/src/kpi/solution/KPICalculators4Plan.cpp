@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -73,22 +74,40 @@ double planKpiBusyRatio(const PlanKpiParameter& parameter, SpanBegin spanBegin) 
   return static_cast<double>(planKpiSeconds(busy)) / static_cast<double>(spanSeconds);
 }
 
+typedef std::map<std::string, const aps::OperationSchedule*> PlanKpiSchedulesById;
+
 // From the first begin to the last end of the order's operations; with an
 // operation the plan does not hold, from the sentinel to the plan's last end.
-time_duration planKpiLeadTime(const aps::WorkOrder& order,
-                              const std::map<const aps::Operation*, const aps::OperationSchedule*>& scheduleOf,
+// Plan units list the operations of the input while plans hold their split
+// parts (a candidate's own copies, under the same ids), so an operation the
+// plan does not hold itself counts through its parts, all of which must be
+// held.
+time_duration planKpiLeadTime(const aps::WorkOrder& order, const PlanKpiSchedulesById& scheduleOf,
                               const ptime& sentinel, const ptime& latestEnd) {
   ptime begin = latestEnd;
   ptime end = sentinel;
   bool any = false;
+  const auto widen = [&begin, &end](const aps::OperationSchedule& schedule) {
+    if (schedule.beginTime() < begin) begin = schedule.beginTime();
+    if (schedule.endTime() > end) end = schedule.endTime();
+  };
   for (const auto& unit : order.planUnits) {
     if (!unit) continue;
     for (const auto& operation : unit->operations) {
-      const auto found = scheduleOf.find(operation.get());
-      if (found == scheduleOf.end()) return latestEnd - sentinel;
+      if (!operation) continue;
       any = true;
-      if (found->second->beginTime() < begin) begin = found->second->beginTime();
-      if (found->second->endTime() > end) end = found->second->endTime();
+      const auto found = scheduleOf.find(operation->getId());
+      if (found != scheduleOf.end()) {
+        widen(*found->second);
+        continue;
+      }
+      const auto& parts = operation->getSplittedOperations();
+      if (parts.empty()) return latestEnd - sentinel;
+      for (const auto& part : parts) {
+        const auto held = part ? scheduleOf.find(part->getId()) : scheduleOf.end();
+        if (held == scheduleOf.end()) return latestEnd - sentinel;
+        widen(*held->second);
+      }
     }
   }
   return any ? end - begin : time_duration(0, 0, 0);
@@ -114,12 +133,12 @@ double KPICalculator4DueDateSatisfyMax::calculate(const Parameter& parameter) co
 
 double KPICalculator4LeadTimeMin::calculate(const Parameter& parameter) const {
   const ptime sentinel(boost::gregorian::date(1990, 1, 1), time_duration(1, 1, 1));
-  std::map<const aps::Operation*, const aps::OperationSchedule*> scheduleOf;
+  PlanKpiSchedulesById scheduleOf;
   ptime latestEnd = sentinel;
   for (const aps::Schedule* schedule : planKpiDistinctSchedules(parameter)) {
     const boost::shared_ptr<aps::OperationSchedule> operationSchedule = schedule->getOperationSchedule();
-    if (!operationSchedule) continue;
-    if (!scheduleOf.emplace(operationSchedule->getOperation(), operationSchedule.get()).second) continue;
+    if (!operationSchedule || !operationSchedule->getOperation()) continue;
+    if (!scheduleOf.emplace(operationSchedule->getOperation()->getId(), operationSchedule.get()).second) continue;
     if (operationSchedule->endTime() > latestEnd) latestEnd = operationSchedule->endTime();
   }
   time_duration total(0, 0, 0);
