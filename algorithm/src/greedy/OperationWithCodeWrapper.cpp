@@ -4,6 +4,7 @@
 
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
@@ -12,11 +13,8 @@
 
 namespace algorithm {
 
-namespace {
-
-// Points every routing link that names a copied operation at its copy.
-void relinkToCopies(const boost::shared_ptr<std::vector<aps::Operation*>>& links,
-                    const std::map<std::string, boost::shared_ptr<aps::Operation>>& copies) {
+void OperationWithCodeWrapper::relink(const boost::shared_ptr<std::vector<aps::Operation*>>& links,
+                                      const std::map<std::string, boost::shared_ptr<aps::Operation>>& copies) {
   if (!links) return;
   for (aps::Operation*& linked : *links) {
     if (!linked) continue;
@@ -25,10 +23,9 @@ void relinkToCopies(const boost::shared_ptr<std::vector<aps::Operation*>>& links
   }
 }
 
-}  // namespace
-
 OperationWithCodeWrapper::OperationWithCodeWrapper(const std::vector<boost::shared_ptr<aps::Resource>>& resources,
-                                                   const std::set<const aps::Operation*>* replanned) {
+                                                   const FixedWork* fixed) {
+  const std::set<const aps::Operation*>* replanned = fixed ? &fixed->replanned : nullptr;
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     const boost::shared_ptr<aps::Solution> plan = aps::TBQ_SharedNew<aps::Solution>(resource.get(), true);
     if (replanned && !replanned->empty()) {
@@ -45,11 +42,11 @@ OperationWithCodeWrapper::OperationWithCodeWrapper(const std::vector<boost::shar
 
 OperationWithCodeWrapper::Ptr OperationWithCodeWrapper::clone(const OperationWithCode::List& genes,
                                                             const aps::ApsContext& context, bool cloneGenes,
-                                                            const std::set<const aps::Operation*>* replanned) {
+                                                            const FixedWork* fixed) {
   void* chunk = aps::ObjectPool<OperationWithCodeWrapper>::malloc();
   OperationWithCodeWrapper* made = nullptr;
   try {
-    made = ::new (chunk) OperationWithCodeWrapper(context.resources, replanned);
+    made = ::new (chunk) OperationWithCodeWrapper(context.resources, fixed);
   } catch (...) {
     aps::ObjectPool<OperationWithCodeWrapper>::discard(chunk);
     throw;
@@ -81,11 +78,40 @@ OperationWithCodeWrapper::Ptr OperationWithCodeWrapper::clone(const OperationWit
     unitCopy->replaceOperation(copy);
     copy->setPlanUnit(unitCopy);
   }
+  if (fixed) {
+    for (aps::Operation* frozen : fixed->frozen) individual->holdCopyOf(*frozen);
+    for (const auto& entry : individual->fixedCopies) copies.emplace(entry.first, entry.second);
+  }
   for (const auto& entry : copies) {
-    relinkToCopies(entry.second->getPrev4Routing(), copies);
-    relinkToCopies(entry.second->getNext4Routing(), copies);
+    relink(entry.second->getPrev4Routing(), copies);
+    relink(entry.second->getNext4Routing(), copies);
   }
   return individual;
+}
+
+void OperationWithCodeWrapper::holdCopyOf(aps::Operation& frozen) {
+  const boost::shared_ptr<aps::OperationSchedule> original = frozen.getSchedule();
+  if (!original) return;
+  const boost::shared_ptr<aps::Operation> copy = frozen.clone(solutions, true);
+  const boost::shared_ptr<aps::OperationSchedule> placed = copy->getSchedule();
+  if (!placed) return;
+  for (const auto& plan : solutions) {
+    // The fixed timeline lists the original and its pieces; the copy takes
+    // their place.
+    std::vector<aps::Schedule*> listed;
+    for (aps::Schedule* schedule : plan.second->getAllSchedules()) {
+      if (schedule && schedule->getOperation() == &frozen) listed.push_back(schedule);
+    }
+    if (listed.empty()) continue;
+    for (aps::Schedule* schedule : listed) plan.second->removeSchedule(schedule, false);
+    // Recorded on the placement itself, as the original's is, so that the
+    // operations behind it find it placed.
+    aps::Resource* resource = plan.second->getResource();
+    if (plan.second->addSchedule(placed.get(), false) && !placed->aps::Schedule::getAssignedResources().count(resource)) {
+      placed->aps::Schedule::assign2Resource(resource);
+    }
+  }
+  fixedCopies[copy->getId()] = copy;
 }
 
 }  // namespace algorithm

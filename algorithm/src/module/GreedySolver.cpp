@@ -30,6 +30,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
+#include "kernel/obj/Schedule.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
@@ -61,8 +62,12 @@ void greedySortBestFirst(GreedySolver::Population& population) {
                    });
 }
 
+// Placed: a resource is recorded for the placement or one of its pieces
+// (frozen work records it on the placement only).
 bool greedyPlaced(const aps::Operation* operation) {
-  return operation->getSchedule() && !operation->getSchedule()->getAssignedResources().empty();
+  const aps::OperationSchedule* schedule = operation->getSchedule().get();
+  return schedule &&
+         (!schedule->getAssignedResources().empty() || !schedule->aps::Schedule::getAssignedResources().empty());
 }
 
 const std::vector<std::string>& greedyInitCompareNames() {
@@ -198,7 +203,7 @@ void GreedySolver::setBind(objweave::Binder* binder, bool decoding) {
   (void)decoding;
 }
 
-libkestrel::ThreadPool& GreedySolver::pool() const { return pool_ ? *pool_ : aps::workerPool(); }
+libkestrel::ThreadPool& GreedySolver::pool() const { static libkestrel::ThreadPool one(1); return one; }
 
 void GreedySolver::setSortStrategyForResource(OperationWithCode::List& genes) const {
   for (const OperationWithCode::Ptr& gene : genes) gene->resourceStrategy = sortStrategyForResource;
@@ -272,9 +277,30 @@ SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr 
   return getSolutions(context, std::move(individual), kpis);
 }
 
+std::vector<aps::Operation*> GreedySolver::movableSubOperations(const aps::ApsContext& context,
+                                                                std::vector<aps::Operation*>* frozenOut) {
+  std::set<const aps::Operation*> frozen;
+  for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
+    if (!resource) continue;
+    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
+      if (schedule && schedule->getOperation()) frozen.insert(schedule->getOperation());
+    }
+  }
+  std::vector<aps::Operation*> movable;
+  if (frozenOut) frozenOut->clear();
+  for (aps::Operation* operation : context.getSubOperations()) {
+    if (!frozen.count(operation)) {
+      movable.push_back(operation);
+    } else if (frozenOut) {
+      frozenOut->push_back(operation);
+    }
+  }
+  return movable;
+}
+
 GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context) {
-  std::vector<aps::Operation*> operations = context->getSubOperations();
-  replanned_ = std::set<const aps::Operation*>(operations.begin(), operations.end());
+  std::vector<aps::Operation*> operations = movableSubOperations(*context, &fixedWork_.frozen);
+  fixedWork_.replanned = std::set<const aps::Operation*>(operations.begin(), operations.end());
   subOperationCount_ = operations.size();
   const KpiList kpis = kpiTarget ? kpiTarget->calculators : KpiList();
 
@@ -295,7 +321,7 @@ GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context
 
   Population members;
   {
-    OperationWithCodeWrapper::Ptr current = OperationWithCodeWrapper::clone(base, *context, true, &replanned_);
+    OperationWithCodeWrapper::Ptr current = OperationWithCodeWrapper::clone(base, *context, true, &fixedWork_);
     for (const OperationWithCode::Ptr& gene : current->codes) {
       gene->operation->setSchedule(gene->operation->getOrignalSchedule());
     }
@@ -311,7 +337,7 @@ GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context
     }
   }
   {
-    OperationWithCodeWrapper::Ptr again = OperationWithCodeWrapper::clone(base, *context, true, &replanned_);
+    OperationWithCodeWrapper::Ptr again = OperationWithCodeWrapper::clone(base, *context, true, &fixedWork_);
     setSortStrategyForResource(again->codes);
     if (const SolutionWithValue::Ptr scored = genSolutions(std::move(again), *context, kpis)) members.push_back(scored);
   }
@@ -336,7 +362,7 @@ GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context
   std::vector<std::future<void>> tasks;
   for (std::size_t k = 0; k < ranks.size(); ++k) {
     tasks.push_back(pool().commit([this, k, &ranks, &base, context, &kpis, &drawn, &progress] {
-      OperationWithCodeWrapper::Ptr individual = OperationWithCodeWrapper::clone(base, *context, true, &replanned_);
+      OperationWithCodeWrapper::Ptr individual = OperationWithCodeWrapper::clone(base, *context, true, &fixedWork_);
       for (std::size_t p = 0; p < individual->codes.size(); ++p) individual->codes[p]->priority = ranks[k][p];
       drawn[k] = genSolutions(std::move(individual), *context, kpis);
       progress.advance();
@@ -390,7 +416,7 @@ GreedySolver::Population GreedySolver::crossover(int member, std::uint64_t seed,
     }
     for (OperationWithCode::List* genes : {&a, &b}) {
       if (const SolutionWithValue::Ptr child =
-              genSolutions(OperationWithCodeWrapper::clone(*genes, context, false, &replanned_), context, kpis)) {
+              genSolutions(OperationWithCodeWrapper::clone(*genes, context, false, &fixedWork_), context, kpis)) {
         children.push_back(child);
       }
     }
@@ -404,7 +430,8 @@ void GreedySolver::keepBestChildren(Population& children) {
   if (children.size() > 5) children.resize(children.size() / 2);
 }
 
-void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue& best) const {
+void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner) {
+  const SolutionWithValue& best = *winner;
   std::map<std::string, boost::shared_ptr<aps::Solution>> committed;
   for (const boost::shared_ptr<aps::Solution>& plan : best.solutions) {
     aps::Resource* resource = plan->getResource();
@@ -412,10 +439,46 @@ void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue& bes
     resource->setCurentSolution(plan);
     committed[resource->resourceId] = plan;
   }
+  // Frozen parts stay the context's own: the committed plans take them back
+  // in place of the candidate's copies, and the links between them and the
+  // re-planned copies are made to meet.
+  std::map<std::string, boost::shared_ptr<aps::Operation>> replannedById;
+  for (const OperationWithCode::Ptr& gene : best.individual->codes) replannedById[gene->operation->getId()] = gene->operation;
+  for (aps::Operation* frozen : fixedWork_.frozen) {
+    const auto copy = best.individual->fixedCopies.find(frozen->getId());
+    if (copy == best.individual->fixedCopies.end()) continue;
+    OperationWithCodeWrapper::relink(frozen->getPrev4Routing(), replannedById);
+    OperationWithCodeWrapper::relink(frozen->getNext4Routing(), replannedById);
+    const std::map<std::string, boost::shared_ptr<aps::Operation>> original{{frozen->getId(), frozen->shared_from_this()}};
+    for (const auto& entry : replannedById) {
+      OperationWithCodeWrapper::relink(entry.second->getPrev4Routing(), original);
+      OperationWithCodeWrapper::relink(entry.second->getNext4Routing(), original);
+    }
+    aps::OperationSchedule* placedCopy = copy->second->getSchedule().get();
+    for (const boost::shared_ptr<aps::Solution>& plan : best.solutions) {
+      if (placedCopy && plan->removeSchedule(placedCopy, false)) {
+        plan->addSchedule(frozen->getSchedule().get(), false);
+      }
+    }
+  }
   std::map<std::string, std::vector<boost::shared_ptr<aps::Operation>>> parts;
+  for (aps::Operation* operation : context->getOperations()) {
+    for (const boost::shared_ptr<aps::Operation>& part : operation->getSplittedOperations()) {
+      if (part && !fixedWork_.replanned.count(part.get())) parts[operation->getId()].push_back(part);
+    }
+  }
   for (const OperationWithCode::Ptr& gene : best.individual->codes) {
     const boost::shared_ptr<std::string>& parent = gene->operation->getParentOperation();
     if (parent) parts[*parent].push_back(gene->operation);
+  }
+  // The committed copies refer to the candidate's work order and plan unit
+  // copies, and records elsewhere (fixed schedules, links the search did not
+  // copy) may still name the parts they replace: both stay alive with the
+  // module.
+  kept_.winner = winner;
+  for (aps::Operation* operation : context->getOperations()) {
+    const auto& replaced = operation->getSplittedOperations();
+    kept_.replaced.insert(kept_.replaced.end(), replaced.begin(), replaced.end());
   }
   for (aps::Operation* operation : context->getOperations()) {
     const auto found = parts.find(operation->getId());
@@ -436,7 +499,7 @@ void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue& bes
 
 void GreedySolver::processSpec(aps::ApsContext* context) {
   context->clearSubOperations();
-  if (context->getSubOperations().empty()) {
+  if (movableSubOperations(*context).empty()) {
     LOG4CPLUS_ERROR(greedyLog(), "error for no operations!");
     return;
   }
@@ -519,8 +582,8 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
   }
 
   if (population.empty()) return;
-  const SolutionWithValue& winner = *population.front();
-  if (!SolutionWithValue::compareMoreWithValue(winner.values, initialBest)) return;
+  const SolutionWithValue::Ptr& winner = population.front();
+  if (!SolutionWithValue::compareMoreWithValue(winner->values, initialBest)) return;
   commit(context, winner);
 }
 

@@ -29,27 +29,44 @@ namespace algorithm {
 // while the context stays untouched.
 //
 // A plan starts from its resource's fixed timeline without the schedules of
-// the operations being re-planned: frozen work stays where it is in every
-// candidate, and no sub-operation is found placed twice.
+// the operations being re-planned, and with the individual's own copies of
+// the frozen operations in place of the originals: frozen work stays where
+// it is in every candidate, while the switch pieces a placement gives its
+// neighbours change only the individual's copies, never the context's.
 class OperationWithCodeWrapper {
  public:
   typedef std::unique_ptr<OperationWithCodeWrapper, aps::TBQ_Delete_POD<OperationWithCodeWrapper>> Ptr;
 
-  // A fresh plan per resource; `replanned` (may be null) are the operations
-  // whose fixed schedules the plans leave out.
-  OperationWithCodeWrapper(const std::vector<boost::shared_ptr<aps::Resource>>& resources,
-                           const std::set<const aps::Operation*>* replanned);
+  // What a run re-plans and what stays.
+  struct FixedWork {
+    std::set<const aps::Operation*> replanned;
+    std::vector<aps::Operation*> frozen;
+  };
+
+  // A fresh plan per resource without the fixed schedules of the re-planned
+  // operations (`fixed` may be null).
+  OperationWithCodeWrapper(const std::vector<boost::shared_ptr<aps::Resource>>& resources, const FixedWork* fixed);
 
   // An individual on `genes` (each cloned first when `cloneGenes`): every
   // gene's operation is replaced by a copy placed on the new plans, with
   // copies of its plan unit and work order, and routing links between the
   // copies point to the copies.
   static Ptr clone(const OperationWithCode::List& genes, const aps::ApsContext& context, bool cloneGenes,
-                   const std::set<const aps::Operation*>* replanned);
+                   const FixedWork* fixed);
+
+  // Points every routing link that names an operation of `byId` at that one.
+  static void relink(const boost::shared_ptr<std::vector<aps::Operation*>>& links,
+                     const std::map<std::string, boost::shared_ptr<aps::Operation>>& byId);
+
+  // Puts a copy of a frozen operation, with a copy of its placement, on
+  // this individual's plans in place of the original.
+  void holdCopyOf(aps::Operation& frozen);
 
   OperationWithCode::List codes;
   std::vector<boost::shared_ptr<aps::WorkOrder>> workOrders;
   std::map<std::string, boost::shared_ptr<aps::Solution>> solutions;
+  // The copies of the frozen operations, by id.
+  std::map<std::string, boost::shared_ptr<aps::Operation>> fixedCopies;
 };
 
 }  // namespace algorithm

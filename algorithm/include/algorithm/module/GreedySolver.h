@@ -38,8 +38,9 @@ namespace algorithm {
 //
 // The best plan replaces the context's only when it scores strictly better
 // than every plan the search started from, the current plan included, so
-// the module never makes a plan worse by its own measure. Frozen work stays
-// in every candidate. A run depends only on the plant and the settings:
+// the module never makes a plan worse by its own measure. Frozen work (the
+// resources' fixed timelines) is not re-planned and stays in every
+// candidate, so a commit can neither drop nor overlap it. A run depends only on the plant and the settings:
 // children are merged by member index, sorts are stable and every random
 // engine is seeded per run, so any number of workers commits the same plan.
 class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
@@ -73,6 +74,10 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // ("Positive") or successors ("Reverse") are all placed; empty when none.
   static OperationWithCode::Ptr selectAndPop(OperationWithCode::List& genes, aps::DirectionEnum::Type direction);
   void setSortStrategyForResource(OperationWithCode::List& genes) const;
+  // The sub-operations the search re-plans: all but those frozen on a
+  // resource's fixed timeline, which keep their place in every candidate.
+  static std::vector<aps::Operation*> movableSubOperations(const aps::ApsContext& context,
+                                                          std::vector<aps::Operation*>* frozen = nullptr);
   // What one crossover task hands to its round: its children best first,
   // only the better half of more than five.
   static void keepBestChildren(Population& children);
@@ -95,12 +100,17 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
 
   Population crossover(int member, std::uint64_t seed, const Population& population, ProgressBar& progress,
                        const aps::ApsContext& context, const KpiList& kpis) const;
-  void commit(aps::ApsContext* context, const SolutionWithValue& best) const;
+  void commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner);
   libkestrel::ThreadPool& pool() const;
 
   libkestrel::ThreadPool* pool_ = nullptr;
-  // The sub-operations of the run, whose fixed schedules decoded plans leave out.
-  std::set<const aps::Operation*> replanned_;
+  OperationWithCodeWrapper::FixedWork fixedWork_;
+  // What the last commit handed to the context and what it replaced.
+  struct Kept {
+    SolutionWithValue::Ptr winner;
+    std::vector<boost::shared_ptr<aps::Operation>> replaced;
+  };
+  Kept kept_;
   std::size_t subOperationCount_ = 0;
 };
 
