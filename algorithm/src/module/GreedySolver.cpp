@@ -203,7 +203,7 @@ void GreedySolver::setBind(objweave::Binder* binder, bool decoding) {
   (void)decoding;
 }
 
-libkestrel::ThreadPool& GreedySolver::pool() const { static libkestrel::ThreadPool one(1); return one; }
+libkestrel::ThreadPool& GreedySolver::pool() const { return pool_ ? *pool_ : aps::workerPool(); }
 
 void GreedySolver::setSortStrategyForResource(OperationWithCode::List& genes) const {
   for (const OperationWithCode::Ptr& gene : genes) gene->resourceStrategy = sortStrategyForResource;
