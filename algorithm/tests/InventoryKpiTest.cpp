@@ -132,14 +132,14 @@ TEST_F(InventoryKpi, SumsTheWaitsOfFinishedGoodsAlongEveryRoutingPath) {
   for (const KpiCase& c : cases) {
     const auto solutions = plan(c);
     const algorithm::KPICalculator4InventoryMin kpi;
-    EXPECT_DOUBLE_EQ(c.kpi, kpi.calculate({solutions})) << c.what;
+    EXPECT_DOUBLE_EQ(c.kpi, kpi.calculate({&solutions})) << c.what;
   }
   EXPECT_NEAR(-0.99972, -static_cast<double>(3599.0f / 3600.0f), 1e-5);
 
   // a head whose predecessor list exists but is empty still heads its routing
   const auto solutions = plan(cases[0]);
   steps_[0]->prevs = testfakes::listOf({});
-  EXPECT_DOUBLE_EQ(-1.5, algorithm::KPICalculator4InventoryMin().calculate({solutions}));
+  EXPECT_DOUBLE_EQ(-1.5, algorithm::KPICalculator4InventoryMin().calculate({&solutions}));
 }
 
 TEST(InventoryKpiSettings, IsCreatedByNameWithItsWeight) {
@@ -152,7 +152,7 @@ TEST(InventoryKpiSettings, IsCreatedByNameWithItsWeight) {
       calculators.createObj<algorithm::KPICalculator4Solution>("inventoryMinimization", Json::Value(), nullptr));
   EXPECT_EQ(1.0, plain->weight);
   const std::vector<boost::shared_ptr<aps::Solution>> none;
-  EXPECT_EQ(0.0, plain->calculate({none}));
+  EXPECT_EQ(0.0, plain->calculate({&none}));
 }
 
 }  // namespace

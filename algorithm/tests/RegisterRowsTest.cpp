@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
+#include "algorithm/kpi/solution/KPICalculators4Plan.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForPersonalOrDeviceUtilizationRate.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForProductionCycle.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForResidenceTime.h"
@@ -26,6 +27,7 @@
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ReverseModule.h"
@@ -146,7 +148,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", made<algorithm::AdjustModule>},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "greedySolver", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "greedySolver", made<algorithm::GreedySolver>},
     {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
@@ -250,10 +252,11 @@ const Row kSolverFamilies[] = {
     {"ResourceContinueConditionModules", resourceContinueLimits, "MaxQuantityLimit", made<algorithm::MaxQuantityLimit>},
     {"ResourceContinueConditionModules", resourceContinueLimits, "MaxOperationCountLimit",
      made<algorithm::MaxOperationCountLimit>},
-    {"KPIModules", kpiCalculators, "orderMaximizationWithoutDelay", kNotBuiltYet},
-    {"KPIModules", kpiCalculators, "resourceUtilizationMaxinize", kNotBuiltYet},
-    {"KPIModules", kpiCalculators, "leadTimeMinimization", kNotBuiltYet},
-    {"KPIModules", kpiCalculators, "minimizeIdleTime", kNotBuiltYet},
+    {"KPIModules", kpiCalculators, "orderMaximizationWithoutDelay", made<algorithm::KPICalculator4DueDateSatisfyMax>},
+    {"KPIModules", kpiCalculators, "resourceUtilizationMaxinize",
+     made<algorithm::KPICalculator4ResourceUtilizationMax>},
+    {"KPIModules", kpiCalculators, "leadTimeMinimization", made<algorithm::KPICalculator4LeadTimeMin>},
+    {"KPIModules", kpiCalculators, "minimizeIdleTime", made<algorithm::KPICalculator4MinimizeIdleTime>},
     {"KPIModules", kpiCalculators, "inventoryMinimization", made<algorithm::KPICalculator4InventoryMin>},
     {kEvaluation, evaluation, "evaluationFunctionForDueDate", kNotBuiltYet},
     {kEvaluation, evaluation, "evaluationFunctionForSwitchTask", kNotBuiltYet},

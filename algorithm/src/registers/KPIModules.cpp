@@ -1,13 +1,17 @@
 #include "algorithm/registers/KPIModules.h"
 
 #include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
+#include "algorithm/kpi/solution/KPICalculators4Plan.h"
 
 namespace algorithm {
 
-// rows, in this order: orderMaximizationWithoutDelay, resourceUtilizationMaxinize,
-// leadTimeMinimization, minimizeIdleTime (they come with the greedy solver's
-// calculators), then inventoryMinimization
-KPIModules::KPIModules() { regClass<KPICalculator4InventoryMin>("inventoryMinimization"); }
+KPIModules::KPIModules() {
+  regClass<KPICalculator4DueDateSatisfyMax>("orderMaximizationWithoutDelay");
+  regClass<KPICalculator4ResourceUtilizationMax>("resourceUtilizationMaxinize");
+  regClass<KPICalculator4LeadTimeMin>("leadTimeMinimization");
+  regClass<KPICalculator4MinimizeIdleTime>("minimizeIdleTime");
+  regClass<KPICalculator4InventoryMin>("inventoryMinimization");
+}
 
 KPIModules::~KPIModules() = default;
 

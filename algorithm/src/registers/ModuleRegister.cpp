@@ -11,6 +11,7 @@
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ReverseModule.h"
@@ -36,6 +37,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
+  registerClass<algorithm::GreedySolver>(aps::RegistersKey::MODULE, "greedySolver");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,

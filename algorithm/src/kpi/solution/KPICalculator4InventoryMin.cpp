@@ -38,7 +38,8 @@ void addWaits(const aps::Operation* current, std::set<const aps::Operation*>& pa
 
 double KPICalculator4InventoryMin::calculate(const Parameter& parameter) const {
   std::set<const aps::Operation*> operations;
-  for (const auto& solution : parameter.solutions) {
+  if (!parameter.solutions) return -0.0;
+  for (const auto& solution : *parameter.solutions) {
     if (!solution) continue;
     for (const aps::Schedule* schedule : solution->getAllSchedules()) {
       if (schedule && schedule->getOperation()) operations.insert(schedule->getOperation());

@@ -7,8 +7,11 @@
 #include "objweave/Object.h"
 
 namespace aps {
+class ApsContext;
+class Resource;
 class Solution;
-}
+class WorkOrder;
+}  // namespace aps
 
 namespace objweave {
 class Binder;
@@ -22,9 +25,17 @@ namespace algorithm {
 // several threads at once.
 class KPICalculator4Solution : public objweave::Object {
  public:
+  // Filled by the caller; nothing is owned. A calculator reads only the
+  // fields it needs, and a null one reads as empty.
   struct Parameter {
     // The plans of the candidate, one per resource.
-    const std::vector<boost::shared_ptr<aps::Solution>>& solutions;
+    const std::vector<boost::shared_ptr<aps::Solution>>* solutions = nullptr;
+    const std::vector<boost::shared_ptr<aps::Resource>>* resources = nullptr;
+    // Source of the planning window.
+    const aps::ApsContext* context = nullptr;
+    // The work orders whose operations the plan covers (the candidate's own
+    // copies).
+    const std::vector<boost::shared_ptr<aps::WorkOrder>>* workOrders = nullptr;
   };
 
   virtual double calculate(const Parameter& parameter) const = 0;

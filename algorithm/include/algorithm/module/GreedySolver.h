@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "algorithm/greedy/OperationWithCode.h"
+#include "algorithm/greedy/OperationWithCodeWrapper.h"
+#include "algorithm/greedy/SolutionWithValue.h"
+#include "algorithm/kpi/KPICalculator.h"
+#include "algorithm/kpi/solution/KPICalculator4Solution.h"
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/DirectionEnum.h"
+#include "kernel/strategy/CompareStrategy.h"
+#include "kernel/strategy/OperationCompareParameter.h"
+#include "libkestrel/module/ModuleProcessor.h"
+
+namespace libkestrel {
+class ThreadPool;
+}
+
+namespace objweave {
+class Binder;
+}
+
+namespace algorithm {
+
+// "greedySolver": improves a finished plan by a population search over
+// priority orders of the sub-operations. Each individual ranks every
+// sub-operation; decoding places private copies in rank order at their
+// earliest free time, and the plan is scored by the weighted KPIs of
+// "kpiTarget" (larger is better). Every round each member breeds with random
+// partners on the process-wide worker pool; the better half stays and
+// roulette picks fill up the population; the search stops after
+// "iteratorCount" rounds or when the best score stalls.
+//
+// The best plan replaces the context's only when it scores strictly better
+// than every plan the search started from, the current plan included, so
+// the module never makes a plan worse by its own measure. Frozen work (the
+// resources' fixed timelines) is not re-planned and stays in every
+// candidate, so a commit can neither drop nor overlap it. A run depends only on the plant and the settings:
+// children are merged by member index, sorts are stable and every random
+// engine is seeded per run, so any number of workers commits the same plan.
+class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  struct StopParam {
+    std::uint64_t iteratorCount = 10;
+    double kpiMinChange = 0.001;
+    // Each key defaults by itself: "iteratorCount" 10, "kpiMinChange" 0.0001.
+    void setBind(objweave::Binder* binder, bool decoding);
+  };
+  typedef KPICalculator<KPICalculator4Solution> KpiContainer;
+  typedef SolutionWithValue::KpiList KpiList;
+  typedef std::vector<SolutionWithValue::Ptr> Population;
+
+  GreedySolver();
+  ~GreedySolver() override;
+
+  void setBind(objweave::Binder* binder, bool decoding);
+  void processSpec(aps::ApsContext* context) override;
+
+  // The initial population, best first, at most "solutionCount" members:
+  // the current plan, its order re-decoded, and random orders.
+  Population genInitSolutions(aps::ApsContext* context);
+  // Decodes and scores; empty when the context has no resources.
+  SolutionWithValue::Ptr genSolutions(OperationWithCodeWrapper::Ptr individual, const aps::ApsContext& context,
+                                      const KpiList& kpis) const;
+  // Scores an individual already decoded; empty when it has no plans.
+  SolutionWithValue::Ptr getSolutions(const aps::ApsContext& context, OperationWithCodeWrapper::Ptr individual,
+                                      const KpiList& kpis) const;
+  // Removes and returns the first gene whose routing predecessors
+  // ("Positive") or successors ("Reverse") are all placed; empty when none.
+  static OperationWithCode::Ptr selectAndPop(OperationWithCode::List& genes, aps::DirectionEnum::Type direction);
+  void setSortStrategyForResource(OperationWithCode::List& genes) const;
+  // The sub-operations the search re-plans: all but those frozen on a
+  // resource's fixed timeline, which keep their place in every candidate.
+  static std::vector<aps::Operation*> movableSubOperations(const aps::ApsContext& context,
+                                                          std::vector<aps::Operation*>* frozen = nullptr);
+  // What one crossover task hands to its round: its children best first,
+  // only the better half of more than five.
+  static void keepBestChildren(Population& children);
+
+  // The rounds run on the process-wide pool unless a caller hands one of its
+  // own (null returns to the process-wide one); not owned.
+  void setThreadPool(libkestrel::ThreadPool* pool) { pool_ = pool; }
+
+  std::uint64_t solutionCount = 200;
+  std::uint64_t iteratorCount = 300;
+  StopParam stopParam;
+  std::uint64_t intersectCountForNode = 1;
+  bool intersectionTwo = true;
+  std::vector<boost::shared_ptr<aps::CompareStrategy<aps::OperationCompareParameter>>> initOperationCompares;
+  boost::shared_ptr<KpiContainer> kpiTarget;
+  boost::shared_ptr<OperationWithCode::ResourceComparator> sortStrategyForResource;
+
+ private:
+  class ProgressBar;
+
+  Population crossover(int member, std::uint64_t seed, const Population& population, ProgressBar& progress,
+                       const aps::ApsContext& context, const KpiList& kpis) const;
+  void commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner);
+  libkestrel::ThreadPool& pool() const;
+
+  libkestrel::ThreadPool* pool_ = nullptr;
+  OperationWithCodeWrapper::FixedWork fixedWork_;
+  // What the last commit handed to the context and what it replaced.
+  struct Kept {
+    SolutionWithValue::Ptr winner;
+    std::vector<boost::shared_ptr<aps::Operation>> replaced;
+  };
+  Kept kept_;
+  std::size_t subOperationCount_ = 0;
+};
+
+// A comparator holding the one resource strategy "lastScheduled".
+boost::shared_ptr<OperationWithCode::ResourceComparator> generateResourceStrategy();
+
+}  // namespace algorithm

@@ -1,0 +1,117 @@
+#include "algorithm/greedy/OperationWithCodeWrapper.h"
+
+#include <boost/make_shared.hpp>
+
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/Schedule.h"
+#include "kernel/obj/Solution.h"
+#include "kernel/obj/WorkOrder.h"
+
+namespace algorithm {
+
+void OperationWithCodeWrapper::relink(const boost::shared_ptr<std::vector<aps::Operation*>>& links,
+                                      const std::map<std::string, boost::shared_ptr<aps::Operation>>& copies) {
+  if (!links) return;
+  for (aps::Operation*& linked : *links) {
+    if (!linked) continue;
+    const auto found = copies.find(linked->getId());
+    if (found != copies.end()) linked = found->second.get();
+  }
+}
+
+OperationWithCodeWrapper::OperationWithCodeWrapper(const std::vector<boost::shared_ptr<aps::Resource>>& resources,
+                                                   const FixedWork* fixed) {
+  const std::set<const aps::Operation*>* replanned = fixed ? &fixed->replanned : nullptr;
+  for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    const boost::shared_ptr<aps::Solution> plan = aps::TBQ_SharedNew<aps::Solution>(resource.get(), true);
+    if (replanned && !replanned->empty()) {
+      const std::vector<aps::Schedule*> fixed = plan->getAllSchedules();
+      for (aps::Schedule* schedule : fixed) {
+        if (schedule && schedule->getOperation() && replanned->count(schedule->getOperation())) {
+          plan->removeSchedule(schedule, false);
+        }
+      }
+    }
+    solutions[resource->resourceId] = plan;
+  }
+}
+
+OperationWithCodeWrapper::Ptr OperationWithCodeWrapper::clone(const OperationWithCode::List& genes,
+                                                            const aps::ApsContext& context, bool cloneGenes,
+                                                            const FixedWork* fixed) {
+  void* chunk = aps::ObjectPool<OperationWithCodeWrapper>::malloc();
+  OperationWithCodeWrapper* made = nullptr;
+  try {
+    made = ::new (chunk) OperationWithCodeWrapper(context.resources, fixed);
+  } catch (...) {
+    aps::ObjectPool<OperationWithCodeWrapper>::discard(chunk);
+    throw;
+  }
+  Ptr individual(made);
+  individual->codes = cloneGenes ? OperationWithCode::cloneAll(genes) : genes;
+
+  std::map<std::string, boost::shared_ptr<aps::Operation>> copies;
+  std::map<std::string, boost::shared_ptr<aps::PlanUnit>> units;
+  std::map<std::string, boost::shared_ptr<aps::WorkOrder>> orders;
+  for (const OperationWithCode::Ptr& gene : individual->codes) {
+    const boost::shared_ptr<aps::Operation> copy = gene->operation->clone(individual->solutions, false);
+    gene->operation = copy;
+    copies[copy->getId()] = copy;
+    const boost::shared_ptr<aps::PlanUnit> unit = copy->getPlanUnit();
+    if (!unit) continue;
+    boost::shared_ptr<aps::PlanUnit>& unitCopy = units[unit->id];
+    if (!unitCopy) {
+      const boost::shared_ptr<aps::WorkOrder> order = unit->getWorkOrder();
+      if (!order) continue;
+      boost::shared_ptr<aps::WorkOrder>& orderCopy = orders[order->id];
+      if (!orderCopy) {
+        orderCopy = aps::TBQ_SharedNew<aps::WorkOrder>(*order);
+        individual->workOrders.push_back(orderCopy);
+      }
+      unitCopy = aps::TBQ_SharedNew<aps::PlanUnit>(*unit);
+      orderCopy->replacePU(unitCopy);
+    }
+    unitCopy->replaceOperation(copy);
+    copy->setPlanUnit(unitCopy);
+  }
+  if (fixed) {
+    for (aps::Operation* frozen : fixed->frozen) individual->holdCopyOf(*frozen);
+    for (const auto& entry : individual->fixedCopies) copies.emplace(entry.first, entry.second);
+  }
+  for (const auto& entry : copies) {
+    relink(entry.second->getPrev4Routing(), copies);
+    relink(entry.second->getNext4Routing(), copies);
+  }
+  return individual;
+}
+
+void OperationWithCodeWrapper::holdCopyOf(aps::Operation& frozen) {
+  const boost::shared_ptr<aps::OperationSchedule> original = frozen.getSchedule();
+  if (!original) return;
+  const boost::shared_ptr<aps::Operation> copy = frozen.clone(solutions, true);
+  const boost::shared_ptr<aps::OperationSchedule> placed = copy->getSchedule();
+  if (!placed) return;
+  for (const auto& plan : solutions) {
+    // The fixed timeline lists the original and its pieces; the copy takes
+    // their place.
+    std::vector<aps::Schedule*> listed;
+    for (aps::Schedule* schedule : plan.second->getAllSchedules()) {
+      if (schedule && schedule->getOperation() == &frozen) listed.push_back(schedule);
+    }
+    if (listed.empty()) continue;
+    for (aps::Schedule* schedule : listed) plan.second->removeSchedule(schedule, false);
+    // Recorded on the placement itself, as the original's is, so that the
+    // operations behind it find it placed.
+    aps::Resource* resource = plan.second->getResource();
+    if (plan.second->addSchedule(placed.get(), false) && !placed->aps::Schedule::getAssignedResources().count(resource)) {
+      placed->aps::Schedule::assign2Resource(resource);
+    }
+  }
+  fixedCopies[copy->getId()] = copy;
+}
+
+}  // namespace algorithm

@@ -1,0 +1,590 @@
+#include "algorithm/module/GreedySolver.h"
+
+#include <algorithm>
+#include <future>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include <boost/make_shared.hpp>
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/uniform_int_distribution.hpp>
+#include <boost/random/uniform_real_distribution.hpp>
+#include <json/value.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "algorithm/greedy/RankExchange.h"
+#include "algorithm/module/ProgressDisplay.h"
+#include "algorithm/strategy/DefaultAssignStrategy.h"
+#include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/Schedule.h"
+#include "kernel/obj/Solution.h"
+#include "kernel/strategy/ResourceCompareStrategy.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
+#include "kernel/utility/WorkerPool.h"
+#include "libkestrel/utility/ThreadPool.h"
+#include "objweave/objweave.h"
+
+namespace algorithm {
+
+namespace {
+
+log4cplus::Logger greedyLog() { return log4cplus::Logger::getRoot(); }
+
+// "(" each entry "," ")," for the first eleven members.
+std::string greedyFormatPopulation(const GreedySolver::Population& population) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < population.size() && i < 11; ++i) {
+    text << "(";
+    for (const double value : population[i]->values) text << value << ",";
+    text << "),";
+  }
+  return text.str();
+}
+
+void greedySortBestFirst(GreedySolver::Population& population) {
+  std::stable_sort(population.begin(), population.end(),
+                   [](const SolutionWithValue::Ptr& a, const SolutionWithValue::Ptr& b) {
+                     return SolutionWithValue::compareMoreWithValue(a, b);
+                   });
+}
+
+// Placed: a resource is recorded for the placement or one of its pieces
+// (frozen work records it on the placement only).
+bool greedyPlaced(const aps::Operation* operation) {
+  const aps::OperationSchedule* schedule = operation->getSchedule().get();
+  return schedule &&
+         (!schedule->getAssignedResources().empty() || !schedule->aps::Schedule::getAssignedResources().empty());
+}
+
+const std::vector<std::string>& greedyInitCompareNames() {
+  static const std::vector<std::string> names{
+      "dueDateForWorkOrder",     "earliestStartForWorkOrder", "priorityForWorkOrder",
+      "receiveDateForWorkOrder", "urgencyForWorkOrder",       "leftCountForOperation",
+      "leftProcessDurForOperation", "latestEndForOperation", "earlistStartForOperation",
+      "spareTimeForWorkOrder",   "minSlakeTimeForWorkOrder",  "leftDurForWorkOrder",
+      "quantityForWorkOrder"};
+  return names;
+}
+
+// Roulette weights over the next generation, as running sums.
+std::vector<double> greedyRouletteSums(const GreedySolver::Population& next) {
+  std::vector<double> weights;
+  for (const SolutionWithValue::Ptr& plan : next) weights.push_back(plan->value);
+  if (weights.size() == 1) {
+    weights[0] = 1.0;
+  } else {
+    double total = 0.0;
+    for (const double w : weights) total += w;
+    if (total < 0.0) {
+      double again = 0.0;
+      for (double& w : weights) {
+        w = (total - w) / total;
+        again += w;
+      }
+      for (double& w : weights) w /= again;
+    } else {
+      for (double& w : weights) w /= total;
+    }
+  }
+  double running = 0.0;
+  for (double& w : weights) {
+    running += w;
+    w = running;
+  }
+  return weights;
+}
+
+}  // namespace
+
+// The round's bar, advanced by every task; one advance at a time.
+class GreedySolver::ProgressBar {
+ public:
+  explicit ProgressBar(std::size_t expected) : display_(expected, std::cout) {}
+  void advance() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    display_.advance();
+  }
+  void finish() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    display_.finish();
+  }
+
+ private:
+  std::mutex mutex_;
+  ProgressDisplay display_;
+};
+
+void GreedySolver::StopParam::setBind(objweave::Binder* binder, bool) {
+  const std::uint64_t rounds = 10;
+  const double change = 0.0001;
+  binder->bind("iteratorCount", iteratorCount, &rounds);
+  binder->bind("kpiMinChange", kpiMinChange, &change);
+}
+
+GreedySolver::GreedySolver() = default;
+GreedySolver::~GreedySolver() = default;
+
+boost::shared_ptr<OperationWithCode::ResourceComparator> generateResourceStrategy() {
+  const boost::shared_ptr<OperationWithCode::ResourceComparator> comparator =
+      aps::TBQ_SharedNew<OperationWithCode::ResourceComparator>();
+  Json::Value settings(Json::objectValue);
+  settings["lastScheduled"] = Json::Value(Json::objectValue);
+  comparator->strategies.push_back(
+      aps::RegistersManager::createObj<boost::shared_ptr<aps::ResourceCompareStrategy>, std::map<std::string, int>>(
+          aps::RegistersKey::RESOURCE_COMPARE, settings, nullptr));
+  return comparator;
+}
+
+void GreedySolver::setBind(objweave::Binder* binder, bool decoding) {
+  const std::uint64_t two = 2;
+  binder->bind("solutionCount", solutionCount, &two);
+  binder->bind("iteratorCount", iteratorCount, &two);
+
+  const bool reading = dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp()) != nullptr;
+  if (reading) kpiTarget.reset();
+  binder->bind("kpiTarget", kpiTarget);
+  std::string target = "leadTimeMinimization";
+  const std::string defaultTarget = target;
+  binder->bind("target", target, &defaultTarget);
+  if (reading && !kpiTarget) {
+    // The solver's own "calculators", by default the one named by "target".
+    Json::Value calculators(Json::arrayValue);
+    Json::Value one(Json::objectValue);
+    one[target] = Json::Value(Json::objectValue);
+    calculators.append(one);
+    const boost::shared_ptr<KpiContainer> own = boost::make_shared<KpiContainer>();
+    boost::shared_ptr<objweave::BinderImpBase::Backup> scope =
+        binder->getBinderImp()->regClassRegisterWithAutoRollBack(&aps::Singleton<KPIModules>::instance());
+    binder->bindDynamicTypeImp("calculators", own->calculators, &calculators);
+    kpiTarget = own;
+  }
+
+  boost::shared_ptr<StopParam> stop;
+  if (!reading) stop = boost::make_shared<StopParam>(stopParam);
+  binder->bind("stopParam", stop);
+  if (reading) stopParam = stop ? *stop : StopParam();
+
+  const std::uint64_t draws = 10;
+  binder->bind("intersectCountForNode", intersectCountForNode, &draws);
+  const bool twoCuts = intersectionTwo;
+  binder->bind("intersectionTwo", intersectionTwo, &twoCuts);
+
+  if (reading) sortStrategyForResource.reset();
+  binder->bind("sortStrategyForResource", sortStrategyForResource);
+  if (reading && !sortStrategyForResource) sortStrategyForResource = generateResourceStrategy();
+
+  boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
+  if (binder->getBinderImp()) {
+    scope = binder->getBinderImp()->regClassRegisterWithAutoRollBack(
+        &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::OPERATION_COMPARE));
+  }
+  Json::Value compares(Json::arrayValue);
+  for (const std::string& name : greedyInitCompareNames()) {
+    Json::Value one(Json::objectValue);
+    one[name] = Json::Value(Json::objectValue);
+    compares.append(one);
+  }
+  if (reading) initOperationCompares.clear();
+  binder->bindDynamicTypeImp("initOperationCompares", initOperationCompares, &compares);
+  (void)decoding;
+}
+
+libkestrel::ThreadPool& GreedySolver::pool() const { return pool_ ? *pool_ : aps::workerPool(); }
+
+void GreedySolver::setSortStrategyForResource(OperationWithCode::List& genes) const {
+  for (const OperationWithCode::Ptr& gene : genes) gene->resourceStrategy = sortStrategyForResource;
+}
+
+OperationWithCode::Ptr GreedySolver::selectAndPop(OperationWithCode::List& genes, aps::DirectionEnum::Type direction) {
+  for (auto it = genes.begin(); it != genes.end(); ++it) {
+    const aps::Operation* operation = (*it)->operation.get();
+    const auto& links =
+        direction == aps::DirectionEnum::Positive ? operation->getPrev4Routing() : operation->getNext4Routing();
+    bool ready = true;
+    if (links) {
+      for (const aps::Operation* linked : *links) {
+        if (linked && !greedyPlaced(linked)) {
+          ready = false;
+          break;
+        }
+      }
+    }
+    if (!ready) continue;
+    OperationWithCode::Ptr gene = *it;
+    genes.erase(it);
+    return gene;
+  }
+  return OperationWithCode::Ptr();
+}
+
+SolutionWithValue::Ptr GreedySolver::getSolutions(const aps::ApsContext& context,
+                                                  OperationWithCodeWrapper::Ptr individual,
+                                                  const KpiList& kpis) const {
+  if (!individual || individual->solutions.empty()) return SolutionWithValue::Ptr();
+  const SolutionWithValue::Ptr scored = aps::TBQ_SharedNew<SolutionWithValue>();
+  for (const auto& entry : individual->solutions) scored->solutions.push_back(entry.second);
+  scored->individual = std::move(individual);
+  KPICalculator4Solution::Parameter parameter;
+  parameter.solutions = &scored->solutions;
+  parameter.resources = &context.resources;
+  parameter.context = &context;
+  parameter.workOrders = &scored->individual->workOrders;
+  double sum = 0.0;
+  for (const boost::shared_ptr<KPICalculator4Solution>& kpi : kpis) {
+    if (kpi) sum += kpi->calculate(parameter) * kpi->weight;
+  }
+  scored->values.push_back(sum);
+  return scored;
+}
+
+SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr individual,
+                                                  const aps::ApsContext& context, const KpiList& kpis) const {
+  if (context.resources.empty() || !individual) return SolutionWithValue::Ptr();
+  const auto direction = boost::make_shared<aps::DirectionEnum::Type>(aps::DirectionEnum::Positive);
+  const boost::shared_ptr<aps::OperationAssignStrategy> strategy = boost::make_shared<DefaultAssignStrategy>(
+      aps::TBQ_SharedNew<OperationAssignStrategy4FreeTime>(direction));
+  const boost::shared_ptr<aps::OperationAssignHelperWithoutSplit> helper =
+      boost::make_shared<aps::OperationAssignHelperWithoutSplit>();
+
+  OperationWithCode::List order = individual->codes;
+  std::stable_sort(order.begin(), order.end(), [](const OperationWithCode::Ptr& a, const OperationWithCode::Ptr& b) {
+    return a->priority < b->priority;
+  });
+  unsigned long position = 0;
+  while (const OperationWithCode::Ptr gene = selectAndPop(order, aps::DirectionEnum::Positive)) {
+    aps::Operation* operation = gene->operation.get();
+    operation->setAssignedIndex(++position);
+    helper->init(gene->resourceStrategy, strategy);
+    Json::Value reasons(Json::arrayValue);
+    aps::IOperationAssignHelper::Parameter request(operation, context.beginTime(), context.endTime(), nullptr);
+    request.failedReasons = &reasons;
+    if (!helper->assign(request)) operation->setFailedReason(reasons);
+  }
+  return getSolutions(context, std::move(individual), kpis);
+}
+
+std::vector<aps::Operation*> GreedySolver::movableSubOperations(const aps::ApsContext& context,
+                                                                std::vector<aps::Operation*>* frozenOut) {
+  std::set<const aps::Operation*> frozen;
+  for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
+    if (!resource) continue;
+    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
+      if (schedule && schedule->getOperation()) frozen.insert(schedule->getOperation());
+    }
+  }
+  std::vector<aps::Operation*> movable;
+  if (frozenOut) frozenOut->clear();
+  for (aps::Operation* operation : context.getSubOperations()) {
+    if (!frozen.count(operation)) {
+      movable.push_back(operation);
+    } else if (frozenOut) {
+      frozenOut->push_back(operation);
+    }
+  }
+  return movable;
+}
+
+GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context) {
+  std::vector<aps::Operation*> operations = movableSubOperations(*context, &fixedWork_.frozen);
+  fixedWork_.replanned = std::set<const aps::Operation*>(operations.begin(), operations.end());
+  subOperationCount_ = operations.size();
+  const KpiList kpis = kpiTarget ? kpiTarget->calculators : KpiList();
+
+  // A sub-operation without a schedule sorts last.
+  std::stable_sort(operations.begin(), operations.end(), [](const aps::Operation* a, const aps::Operation* b) {
+    if (!a->getSchedule() || !b->getSchedule()) return a->getSchedule() && !b->getSchedule();
+    return a->getSchedule()->beginTime() < b->getSchedule()->beginTime();
+  });
+  OperationWithCode::List base;
+  std::map<std::string, std::size_t> positionOf;
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    const OperationWithCode::Ptr gene = aps::TBQ_SharedNew<OperationWithCode>();
+    gene->operation = operations[i]->shared_from_this();
+    gene->priority = static_cast<int>(i);
+    positionOf[operations[i]->getId()] = i;
+    base.push_back(gene);
+  }
+
+  Population members;
+  {
+    OperationWithCodeWrapper::Ptr current = OperationWithCodeWrapper::clone(base, *context, true, &fixedWork_);
+    for (const OperationWithCode::Ptr& gene : current->codes) {
+      gene->operation->setSchedule(gene->operation->getOrignalSchedule());
+    }
+    for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+      current->solutions[resource->resourceId] = resource->getCurentSolution();
+    }
+    const SolutionWithValue::Ptr scored = getSolutions(*context, std::move(current), kpis);
+    if (!scored) {
+      LOG4CPLUS_INFO(greedyLog(), "no initial solutions");
+    } else {
+      members.push_back(scored);
+      LOG4CPLUS_INFO(greedyLog(), "initial solution kpi is:" << toString(scored->values));
+    }
+  }
+  {
+    OperationWithCodeWrapper::Ptr again = OperationWithCodeWrapper::clone(base, *context, true, &fixedWork_);
+    setSortStrategyForResource(again->codes);
+    if (const SolutionWithValue::Ptr scored = genSolutions(std::move(again), *context, kpis)) members.push_back(scored);
+  }
+
+  LOG4CPLUS_INFO(greedyLog(), "start run init solution generator with random!");
+  // The orders are drawn here in sequence; decoding them is independent, so
+  // it runs on the pool and each result lands at its draw's place.
+  boost::random::mt19937 engine(66666);
+  std::vector<std::vector<int>> ranks(solutionCount);
+  for (std::vector<int>& rank : ranks) {
+    std::vector<aps::Operation*> shuffled = operations;
+    for (std::size_t i = 1; i < shuffled.size(); ++i) {
+      boost::random::uniform_int_distribution<int> pick(0, static_cast<int>(i));
+      const std::size_t j = static_cast<std::size_t>(pick(engine));
+      if (j != i) std::swap(shuffled[i], shuffled[j]);
+    }
+    rank.assign(base.size(), 0);
+    for (std::size_t p = 0; p < shuffled.size(); ++p) rank[positionOf[shuffled[p]->getId()]] = static_cast<int>(p);
+  }
+  ProgressBar progress(solutionCount);
+  Population drawn(solutionCount);
+  std::vector<std::future<void>> tasks;
+  for (std::size_t k = 0; k < ranks.size(); ++k) {
+    tasks.push_back(pool().commit([this, k, &ranks, &base, context, &kpis, &drawn, &progress] {
+      OperationWithCodeWrapper::Ptr individual = OperationWithCodeWrapper::clone(base, *context, true, &fixedWork_);
+      for (std::size_t p = 0; p < individual->codes.size(); ++p) individual->codes[p]->priority = ranks[k][p];
+      drawn[k] = genSolutions(std::move(individual), *context, kpis);
+      progress.advance();
+    }));
+  }
+  pool().waitAll();
+  for (std::future<void>& task : tasks) task.get();
+  progress.finish();
+  for (const SolutionWithValue::Ptr& scored : drawn) {
+    if (scored) members.push_back(scored);
+  }
+  LOG4CPLUS_INFO(greedyLog(),
+                 "finish run init solution generator with random solution count is:" << members.size() << "!");
+
+  greedySortBestFirst(members);
+  std::ostringstream firsts;
+  for (const SolutionWithValue::Ptr& member : members) firsts << member->values.front() << ",";
+  LOG4CPLUS_INFO(greedyLog(), "initial solutions kpis:" << firsts.str());
+  if (members.size() > solutionCount) members.resize(solutionCount);
+  return members;
+}
+
+GreedySolver::Population GreedySolver::crossover(int member, std::uint64_t seed, const Population& population,
+                                                 ProgressBar& progress, const aps::ApsContext& context,
+                                                 const KpiList& kpis) const {
+  Population children;
+  boost::random::mt19937 engine(static_cast<std::uint32_t>(seed));
+  boost::random::uniform_int_distribution<int> partners(0, static_cast<int>(population.size()) - 1);
+  const int n = static_cast<int>(subOperationCount_);
+  boost::random::uniform_int_distribution<int> cuts(0, std::max(n - 1, 0));
+  std::unordered_set<int> used;
+  for (std::uint64_t draw = 0; draw < intersectCountForNode; ++draw) {
+    progress.advance();
+    const int partner = partners(engine);
+    if (partner == member || !used.insert(partner).second) continue;
+    OperationWithCode::List a = OperationWithCode::cloneAll(population[member]->individual->codes);
+    OperationWithCode::List b = OperationWithCode::cloneAll(population[partner]->individual->codes);
+    const int first = cuts(engine);
+    if (!intersectionTwo) {
+      algorithm::swap(a.begin() + first, a.end(), b.begin() + first, b.end());
+      algorithm::swap(b.begin(), b.begin() + first, a.begin(), a.begin() + first);
+    } else {
+      // Two different cuts need two sub-operations; fewer make no child.
+      if (n < 2) continue;
+      int second = cuts(engine);
+      while (second == first) second = cuts(engine);
+      const int lo = std::min(first, second);
+      const int hi = std::max(first, second);
+      swap1(a.begin() + hi, a.end(), b.begin() + hi, b.end());
+      swap1(b.begin() + lo, b.begin() + hi, a.begin() + lo, a.begin() + hi);
+    }
+    for (OperationWithCode::List* genes : {&a, &b}) {
+      if (const SolutionWithValue::Ptr child =
+              genSolutions(OperationWithCodeWrapper::clone(*genes, context, false, &fixedWork_), context, kpis)) {
+        children.push_back(child);
+      }
+    }
+  }
+  keepBestChildren(children);
+  return children;
+}
+
+void GreedySolver::keepBestChildren(Population& children) {
+  greedySortBestFirst(children);
+  if (children.size() > 5) children.resize(children.size() / 2);
+}
+
+void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner) {
+  const SolutionWithValue& best = *winner;
+  std::map<std::string, boost::shared_ptr<aps::Solution>> committed;
+  for (const boost::shared_ptr<aps::Solution>& plan : best.solutions) {
+    aps::Resource* resource = plan->getResource();
+    if (!resource) continue;
+    resource->setCurentSolution(plan);
+    committed[resource->resourceId] = plan;
+  }
+  // Frozen parts stay the context's own: the committed plans take them back
+  // in place of the candidate's copies, and the links between them and the
+  // re-planned copies are made to meet.
+  std::map<std::string, boost::shared_ptr<aps::Operation>> replannedById;
+  for (const OperationWithCode::Ptr& gene : best.individual->codes) replannedById[gene->operation->getId()] = gene->operation;
+  for (aps::Operation* frozen : fixedWork_.frozen) {
+    const auto copy = best.individual->fixedCopies.find(frozen->getId());
+    if (copy == best.individual->fixedCopies.end()) continue;
+    OperationWithCodeWrapper::relink(frozen->getPrev4Routing(), replannedById);
+    OperationWithCodeWrapper::relink(frozen->getNext4Routing(), replannedById);
+    const std::map<std::string, boost::shared_ptr<aps::Operation>> original{{frozen->getId(), frozen->shared_from_this()}};
+    for (const auto& entry : replannedById) {
+      OperationWithCodeWrapper::relink(entry.second->getPrev4Routing(), original);
+      OperationWithCodeWrapper::relink(entry.second->getNext4Routing(), original);
+    }
+    aps::OperationSchedule* placedCopy = copy->second->getSchedule().get();
+    for (const boost::shared_ptr<aps::Solution>& plan : best.solutions) {
+      if (placedCopy && plan->removeSchedule(placedCopy, false)) {
+        plan->addSchedule(frozen->getSchedule().get(), false);
+      }
+    }
+  }
+  std::map<std::string, std::vector<boost::shared_ptr<aps::Operation>>> parts;
+  for (aps::Operation* operation : context->getOperations()) {
+    for (const boost::shared_ptr<aps::Operation>& part : operation->getSplittedOperations()) {
+      if (part && !fixedWork_.replanned.count(part.get())) parts[operation->getId()].push_back(part);
+    }
+  }
+  for (const OperationWithCode::Ptr& gene : best.individual->codes) {
+    const boost::shared_ptr<std::string>& parent = gene->operation->getParentOperation();
+    if (parent) parts[*parent].push_back(gene->operation);
+  }
+  // The committed copies refer to the candidate's work order and plan unit
+  // copies, and records elsewhere (fixed schedules, links the search did not
+  // copy) may still name the parts they replace: both stay alive with the
+  // module.
+  kept_.winner = winner;
+  for (aps::Operation* operation : context->getOperations()) {
+    const auto& replaced = operation->getSplittedOperations();
+    kept_.replaced.insert(kept_.replaced.end(), replaced.begin(), replaced.end());
+  }
+  for (aps::Operation* operation : context->getOperations()) {
+    const auto found = parts.find(operation->getId());
+    if (found != parts.end()) {
+      operation->setSplittedOperations(found->second, false);
+    } else {
+      operation->setSplittedOperations({}, true);
+    }
+    // A candidate whose resource the plan does not hold keeps its plan.
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getAllCandidateResources()) {
+      const boost::shared_ptr<aps::Resource> resource = candidate ? candidate->resource() : nullptr;
+      if (!resource) continue;
+      const auto plan = committed.find(resource->resourceId);
+      if (plan != committed.end()) candidate->setSolution(plan->second);
+    }
+  }
+}
+
+void GreedySolver::processSpec(aps::ApsContext* context) {
+  context->clearSubOperations();
+  if (movableSubOperations(*context).empty()) {
+    LOG4CPLUS_ERROR(greedyLog(), "error for no operations!");
+    return;
+  }
+  Population population = genInitSolutions(context);
+  if (population.empty()) {
+    LOG4CPLUS_ERROR(greedyLog(), "error for no initial solutions!");
+    return;
+  }
+  LOG4CPLUS_INFO(greedyLog(), "initial kpis:" << greedyFormatPopulation(population));
+
+  const KpiList kpis = kpiTarget ? kpiTarget->calculators : KpiList();
+  const std::vector<double> initialBest = population.front()->values;
+  std::vector<double> best = initialBest;
+  std::uint64_t stalls = 0;
+  boost::random::mt19937 roulette(0);
+  boost::random::uniform_real_distribution<double> unit(0.0, 1.0);
+
+  for (std::uint64_t round = 0; round < iteratorCount; ++round) {
+    LOG4CPLUS_INFO(greedyLog(), "current solutions max KPI is:" << toString(best) << " need "
+                                                                 << population.size() * intersectCountForNode
+                                                                 << " rounds!");
+    Population next = population;
+    next.reserve(population.size() * (1 + 2 * intersectCountForNode));
+    std::vector<Population> delivered(population.size());
+    std::shared_mutex deliveryLock;
+    ProgressBar progress(population.size() * intersectCountForNode);
+    std::vector<std::future<void>> tasks;
+    for (std::size_t i = 0; i < population.size(); ++i) {
+      const std::uint64_t seed = (round + 1) * (i + 1);
+      tasks.push_back(pool().commit([this, i, seed, &population, &progress, context, &kpis, &delivered,
+                                     &deliveryLock] {
+        Population children = crossover(static_cast<int>(i), seed, population, progress, *context, kpis);
+        std::unique_lock<std::shared_mutex> lock(deliveryLock);
+        delivered[i] = std::move(children);
+      }));
+    }
+    LOG4CPLUS_INFO(greedyLog(), "wait threads!");
+    pool().waitAll();
+    for (std::future<void>& task : tasks) task.get();
+    progress.finish();
+    for (const Population& children : delivered) next.insert(next.end(), children.begin(), children.end());
+    LOG4CPLUS_INFO(greedyLog(), "current round:" << round << " finished! solutions count:" << next.size());
+
+    greedySortBestFirst(next);
+    const std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(solutionCount * 0.5), next.size());
+    population.assign(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(keep));
+    SolutionWithValue::normalization(kpis, next);
+    if (keep < solutionCount && !next.empty()) {
+      const std::vector<double> sums = greedyRouletteSums(next);
+      for (std::size_t pick = keep; pick < solutionCount; ++pick) {
+        const double r = unit(roulette);
+        std::size_t chosen = next.size() - 1;  // a draw past the total takes the last
+        for (std::size_t j = 0; j < sums.size(); ++j) {
+          if (sums[j] > r) {
+            chosen = j;
+            break;
+          }
+        }
+        population.push_back(next[chosen]);
+      }
+    }
+    greedySortBestFirst(population);
+    if (population.empty()) break;
+
+    double change = 0.0;
+    const std::vector<double>& first = population.front()->values;
+    for (std::size_t k = 0; k < first.size() && k < best.size(); ++k) {
+      if (first[k] == best[k]) continue;
+      change = best[k] == 0.0 ? first[k] - best[k] : (first[k] - best[k]) / std::abs(best[k]);
+      break;
+    }
+    LOG4CPLUS_INFO(greedyLog(), "current kpis:" << greedyFormatPopulation(population));
+    // A change that is not a number counts as a stall.
+    if (!(change >= stopParam.kpiMinChange)) {
+      if (++stalls >= stopParam.iteratorCount) break;
+    } else {
+      best = first;
+      stalls = 0;
+    }
+  }
+
+  if (population.empty()) return;
+  const SolutionWithValue::Ptr& winner = population.front();
+  if (!SolutionWithValue::compareMoreWithValue(winner->values, initialBest)) return;
+  commit(context, winner);
+}
+
+}  // namespace algorithm
