@@ -4,6 +4,7 @@
 
 #include "algorithm/rule/UsabilityRule4Line.h"
 #include "kernel/manager/ValidatorMgr.h"
+#include "libkestrel/xrule/RuleValidator.h"
 
 namespace algorithm {
 
