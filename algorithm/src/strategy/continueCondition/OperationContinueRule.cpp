@@ -27,19 +27,25 @@ double continueValueOf(const OperationCompareValueBase& rule, const aps::Operati
   return rule.getValue(pair);
 }
 
+// The plan of the placement's main candidate; null when either is missing.
+const aps::Solution* continueRulePlanOf(const aps::OperationSchedule* schedule) {
+  if (!schedule || !schedule->getCandidateResources()) return nullptr;
+  const aps::OperationSchedule::Candidate& main = schedule->mainResource();
+  return main ? main->getSolution().get() : nullptr;
+}
+
 }  // namespace
 
 aps::Operation* OperationContinueRule::getMainResourceLastOperation(const aps::OperationSchedule* schedule) const {
-  if (!schedule || !schedule->getCandidateResources()) return nullptr;
-  const aps::OperationSchedule::Candidate& main = schedule->mainResource();
-  if (!main || !main->getSolution()) return nullptr;
-  const std::vector<aps::Schedule*>& placed = main->getSolution()->getAllSchedules();
+  const aps::Solution* plan = continueRulePlanOf(schedule);
+  if (!plan) return nullptr;
+  const std::vector<aps::Schedule*>& placed = plan->getAllSchedules();
   if (placed.empty() || !placed.back()) return nullptr;
   return placed.back()->getOperation();
 }
 
 int OperationContinueRule::compare(const aps::ScheduleComparatorParameter& parameter) const {
-  if (!parameter.first || !parameter.second) return kContinueEqual;
+  if (!continueRulePlanOf(parameter.first) || !continueRulePlanOf(parameter.second)) return kContinueEqual;
   const aps::Operation* lastOfFirst = getMainResourceLastOperation(parameter.first);
   const aps::Operation* lastOfSecond = getMainResourceLastOperation(parameter.second);
   if (!lastOfFirst) return kContinueEqual;
@@ -58,7 +64,6 @@ int OperationContinueRule::compare(const aps::ScheduleComparatorParameter& param
 }
 
 int OperationContinueRule::continueCompare(const aps::ScheduleComparatorParameter& parameter) const {
-  if (!parameter.first || !parameter.second) return kContinueEqual;
   const aps::Operation* lastOfFirst = getMainResourceLastOperation(parameter.first);
   const aps::Operation* lastOfSecond = getMainResourceLastOperation(parameter.second);
   if (!lastOfFirst || !lastOfSecond) return kContinueEqual;
