@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include <boost/make_shared.hpp>
+#include <json/value.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
@@ -14,6 +15,7 @@
 #include "algorithm/strategy/continueCondition/ResourceContinueRules.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/AssignedResources.h"
+#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -94,11 +96,21 @@ ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
       assigned.toolResources.insert(resource);
     }
   }
-  const aps::IOperationAssignHelper::Parameter request(operation, parameter->beginTime, parameter->endTime,
-                                                       resource ? &assigned : nullptr);
+  aps::IOperationAssignHelper::Parameter request(operation, parameter->beginTime, parameter->endTime,
+                                                 resource ? &assigned : nullptr);
+  Json::Value reasons(Json::arrayValue);
+  request.failedReasons = &reasons;
   const aps::IOperationAssignHelper::BestSchedule found = genHelper(parameter)->genMostSuitableSchedule(request);
-  if (!found.schedule) return SchedulePtr();
+  if (!found.schedule) {
+    // The operation stays unplaced unless a later step places it; it keeps
+    // why, as with every solver.
+    Json::Value kept = operation->getFailedReason();
+    aps::appendFailedReasonsOnce(kept, reasons);
+    operation->setFailedReason(kept);
+    return SchedulePtr();
+  }
   found.schedule->setAssigned();
+  operation->clearFailedReason();
   return found.schedule;
 }
 

@@ -22,6 +22,7 @@
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/manager/RuleManager.h"
+#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -79,7 +80,7 @@ void ResourceLedSchedulingSolver::setBind(objweave::Binder* binder, bool) {
   static const std::string kNoGroup;
   static const Json::Value kNoneListed(Json::arrayValue);
   binder->bind("resourceGroup", resourceGroup, &kNoGroup);
-  binder->bind("resourceIds", resourceIds);
+  objweave::bindUnderNode("resourceIds", [&] { binder->bind("resourceIds", resourceIds); });
 
   objweave::BinderImpBase* imp = binder->getBinderImp();
   boost::shared_ptr<objweave::BinderImpBase::Backup> resourceScope;
@@ -200,7 +201,16 @@ void ResourceLedSchedulingSolver::retriveOperations(aps::ApsContext* context) co
     for (const boost::shared_ptr<aps::Operation>& part : operation->getSplittedOperations()) {
       if (part && !resourceLedCommitted(part->getSchedule())) unplaced.push_back(part.get());
     }
-    for (aps::Operation* part : unplaced) operation->retrieveOperation(part, true);
+    for (aps::Operation* part : unplaced) {
+      // The part's reasons are the operation's once the part is gone.
+      const Json::Value partReasons = part->getFailedReason();
+      if (partReasons.isArray() && !partReasons.empty()) {
+        Json::Value kept = operation->getFailedReason();
+        aps::appendFailedReasonsOnce(kept, partReasons);
+        operation->setFailedReason(kept);
+      }
+      operation->retrieveOperation(part, true);
+    }
   }
 }
 
