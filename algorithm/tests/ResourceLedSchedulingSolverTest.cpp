@@ -288,3 +288,72 @@ TEST_F(ResourceLedRuns, WithNextASuccessorWaitingForAnotherUnplacedPredecessorIs
 
 }  // namespace
 }  // namespace algorithm_test
+
+namespace algorithm_test {
+namespace {
+
+// ---- continuous-production cycles ----------------------------------------------
+
+// R1 runs a cycle of 8 h with 30 min tolerance and a 1 h switch; A fills
+// 00:00-07:00, then L of one unit and the given length follows.
+class ResourceLedCycles : public ResourceLedRuns {
+ protected:
+  aps::Operation* runCycle(aps::ApsContext& context, const std::string& lastLength, ptime closes) {
+    reopen("R1", {{at(0), closes}});
+    load(context, {op("A", on({"R1"}, "07:00:00")), op("L", on({"R1"}, lastLength))}, {"A", "L"});
+    aps::Resource& r1 = resourceOf(context, "R1");
+    r1.subTaskTypes.insert(objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::cleanupSchedule));
+    aps::Resource::ContinuousProductionCycle cycle;
+    cycle.continuousProductionDur = hours(8);
+    cycle.switchDur = hours(1);
+    cycle.toleranceDur = minutes(30);
+    r1.continuousProductionCycles = {cycle};
+    run(context);
+    return find(context, "L");
+  }
+
+  // The fixed cleanup of L's entry for R1, "-" when the rule has none.
+  std::string cleanupOf(aps::ApsContext& context, aps::Operation* operation) {
+    const auto entries = operation->getCandidateResources(&resourceOf(context, "R1"));
+    const auto& fixed = entries.front()->getImpl()->cleanupDuration.fixedDur;
+    return fixed ? boost::posix_time::to_simple_string(*fixed) : "-";
+  }
+};
+
+TEST_F(ResourceLedCycles, TheLastOperationIsCutAtTheCycleEndOrFilledUpToIt) {
+  struct Case {
+    const char* name;
+    const char* length;  // of L
+    ptime closes;        // the calendar's end
+    std::string placed;  // L's parts
+    double quantity;     // of L's first part
+    std::string cleanup;
+  };
+  // The rest's 1/7 unit takes 600 s and a fraction, rounded up to a whole
+  // second.
+  const std::vector<Case> cases = {
+      {"ends 08:10: cut at 08:00, the rest after the switch", "01:10:00", at(23),
+       "R1 2021-Mar-04 07:00:00-08:00:00 R1 2021-Mar-04 09:00:00-09:10:01", 6.0 / 7.0, "01:00:00"},
+      {"ends 07:45: filled up to 08:00", "00:45:00", at(23), "R1 2021-Mar-04 07:00:00-08:00:00", 4.0 / 3.0,
+       "01:00:00"},
+      {"ends 08:00: filled with nothing, switch set", "01:00:00", at(23), "R1 2021-Mar-04 07:00:00-08:00:00", 1.0,
+       "01:00:00"},
+      {"ends 07:30: unchanged", "00:30:00", at(23), "R1 2021-Mar-04 07:00:00-07:30:00", 1.0, "-"},
+      {"ends 08:30: unchanged", "01:30:00", at(23), "R1 2021-Mar-04 07:00:00-08:30:00", 1.0, "-"},
+      {"no room for the switch: placed as before", "00:45:00", at(8), "R1 2021-Mar-04 07:00:00-07:45:00", 1.0, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    aps::ApsContext context;
+    aps::Operation* last = runCycle(context, c.length, c.closes);
+    EXPECT_EQ(c.placed, placement(*last));
+    ASSERT_FALSE(last->getSplittedOperations().empty());
+    aps::Operation* first = last->getSplittedOperations().front().get();
+    EXPECT_NEAR(c.quantity, first->getQuantity(), 1e-9);
+    EXPECT_EQ(c.cleanup, cleanupOf(context, first));
+    EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  }
+}
+
+}  // namespace
+}  // namespace algorithm_test

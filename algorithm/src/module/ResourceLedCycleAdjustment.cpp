@@ -122,7 +122,9 @@ bool ResourceLedSchedulingSolver::adjustLastOperationIfNeed(
   if (cut) {
     // The part of the operation's own working time that lies before the
     // cycle's end, against all of it.
-    const aps::Solution::Block& occupied = lastSchedule->getTimeBlock()->getTimeBlock();
+    const boost::shared_ptr<aps::TimeBlock4FixedDur> own = lastSchedule->getTimeBlock();
+    if (!own) return false;
+    const aps::Solution::Block& occupied = own->getTimeBlock();
     const double whole = cycleWholeSeconds(occupied);
     // Under one second of work there is nothing to divide.
     if (!(whole > 0.0)) return false;
