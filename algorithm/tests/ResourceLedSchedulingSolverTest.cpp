@@ -286,6 +286,18 @@ TEST_F(ResourceLedRuns, WithNextASuccessorWaitingForAnotherUnplacedPredecessorIs
   EXPECT_EQ("-", where(context, "N"));
 }
 
+TEST_F(ResourceLedRuns, ASuccessorPlacedWithItsPredecessorIsNotPlacedAgainAsACandidate) {
+  resource("R1", {{at(0), at(23)}});
+  aps::ApsContext context;
+  load(context, {op("X", on({"R1"}) + R"(, "nextOperationId": "Y")"), op("Y", on({"R1"}) + R"(, "prevOperationId": "X")")},
+       {"X", "Y"});
+  EXPECT_EQ((std::vector<std::string>{"aps::Resource:CR1 Continue Operations:X,"}),
+            run(context, R"({"schedulingStrategy": ["schedulingWithNext"]})"));
+  EXPECT_EQ("R1 2021-Mar-04 00:00:00-01:00:00", where(context, "X"));
+  EXPECT_EQ("R1 2021-Mar-04 01:00:00-02:00:00", where(context, "Y"));
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+}
+
 }  // namespace
 }  // namespace algorithm_test
 
@@ -328,12 +340,15 @@ TEST_F(ResourceLedCycles, TheLastOperationIsCutAtTheCycleEndOrFilledUpToIt) {
     std::string placed;  // L's parts
     double quantity;     // of L's first part
     std::string cleanup;
+    std::size_t parts = 1;  // of L
   };
   // The rest's 1/7 unit takes 600 s and a fraction, rounded up to a whole
   // second.
   const std::vector<Case> cases = {
       {"ends 08:10: cut at 08:00, the rest after the switch", "01:10:00", at(23),
-       "R1 2021-Mar-04 07:00:00-08:00:00 R1 2021-Mar-04 09:00:00-09:10:01", 6.0 / 7.0, "01:00:00"},
+       "R1 2021-Mar-04 07:00:00-08:00:00 R1 2021-Mar-04 09:00:00-09:10:01", 6.0 / 7.0, "01:00:00", 2},
+      {"cut whose rest finds no room: placed as before", "01:10:00", at(9, 5), "R1 2021-Mar-04 07:00:00-08:10:00",
+       1.0, "-"},
       {"ends 07:45: filled up to 08:00", "00:45:00", at(23), "R1 2021-Mar-04 07:00:00-08:00:00", 4.0 / 3.0,
        "01:00:00"},
       {"ends 08:00: filled with nothing, switch set", "01:00:00", at(23), "R1 2021-Mar-04 07:00:00-08:00:00", 1.0,
@@ -351,6 +366,7 @@ TEST_F(ResourceLedCycles, TheLastOperationIsCutAtTheCycleEndOrFilledUpToIt) {
     aps::Operation* first = last->getSplittedOperations().front().get();
     EXPECT_NEAR(c.quantity, first->getQuantity(), 1e-9);
     EXPECT_EQ(c.cleanup, cleanupOf(context, first));
+    EXPECT_EQ(c.parts, last->getSplittedOperations().size());
     EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
   }
 }
