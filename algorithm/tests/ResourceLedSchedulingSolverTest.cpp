@@ -57,9 +57,11 @@ class ResourceLedRuns : public SolverPlant {
     testsupport::LogCapture log;
     solver(settings)->processSpec(&context);
     std::vector<std::string> runs;
+    steps.clear();
     for (const testsupport::LogCapture::Record& record : log.records()) {
-      const std::string::size_type at = record.message.find("aps::Resource:");
-      if (at == 0) runs.push_back(record.message);
+      if (record.level != log4cplus::INFO_LOG_LEVEL) continue;
+      if (record.message.find("aps::Resource:") == 0) runs.push_back(record.message);
+      if (record.message.find("cur operation:") == 0) steps.push_back(record.message);
     }
     return runs;
   }
@@ -73,6 +75,9 @@ class ResourceLedRuns : public SolverPlant {
       resource(id, calendar);
     }
   }
+
+  // The "cur operation:" lines of the last run, one per committed step.
+  std::vector<std::string> steps;
 
   aps::Resource& resourceOf(aps::ApsContext& context, const std::string& id) {
     for (const auto& resource : context.resources) {
@@ -230,6 +235,9 @@ TEST_F(ResourceLedRuns, AnOperationCountLimitEndsARunWithoutCommittingTheStepBey
   EXPECT_EQ((std::vector<std::string>{"aps::Resource:CR1 Continue Operations:A,B,C,",
                                       "aps::Resource:CR1 Continue Operations:D,E,"}),
             run(context, R"({"resourceContinueRules": [{"MaxOperationCountLimit": {"count": 3}}]})"));
+  EXPECT_EQ((std::vector<std::string>{"cur operation:A", "cur operation:B", "cur operation:C", "cur operation:D",
+                                      "cur operation:E"}),
+            steps);
   EXPECT_EQ("R1 2021-Mar-04 03:00:00-04:00:00", where(context, "D"));
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
