@@ -100,7 +100,8 @@ ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
                                                  resource ? &assigned : nullptr);
   Json::Value reasons(Json::arrayValue);
   request.failedReasons = &reasons;
-  const aps::IOperationAssignHelper::BestSchedule found = genHelper(parameter)->genMostSuitableSchedule(request);
+  const boost::shared_ptr<aps::IOperationAssignHelper> helper = runHelper_ ? runHelper_ : genHelper(parameter);
+  const aps::IOperationAssignHelper::BestSchedule found = helper->genMostSuitableSchedule(request);
   if (!found.schedule) {
     // The operation stays unplaced unless a later step places it; it keeps
     // why, as with every solver.

@@ -259,6 +259,9 @@ void ResourceLedSchedulingSolver::processSpec(aps::ApsContext* context) {
   aps::OperationSortParameter sortParameter(pool, planUnits);
   parameter->sortStrategyForOperation->sort(sortParameter);
 
+  runHelper_ = genHelper(parameter);
+  const boost::shared_ptr<void> forgetHelper(nullptr, [this](void*) { runHelper_.reset(); });
+
   // The weighted resource comparator answers 0, 1 or 2 and never 3, the one
   // answer that would let a later resource go first: the first served
   // resource is always the one served.

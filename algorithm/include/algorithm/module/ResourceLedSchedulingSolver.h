@@ -143,6 +143,11 @@ class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsC
   // committed, or null.
   SchedulePtr placeOn(aps::Operation* operation, aps::Resource* resource,
                       const boost::shared_ptr<aps::SchedulingParameter>& parameter) const;
+
+  // The helper of the running processSpec: made once, since making one
+  // decodes its post-process chain and the helper keeps no state between
+  // placements. Null outside a run; a placement then makes its own.
+  mutable boost::shared_ptr<aps::IOperationAssignHelper> runHelper_;
 };
 
 }  // namespace algorithm
