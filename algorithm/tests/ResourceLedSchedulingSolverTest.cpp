@@ -126,6 +126,8 @@ TEST_F(ResourceLedRuns, NoKeysServeTheUngroupedResourcesWithoutLimitsRankingByEa
   EXPECT_EQ(1u, full->resourceSelectionStrategyForHeader->strategies.size());
   EXPECT_EQ(2u, full->bestScheduleComparatorForHeader->strategys.size());
 
+  EXPECT_FALSE(solver(R"({"resourceIds": null})")->resourceIds);
+
   // The classes merged for those keys do not stay in the register.
   const objweave::ClassRegisterBase& selection = aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::RESOURCE_COMPARE);
   for (const char* name : {"MaxOperationCountLimit", "sameProduct", "earlistBeginTime"}) {
@@ -189,6 +191,15 @@ TEST_F(ResourceLedRuns, TheFirstServedResourceTakesWhatItCanBeforeTheNext) {
   EXPECT_EQ("R1 2021-Mar-04 00:00:00-02:00:00", where(context, "A"));
   EXPECT_EQ("R1 2021-Mar-04 02:00:00-04:00:00", where(context, "B"));
   EXPECT_EQ("R2 2021-Mar-04 00:00:00-02:00:00", where(context, "C"));
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+}
+
+TEST_F(ResourceLedRuns, AComparatorListThatPrefersNothingKeepsTheFirstPlaceableCandidate) {
+  resource("R1", {{at(0), at(23)}});
+  aps::ApsContext context;
+  load(context, {op("A", on({"R1"})), op("B", on({"R1"}))}, {"A", "B"});
+  EXPECT_EQ(std::vector<std::string>{"aps::Resource:CR1 Continue Operations:A,B,"},
+            run(context, R"({"bestScheduleComparatorForHeader": {"strategys": []}})"));
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 

@@ -131,8 +131,10 @@ std::set<aps::Operation*> ResourceLedSchedulingSolver::scheduling(ResourceLedPar
     while (!step.operations.empty()) {
       MostSuitableSchedules candidate = selectMostSuitableOperation(previous, step, context, pendingIds, isContinue);
       if (!candidate.best) break;
+      // The first placeable candidate stands until a later one is better, also
+      // under a comparator list that prefers nothing.
       const aps::ScheduleComparatorParameter pair{candidate.best.get(), stepBest.best.get()};
-      if (bestScheduleComparatorForHeader->compare(pair) == kRunFirstBetter) stepBest = candidate;
+      if (!stepBest.best || bestScheduleComparatorForHeader->compare(pair) == kRunFirstBetter) stepBest = candidate;
     }
     if (!stepBest.best) break;
     if (isContinue && previous->getSchedule()) {
