@@ -203,6 +203,26 @@ TEST_F(ResourceLedRuns, AComparatorListThatPrefersNothingKeepsTheFirstPlaceableC
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 
+TEST_F(ResourceLedRuns, TheHeaderOrderPicksTheHeadOfEachRun) {
+  struct Case {
+    const char* order;
+    std::vector<std::string> runs;
+  };
+  // One operation a run, so every pick is a head; A takes two hours, B one.
+  const std::vector<Case> cases = {
+      {"ASC", {"aps::Resource:CR1 Continue Operations:B,", "aps::Resource:CR1 Continue Operations:A,"}},
+      {"DESC", {"aps::Resource:CR1 Continue Operations:A,", "aps::Resource:CR1 Continue Operations:B,"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    reopen("R1", {{at(0), at(23)}});
+    aps::ApsContext context;
+    load(context, {op("A", on({"R1"}, "02:00:00")), op("B", on({"R1"}))}, {"A", "B"});
+    EXPECT_EQ(c.runs, run(context, std::string(R"({"resourceContinueRules": [{"MaxOperationCountLimit": {"count": 1}}],
+        "operationSortStrategyForHeader": [{"processDurForOperation": {"rule": ")") + c.order + R"("}}]})"));
+  }
+}
+
 TEST_F(ResourceLedRuns, AnEmptyIdListServesNothingAndLeavesThePlanAsItWas) {
   resource("R1", {{at(0), at(23)}});
   aps::ApsContext context;
