@@ -18,6 +18,8 @@
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorForEarlistBeginTime.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "algorithm/strategy/continueCondition/OperationCompareValues.h"
+#include "fakes/RecordingOperation.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Solution.h"
@@ -166,6 +168,44 @@ TEST_F(ResourceLedRuns, MalformedKeysAreBindingErrors) {
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { solver(c.settings); });
     ASSERT_TRUE(thrown.thrown);
     EXPECT_NE(std::string::npos, thrown.what.find(c.error)) << thrown.what;
+  }
+}
+
+// A continue value read from a table by the candidate's id.
+class ResourceLedTableValue : public algorithm::OperationCompareValueBase {
+ public:
+  explicit ResourceLedTableValue(std::map<std::string, double> table) : values(std::move(table)) {}
+  double getValue(const Parameter& parameter) const override { return values.at(parameter.first->getId()); }
+  std::map<std::string, double> values;
+};
+
+TEST(ResourceLedContinue, TheSmallestNonNegativeValueContinuesTheRun) {
+  struct Case {
+    const char* name;
+    std::vector<std::map<std::string, double>> values;  // per extractor, by candidate
+    std::string chosen;                                // "" when none may continue
+  };
+  const std::vector<Case> cases = {
+      {"no extractors: the first", {}, "X"},
+      {"smaller is better", {{{"X", 2}, {"Y", 1}, {"Z", 3}}}, "Y"},
+      {"equal keeps the first", {{{"X", 1}, {"Y", 1}, {"Z", 1}}}, "X"},
+      {"a ruled-out first gives way", {{{"X", -1}, {"Y", 4}, {"Z", -1}}}, "Y"},
+      {"all ruled out: none", {{{"X", -1}, {"Y", -1}, {"Z", -1}}}, ""},
+      {"tie, then the second extractor decides", {{{"X", 0}, {"Y", 0}, {"Z", 5}}, {{"X", 3}, {"Y", 2}, {"Z", 0}}},
+       "Y"},
+      {"tie, then both ruled out: decided for the first", {{{"X", 0}, {"Y", 0}, {"Z", 0}}, {{"X", -1}, {"Y", -1}, {"Z", -1}}},
+       "X"},
+  };
+  fakes::RecordingOperation previous("P");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::RecordingOperation x("X"), y("Y"), z("Z");
+    ResourceLedSchedulingSolver solver;
+    for (const auto& table : c.values) solver.operationContinueRule->rules.push_back(boost::make_shared<ResourceLedTableValue>(table));
+    std::list<aps::Operation*> candidates{&x, &y, &z};
+    aps::Operation* chosen = solver.getContinue(candidates, &previous);
+    EXPECT_EQ(c.chosen, chosen ? chosen->getId() : "");
+    EXPECT_EQ(c.chosen.empty() ? 3u : 2u, candidates.size());
   }
 }
 
