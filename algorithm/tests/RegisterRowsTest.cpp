@@ -30,6 +30,7 @@
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
+#include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
@@ -69,6 +70,7 @@
 #include "algorithm/strategy/resource/ResourceCompareByNeighbours.h"
 #include "algorithm/strategy/resource/ResourceCompareByRouting.h"
 #include "algorithm/strategy/resource/ResourceCompareByTime.h"
+#include "algorithm/strategy/scheduleCompare/ScheduleComparatorForEarlistBeginTime.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForOrder.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForRest.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForSwitch.h"
@@ -149,7 +151,8 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", made<algorithm::AdjustModule>},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "greedySolver", made<algorithm::GreedySolver>},
-    {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver",
+     made<algorithm::ResourceLedSchedulingSolver>},
     {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
@@ -204,7 +207,8 @@ const Row kSmallFamilies[] = {
     {"ResourceModules", resourceKinds, "furnanceResources", made<aps::FurnaceResource>},
     {"ResourceModules", resourceKinds, "multipleResources", made<aps::MultipleResource>},
     {"RuleModules", ruleSets, "rulesForQuexal", kNotBuiltYet},
-    {"ScheduleComparatorModules", scheduleComparators, "earlistBeginTime", kNotBuiltYet},
+    {"ScheduleComparatorModules", scheduleComparators, "earlistBeginTime",
+     made<algorithm::ScheduleComparatorForEarlistBeginTime>},
     {"ScheduleComparatorModules", scheduleComparators, "longRest", made<algorithm::ScheduleComparatorForLongRest>},
     {"ScheduleComparatorModules", scheduleComparators, "longTimeRest",
      made<algorithm::ScheduleComparatorForLongTimeRest>},

@@ -310,6 +310,26 @@ TEST_F(CandidateOnPlan, RoleComesFromTheRecordElseTheResource) {
   EXPECT_FALSE(onTool.isMainResource());
 }
 
+TEST_F(CandidateOnPlan, AResetCleanupRuleIsACopySeenByEveryCandidateOfTheRecord) {
+  CandidateResource onMachine(record, machine);
+  const CandidateResource sharing(record, machine);
+  CandidateResourceImpl::DurationCalInfo rule;
+  rule.fixedDur = boost::make_shared<time_duration>(hours(1));
+  rule.taskDurationEffective = boost::make_shared<CandidateResourceImpl::DurationCalInfo::Effective>();
+  rule.taskDurationEffective->dur = minutes(10);
+  rule.taskDurationEffective->quantity = 2;
+  rule.unitBatchSize = 3;
+  rule.unitBatchSizeWithResource = {{"M1", 4}};
+  onMachine.resetCleanupDurationCal(rule);
+  // Changing the given rule afterwards reaches no candidate.
+  *rule.fixedDur = hours(5);
+  rule.taskDurationEffective->dur = minutes(50);
+  const CandidateResourceImpl::DurationCalInfo& seen = sharing.getImpl()->cleanupDuration;
+  EXPECT_EQ(hours(1) + minutes(20), seen.calDur(4));
+  EXPECT_EQ(3, seen.unitBatchSize);
+  EXPECT_EQ((std::map<std::string, int>{{"M1", 4}}), seen.unitBatchSizeWithResource);
+}
+
 TEST_F(CandidateOnPlan, CloneSharesTheRecordAndTakesTheOtherPlan) {
   const CandidateResource original(record, machine);
   const boost::shared_ptr<aps::Solution> copyOfPlan = machine->getCurentSolution()->clone();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "algorithm/module/ProgressDisplay.h"
+#include "module/PlanUnitsOfContext.h"
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "algorithm/strategy/DumoRouteSearch.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"
@@ -40,26 +41,6 @@
 namespace algorithm {
 
 namespace {
-
-// The plan units of all work orders, work orders and their units in order;
-// a later unit with an id already listed takes that entry's place.
-std::list<aps::PlanUnit*> planUnitsOf(const aps::ApsContext& context) {
-  std::list<aps::PlanUnit*> units;
-  std::unordered_map<std::string, std::list<aps::PlanUnit*>::iterator> byId;
-  for (const boost::shared_ptr<aps::WorkOrder>& order : context.workOrders) {
-    if (!order) continue;
-    for (const boost::shared_ptr<aps::PlanUnit>& unit : order->planUnits) {
-      if (!unit) continue;
-      const auto listed = byId.find(unit->id);
-      if (listed != byId.end()) {
-        *listed->second = unit.get();
-      } else {
-        byId.emplace(unit->id, units.insert(units.end(), unit.get()));
-      }
-    }
-  }
-  return units;
-}
 
 bool committed(const aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();

@@ -14,6 +14,7 @@
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
+#include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
@@ -29,6 +30,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::ApsResultDumper>(aps::RegistersKey::MODULE, algorithm::ApsResultDumper::ClassName());
   registerClass<algorithm::ApsRuleLoader>(aps::RegistersKey::MODULE, algorithm::ApsRuleLoader::ClassName());
   registerClass<algorithm::DataLoader>(aps::RegistersKey::MODULE, algorithm::DataLoader::ClassName());
+  registerClass<algorithm::ResourceLedSchedulingSolver>(aps::RegistersKey::MODULE, "resourceLedSchedulingSolver");
   registerClass<algorithm::TimeBoundDumper>(aps::RegistersKey::MODULE, algorithm::TimeBoundDumper::ClassName());
   registerClass<algorithm::DllLoader>(aps::RegistersKey::MODULE, "dllLoader");
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");

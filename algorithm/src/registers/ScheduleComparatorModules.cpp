@@ -1,5 +1,6 @@
 #include "algorithm/registers/ScheduleComparatorModules.h"
 
+#include "algorithm/strategy/scheduleCompare/ScheduleComparatorForEarlistBeginTime.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForOrder.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForRest.h"
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForSwitch.h"
@@ -8,6 +9,7 @@ namespace algorithm {
 
 ScheduleComparatorModules::ScheduleComparatorModules() {
   // "earlistBeginTime" comes first, with the customer rule set's comparators.
+  regClass<ScheduleComparatorForEarlistBeginTime>("earlistBeginTime");
   regClass<ScheduleComparatorForLongRest>("longRest");
   regClass<ScheduleComparatorForLongTimeRest>("longTimeRest");
   regClass<ScheduleComparatorForSwitchDurMinimize>("minimalConversion");

@@ -66,6 +66,17 @@ void CandidateResource::setResourceType(ResourceTypeEnum::Type type) {
   impl_->resourceType = boost::make_shared<ResourceTypeEnum::Type>(type);
 }
 
+void CandidateResource::resetCleanupDurationCal(CandidateResourceImpl::DurationCalInfo& rule) {
+  BOOST_ASSERT(impl_);
+  CandidateResourceImpl::DurationCalInfo copy = rule;
+  if (rule.fixedDur) copy.fixedDur = boost::make_shared<boost::posix_time::time_duration>(*rule.fixedDur);
+  if (rule.taskDurationEffective) {
+    copy.taskDurationEffective =
+        boost::make_shared<CandidateResourceImpl::DurationCalInfo::Effective>(*rule.taskDurationEffective);
+  }
+  impl_->cleanupDuration = copy;
+}
+
 boost::shared_ptr<CandidateResource> CandidateResource::clone(const Solutions& solutions) const {
   BOOST_ASSERT(solution_);
   const Solutions::const_iterator found = solutions.find(resource_->resourceId);

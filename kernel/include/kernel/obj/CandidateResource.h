@@ -61,6 +61,11 @@ class CandidateResource : public boost::enable_shared_from_this<CandidateResourc
   bool isMainResource() const;
   // Stores the role in the shared record: every candidate sharing it sees it.
   void setResourceType(ResourceTypeEnum::Type type);
+  // Replaces the record's cleanup rule by a deep copy of `rule` (fixed
+  // duration, proportional part, batch sizes): every candidate sharing the
+  // record, and every later placement with it, sees the new rule, and later
+  // changes of `rule` do not reach it. Needs a record.
+  void resetCleanupDurationCal(CandidateResourceImpl::DurationCalInfo& rule);
 
   // A pooled copy sharing the record, bound to the plan that `solutions`
   // files under this candidate's resource id. Needs a bound plan, and the id

@@ -1,0 +1,30 @@
+#include "module/PlanUnitsOfContext.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/WorkOrder.h"
+
+namespace algorithm {
+
+std::list<aps::PlanUnit*> planUnitsOf(const aps::ApsContext& context) {
+  std::list<aps::PlanUnit*> units;
+  std::unordered_map<std::string, std::list<aps::PlanUnit*>::iterator> byId;
+  for (const boost::shared_ptr<aps::WorkOrder>& order : context.workOrders) {
+    if (!order) continue;
+    for (const boost::shared_ptr<aps::PlanUnit>& unit : order->planUnits) {
+      if (!unit) continue;
+      const auto listed = byId.find(unit->id);
+      if (listed != byId.end()) {
+        *listed->second = unit.get();
+      } else {
+        byId.emplace(unit->id, units.insert(units.end(), unit.get()));
+      }
+    }
+  }
+  return units;
+}
+
+}  // namespace algorithm

@@ -1,0 +1,332 @@
+// The runs of the resource-led solver on one resource: choosing the head and
+// the continuing operations, placing them tentatively with their neighbours,
+// and committing the best placement of each step.
+#include <algorithm>
+#include <iterator>
+
+#include <boost/make_shared.hpp>
+#include <json/value.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "algorithm/module/ResourceLedSchedulingSolver.h"
+#include "algorithm/strategy/continueCondition/OperationCompareValues.h"
+#include "algorithm/strategy/continueCondition/OperationContinueRule.h"
+#include "algorithm/strategy/continueCondition/ResourceContinueRules.h"
+#include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/obj/AssignedResources.h"
+#include "kernel/obj/FailedReason.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/strategy/DefaultOperationSelectStrategy.h"
+#include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ResourceCompareStrategy.h"
+#include "kernel/strategy/ScheduleComparator.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
+#include "module/PlanUnitsOfContext.h"
+
+namespace algorithm {
+
+namespace {
+
+constexpr int kRunFirstBetter = 0;
+
+bool runCommitted(const aps::Operation* operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+  return schedule && !schedule->getAssignedResources().empty();
+}
+
+void runCommit(const ResourceLedSchedulingSolver::SchedulePtr& schedule) {
+  if (schedule && schedule->getAssignedResources().empty()) schedule->setAssigned();
+}
+
+void runUndo(const ResourceLedSchedulingSolver::SchedulePtr& schedule) {
+  if (schedule && !schedule->getAssignedResources().empty()) schedule->setUnAssigned(true);
+}
+
+bool runPending(const aps::Operation* operation, const std::set<std::string>& pendingIds) {
+  return pendingIds.count(operation->getId()) != 0;
+}
+
+}  // namespace
+
+void ResourceLedSchedulingSolver::MostSuitableSchedules::rollback() {
+  for (const SchedulePtr& schedule : prevSchedules) runUndo(schedule);
+  rollbackFromCurrent();
+  prevSchedules.clear();
+}
+
+void ResourceLedSchedulingSolver::MostSuitableSchedules::rollbackFromCurrent() {
+  for (const SchedulePtr& schedule : nextSchedules) runUndo(schedule);
+  runUndo(best);
+  nextSchedules.clear();
+}
+
+void ResourceLedSchedulingSolver::MostSuitableSchedules::select() {
+  for (const SchedulePtr& schedule : prevSchedules) runCommit(schedule);
+  for (const SchedulePtr& schedule : nextSchedules) runCommit(schedule);
+  runCommit(best);
+}
+
+std::vector<ResourceLedSchedulingSolver::SchedulePtr>
+ResourceLedSchedulingSolver::MostSuitableSchedules::getAllSchedules() const {
+  std::vector<SchedulePtr> all(prevSchedules);
+  if (best) all.push_back(best);
+  all.insert(all.end(), nextSchedules.begin(), nextSchedules.end());
+  return all;
+}
+
+boost::shared_ptr<aps::IOperationAssignHelper> ResourceLedSchedulingSolver::genHelper(
+    boost::shared_ptr<aps::SchedulingParameter> parameter) const {
+  const boost::shared_ptr<aps::IOperationAssignHelper> helper =
+      boost::make_shared<aps::OperationAssignHelperWithoutSplit>();
+  helper->init(resourceSelectionStrategyForHeader, parameter->assignStrategyForOperation);
+  return helper;
+}
+
+ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
+    aps::Operation* operation, aps::Resource* resource,
+    const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
+  aps::AssignedResources assigned;
+  if (resource) {
+    if (resource->resourceType == aps::ResourceTypeEnum::mainResource) {
+      assigned.mainResource = resource;
+    } else {
+      assigned.toolResources.insert(resource);
+    }
+  }
+  aps::IOperationAssignHelper::Parameter request(operation, parameter->beginTime, parameter->endTime,
+                                                 resource ? &assigned : nullptr);
+  Json::Value reasons(Json::arrayValue);
+  request.failedReasons = &reasons;
+  const boost::shared_ptr<aps::IOperationAssignHelper> helper = runHelper_ ? runHelper_ : genHelper(parameter);
+  const aps::IOperationAssignHelper::BestSchedule found = helper->genMostSuitableSchedule(request);
+  if (!found.schedule) {
+    // The operation stays unplaced unless a later step places it; it keeps
+    // why, as with every solver.
+    Json::Value kept = operation->getFailedReason();
+    aps::appendFailedReasonsOnce(kept, reasons);
+    operation->setFailedReason(kept);
+    return SchedulePtr();
+  }
+  found.schedule->setAssigned();
+  operation->clearFailedReason();
+  return found.schedule;
+}
+
+std::set<aps::Operation*> ResourceLedSchedulingSolver::scheduling(ResourceLedParam param,
+                                                                  const aps::ApsContext* context,
+                                                                  std::set<std::string> pendingIds) const {
+  static const boost::posix_time::time_duration kLongestGap = boost::posix_time::seconds(60);
+  std::list<aps::Operation*> run;
+  aps::Operation* previous = nullptr;
+  bool isContinue = false;
+  std::set<aps::Operation*> result;
+  log4cplus::Logger root = log4cplus::Logger::getRoot();
+
+  for (;;) {
+    ResourceLedParam step = param;
+    MostSuitableSchedules stepBest;
+    while (!step.operations.empty()) {
+      MostSuitableSchedules candidate = selectMostSuitableOperation(previous, step, context, pendingIds, isContinue);
+      if (!candidate.best) break;
+      // The first placeable candidate stands until a later one is better, also
+      // under a comparator list that prefers nothing.
+      const aps::ScheduleComparatorParameter pair{candidate.best.get(), stepBest.best.get()};
+      if (!stepBest.best || bestScheduleComparatorForHeader->compare(pair) == kRunFirstBetter) stepBest = candidate;
+    }
+    if (!stepBest.best) break;
+    if (isContinue && previous->getSchedule()) {
+      const boost::posix_time::time_duration gap = stepBest.best->beginTime() - previous->getSchedule()->endTime();
+      if (gap.is_pos_infinity() || (!gap.is_special() && gap > kLongestGap)) break;
+    }
+    previous = stepBest.best->getOperation();
+    run.push_back(previous);
+    isContinue = canContinue(run, param.resource.get());
+    if (!isContinue) {
+      run.pop_back();
+      break;
+    }
+    LOG4CPLUS_INFO(root, "cur operation:" << previous->getCode());
+    stepBest.select();
+    adjustLastOperationIfNeed(run, stepBest, param.resource.get(), context->schedulingParameter, pendingIds);
+
+    const auto listed = std::find(param.operations.begin(), param.operations.end(), previous);
+    if (listed != param.operations.end()) param.operations.erase(listed);
+    for (const SchedulePtr& schedule : stepBest.getAllSchedules()) {
+      aps::Operation* placed = schedule->getOperation();
+      if (!placed) continue;
+      result.insert(placed);
+      pendingIds.erase(placed->getId());
+    }
+  }
+
+  std::string codes;
+  for (const aps::Operation* operation : run) codes += operation->getCode() + ",";
+  LOG4CPLUS_INFO(root, "aps::Resource:" << param.resource->resourceCode << " Continue Operations:" << codes);
+  return result;
+}
+
+ResourceLedSchedulingSolver::MostSuitableSchedules ResourceLedSchedulingSolver::selectMostSuitableOperation(
+    aps::Operation* previous, ResourceLedParam& param, const aps::ApsContext* context,
+    const std::set<std::string>& pendingIds, bool isContinue) const {
+  if (operationSortStrategyForHeader && !operationSortStrategyForHeader->strategies.empty()) {
+    const std::list<aps::PlanUnit*> planUnits = planUnitsOf(*context);
+    aps::OperationSortParameter sortParameter(param.operations, planUnits);
+    operationSortStrategyForHeader->sort(sortParameter);
+  }
+  const auto next = [&]() {
+    return isContinue ? getContinue(param.operations, previous) : getHead(param.operations, previous);
+  };
+  for (aps::Operation* candidate = next(); candidate; candidate = next()) {
+    MostSuitableSchedules placed =
+        genMostSuitableSchedules(candidate, param.resource, context->schedulingParameter, pendingIds);
+    if (placed.best) {
+      MostSuitableSchedules result = placed;
+      placed.rollback();
+      return result;
+    }
+    placed.rollback();
+  }
+  return MostSuitableSchedules();
+}
+
+aps::Operation* ResourceLedSchedulingSolver::getHead(std::list<aps::Operation*>& candidates, aps::Operation*) const {
+  if (candidates.empty()) return nullptr;
+  aps::Operation* head = candidates.front();
+  candidates.pop_front();
+  return head;
+}
+
+aps::Operation* ResourceLedSchedulingSolver::getContinue(std::list<aps::Operation*>& candidates,
+                                                         aps::Operation* previous) const {
+  if (candidates.empty()) return nullptr;
+  static const std::vector<boost::shared_ptr<OperationCompareValueBase>> kNoValues;
+  const std::vector<boost::shared_ptr<OperationCompareValueBase>>& values =
+      operationContinueRule ? operationContinueRule->rules : kNoValues;
+  const auto valueOf = [previous](const OperationCompareValueBase& value, aps::Operation* candidate) {
+    OperationCompareValueBase::Parameter pair;
+    pair.first = candidate;
+    pair.second = previous;
+    return value.getValue(pair);
+  };
+
+  auto best = candidates.begin();
+  bool decided = false;
+  for (auto other = std::next(candidates.begin()); other != candidates.end(); ++other) {
+    if (values.empty()) {
+      decided = true;
+      continue;
+    }
+    bool tie = false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double vB = valueOf(*values[i], *best);
+      const double vX = valueOf(*values[i], *other);
+      if (vB >= 0) {
+        if (vX == vB) {
+          tie = true;
+          if (i + 1 == values.size()) decided = true;
+          continue;
+        }
+        if (vX >= 0 && vX < vB) best = other;
+        decided = true;
+        break;
+      }
+      if (vX >= 0) {
+        best = other;
+        decided = true;
+      } else if (tie) {
+        decided = true;
+      }
+      break;
+    }
+  }
+  if (!decided && !values.empty() && !(valueOf(*values.front(), *best) >= 0)) return nullptr;
+  aps::Operation* chosen = *best;
+  candidates.erase(best);
+  return chosen;
+}
+
+bool ResourceLedSchedulingSolver::canContinue(const std::list<aps::Operation*>& run,
+                                              const aps::Resource* resource) const {
+  if (run.size() <= 1) return true;
+  ResourceContinueRule::Parameter limits;
+  limits.operations.assign(run.begin(), run.end());
+  limits.resource = resource;
+  for (const boost::shared_ptr<ResourceContinueRule>& rule : resourceContinueRules) {
+    if (!rule->check(limits)) return false;
+  }
+  return true;
+}
+
+ResourceLedSchedulingSolver::MostSuitableSchedules ResourceLedSchedulingSolver::genMostSuitableSchedules(
+    aps::Operation* operation, boost::shared_ptr<aps::Resource>& resource,
+    const boost::shared_ptr<aps::SchedulingParameter>& parameter, const std::set<std::string>& pendingIds) const {
+  MostSuitableSchedules placed;
+  // A candidate that an earlier step of the run placed as a neighbour keeps
+  // that placement; placing it again would orphan the first one.
+  if (!runPending(operation, pendingIds) || runCommitted(operation)) return placed;
+  if (has(schedulingWithPrev) && operation->getPrev4Routing()) {
+    for (aps::Operation* prev : *operation->getPrev4Routing()) {
+      if (!schedulingPrev(prev, placed.prevSchedules, pendingIds, parameter)) {
+        placed.rollback();
+        return MostSuitableSchedules();
+      }
+    }
+  }
+  placed.best = placeOn(operation, resource.get(), parameter);
+  if (!placed.best) {
+    placed.rollback();
+    return MostSuitableSchedules();
+  }
+  if (has(schedulingWithNext) && operation->getNext4Routing()) {
+    for (aps::Operation* next : *operation->getNext4Routing()) {
+      if (!schedulingNext(next, placed.nextSchedules, pendingIds, parameter)) {
+        placed.rollback();
+        return MostSuitableSchedules();
+      }
+    }
+  }
+  return placed;
+}
+
+bool ResourceLedSchedulingSolver::schedulingPrev(aps::Operation* operation, std::vector<SchedulePtr>& placed,
+                                                 const std::set<std::string>& pendingIds,
+                                                 const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
+  if (!runPending(operation, pendingIds)) return true;
+  if (runCommitted(operation)) return true;
+  if (operation->getPrev4Routing()) {
+    for (aps::Operation* prev : *operation->getPrev4Routing()) {
+      if (runPending(prev, pendingIds) && !schedulingPrev(prev, placed, pendingIds, parameter)) return false;
+    }
+  }
+  const SchedulePtr schedule = placeOn(operation, nullptr, parameter);
+  if (!schedule) return false;
+  placed.push_back(schedule);
+  return true;
+}
+
+bool ResourceLedSchedulingSolver::schedulingNext(aps::Operation* operation, std::vector<SchedulePtr>& placed,
+                                                 const std::set<std::string>& pendingIds,
+                                                 const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
+  if (!runPending(operation, pendingIds)) return true;
+  // Reached twice through a diamond of the routing: placed already.
+  if (runCommitted(operation)) return true;
+  if (operation->getPrev4Routing()) {
+    for (const aps::Operation* prev : *operation->getPrev4Routing()) {
+      if (!runCommitted(prev)) return true;
+    }
+  }
+  const SchedulePtr schedule = placeOn(operation, nullptr, parameter);
+  if (!schedule) return false;
+  placed.push_back(schedule);
+  if (operation->getNext4Routing()) {
+    for (aps::Operation* next : *operation->getNext4Routing()) {
+      if (runPending(next, pendingIds) && !schedulingNext(next, placed, pendingIds, parameter)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace algorithm

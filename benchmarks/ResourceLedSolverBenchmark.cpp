@@ -1,0 +1,138 @@
+// "resourceLedSchedulingSolver" on synthetic plants (SyntheticPlant.h) of N
+// operations over R resources, all in the plant's group "G". The plant is
+// read by its own "confLoader", "dataLoader" and "ruleLoader" outside the
+// timing; the timing covers the solver's processSpec alone, console muted,
+// root logger at INFO into a null appender (the run logs every step).
+//
+// Arguments: operations, resources, and whether predecessors are placed
+// with an operation ("schedulingWithPrev"). Every step of a run places each
+// remaining candidate of the resource tentatively, so the cost grows with
+// the square of the operations per resource. Counter "placed": operations
+// placed per second.
+#include <benchmark/benchmark.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/shared_ptr.hpp>
+#include <iostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include "algorithm/InitModule.h"
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "libkestrel/module/Module.h"
+#include "objweave/JsonFile.h"
+
+#include "BenchInputFolders.h"
+#include "SyntheticPlant.h"
+
+namespace {
+
+struct ResourceLedMuted : std::streambuf {
+  int overflow(int c) override { return c; }
+};
+
+std::string resourceLedFolder(int operations, int resources) {
+  static bench::InputFolders<std::pair<int, int>> folders;
+  return folders.folderFor({operations, resources}, "resource-led-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, resources);
+  });
+}
+
+// The plant's modules up to its solver, whose place the resource-led
+// solver takes.
+std::vector<boost::shared_ptr<libkestrel::Module>> resourceLedChain(const std::string& folder, bool withPrev) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
+  for (Json::Value module : conf.value["modules"]) {
+    if (module.isMember("resultDumper")) continue;
+    if (module.isMember("solver4Rule")) {
+      Json::Value settings;
+      settings["resourceGroup"] = "G";
+      if (withPrev) settings["schedulingStrategy"].append("schedulingWithPrev");
+      module = Json::Value();
+      module["resourceLedSchedulingSolver"] = settings;
+    }
+    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+  }
+  return chain;
+}
+
+std::uint64_t resourceLedPlaced(const aps::ApsContext& context) {
+  std::uint64_t placed = 0;
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    if (operation->getType() == aps::Operation::SUB_OPERATION && operation->getSchedule() &&
+        !operation->getSchedule()->getAssignedResources().empty()) {
+      ++placed;
+    }
+  }
+  return placed;
+}
+
+void BM_ResourceLedSolver(benchmark::State& state) {
+  const int operations = static_cast<int>(state.range(0));
+  const int resources = static_cast<int>(state.range(1));
+  const bool withPrev = state.range(2) != 0;
+  algorithm::initModule();
+  const std::string folder = resourceLedFolder(operations, resources);
+  log4cplus::Logger root = log4cplus::Logger::getRoot();
+  root.removeAllAppenders();
+  root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
+  root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
+  const boost::filesystem::path before = boost::filesystem::current_path();
+  boost::filesystem::current_path(folder);
+  ResourceLedMuted muted;
+  std::streambuf* console = std::cout.rdbuf(&muted);
+  std::uint64_t placed = 0;
+  try {
+    for (auto _ : state) {
+      state.PauseTiming();
+      const auto chain = resourceLedChain(folder, withPrev);
+      auto* context = new aps::ApsContext();
+      for (std::size_t m = 0; m + 1 < chain.size(); ++m) chain[m]->processImp(context);
+      state.ResumeTiming();
+      chain.back()->processImp(context);
+      state.PauseTiming();
+      placed += resourceLedPlaced(*context);
+      delete context;
+      state.ResumeTiming();
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  std::cout.rdbuf(console);
+  boost::filesystem::current_path(before);
+  state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void resourceLedPlants(benchmark::internal::Benchmark* benchmark) {
+  for (int operations : {1000, 10000}) {
+    for (int resources : {10, 50}) {
+      for (int withPrev : {0, 1}) benchmark->Args({operations, resources, withPrev});
+    }
+  }
+}
+
+BENCHMARK(BM_ResourceLedSolver)
+    ->Apply(resourceLedPlants)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+
+}  // namespace
