@@ -23,6 +23,9 @@
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
+#include "algorithm/module/DataLoaderForQEB.h"
+#include "algorithm/module/SolverForQEBSheetMetal.h"
+#include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/LunMarOutput.h"
@@ -151,10 +154,11 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", made<algorithm::DataLoaderForQEB>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader4QEBPlastic", made<algorithm::Data4QEBPlastic>},
-    {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", made<algorithm::SolverForQEBSheetMetal>},
+    {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery",
+     made<algorithm::SolverForResetThatOperationsOverDelivery>},
     {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction", kNotBuiltYet},
