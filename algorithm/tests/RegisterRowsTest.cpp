@@ -26,6 +26,7 @@
 #include "algorithm/module/DataLoaderForQEB.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
+#include "algorithm/strategy/preProcess/PreProcessForSSEE.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/LunMarOutput.h"
@@ -83,6 +84,7 @@
 #include "kernel/strategy/CacheForOperationSelection.h"
 #include "kernel/strategy/PostProcessForMakeEffective.h"
 #include "kernel/strategy/PostProcessorsForSchedule.h"
+#include "kernel/strategy/PreProcessForSchedule.h"
 #include "kernel/strategy/ShiftCounter.h"
 #include "kernel/strategy/SpecCounterForQuantity.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
@@ -227,6 +229,10 @@ const Row kSmallFamilies[] = {
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "TimeBoundaryValidator", made<algorithm::TimeBoundaryValidator>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "scheduleTogether", kNotBuiltYet},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory", kNotBuiltYet},
+    // the kernel's step shares the register
+    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "doNothing", made<aps::PreProcessForSchedule>},
+    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "QuexalPreSplit", kNotBuiltYet},
+    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "forcingSSEE", made<algorithm::PreProcessForSSEE>},
 };
 
 const char kEvaluation[] = "Evaluation Function Strategy";
