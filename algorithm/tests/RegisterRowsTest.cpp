@@ -26,6 +26,7 @@
 #include "algorithm/module/DataLoaderForQEB.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
+#include "algorithm/strategies/postProcessors/PostProcessForReduceInventory.h"
 #include "algorithm/strategy/preProcess/PreProcessForSSEE.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
@@ -228,7 +229,8 @@ const Row kSmallFamilies[] = {
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "minGapProcessor", kNotBuiltYet},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "TimeBoundaryValidator", made<algorithm::TimeBoundaryValidator>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "scheduleTogether", kNotBuiltYet},
-    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory",
+     made<algorithm::PostProcessForReduceInventory>},
     // the kernel's step shares the register
     {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "doNothing", made<aps::PreProcessForSchedule>},
     {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "QuexalPreSplit", kNotBuiltYet},
