@@ -35,9 +35,7 @@ class QebPrepOperation : public switching::OrderOperation {
   std::list<boost::shared_ptr<aps::CandidateResource>> mains;
   time_duration minGap = minutes(30);
 
-  boost::shared_ptr<aps::Product> getWorkOrderProduct() const override {
-    return order ? order->product : nullptr;
-  }
+  boost::shared_ptr<aps::Product> getWorkOrderProduct() const override { return order ? order->product : nullptr; }
   const std::vector<boost::shared_ptr<aps::InputProduct>>& getInputItems() const override { return inputs; }
   const std::vector<boost::shared_ptr<aps::OutputProduct>>& getOutputItems() const override { return outputs; }
   const boost::shared_ptr<std::vector<aps::Operation*>>& getPrev4Routing() const override { return prevs; }
@@ -143,7 +141,8 @@ TEST_F(QEBSwitchPrecompute, OnePairPerProductPairAndTheReadingCalculatorInstalle
       aps::CalculatorMgr::instance().switchingTimeCalculator);
   ASSERT_TRUE(installed);
   ASSERT_EQ(2u, installed->getCalculators().size());
-  EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::SwitchingTimeCalculatorForProduct>(installed->getCalculators()[0]));
+  EXPECT_TRUE(
+      boost::dynamic_pointer_cast<algorithm::SwitchingTimeCalculatorForProduct>(installed->getCalculators()[0]));
 
   // The product calculator reads the stored answers back, shared.
   algorithm::SwitchingTimeCalculatorForProduct reader;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -60,10 +61,11 @@ TEST_F(SmallModules, LockedSequencesLockTheUnionOfTheirIds) {
     loader->process(&plan.context);
     EXPECT_EQ("-----", statuses()) << "no file: nothing locked";
 
+    const auto refused = [&] { return testsupport::thrownBy([&] { loader->process(&plan.context); }).what; };
     writeFile("lockedSequenceOperations.json", R"({"a": ["A"]})");
-    EXPECT_NE(std::string::npos, testsupport::thrownBy([&] { loader->process(&plan.context); }).what.find("should be a list"));
+    EXPECT_NE(std::string::npos, refused().find("should be a list"));
     writeFile("lockedSequenceOperations.json", R"([["A", "B"], "C"])");
-    EXPECT_NE(std::string::npos, testsupport::thrownBy([&] { loader->process(&plan.context); }).what.find("should be a list"));
+    EXPECT_NE(std::string::npos, refused().find("should be a list"));
     EXPECT_EQ("-----", statuses()) << "a bad file locks nothing";
 
     writeFile("lockedSequenceOperations.json", R"([["A", "B", "A"], ["B", "C", "X", "D-1"]])");

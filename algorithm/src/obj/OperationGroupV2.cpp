@@ -106,8 +106,7 @@ void OperationGroupV2::init() {
     id_ += "+" + member.operation->getId();
     quantity_ = std::max(quantity_, member.operation->getQuantity());
     if (durations && member.candidateResources) {
-      longest = std::max(longest,
-                         durations->getProcessDur(*member.operation, member.candidateResources->mainResource));
+      longest = std::max(longest, durations->getProcessDur(*member.operation, member.candidateResources->mainResource));
     }
   }
   if (!counters.empty()) setCounters(counters);
@@ -117,8 +116,10 @@ void OperationGroupV2::init() {
   const GroupV2Member& last = current_operations_.back();
   head_copy_ = first.operation->clone({}, true);
   assigned_index_ = first.operation->getAssignedIndex();
-  const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = groupV2ParentOf(first.operation.get())->getPrev4Routing();
-  const boost::shared_ptr<std::vector<aps::Operation*>>& nexts = groupV2ParentOf(last.operation.get())->getNext4Routing();
+  const boost::shared_ptr<std::vector<aps::Operation*>>& prevs =
+      groupV2ParentOf(first.operation.get())->getPrev4Routing();
+  const boost::shared_ptr<std::vector<aps::Operation*>>& nexts =
+      groupV2ParentOf(last.operation.get())->getNext4Routing();
   head_copy_->setPrev4Routings(prevs ? aps::TBQ_SharedNew<std::vector<aps::Operation*>>(*prevs) : prevs);
   head_copy_->setNext4Routings(nexts ? aps::TBQ_SharedNew<std::vector<aps::Operation*>>(*nexts) : nexts);
 
@@ -135,8 +136,8 @@ void OperationGroupV2::init() {
 }
 
 void OperationGroupV2::generatorCandidateResources() {
-  candidates_of_group_ = boost::make_shared<aps::CandidateResources>(
-      aps::CandidateResources::Candidate(), std::vector<aps::CandidateResources::Candidate>());
+  candidates_of_group_ = boost::make_shared<aps::CandidateResources>(aps::CandidateResources::Candidate(),
+                                                                     std::vector<aps::CandidateResources::Candidate>());
   std::set<const aps::Operation*> operations;
   std::map<const aps::Resource*, aps::CandidateResources::Candidate> byResource;
   bool firstMember = true;
@@ -300,14 +301,16 @@ Json::Value OperationGroupV2::dump(bool withSchedules, const aps::Operation* par
                                 ? groupV2ParentOf(member.operation.get())->getId()
                                 : member.operation->getId();
     if (!parent || id != parent->getId()) continue;
-    for (const auto& candidate : member.candidateResources->getAllResources()) resources.insert(candidate->resource().get());
+    for (const auto& candidate : member.candidateResources->getAllResources())
+      resources.insert(candidate->resource().get());
   }
   if (is_original_) record["operationId"] = id_;
   if (schedule_) {
     const aps::CandidateResources::Candidate& main = schedule_->mainResource();
     const auto prepare = main ? main->getPrepareDur() : nullptr;
     const aps::WorkSchedule* process = schedule_->getSchedule(aps::ScheduleTypeEnum::processSchedule);
-    if (prepare && process) record["feedingEndTime"] = libkestrel::time2str(process->beginTime() + prepare->calDur(quantity_));
+    if (prepare && process)
+      record["feedingEndTime"] = libkestrel::time2str(process->beginTime() + prepare->calDur(quantity_));
   }
   record["failedReason"] =
       schedule_ && !schedule_->getAssignedResources().empty() ? Json::Value(Json::arrayValue) : failed_reason_;
@@ -316,8 +319,9 @@ Json::Value OperationGroupV2::dump(bool withSchedules, const aps::Operation* par
   record["partCapacityType"] = getPartCapacityType();
   // The bounds are derived again for the report over a window that never
   // narrows them.
-  const_cast<OperationGroupV2*>(this)->updateTimeBound(ptime(boost::gregorian::date(1990, 1, 1), time_duration(1, 1, 1)),
-                                                       ptime(boost::gregorian::date(2222, 2, 2), time_duration(2, 2, 2)));
+  const_cast<OperationGroupV2*>(this)->updateTimeBound(
+      ptime(boost::gregorian::date(1990, 1, 1), time_duration(1, 1, 1)),
+      ptime(boost::gregorian::date(2222, 2, 2), time_duration(2, 2, 2)));
   record["earliestBeginTime"] = libkestrel::time2str(earliest_start_);
   record["latestEndTime"] = libkestrel::time2str(latest_end_);
   if (withSchedules) {
@@ -349,7 +353,8 @@ std::vector<boost::shared_ptr<aps::Operation>> OperationGroupV2::getGroupMembers
 
 std::vector<aps::Operation::GroupMember> OperationGroupV2::getGroupMembersWithCandidates() const {
   std::vector<GroupMember> members;
-  for (const GroupV2Member& member : current_operations_) members.push_back({member.operation, member.candidateResources});
+  for (const GroupV2Member& member : current_operations_)
+    members.push_back({member.operation, member.candidateResources});
   return members;
 }
 

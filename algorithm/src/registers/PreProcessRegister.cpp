@@ -10,7 +10,8 @@ namespace registersManager {
 PreProcessStrategy::PreProcessStrategy() {
   printGroupStart("PreProcessStrategy");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::PRE_PROCESS);
-  registerClass<algorithm::PreProcessForSSEE>(aps::RegistersKey::PRE_PROCESS, algorithm::PreProcessForSSEE::ClassName());
+  registerClass<algorithm::PreProcessForSSEE>(aps::RegistersKey::PRE_PROCESS,
+                                             algorithm::PreProcessForSSEE::ClassName());
   // rows, in this order: QuexalPreSplit, forcingSSEE
   printGroupEnd("PreProcessStrategy");
 }

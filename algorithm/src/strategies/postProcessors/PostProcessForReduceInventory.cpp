@@ -38,7 +38,7 @@ const char* const kReduceInventoryDefaultSolver = R"({"solver4Rule": {
   }}
 }})";
 
-const aps::SpecKey& filmSpecKey() {
+const aps::SpecKey& reduceInventoryFilmKey() {
   static const aps::SpecKey key = [] {
     aps::SpecKey made;
     made.name = "膜系";
@@ -47,19 +47,20 @@ const aps::SpecKey& filmSpecKey() {
   return key;
 }
 
-boost::shared_ptr<PostProcessForReduceInventory::Solver> asSolver(const boost::shared_ptr<libkestrel::Module>& module) {
+boost::shared_ptr<PostProcessForReduceInventory::Solver> reduceInventorySolverOf(
+    const boost::shared_ptr<libkestrel::Module>& module) {
   auto solver = boost::dynamic_pointer_cast<PostProcessForReduceInventory::Solver>(module);
   if (module && !solver) throw objweave::ParseErrorException("solver", "should be a module over a planning context");
   return solver;
 }
 
-boost::posix_time::ptime processBeginOf(const aps::OperationSchedule& schedule) {
+boost::posix_time::ptime reduceInventoryProcessBegin(const aps::OperationSchedule& schedule) {
   const aps::WorkSchedule* process = schedule.getSchedule(aps::ScheduleTypeEnum::processSchedule);
   return process ? process->beginTime() : schedule.beginTime();
 }
 
 // The raw dump, then the candidate resource ids (main first), each with ",".
-std::string placementText(const aps::OperationSchedule& schedule) {
+std::string reduceInventoryPlacementText(const aps::OperationSchedule& schedule) {
   std::string text = schedule.dumpAsRaw() + "\nr:";
   if (const boost::shared_ptr<aps::CandidateResources>& candidates = schedule.getCandidateResources()) {
     for (const auto& candidate : candidates->getAllResources()) text += candidate->getKeyStr() + ",";
@@ -86,9 +87,9 @@ void PostProcessForReduceInventory::setBind(objweave::Binder* binder, bool decod
     binder->bindDynamicTypeImp("solver", module, absent);
   }
   if (!decoding) return;
-  solver_ = asSolver(module);
+  solver_ = reduceInventorySolverOf(module);
   if (!solver_) {
-    solver_ = asSolver(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+    solver_ = reduceInventorySolverOf(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
         aps::RegistersKey::MODULE, kReduceInventoryDefaultSolver));
   }
 }
@@ -99,7 +100,7 @@ std::vector<boost::shared_ptr<aps::Operation>> PostProcessForReduceInventory::ge
   const boost::shared_ptr<std::vector<aps::Operation*>>& listed = operation->getPrev4Routing();
   if (!listed) return prevs;
   for (aps::Operation* prev : *listed) {
-    if (!prev->getSpec(filmSpecKey())) prevs.push_back(prev->shared_from_this());
+    if (!prev->getSpec(reduceInventoryFilmKey())) prevs.push_back(prev->shared_from_this());
   }
   return prevs;
 }
@@ -129,13 +130,14 @@ void PostProcessForReduceInventory::replan(const boost::shared_ptr<aps::Operatio
 
   const boost::shared_ptr<aps::OperationSchedule> now = prev->getSchedule();
   const bool placedAgain = now && !now->getAssignedResources().empty();
-  if (placedAgain && !(processBeginOf(*now) < processBeginOf(*original))) return;
+  if (placedAgain && !(reduceInventoryProcessBegin(*now) < reduceInventoryProcessBegin(*original))) return;
   if (placedAgain) {
-    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "operation:" << prev->getId() << " \ncur:" << placementText(*now)
-                                                              << "\nprev:" << placementText(*original));
+    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "operation:" << prev->getId()
+                                                              << " \ncur:" << reduceInventoryPlacementText(*now)
+                                                              << "\nprev:" << reduceInventoryPlacementText(*original));
   } else {
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "operation:" << prev->getId() << " reassign failed");
-    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "\nprev:" << placementText(*original));
+    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "\nprev:" << reduceInventoryPlacementText(*original));
   }
   if (now && !now->getAssignedResources().empty()) now->setUnAssigned(true);
   prev->setSchedule(nullptr);
