@@ -25,6 +25,11 @@
 #include "algorithm/module/AdjustModule.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
+#include "algorithm/module/DataLoaderForQEB.h"
+#include "algorithm/module/SolverForQEBSheetMetal.h"
+#include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
+#include "algorithm/strategies/postProcessors/PostProcessForReduceInventory.h"
+#include "algorithm/strategy/preProcess/PreProcessForSSEE.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
@@ -89,6 +94,7 @@
 #include "kernel/strategy/CacheForOperationSelection.h"
 #include "kernel/strategy/PostProcessForMakeEffective.h"
 #include "kernel/strategy/PostProcessorsForSchedule.h"
+#include "kernel/strategy/PreProcessForSchedule.h"
 #include "kernel/strategy/ShiftCounter.h"
 #include "kernel/strategy/SpecCounterForQuantity.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
@@ -161,10 +167,11 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", made<algorithm::DataLoaderForQEB>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader4QEBPlastic", made<algorithm::Data4QEBPlastic>},
-    {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", made<algorithm::SolverForQEBSheetMetal>},
+    {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery",
+     made<algorithm::SolverForResetThatOperationsOverDelivery>},
     {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction", kNotBuiltYet},
@@ -233,7 +240,12 @@ const Row kSmallFamilies[] = {
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "minGapProcessor", made<algorithm::MinGapStrategyForPostSplit>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "TimeBoundaryValidator", made<algorithm::TimeBoundaryValidator>},
     {"Post Process", keyed<RegistersKey::POST_PROCESS>, "scheduleTogether", made<algorithm::ScheduleTogether>},
-    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory", kNotBuiltYet},
+    {"Post Process", keyed<RegistersKey::POST_PROCESS>, "reduceInventory",
+     made<algorithm::PostProcessForReduceInventory>},
+    // the kernel's step shares the register
+    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "doNothing", made<aps::PreProcessForSchedule>},
+    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "QuexalPreSplit", kNotBuiltYet},
+    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "forcingSSEE", made<algorithm::PreProcessForSSEE>},
 };
 
 const char kEvaluation[] = "Evaluation Function Strategy";

@@ -1,6 +1,8 @@
 // The snapshot and locking modules, and the result writer's two text files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -39,29 +41,37 @@ TEST_F(SmallModules, TimeBoundaryDumperNeedsAFileAndADumper) {
 }
 
 TEST_F(SmallModules, LockedSequencesLockTheUnionOfTheirIds) {
-  HandPlan plan;
-  const auto unit = plan.unit(plan.order("W1"), "U1");
-  auto a = plan.operation(unit, "A", 1), b = plan.operation(unit, "B", 1), c = plan.operation(unit, "C", 1),
-       d = plan.operation(unit, "D", 1);
-  plan.context.inputFolder = tempDir();
-  const auto loader = makeModule(R"({"dataLoader4QEBPlastic": {}})");
-  auto statuses = [&] {
-    std::string s;
-    for (const auto& op : {a, b, c, d}) s += op->getStatus() == aps::Operation::StatusEnum::locked ? "L" : "-";
-    return s;
-  };
-  loader->process(&plan.context);
-  EXPECT_EQ("----", statuses()) << "no file: nothing locked";
+  // Both QEB sites read the same file the same way.
+  for (const char* name : {"dataLoader4QEBPlastic", "dataLoaderForQEB"}) {
+    SCOPED_TRACE(name);
+    HandPlan plan;
+    const auto unit = plan.unit(plan.order("W1"), "U1");
+    auto a = plan.operation(unit, "A", 1), b = plan.operation(unit, "B", 1), c = plan.operation(unit, "C", 1),
+         d = plan.operation(unit, "D", 1);
+    const auto piece = d->addChild("D-1", 1);
+    plan.context.inputFolder = tempDir();
+    const auto loader = makeModule(std::string(R"({")") + name + R"(": {}})");
+    auto statuses = [&] {
+      std::string s;
+      const std::initializer_list<const aps::Operation*> all = {a.get(), b.get(), c.get(), d.get(), piece.get()};
+      for (const aps::Operation* op : all) s += op->getStatus() == aps::Operation::StatusEnum::locked ? "L" : "-";
+      return s;
+    };
+    std::remove("lockedSequenceOperations.json");
+    loader->process(&plan.context);
+    EXPECT_EQ("-----", statuses()) << "no file: nothing locked";
 
-  writeFile("lockedSequenceOperations.json", R"({"a": ["A"]})");
-  EXPECT_NE(std::string::npos, testsupport::thrownBy([&] { loader->process(&plan.context); }).what.find("should be a list"));
-  writeFile("lockedSequenceOperations.json", R"([["A", "B"], "C"])");
-  EXPECT_NE(std::string::npos, testsupport::thrownBy([&] { loader->process(&plan.context); }).what.find("should be a list"));
-  EXPECT_EQ("----", statuses()) << "a bad file locks nothing";
+    const auto refused = [&] { return testsupport::thrownBy([&] { loader->process(&plan.context); }).what; };
+    writeFile("lockedSequenceOperations.json", R"({"a": ["A"]})");
+    EXPECT_NE(std::string::npos, refused().find("should be a list"));
+    writeFile("lockedSequenceOperations.json", R"([["A", "B"], "C"])");
+    EXPECT_NE(std::string::npos, refused().find("should be a list"));
+    EXPECT_EQ("-----", statuses()) << "a bad file locks nothing";
 
-  writeFile("lockedSequenceOperations.json", R"([["A", "B", "A"], ["B", "C", "X"]])");
-  loader->process(&plan.context);
-  EXPECT_EQ("LLL-", statuses());
+    writeFile("lockedSequenceOperations.json", R"([["A", "B", "A"], ["B", "C", "X", "D-1"]])");
+    loader->process(&plan.context);
+    EXPECT_EQ("LLL-L", statuses()) << "a listed piece is locked, its parent is not";
+  }
 }
 
 TEST_F(SmallModules, InfinityPreProcessMakesEveryResourceUnlimited) {

@@ -9,6 +9,9 @@
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
+#include "algorithm/module/DataLoaderForQEB.h"
+#include "algorithm/module/SolverForQEBSheetMetal.h"
+#include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
@@ -35,6 +38,11 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::DllLoader>(aps::RegistersKey::MODULE, "dllLoader");
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   registerClass<algorithm::Data4QEBPlastic>(aps::RegistersKey::MODULE, algorithm::Data4QEBPlastic::ClassName());
+  registerClass<algorithm::DataLoaderForQEB>(aps::RegistersKey::MODULE, algorithm::DataLoaderForQEB::ClassName());
+  registerClass<algorithm::SolverForQEBSheetMetal>(aps::RegistersKey::MODULE,
+                                                   algorithm::SolverForQEBSheetMetal::ClassName());
+  registerClass<algorithm::SolverForResetThatOperationsOverDelivery>(
+      aps::RegistersKey::MODULE, algorithm::SolverForResetThatOperationsOverDelivery::ClassName());
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());

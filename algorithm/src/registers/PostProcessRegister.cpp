@@ -3,6 +3,7 @@
 #include "registers/RegistrationGroups.h"
 
 #include "algorithm/strategies/postProcessors/MinGapStrategyForPostSplit.h"
+#include "algorithm/strategies/postProcessors/PostProcessForReduceInventory.h"
 #include "algorithm/strategies/postProcessors/ScheduleTogether.h"
 #include "algorithm/strategies/postProcessors/StrategyForCIPSplit.h"
 #include "algorithm/strategies/postProcessors/StrategyForShiftSplit.h"
@@ -20,6 +21,7 @@ PostProcessStrategy::PostProcessStrategy() {
   registerClass<algorithm::MinGapStrategyForPostSplit>(aps::RegistersKey::POST_PROCESS, "minGapProcessor");
   registerClass<algorithm::TimeBoundaryValidator>(aps::RegistersKey::POST_PROCESS, "TimeBoundaryValidator");
   registerClass<algorithm::ScheduleTogether>(aps::RegistersKey::POST_PROCESS, "scheduleTogether");
+  registerClass<algorithm::PostProcessForReduceInventory>(aps::RegistersKey::POST_PROCESS, "reduceInventory");
   printGroupEnd("PostProcessStrategy");
 }
 

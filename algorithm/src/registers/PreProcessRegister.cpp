@@ -2,6 +2,7 @@
 // steps, beside the kernel's own.
 #include "registers/RegistrationGroups.h"
 
+#include "algorithm/strategy/preProcess/PreProcessForSSEE.h"
 #include "kernel/kernel/RegistersKey.h"
 
 namespace registersManager {
@@ -9,6 +10,8 @@ namespace registersManager {
 PreProcessStrategy::PreProcessStrategy() {
   printGroupStart("PreProcessStrategy");
   aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::PRE_PROCESS);
+  registerClass<algorithm::PreProcessForSSEE>(aps::RegistersKey::PRE_PROCESS,
+                                             algorithm::PreProcessForSSEE::ClassName());
   // rows, in this order: QuexalPreSplit, forcingSSEE
   printGroupEnd("PreProcessStrategy");
 }
