@@ -9,6 +9,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "algorithm/module/AdjustModule.h"
+#include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
