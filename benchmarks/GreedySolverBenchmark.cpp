@@ -27,6 +27,7 @@
 #include <json/value.h>
 
 #include "BenchInputFolders.h"
+#include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 #include "algorithm/InitModule.h"
 #include "kernel/kernel/ApsContext.h"
@@ -37,24 +38,26 @@
 
 namespace {
 
-struct GreedyBenchMuted : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
-std::string greedyBenchFolder(int operations, int resources, int population, int rounds) {
+std::string greedyBenchFolder(int operations, int resources, int population,
+                              int rounds) {
   static bench::InputFolders<std::tuple<int, int, int, int>> folders;
   return folders.folderFor(
-      {operations, resources, population, rounds}, "greedy-bench", [&](const boost::filesystem::path& dir) {
+      {operations, resources, population, rounds}, "greedy-bench",
+      [&](const boost::filesystem::path &dir) {
         bench::SyntheticPlant::write(dir, operations, resources);
-        const objweave::JsonFile conf = objweave::JsonFile::read((dir / "conf.json").string());
-        if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json " + conf.messages);
+        const objweave::JsonFile conf =
+            objweave::JsonFile::read((dir / "conf.json").string());
+        if (!conf.parsed())
+          throw std::runtime_error("can not read the plant's conf.json " +
+                                   conf.messages);
         Json::Value greedy(Json::objectValue);
         greedy["greedySolver"]["solutionCount"] = population;
         greedy["greedySolver"]["iteratorCount"] = rounds;
         greedy["greedySolver"]["intersectCountForNode"] = 2;
         Json::Value modules(Json::arrayValue);
-        for (const Json::Value& module : conf.value["modules"]) {
-          if (module.isMember("resultDumper")) modules.append(greedy);
+        for (const Json::Value &module : conf.value["modules"]) {
+          if (module.isMember("resultDumper"))
+            modules.append(greedy);
           modules.append(module);
         }
         Json::Value written = conf.value;
@@ -63,44 +66,26 @@ std::string greedyBenchFolder(int operations, int resources, int population, int
       });
 }
 
-void BM_GreedySolver(benchmark::State& state) {
+void BM_GreedySolver(benchmark::State &state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   const int population = static_cast<int>(state.range(2));
   const int rounds = static_cast<int>(state.range(3));
   algorithm::initModule();
-  objweave::ClassRegister* modules = aps::RegistersManager::getRegister(aps::RegistersKey::MODULE);
-  if (modules == nullptr) {
-    state.SkipWithError("no \"Module\" register");
-    return;
+  const std::string folder =
+      greedyBenchFolder(operations, resources, population, rounds);
+  {
+    const bench::QuietPlantRun quiet(folder);
+    bench::runWholeChain(state);
   }
-  const std::string folder = greedyBenchFolder(operations, resources, population, rounds);
-  log4cplus::Logger root = log4cplus::Logger::getRoot();
-  root.removeAllAppenders();
-  root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
-  root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
-  const boost::filesystem::path before = boost::filesystem::current_path();
-  boost::filesystem::current_path(folder);
-  GreedyBenchMuted muted;
-  std::streambuf* console = std::cout.rdbuf(&muted);
-  try {
-    for (auto _ : state) {
-      libkestrel::ModuleExecutor executor(modules, "conf.json", true);
-      executor.process<aps::ApsContext>();
-    }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-  std::cout.rdbuf(console);
-  boost::filesystem::current_path(before);
-  root.removeAllAppenders();
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["population"] = population;
   state.counters["rounds"] = rounds;
   state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
-  state.counters["peakKiBPerOp"] = static_cast<double>(usage.ru_maxrss) / operations;
+  state.counters["peakKiBPerOp"] =
+      static_cast<double>(usage.ru_maxrss) / operations;
 }
 
 BENCHMARK(BM_GreedySolver)
@@ -109,4 +94,4 @@ BENCHMARK(BM_GreedySolver)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-}  // namespace
+} // namespace

@@ -40,95 +40,93 @@
 #include "objweave/JsonFile.h"
 
 #include "BenchInputFolders.h"
+#include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 
 namespace {
 
 constexpr int kJobShopMachines = 10;
 
-const char* const kJobShopRules[] = {
+const char *const kJobShopRules[] = {
     R"([{"dueDateForWorkOrder":{}}])",
     R"([{"minSlakeTimeForWorkOrder":{}},{"leftCountForOperation":{}},{"dueDateForWorkOrder":{}}])",
     R"([{"leftDurForWorkOrder":{}},{"prevBeginTime":{}},{"dueDateForWorkOrder":{}}])",
 };
 
-struct JobShopMuted : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
 std::string jobShopFolder(int operations) {
   static bench::InputFolders<int> folders;
-  return folders.folderFor(operations, "resort-bench", [&](const boost::filesystem::path& dir) {
-    bench::SyntheticPlant::write(dir, operations, kJobShopMachines);
-  });
+  return folders.folderFor(
+      operations, "resort-bench", [&](const boost::filesystem::path &dir) {
+        bench::SyntheticPlant::write(dir, operations, kJobShopMachines);
+      });
 }
 
 // The plant's modules up to the solver, the solver configured with the
 // rules and the flag of the run.
-std::vector<boost::shared_ptr<libkestrel::Module>> jobShopChain(const std::string& folder, int rules, bool reSort) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+std::vector<boost::shared_ptr<libkestrel::Module>>
+jobShopChain(const std::string &folder, int rules, bool reSort) {
+  const objweave::JsonFile conf =
+      objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed())
+    throw std::runtime_error("can not read the plant's conf.json: " +
+                             conf.messages);
   Json::Value ruleList;
   Json::Reader().parse(std::string(kJobShopRules[rules]), ruleList);
   std::vector<boost::shared_ptr<libkestrel::Module>> chain;
   Json::StreamWriterBuilder compact;
   compact["indentation"] = "";
   for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
-    if (module.isMember("confLoader")) module["confLoader"]["operatorSortStrategy"] = ruleList;
-    if (module.isMember("solver4Rule")) module["solver4Rule"]["alwaysReSortOperations"] = reSort;
-    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+    if (module.isMember("resultDumper"))
+      continue;
+    if (module.isMember("confLoader"))
+      module["confLoader"]["operatorSortStrategy"] = ruleList;
+    if (module.isMember("solver4Rule"))
+      module["solver4Rule"]["alwaysReSortOperations"] = reSort;
+    chain.push_back(
+        aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+            aps::RegistersKey::MODULE, Json::writeString(compact, module)));
   }
   return chain;
 }
 
-void BM_ReSortJobShop(benchmark::State& state) {
+void BM_ReSortJobShop(benchmark::State &state) {
   const int operations = static_cast<int>(state.range(0));
   const int rules = static_cast<int>(state.range(1));
   const bool reSort = state.range(2) != 0;
   algorithm::initModule();
   const std::string folder = jobShopFolder(operations);
-  log4cplus::Logger root = log4cplus::Logger::getRoot();
-  root.removeAllAppenders();
-  root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
-  root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
-  const boost::filesystem::path before = boost::filesystem::current_path();
-  boost::filesystem::current_path(folder);
-  JobShopMuted muted;
-  std::streambuf* console = std::cout.rdbuf(&muted);
   std::uint64_t placed = 0;
-  try {
-    for (auto _ : state) {
-      state.PauseTiming();
-      const auto chain = jobShopChain(folder, rules, reSort);
-      auto* context = new aps::ApsContext();
-      for (std::size_t m = 0; m + 1 < chain.size(); ++m) chain[m]->processImp(context);
-      state.ResumeTiming();
-      chain.back()->processImp(context);
-      state.PauseTiming();
-      placed += boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(chain.back())->getPlacementCount();
-      delete context;
-      state.ResumeTiming();
-    }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+  {
+    const bench::QuietPlantRun quiet(folder);
+    placed = bench::timeLastModule(
+        state, [&] { return jobShopChain(folder, rules, reSort); },
+        [&](const aps::ApsContext &,
+            const std::vector<boost::shared_ptr<libkestrel::Module>> &chain) {
+          return static_cast<std::uint64_t>(
+              boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(
+                  chain.back())
+                  ->getPlacementCount());
+        });
   }
-  std::cout.rdbuf(console);
-  boost::filesystem::current_path(before);
-  state.counters["placements"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["placements"] = benchmark::Counter(
+      static_cast<double>(placed) / static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsIterationInvariantRate);
   state.SetComplexityN(operations);
 }
 
-void jobShops(benchmark::internal::Benchmark* benchmark) {
+void jobShops(benchmark::internal::Benchmark *benchmark) {
   for (int operations : {1000, 10000}) {
     for (int rules : {0, 1, 2}) {
-      for (int reSort : {0, 1}) benchmark->Args({operations, rules, reSort});
+      for (int reSort : {0, 1})
+        benchmark->Args({operations, rules, reSort});
     }
   }
 }
 
-BENCHMARK(BM_ReSortJobShop)->Apply(jobShops)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_ReSortJobShop)
+    ->Apply(jobShops)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
-}  // namespace
+} // namespace

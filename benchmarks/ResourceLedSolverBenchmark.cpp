@@ -35,48 +35,55 @@
 #include "objweave/JsonFile.h"
 
 #include "BenchInputFolders.h"
+#include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 
 namespace {
 
-struct ResourceLedMuted : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
 std::string resourceLedFolder(int operations, int resources) {
   static bench::InputFolders<std::pair<int, int>> folders;
-  return folders.folderFor({operations, resources}, "resource-led-bench", [&](const boost::filesystem::path& dir) {
-    bench::SyntheticPlant::write(dir, operations, resources);
-  });
+  return folders.folderFor({operations, resources}, "resource-led-bench",
+                           [&](const boost::filesystem::path &dir) {
+                             bench::SyntheticPlant::write(dir, operations,
+                                                          resources);
+                           });
 }
 
 // The plant's modules up to its solver, whose place the resource-led
 // solver takes.
-std::vector<boost::shared_ptr<libkestrel::Module>> resourceLedChain(const std::string& folder, bool withPrev) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+std::vector<boost::shared_ptr<libkestrel::Module>>
+resourceLedChain(const std::string &folder, bool withPrev) {
+  const objweave::JsonFile conf =
+      objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed())
+    throw std::runtime_error("can not read the plant's conf.json: " +
+                             conf.messages);
   Json::StreamWriterBuilder compact;
   compact["indentation"] = "";
   std::vector<boost::shared_ptr<libkestrel::Module>> chain;
   for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
+    if (module.isMember("resultDumper"))
+      continue;
     if (module.isMember("solver4Rule")) {
       Json::Value settings;
       settings["resourceGroup"] = "G";
-      if (withPrev) settings["schedulingStrategy"].append("schedulingWithPrev");
+      if (withPrev)
+        settings["schedulingStrategy"].append("schedulingWithPrev");
       module = Json::Value();
       module["resourceLedSchedulingSolver"] = settings;
     }
-    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+    chain.push_back(
+        aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+            aps::RegistersKey::MODULE, Json::writeString(compact, module)));
   }
   return chain;
 }
 
-std::uint64_t resourceLedPlaced(const aps::ApsContext& context) {
+std::uint64_t resourceLedPlaced(const aps::ApsContext &context) {
   std::uint64_t placed = 0;
-  for (const aps::Operation* operation : context.getAllOperations()) {
-    if (operation->getType() == aps::Operation::SUB_OPERATION && operation->getSchedule() &&
+  for (const aps::Operation *operation : context.getAllOperations()) {
+    if (operation->getType() == aps::Operation::SUB_OPERATION &&
+        operation->getSchedule() &&
         !operation->getSchedule()->getAssignedResources().empty()) {
       ++placed;
     }
@@ -84,47 +91,32 @@ std::uint64_t resourceLedPlaced(const aps::ApsContext& context) {
   return placed;
 }
 
-void BM_ResourceLedSolver(benchmark::State& state) {
+void BM_ResourceLedSolver(benchmark::State &state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   const bool withPrev = state.range(2) != 0;
   algorithm::initModule();
   const std::string folder = resourceLedFolder(operations, resources);
-  log4cplus::Logger root = log4cplus::Logger::getRoot();
-  root.removeAllAppenders();
-  root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
-  root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
-  const boost::filesystem::path before = boost::filesystem::current_path();
-  boost::filesystem::current_path(folder);
-  ResourceLedMuted muted;
-  std::streambuf* console = std::cout.rdbuf(&muted);
   std::uint64_t placed = 0;
-  try {
-    for (auto _ : state) {
-      state.PauseTiming();
-      const auto chain = resourceLedChain(folder, withPrev);
-      auto* context = new aps::ApsContext();
-      for (std::size_t m = 0; m + 1 < chain.size(); ++m) chain[m]->processImp(context);
-      state.ResumeTiming();
-      chain.back()->processImp(context);
-      state.PauseTiming();
-      placed += resourceLedPlaced(*context);
-      delete context;
-      state.ResumeTiming();
-    }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+  {
+    const bench::QuietPlantRun quiet(folder);
+    placed = bench::timeLastModule(
+        state, [&] { return resourceLedChain(folder, withPrev); },
+        [&](const aps::ApsContext &context,
+            const std::vector<boost::shared_ptr<libkestrel::Module>> &) {
+          return static_cast<std::uint64_t>(resourceLedPlaced(context));
+        });
   }
-  std::cout.rdbuf(console);
-  boost::filesystem::current_path(before);
-  state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["placed"] = benchmark::Counter(
+      static_cast<double>(placed) / static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void resourceLedPlants(benchmark::internal::Benchmark* benchmark) {
+void resourceLedPlants(benchmark::internal::Benchmark *benchmark) {
   for (int operations : {1000, 10000}) {
     for (int resources : {10, 50}) {
-      for (int withPrev : {0, 1}) benchmark->Args({operations, resources, withPrev});
+      for (int withPrev : {0, 1})
+        benchmark->Args({operations, resources, withPrev});
     }
   }
 }
@@ -135,4 +127,4 @@ BENCHMARK(BM_ResourceLedSolver)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
 
-}  // namespace
+} // namespace

@@ -25,60 +25,44 @@
 #include "libkestrel/module/ModuleExecutor.h"
 
 #include "BenchInputFolders.h"
+#include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 
 namespace {
 
-struct SheetMetalNullBuffer : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
 std::string sheetMetalPlantFolder(int operations, int resources) {
   static bench::InputFolders<std::pair<int, int>> folders;
-  return folders.folderFor({operations, resources}, "sheet-metal-bench", [&](const boost::filesystem::path& dir) {
-    bench::SyntheticPlant::write(dir, operations, resources);
-    std::ifstream in((dir / "conf.json").string());
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string conf = text.str();
-    const std::string plain = R"({"solver4Rule":{}})";
-    conf.replace(conf.find(plain), plain.size(), R"({"solverForQEBSheetMetal":{}})");
-    bench::writeText(dir / "conf.json", conf);
-  });
+  return folders.folderFor({operations, resources}, "sheet-metal-bench",
+                           [&](const boost::filesystem::path &dir) {
+                             bench::SyntheticPlant::write(dir, operations,
+                                                          resources);
+                             std::ifstream in((dir / "conf.json").string());
+                             std::stringstream text;
+                             text << in.rdbuf();
+                             std::string conf = text.str();
+                             const std::string plain = R"({"solver4Rule":{}})";
+                             conf.replace(conf.find(plain), plain.size(),
+                                          R"({"solverForQEBSheetMetal":{}})");
+                             bench::writeText(dir / "conf.json", conf);
+                           });
 }
 
-void BM_SheetMetalChain(benchmark::State& state) {
+void BM_SheetMetalChain(benchmark::State &state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   algorithm::initModule();
-  objweave::ClassRegister* modules = aps::RegistersManager::getRegister(aps::RegistersKey::MODULE);
-  if (modules == nullptr) {
-    state.SkipWithError("no \"Module\" register");
-    return;
-  }
   const std::string folder = sheetMetalPlantFolder(operations, resources);
-  log4cplus::Logger root = log4cplus::Logger::getRoot();
-  root.removeAllAppenders();
-  root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
-  root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
-  const boost::filesystem::path before = boost::filesystem::current_path();
-  boost::filesystem::current_path(folder);
-  SheetMetalNullBuffer muted;
-  std::streambuf* console = std::cout.rdbuf(&muted);
-  try {
-    for (auto _ : state) {
-      libkestrel::ModuleExecutor executor(modules, "conf.json", true);
-      executor.process<aps::ApsContext>();
-    }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+  {
+    const bench::QuietPlantRun quiet(folder);
+    bench::runWholeChain(state);
   }
-  std::cout.rdbuf(console);
-  boost::filesystem::current_path(before);
-  root.removeAllAppenders();
   state.SetComplexityN(operations);
 }
 
-BENCHMARK(BM_SheetMetalChain)->Args({1000, 50})->Args({10000, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SheetMetalChain)
+    ->Args({1000, 50})
+    ->Args({10000, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-}  // namespace
+} // namespace
