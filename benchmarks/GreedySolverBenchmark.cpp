@@ -38,26 +38,20 @@
 
 namespace {
 
-std::string greedyBenchFolder(int operations, int resources, int population,
-                              int rounds) {
+std::string greedyBenchFolder(int operations, int resources, int population, int rounds) {
   static bench::InputFolders<std::tuple<int, int, int, int>> folders;
   return folders.folderFor(
-      {operations, resources, population, rounds}, "greedy-bench",
-      [&](const boost::filesystem::path &dir) {
+      {operations, resources, population, rounds}, "greedy-bench", [&](const boost::filesystem::path& dir) {
         bench::SyntheticPlant::write(dir, operations, resources);
-        const objweave::JsonFile conf =
-            objweave::JsonFile::read((dir / "conf.json").string());
-        if (!conf.parsed())
-          throw std::runtime_error("can not read the plant's conf.json " +
-                                   conf.messages);
+        const objweave::JsonFile conf = objweave::JsonFile::read((dir / "conf.json").string());
+        if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json " + conf.messages);
         Json::Value greedy(Json::objectValue);
         greedy["greedySolver"]["solutionCount"] = population;
         greedy["greedySolver"]["iteratorCount"] = rounds;
         greedy["greedySolver"]["intersectCountForNode"] = 2;
         Json::Value modules(Json::arrayValue);
-        for (const Json::Value &module : conf.value["modules"]) {
-          if (module.isMember("resultDumper"))
-            modules.append(greedy);
+        for (const Json::Value& module : conf.value["modules"]) {
+          if (module.isMember("resultDumper")) modules.append(greedy);
           modules.append(module);
         }
         Json::Value written = conf.value;
@@ -66,14 +60,13 @@ std::string greedyBenchFolder(int operations, int resources, int population,
       });
 }
 
-void BM_GreedySolver(benchmark::State &state) {
+void BM_GreedySolver(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   const int population = static_cast<int>(state.range(2));
   const int rounds = static_cast<int>(state.range(3));
   algorithm::initModule();
-  const std::string folder =
-      greedyBenchFolder(operations, resources, population, rounds);
+  const std::string folder = greedyBenchFolder(operations, resources, population, rounds);
   {
     const bench::QuietPlantRun quiet(folder);
     bench::runWholeChain(state);
@@ -84,8 +77,7 @@ void BM_GreedySolver(benchmark::State &state) {
   state.counters["population"] = population;
   state.counters["rounds"] = rounds;
   state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
-  state.counters["peakKiBPerOp"] =
-      static_cast<double>(usage.ru_maxrss) / operations;
+  state.counters["peakKiBPerOp"] = static_cast<double>(usage.ru_maxrss) / operations;
 }
 
 BENCHMARK(BM_GreedySolver)
@@ -94,4 +86,4 @@ BENCHMARK(BM_GreedySolver)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-} // namespace
+}  // namespace

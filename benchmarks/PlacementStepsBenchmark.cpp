@@ -40,7 +40,7 @@ constexpr int kStepsResources = 50;
 
 // The helper's "postProcessors" by the benchmark's second argument: only
 // the commit, each step alone, then all four.
-const char *const kStepLists[] = {
+const char* const kStepLists[] = {
     R"([{"makeEffective": {}}])",
     R"([{"splitByShift": {}}, {"makeEffective": {}}])",
     R"([{"splitByCIP": {}}, {"makeEffective": {}}])",
@@ -52,64 +52,45 @@ const char *const kStepLists[] = {
 
 std::string stepsFolder(int operations) {
   static bench::InputFolders<int> folders;
-  return folders.folderFor(
-      operations, "steps-bench", [&](const boost::filesystem::path &dir) {
-        bench::SyntheticPlant::write(dir, operations, kStepsResources);
-        const boost::filesystem::path resources =
-            dir / "input" / "resource.json";
-        const objweave::JsonFile read =
-            objweave::JsonFile::read(resources.string());
-        std::string text =
-            Json::writeString(Json::StreamWriterBuilder(), read.value);
-        text = std::regex_replace(
-            text, std::regex(R"(("timeEnd" : "[0-9-]+ 14:00:00"))"),
-            "$1, \"shift\" : \"A\"");
-        text = std::regex_replace(
-            text, std::regex(R"(("timeEnd" : "[0-9-]+ 22:00:00"))"),
-            "$1, \"shift\" : \"B\"");
-        text = std::regex_replace(text, std::regex(R"("processSchedule")"),
-                                  R"("processSchedule", "cleanupSchedule")");
-        bench::writeText(resources, text);
-        std::string rules = "[";
-        for (int r = 0; r < kStepsResources; ++r) {
-          rules +=
-              (r ? "," : "") + std::string(R"({"resourceId": "R)") +
-              std::to_string(r) +
-              R"(", "continuousInfo": [{"count": 5, "changeDur": "00:20:00", "changeType": "C", "priority": 1},
+  return folders.folderFor(operations, "steps-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, kStepsResources);
+    const boost::filesystem::path resources = dir / "input" / "resource.json";
+    const objweave::JsonFile read = objweave::JsonFile::read(resources.string());
+    std::string text = Json::writeString(Json::StreamWriterBuilder(), read.value);
+    text = std::regex_replace(text, std::regex(R"(("timeEnd" : "[0-9-]+ 14:00:00"))"), "$1, \"shift\" : \"A\"");
+    text = std::regex_replace(text, std::regex(R"(("timeEnd" : "[0-9-]+ 22:00:00"))"), "$1, \"shift\" : \"B\"");
+    text = std::regex_replace(text, std::regex(R"("processSchedule")"), R"("processSchedule", "cleanupSchedule")");
+    bench::writeText(resources, text);
+    std::string rules = "[";
+    for (int r = 0; r < kStepsResources; ++r) {
+      rules += (r ? "," : "") + std::string(R"({"resourceId": "R)") + std::to_string(r) +
+               R"(", "continuousInfo": [{"count": 5, "changeDur": "00:20:00", "changeType": "C", "priority": 1},
                    {"continuousDur": "04:00:00", "toleranceDur": "00:10:00", "changeDur": "00:30:00", "priority": 2}]})";
-        }
-        bench::writeText(dir / "input" / "resourceCIPs.json", rules + "]");
-      });
+    }
+    bench::writeText(dir / "input" / "resourceCIPs.json", rules + "]");
+  });
 }
 
-std::vector<boost::shared_ptr<libkestrel::Module>>
-stepsChain(const std::string &folder, const char *steps) {
-  const objweave::JsonFile conf =
-      objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed())
-    throw std::runtime_error("can not read the plant's conf.json: " +
-                             conf.messages);
+std::vector<boost::shared_ptr<libkestrel::Module>> stepsChain(const std::string& folder, const char* steps) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
   Json::Value stepList;
   Json::Reader().parse(std::string(steps), stepList);
   std::vector<boost::shared_ptr<libkestrel::Module>> chain;
   Json::StreamWriterBuilder compact;
   compact["indentation"] = "";
   for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper"))
-      continue;
-    if (module.isMember("solver4Rule"))
-      module["solver4Rule"]["assignHelper"]["withSplit"]["postProcessors"] =
-          stepList;
-    chain.push_back(
-        aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-            aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+    if (module.isMember("resultDumper")) continue;
+    if (module.isMember("solver4Rule")) module["solver4Rule"]["assignHelper"]["withSplit"]["postProcessors"] = stepList;
+    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
   }
   return chain;
 }
 
-void BM_PlacementSteps(benchmark::State &state) {
+void BM_PlacementSteps(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
-  const char *steps = kStepLists[state.range(1)];
+  const char* steps = kStepLists[state.range(1)];
   algorithm::initModule();
   const std::string folder = stepsFolder(operations);
   std::uint64_t placed = 0;
@@ -117,17 +98,13 @@ void BM_PlacementSteps(benchmark::State &state) {
     const bench::QuietPlantRun quiet(folder);
     placed = bench::timeLastModule(
         state, [&] { return stepsChain(folder, steps); },
-        [&](const aps::ApsContext &,
-            const std::vector<boost::shared_ptr<libkestrel::Module>> &chain) {
-          return static_cast<std::uint64_t>(
-              boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(
-                  chain.back())
-                  ->getPlacementCount());
+        [](const aps::ApsContext&, const std::vector<boost::shared_ptr<libkestrel::Module>>& chain) {
+          return boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(chain.back())->getPlacementCount();
         });
   }
-  state.counters["placements"] = benchmark::Counter(
-      static_cast<double>(placed) / static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["placements"] =
+      benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_PlacementSteps)
@@ -136,4 +113,4 @@ BENCHMARK(BM_PlacementSteps)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
 
-} // namespace
+}  // namespace

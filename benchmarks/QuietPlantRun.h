@@ -25,11 +25,9 @@ namespace bench {
 // output goes nowhere and the root log writes only to `appender` (nowhere by
 // default). All three are put back at its end.
 class QuietPlantRun {
-public:
-  explicit QuietPlantRun(
-      const std::string &folder,
-      log4cplus::SharedAppenderPtr appender =
-          log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()))
+ public:
+  explicit QuietPlantRun(const std::string& folder, log4cplus::SharedAppenderPtr appender =
+                                                        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()))
       : before_(boost::filesystem::current_path()) {
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     root.removeAllAppenders();
@@ -43,24 +41,23 @@ public:
     boost::filesystem::current_path(before_);
     log4cplus::Logger::getRoot().removeAllAppenders();
   }
-  QuietPlantRun(const QuietPlantRun &) = delete;
-  QuietPlantRun &operator=(const QuietPlantRun &) = delete;
+  QuietPlantRun(const QuietPlantRun&) = delete;
+  QuietPlantRun& operator=(const QuietPlantRun&) = delete;
 
-private:
+ private:
   struct Muted : std::streambuf {
     int overflow(int c) override { return c; }
   };
 
   boost::filesystem::path before_;
   Muted muted_;
-  std::streambuf *console_ = nullptr;
+  std::streambuf* console_ = nullptr;
 };
 
 // Runs the folder's "conf.json" once per iteration, the whole chain timed;
 // a failing run ends the benchmark with its message.
-inline void runWholeChain(benchmark::State &state) {
-  objweave::ClassRegister *modules =
-      aps::RegistersManager::getRegister(aps::RegistersKey::MODULE);
+inline void runWholeChain(benchmark::State& state) {
+  objweave::ClassRegister* modules = aps::RegistersManager::getRegister(aps::RegistersKey::MODULE);
   if (modules == nullptr) {
     state.SkipWithError("no \"Module\" register");
     return;
@@ -70,7 +67,7 @@ inline void runWholeChain(benchmark::State &state) {
       libkestrel::ModuleExecutor executor(modules, "conf.json", true);
       executor.process<aps::ApsContext>();
     }
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }
@@ -80,16 +77,14 @@ inline void runWholeChain(benchmark::State &state) {
 // the sum of `count(context, chain)` over the iterations; a failing run ends
 // the benchmark with its message.
 template <class MakeChain, class Count>
-std::uint64_t timeLastModule(benchmark::State &state, MakeChain makeChain,
-                             Count count) {
+std::uint64_t timeLastModule(benchmark::State& state, MakeChain makeChain, Count count) {
   std::uint64_t total = 0;
   try {
     for (auto _ : state) {
       state.PauseTiming();
       const auto chain = makeChain();
       auto context = std::make_unique<aps::ApsContext>();
-      for (std::size_t m = 0; m + 1 < chain.size(); ++m)
-        chain[m]->processImp(context.get());
+      for (std::size_t m = 0; m + 1 < chain.size(); ++m) chain[m]->processImp(context.get());
       state.ResumeTiming();
       chain.back()->processImp(context.get());
       state.PauseTiming();
@@ -97,10 +92,10 @@ std::uint64_t timeLastModule(benchmark::State &state, MakeChain makeChain,
       context.reset();
       state.ResumeTiming();
     }
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
   return total;
 }
 
-} // namespace bench
+}  // namespace bench

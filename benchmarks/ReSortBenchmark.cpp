@@ -47,7 +47,7 @@ namespace {
 
 constexpr int kJobShopMachines = 10;
 
-const char *const kJobShopRules[] = {
+const char* const kJobShopRules[] = {
     R"([{"dueDateForWorkOrder":{}}])",
     R"([{"minSlakeTimeForWorkOrder":{}},{"leftCountForOperation":{}},{"dueDateForWorkOrder":{}}])",
     R"([{"leftDurForWorkOrder":{}},{"prevBeginTime":{}},{"dueDateForWorkOrder":{}}])",
@@ -55,41 +55,32 @@ const char *const kJobShopRules[] = {
 
 std::string jobShopFolder(int operations) {
   static bench::InputFolders<int> folders;
-  return folders.folderFor(
-      operations, "resort-bench", [&](const boost::filesystem::path &dir) {
-        bench::SyntheticPlant::write(dir, operations, kJobShopMachines);
-      });
+  return folders.folderFor(operations, "resort-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, kJobShopMachines);
+  });
 }
 
 // The plant's modules up to the solver, the solver configured with the
 // rules and the flag of the run.
-std::vector<boost::shared_ptr<libkestrel::Module>>
-jobShopChain(const std::string &folder, int rules, bool reSort) {
-  const objweave::JsonFile conf =
-      objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed())
-    throw std::runtime_error("can not read the plant's conf.json: " +
-                             conf.messages);
+std::vector<boost::shared_ptr<libkestrel::Module>> jobShopChain(const std::string& folder, int rules, bool reSort) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
   Json::Value ruleList;
   Json::Reader().parse(std::string(kJobShopRules[rules]), ruleList);
   std::vector<boost::shared_ptr<libkestrel::Module>> chain;
   Json::StreamWriterBuilder compact;
   compact["indentation"] = "";
   for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper"))
-      continue;
-    if (module.isMember("confLoader"))
-      module["confLoader"]["operatorSortStrategy"] = ruleList;
-    if (module.isMember("solver4Rule"))
-      module["solver4Rule"]["alwaysReSortOperations"] = reSort;
-    chain.push_back(
-        aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-            aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+    if (module.isMember("resultDumper")) continue;
+    if (module.isMember("confLoader")) module["confLoader"]["operatorSortStrategy"] = ruleList;
+    if (module.isMember("solver4Rule")) module["solver4Rule"]["alwaysReSortOperations"] = reSort;
+    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
   }
   return chain;
 }
 
-void BM_ReSortJobShop(benchmark::State &state) {
+void BM_ReSortJobShop(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int rules = static_cast<int>(state.range(1));
   const bool reSort = state.range(2) != 0;
@@ -100,33 +91,23 @@ void BM_ReSortJobShop(benchmark::State &state) {
     const bench::QuietPlantRun quiet(folder);
     placed = bench::timeLastModule(
         state, [&] { return jobShopChain(folder, rules, reSort); },
-        [&](const aps::ApsContext &,
-            const std::vector<boost::shared_ptr<libkestrel::Module>> &chain) {
-          return static_cast<std::uint64_t>(
-              boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(
-                  chain.back())
-                  ->getPlacementCount());
+        [](const aps::ApsContext&, const std::vector<boost::shared_ptr<libkestrel::Module>>& chain) {
+          return boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(chain.back())->getPlacementCount();
         });
   }
-  state.counters["placements"] = benchmark::Counter(
-      static_cast<double>(placed) / static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["placements"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
   state.SetComplexityN(operations);
 }
 
-void jobShops(benchmark::internal::Benchmark *benchmark) {
+void jobShops(benchmark::internal::Benchmark* benchmark) {
   for (int operations : {1000, 10000}) {
     for (int rules : {0, 1, 2}) {
-      for (int reSort : {0, 1})
-        benchmark->Args({operations, rules, reSort});
+      for (int reSort : {0, 1}) benchmark->Args({operations, rules, reSort});
     }
   }
 }
 
-BENCHMARK(BM_ReSortJobShop)
-    ->Apply(jobShops)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ReSortJobShop)->Apply(jobShops)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
-} // namespace
+}  // namespace

@@ -42,48 +42,38 @@ namespace {
 
 std::string resourceLedFolder(int operations, int resources) {
   static bench::InputFolders<std::pair<int, int>> folders;
-  return folders.folderFor({operations, resources}, "resource-led-bench",
-                           [&](const boost::filesystem::path &dir) {
-                             bench::SyntheticPlant::write(dir, operations,
-                                                          resources);
-                           });
+  return folders.folderFor({operations, resources}, "resource-led-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, resources);
+  });
 }
 
 // The plant's modules up to its solver, whose place the resource-led
 // solver takes.
-std::vector<boost::shared_ptr<libkestrel::Module>>
-resourceLedChain(const std::string &folder, bool withPrev) {
-  const objweave::JsonFile conf =
-      objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed())
-    throw std::runtime_error("can not read the plant's conf.json: " +
-                             conf.messages);
+std::vector<boost::shared_ptr<libkestrel::Module>> resourceLedChain(const std::string& folder, bool withPrev) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
   Json::StreamWriterBuilder compact;
   compact["indentation"] = "";
   std::vector<boost::shared_ptr<libkestrel::Module>> chain;
   for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper"))
-      continue;
+    if (module.isMember("resultDumper")) continue;
     if (module.isMember("solver4Rule")) {
       Json::Value settings;
       settings["resourceGroup"] = "G";
-      if (withPrev)
-        settings["schedulingStrategy"].append("schedulingWithPrev");
+      if (withPrev) settings["schedulingStrategy"].append("schedulingWithPrev");
       module = Json::Value();
       module["resourceLedSchedulingSolver"] = settings;
     }
-    chain.push_back(
-        aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-            aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
   }
   return chain;
 }
 
-std::uint64_t resourceLedPlaced(const aps::ApsContext &context) {
+std::uint64_t resourceLedPlaced(const aps::ApsContext& context) {
   std::uint64_t placed = 0;
-  for (const aps::Operation *operation : context.getAllOperations()) {
-    if (operation->getType() == aps::Operation::SUB_OPERATION &&
-        operation->getSchedule() &&
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    if (operation->getType() == aps::Operation::SUB_OPERATION && operation->getSchedule() &&
         !operation->getSchedule()->getAssignedResources().empty()) {
       ++placed;
     }
@@ -91,7 +81,7 @@ std::uint64_t resourceLedPlaced(const aps::ApsContext &context) {
   return placed;
 }
 
-void BM_ResourceLedSolver(benchmark::State &state) {
+void BM_ResourceLedSolver(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   const bool withPrev = state.range(2) != 0;
@@ -102,21 +92,18 @@ void BM_ResourceLedSolver(benchmark::State &state) {
     const bench::QuietPlantRun quiet(folder);
     placed = bench::timeLastModule(
         state, [&] { return resourceLedChain(folder, withPrev); },
-        [&](const aps::ApsContext &context,
-            const std::vector<boost::shared_ptr<libkestrel::Module>> &) {
-          return static_cast<std::uint64_t>(resourceLedPlaced(context));
+        [](const aps::ApsContext& context, const std::vector<boost::shared_ptr<libkestrel::Module>>&) {
+          return resourceLedPlaced(context);
         });
   }
-  state.counters["placed"] = benchmark::Counter(
-      static_cast<double>(placed) / static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void resourceLedPlants(benchmark::internal::Benchmark *benchmark) {
+void resourceLedPlants(benchmark::internal::Benchmark* benchmark) {
   for (int operations : {1000, 10000}) {
     for (int resources : {10, 50}) {
-      for (int withPrev : {0, 1})
-        benchmark->Args({operations, resources, withPrev});
+      for (int withPrev : {0, 1}) benchmark->Args({operations, resources, withPrev});
     }
   }
 }
@@ -127,4 +114,4 @@ BENCHMARK(BM_ResourceLedSolver)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
 
-} // namespace
+}  // namespace

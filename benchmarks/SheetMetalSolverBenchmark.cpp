@@ -32,22 +32,19 @@ namespace {
 
 std::string sheetMetalPlantFolder(int operations, int resources) {
   static bench::InputFolders<std::pair<int, int>> folders;
-  return folders.folderFor({operations, resources}, "sheet-metal-bench",
-                           [&](const boost::filesystem::path &dir) {
-                             bench::SyntheticPlant::write(dir, operations,
-                                                          resources);
-                             std::ifstream in((dir / "conf.json").string());
-                             std::stringstream text;
-                             text << in.rdbuf();
-                             std::string conf = text.str();
-                             const std::string plain = R"({"solver4Rule":{}})";
-                             conf.replace(conf.find(plain), plain.size(),
-                                          R"({"solverForQEBSheetMetal":{}})");
-                             bench::writeText(dir / "conf.json", conf);
-                           });
+  return folders.folderFor({operations, resources}, "sheet-metal-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, resources);
+    std::ifstream in((dir / "conf.json").string());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string conf = text.str();
+    const std::string plain = R"({"solver4Rule":{}})";
+    conf.replace(conf.find(plain), plain.size(), R"({"solverForQEBSheetMetal":{}})");
+    bench::writeText(dir / "conf.json", conf);
+  });
 }
 
-void BM_SheetMetalChain(benchmark::State &state) {
+void BM_SheetMetalChain(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   algorithm::initModule();
@@ -59,10 +56,6 @@ void BM_SheetMetalChain(benchmark::State &state) {
   state.SetComplexityN(operations);
 }
 
-BENCHMARK(BM_SheetMetalChain)
-    ->Args({1000, 50})
-    ->Args({10000, 50})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_SheetMetalChain)->Args({1000, 50})->Args({10000, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace

@@ -49,61 +49,56 @@ typedef std::chrono::steady_clock Clock;
 // the start and the end of each module, which is the only place the
 // executor tells its steps apart.
 class ModuleClock : public log4cplus::Appender {
-public:
+ public:
   ~ModuleClock() override { destructorImpl(); }
   void close() override {}
 
   // Seconds per module name over all runs since the last take().
   std::map<std::string, double> take() { return std::move(seconds_); }
 
-protected:
-  void append(const log4cplus::spi::InternalLoggingEvent &event) override {
+ protected:
+  void append(const log4cplus::spi::InternalLoggingEvent& event) override {
     static const std::string kStart = "Start module ";
     static const std::string kEnd = "End module ";
-    const log4cplus::tstring &message = event.getMessage();
+    const log4cplus::tstring& message = event.getMessage();
     if (message.compare(0, kStart.size(), kStart) == 0) {
       started_ = Clock::now();
     } else if (message.compare(0, kEnd.size(), kEnd) == 0) {
-      seconds_[message.substr(kEnd.size())] +=
-          std::chrono::duration<double>(Clock::now() - started_).count();
+      seconds_[message.substr(kEnd.size())] += std::chrono::duration<double>(Clock::now() - started_).count();
     }
   }
 
-private:
+ private:
   Clock::time_point started_;
   std::map<std::string, double> seconds_;
 };
 
 std::string plantFolder(int operations, int resources) {
   static bench::InputFolders<std::pair<int, int>> folders;
-  return folders.folderFor({operations, resources}, "chain-bench",
-                           [&](const boost::filesystem::path &dir) {
-                             bench::SyntheticPlant::write(dir, operations,
-                                                          resources);
-                           });
+  return folders.folderFor({operations, resources}, "chain-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, resources);
+  });
 }
 
 // Operations placed according to the result the run wrote.
-long long placedInResult(const std::string &path) {
+long long placedInResult(const std::string& path) {
   const objweave::JsonFile result = objweave::JsonFile::read(path);
-  if (!result.parsed())
-    throw std::runtime_error("can not read " + path + " " + result.messages);
-  const Json::Value &kpi = result.value["kpi"];
+  if (!result.parsed()) throw std::runtime_error("can not read " + path + " " + result.messages);
+  const Json::Value& kpi = result.value["kpi"];
   return kpi["demandSum"].asInt64() - kpi["uncoverInfo"]["count"].asInt64();
 }
 
-void BM_WholeChain(benchmark::State &state) {
+void BM_WholeChain(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   algorithm::initModule();
-  objweave::ClassRegister *modules =
-      aps::RegistersManager::getRegister(aps::RegistersKey::MODULE);
+  objweave::ClassRegister* modules = aps::RegistersManager::getRegister(aps::RegistersKey::MODULE);
   if (modules == nullptr) {
     state.SkipWithError("no \"Module\" register");
     return;
   }
   const std::string folder = plantFolder(operations, resources);
-  auto *clock = new ModuleClock();
+  auto* clock = new ModuleClock();
   const log4cplus::SharedAppenderPtr held(clock);
   long long placed = 0;
   double buildSeconds = 0;
@@ -112,43 +107,34 @@ void BM_WholeChain(benchmark::State &state) {
     for (auto _ : state) {
       const Clock::time_point start = Clock::now();
       libkestrel::ModuleExecutor executor(modules, "conf.json", true);
-      buildSeconds +=
-          std::chrono::duration<double>(Clock::now() - start).count();
+      buildSeconds += std::chrono::duration<double>(Clock::now() - start).count();
       executor.process<aps::ApsContext>();
       state.PauseTiming();
       placed += placedInResult("output/result.json");
       state.ResumeTiming();
     }
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double runs = static_cast<double>(state.iterations());
-  state.counters["placed"] =
-      benchmark::Counter(static_cast<double>(placed) / runs,
-                         benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["placedShare"] =
-      static_cast<double>(placed) / runs / operations;
-  state.counters["peakKiBPerOp"] =
-      static_cast<double>(usage.ru_maxrss) / operations;
+  state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / runs,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["placedShare"] = static_cast<double>(placed) / runs / operations;
+  state.counters["peakKiBPerOp"] = static_cast<double>(usage.ru_maxrss) / operations;
   state.counters["s_build"] = buildSeconds / runs;
-  for (const auto &module : clock->take())
-    state.counters["s_" + module.first] = module.second / runs;
+  for (const auto& module : clock->take()) state.counters["s_" + module.first] = module.second / runs;
   state.SetComplexityN(operations);
 }
 
-void chainPlants(benchmark::internal::Benchmark *benchmark) {
+void chainPlants(benchmark::internal::Benchmark* benchmark) {
   for (int operations : {1000, 10000, 100000}) {
-    for (int resources : {10, 50, 200})
-      benchmark->Args({operations, resources});
+    for (int resources : {10, 50, 200}) benchmark->Args({operations, resources});
   }
 }
 
-BENCHMARK(BM_WholeChain)
-    ->Apply(chainPlants)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_WholeChain)->Apply(chainPlants)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace
