@@ -11,11 +11,20 @@
 // "peakKiBPerOp", the process's peak resident size over N; run one plant per
 // process for a true peak, e.g.
 //   scheduler_benchmarks --benchmark_filter='BM_GreedySolver/1000/'
+//
+// BM_GreedyJobShop judges plan quality on job shops (JobShopPlant.h):
+// arguments jobs, machines, seed and whether "greedySolver" (population 20,
+// 8 rounds, 10 draws) follows "solver4Rule". Only the last solver is timed.
+// Counters: "makespanMin" of the plan, "boundMin" (the plant's trivial lower
+// bound) and "aboveBoundPct".
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <iostream>
+#include <map>
+#include <vector>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
@@ -24,15 +33,21 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <json/value.h>
+#include <json/writer.h>
 
 #include "BenchInputFolders.h"
+#include "JobShopPlant.h"
 #include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 #include "algorithm/InitModule.h"
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "libkestrel/module/Module.h"
 #include "libkestrel/module/ModuleExecutor.h"
 #include "objweave/JsonFile.h"
 
@@ -83,6 +98,89 @@ void BM_GreedySolver(benchmark::State& state) {
 BENCHMARK(BM_GreedySolver)
     ->Args({1000, 50, 8, 2})
     ->Args({10000, 50, 4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+struct GreedyJobShop {
+  std::string folder;
+  int boundMinutes = 0;
+};
+
+const GreedyJobShop& greedyJobShop(int jobs, int machines, int seed) {
+  static bench::InputFolders<std::tuple<int, int, int>> folders;
+  static std::map<std::tuple<int, int, int>, GreedyJobShop> plants;
+  GreedyJobShop& plant = plants[{jobs, machines, seed}];
+  plant.folder = folders.folderFor({jobs, machines, seed}, "greedy-jobshop", [&](const boost::filesystem::path& dir) {
+    plant.boundMinutes = bench::JobShopPlant::write(dir, jobs, machines, static_cast<std::uint32_t>(seed)).lowerBoundMinutes;
+  });
+  return plant;
+}
+
+// The plant's modules without the result writer, "greedySolver" last when
+// asked for.
+std::vector<boost::shared_ptr<libkestrel::Module>> greedyJobShopChain(const std::string& folder, bool greedy) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+  Json::Value modules(Json::arrayValue);
+  for (const Json::Value& module : conf.value["modules"]) {
+    if (!module.isMember("resultDumper")) modules.append(module);
+  }
+  if (greedy) {
+    Json::Value solver(Json::objectValue);
+    solver["greedySolver"]["solutionCount"] = 20;
+    solver["greedySolver"]["iteratorCount"] = 8;
+    solver["greedySolver"]["intersectCountForNode"] = 10;
+    modules.append(solver);
+  }
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
+  for (const Json::Value& module : modules) {
+    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+  }
+  return chain;
+}
+
+// Minutes from the plan's begin to the end of its last placed piece.
+std::uint64_t makespanMinutes(const aps::ApsContext& context) {
+  const boost::posix_time::ptime begin = boost::posix_time::time_from_string("2026-01-05 00:00:00");
+  boost::posix_time::ptime last = begin;
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    const auto& schedule = operation->getSchedule();
+    if (!schedule || schedule->getAssignedResources().empty() || schedule->endTime().is_special()) continue;
+    last = std::max(last, schedule->endTime());
+  }
+  return static_cast<std::uint64_t>((last - begin).total_seconds() / 60);
+}
+
+void BM_GreedyJobShop(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  const int machines = static_cast<int>(state.range(1));
+  const int seed = static_cast<int>(state.range(2));
+  const bool greedy = state.range(3) != 0;
+  algorithm::initModule();
+  const GreedyJobShop& plant = greedyJobShop(jobs, machines, seed);
+  std::uint64_t makespan = 0;
+  {
+    const bench::QuietPlantRun quiet(plant.folder);
+    makespan = bench::timeLastModule(
+        state, [&] { return greedyJobShopChain(plant.folder, greedy); },
+        [](const aps::ApsContext& context, const std::vector<boost::shared_ptr<libkestrel::Module>>&) {
+          return makespanMinutes(context);
+        });
+  }
+  const double perRun = static_cast<double>(makespan) / static_cast<double>(state.iterations());
+  state.counters["makespanMin"] = perRun;
+  state.counters["boundMin"] = plant.boundMinutes;
+  state.counters["aboveBoundPct"] = 100.0 * (perRun / plant.boundMinutes - 1.0);
+}
+
+BENCHMARK(BM_GreedyJobShop)
+    ->ArgsProduct({{10}, {10}, {1}, {0, 1}})
+    ->ArgsProduct({{15}, {15}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{20}, {15}, {1}, {0, 1}})
+    ->ArgsProduct({{30}, {20}, {1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
