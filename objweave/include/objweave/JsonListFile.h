@@ -122,11 +122,10 @@ class JsonListFile {
   }
 
   // Parses one record's text; false unless the reader takes it whole.
-  bool parseSpan(const Span& span, Json::Value& value) const {
+  bool parseSpan(const Span& span, Json::Value& value) {
     const char* begin = text_.data() + span.first;
     const char* end = text_.data() + span.second;
-    Json::Reader reader;
-    if (!reader.parse(begin, end, value, true)) return false;
+    if (!reader_.parse(begin, end, value, true)) return false;
     for (const char* rest = begin + value.getOffsetLimit(); rest < end; ++rest) {
       if (!isBlank(*rest)) return false;
     }
@@ -145,6 +144,9 @@ class JsonListFile {
   std::string text_;
   std::vector<Span> spans_;
   std::unique_ptr<Json::Value> whole_;
+  // One reader for every record: each parse starts it afresh, and making
+  // one per record cost an allocation of its own on the input's hot path.
+  Json::Reader reader_;
 };
 
 }  // namespace objweave
