@@ -96,20 +96,17 @@ std::uint64_t nextRevision() {
 
 }  // namespace
 
-Solution::Solution() : revision_(nextRevision()) {}
+Solution::Solution() : free_(boost::make_shared<Block>()), revision_(nextRevision()) {}
 
-Solution::Solution(Resource* resource, bool initialise) : resource_(resource), revision_(nextRevision()) {
+Solution::Solution(Resource* resource, bool initialise)
+    : resource_(resource), free_(boost::make_shared<Block>()), revision_(nextRevision()) {
   if (initialise) init();
 }
 
-void Solution::changed() {
+Solution::Block& Solution::editFree() {
   revision_ = nextRevision();
-  shared_free_.reset();
-}
-
-boost::shared_ptr<const Solution::Block> Solution::getFreeTimeShared() const {
-  if (!shared_free_) shared_free_ = boost::make_shared<const Block>(free_);
-  return shared_free_;
+  if (free_.use_count() > 1) free_ = boost::make_shared<Block>(*free_);
+  return *free_;
 }
 
 Solution::~Solution() = default;
@@ -121,11 +118,12 @@ void Solution::init() {
 }
 
 void Solution::resetTimeBlocks() {
-  changed();
+  revision_ = nextRevision();
   if (resource_->isInfinity()) {
-    free_ = Block(ptime(boost::gregorian::date(1990, 1, 1)), ptime(boost::gregorian::date(9999, 1, 1)), 1);
+    free_ = boost::make_shared<Block>(ptime(boost::gregorian::date(1990, 1, 1)),
+                                      ptime(boost::gregorian::date(9999, 1, 1)), 1);
   } else {
-    free_ = resource_->availableTimes;
+    free_ = boost::make_shared<Block>(resource_->availableTimes);
   }
   if (!timeline_) return;
   for (const Schedule* schedule : timeline_->getSchedules()) {
@@ -134,7 +132,7 @@ void Solution::resetTimeBlocks() {
     std::string reason;
     try {
       units = resource_->getCount(*schedule);
-      done = free_.removeSlot(schedule->beginTime(), schedule->endTime(), units);
+      done = free_->removeSlot(schedule->beginTime(), schedule->endTime(), units);
     } catch (const std::exception& error) {
       reason = error.what();
     }
@@ -163,7 +161,7 @@ std::vector<Schedule*> Solution::piecesOf(Schedule* schedule) const {
 bool Solution::cut(const Schedule& piece) {
   const std::size_t units = resource_->getCount(piece);
   if (units == 0 || !(piece.beginTime() < piece.endTime())) return true;
-  if (!holds(free_, piece.beginTime(), piece.endTime(), units)) {
+  if (!holds(*free_, piece.beginTime(), piece.endTime(), units)) {
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
                     "resource:" << resource_->resourceId << " has no free capacity for operation:"
                                 << operationIdOf(piece) << " [" << libkestrel::time2str(piece.beginTime()) << ","
@@ -171,8 +169,7 @@ bool Solution::cut(const Schedule& piece) {
                                 << "], schedule not added");
     return false;
   }
-  changed();
-  return free_.removeSlot(piece.beginTime(), piece.endTime(), units);
+  return editFree().removeSlot(piece.beginTime(), piece.endTime(), units);
 }
 
 void Solution::giveBack(const Schedule& piece) {
@@ -185,12 +182,12 @@ void Solution::giveBack(const Schedule& piece) {
                                                            << operationIdOf(piece) << "任务，时间块为空 !");
     return;
   }
-  changed();
-  if (free_.empty()) {
-    free_ = std::move(back);
+  Block& free = editFree();
+  if (free.empty()) {
+    free = std::move(back);
     return;
   }
-  for (const auto& slot : back.time_slots_) free_.addSlot(slot);
+  for (const auto& slot : back.time_slots_) free.addSlot(slot);
 }
 
 bool Solution::addSchedule(Schedule* schedule, bool assign) {
@@ -232,8 +229,8 @@ bool Solution::removeSchedule(Schedule* schedule, bool release) {
 
 void Solution::copy(boost::shared_ptr<Solution>& target) const {
   target->resource_ = resource_;
-  target->free_ = free_;
-  target->changed();
+  target->free_ = boost::make_shared<Block>(*free_);
+  target->revision_ = nextRevision();
   target->timeline_ = timeline_ ? timeline_->clone() : nullptr;
 }
 
@@ -306,7 +303,7 @@ std::string Solution::dumpSummaryInfo(bool withFreeTime) const {
   }
   if (withFreeTime) {
     out << "availableTime:\n";
-    for (const auto& slot : free_.time_slots_) out << slot.dumpAsString() << "\n";
+    for (const auto& slot : free_->time_slots_) out << slot.dumpAsString() << "\n";
   }
   return out.str();
 }
@@ -314,7 +311,7 @@ std::string Solution::dumpSummaryInfo(bool withFreeTime) const {
 const std::vector<Schedule*>& Solution::getAllSchedules() const { return timeline_->getSchedules(); }
 
 bool Solution::isBlockAvailable(const Block& block, const Schedule& schedule) const {
-  return timeline_->isBlockAvailable(free_, block, &schedule);
+  return timeline_->isBlockAvailable(*free_, block, &schedule);
 }
 
 Solution::Block Solution::getNextTimeBlock(const ptime& t, const Block& free, const Schedule* schedule) const {

@@ -35,8 +35,10 @@ class Schedule;
 // (`clone`) are independent of the original.
 //
 // Every change of the free time gives the plan a new revision, unique in the
-// process; searches that need the free time as it is now share one
-// immutable copy of it per revision instead of copying it each time.
+// process. Searches share the free time itself; a change while a search
+// still holds it edits a copy (copy on write), so a busy plan is not copied
+// once per change, which made placement quadratic in the schedules a
+// resource carries.
 class Solution {
  public:
   typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> Block;
@@ -80,10 +82,10 @@ class Solution {
   Block getTimeBlockByEnd(const boost::posix_time::ptime& t, const Block& free, const Schedule* schedule) const;
 
   Resource* getResource() const { return resource_; }
-  const Block& getFreeTime() const { return free_; }
-  // An immutable copy of the free time, the same object until the plan
-  // next changes. Made on first request; not for concurrent readers.
-  boost::shared_ptr<const Block> getFreeTimeShared() const;
+  const Block& getFreeTime() const { return *free_; }
+  // The free time as it is now, never changed while it is held: the plan
+  // edits a copy instead. Not for concurrent readers.
+  boost::shared_ptr<const Block> getFreeTimeShared() const { return free_; }
   std::uint64_t getRevision() const { return revision_; }
   kernel::SchedulesContainer* getSchedulesContainer() const { return timeline_.get(); }
 
@@ -97,14 +99,14 @@ class Solution {
   void giveBack(const Schedule& piece);
   bool removePiece(Schedule* piece, bool release);
 
-  // The free time changed: a new revision, and the shared copy is stale.
-  void changed();
+  // The free time is about to change: a new revision, and a block that a
+  // search still holds is left to it.
+  Block& editFree();
 
   std::unique_ptr<kernel::SchedulesContainer> timeline_;
   Resource* resource_ = nullptr;
-  Block free_;
+  boost::shared_ptr<Block> free_;
   std::uint64_t revision_;
-  mutable boost::shared_ptr<const Block> shared_free_;
 };
 
 }  // namespace aps
