@@ -5,6 +5,10 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <locale>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,4 +156,109 @@ TEST(TimeValue, BoundMemberErrors) {
   decodeInto(parseJson(R"({"length": "01:00:00", "start": null})"), defaults);
   EXPECT_EQ(defaults.start, kMorning);
   EXPECT_FALSE(defaults.optionalEnd);
+}
+
+namespace {
+
+// What the stream facets alone make of a text, as every text was read
+// before the written forms got a direct reader: read, then accept only
+// when writing the value gives the text back (a one-digit hour also as
+// "0" + text).
+bool timeValueFacetReadsTime(const std::string& text, ptime& value) {
+  std::istringstream in(text);
+  in.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_input_facet("%Y-%m-%d %H:%M:%S")));
+  ptime parsed(boost::posix_time::not_a_date_time);
+  try {
+    in >> parsed;
+  } catch (...) {
+    return false;
+  }
+  if (in.fail() || parsed.is_special()) return false;
+  std::ostringstream back;
+  back.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_facet("%Y-%m-%d %H:%M:%S")));
+  back << parsed;
+  value = parsed;
+  return back.str() == text;
+}
+
+bool timeValueFacetReadsDuration(const std::string& text, time_duration& value) {
+  const bool signedNumber = text.size() > 1 && text[0] == '-' && std::isdigit(static_cast<unsigned char>(text[1]));
+  std::istringstream in(signedNumber ? text.substr(1) : text);
+  in.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_input_facet("%H:%M:%S")));
+  time_duration parsed(0, 0, 0);
+  try {
+    in >> parsed;
+  } catch (...) {
+    return false;
+  }
+  if (in.fail() || parsed.is_special()) return false;
+  if (signedNumber) parsed = parsed.invert_sign();
+  std::ostringstream back;
+  back.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_facet("%H:%M:%S")));
+  back << parsed;
+  value = parsed;
+  return back.str() == (text.size() > 1 && text[1] == ':' ? "0" + text : text);
+}
+
+template <class T>
+bool timeValueConverterReads(const std::string& text, T& value) {
+  try {
+    value = fromText<T>(text);
+    return true;
+  } catch (const objweave::ParseErrorException&) {
+    return false;
+  }
+}
+
+// Texts shaped like written times and durations, with fields that run
+// past their ranges, leading zeros, fractions and signs.
+std::string timeValueNearlyWritten(std::mt19937& random, bool duration) {
+  const auto number = [&](int low, int high, int width) {
+    std::string text = std::to_string(std::uniform_int_distribution<int>(low, high)(random));
+    while (static_cast<int>(text.size()) < width) text = "0" + text;
+    return text;
+  };
+  const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
+  if (!duration) {
+    return number(1398, 2101, chance(95) ? 4 : 5) + "-" + number(0, 13, chance(95) ? 2 : 1) + "-" +
+           number(0, 32, 2) + " " + number(0, 25, 2) + ":" + number(0, 61, 2) + ":" + number(0, 61, 2);
+  }
+  std::string text = chance(20) ? "-" : "";
+  const int hourDigits = std::uniform_int_distribution<int>(1, 7)(random);
+  text += number(0, hourDigits >= 3 ? 9999999 : 99, hourDigits);
+  text += ":" + number(0, 61, 2) + ":" + number(0, 61, 2);
+  if (chance(30)) text += "." + (chance(20) ? std::string("000000") : number(0, 999999, chance(90) ? 6 : 5));
+  return text;
+}
+
+}  // namespace
+
+// The direct reader of written forms accepts exactly what the facets
+// accept, with the same value, on thousands of near-misses.
+TEST(TimeValue, WrittenFormsReadLikeTheFacetsDo) {
+  std::mt19937 random(20261214);
+  int accepted[2] = {0, 0};
+  for (int i = 0; i < 20000; ++i) {
+    const bool duration = i % 2 == 1;
+    const std::string text = timeValueNearlyWritten(random, duration);
+    SCOPED_TRACE(text);
+    if (duration) {
+      time_duration expected(0, 0, 0), read(0, 0, 0);
+      const bool facets = timeValueFacetReadsDuration(text, expected);
+      ASSERT_EQ(facets, timeValueConverterReads(text, read));
+      if (facets) ASSERT_EQ(expected, read);
+      accepted[1] += facets;
+    } else {
+      ptime expected, read;
+      const bool facets = timeValueFacetReadsTime(text, expected);
+      ASSERT_EQ(facets, timeValueConverterReads(text, read));
+      if (facets) ASSERT_EQ(expected, read);
+      accepted[0] += facets;
+    }
+  }
+  // Both kinds of text were accepted and refused many times over.
+  EXPECT_GT(accepted[0], 1000);
+  EXPECT_LT(accepted[0], 9000);
+  EXPECT_GT(accepted[1], 1000);
+  EXPECT_LT(accepted[1], 9000);
 }

@@ -1,7 +1,6 @@
 #include "libkestrel/time/TimeFormat.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -13,10 +12,42 @@ namespace bg = boost::gregorian;
 
 namespace {
 
-std::string format(const char* pattern, int a, int b = 0, int c = 0) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), pattern, a, b, c);
-  return buffer;
+// Appends `value` as printf's "%0<width>d" writes it (the sign counts
+// towards the width). Result files hold one such number for every field of
+// every time, and a general formatter costs several times the text it makes.
+void appendPrintfNumber(std::string& text, int value, int width = 2) {
+  char digits[12];
+  int count = 0;
+  std::int64_t rest = value;
+  const bool negative = rest < 0;
+  if (negative) rest = -rest;
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (negative) text += '-';
+  for (int pad = width - count - (negative ? 1 : 0); pad > 0; --pad) text += '0';
+  while (count > 0) text += digits[--count];
+}
+
+// "HH:MM[:SS]" with each field as "%02d".
+std::string clockFields(int hours, int minutes, const int* seconds) {
+  std::string text;
+  text.reserve(9);
+  appendPrintfNumber(text, hours);
+  text += ':';
+  appendPrintfNumber(text, minutes);
+  if (seconds) {
+    text += ':';
+    appendPrintfNumber(text, *seconds);
+  }
+  return text;
+}
+
+std::string fieldWithUnit(int value, const char* unit) {
+  std::string text;
+  appendPrintfNumber(text, value);
+  return text + unit;
 }
 
 // The date of a special time point is itself special and fails the year
@@ -29,15 +60,15 @@ void split(const bpt::ptime& t, bg::date& day, bpt::time_duration& timeOfDay) {
 }  // namespace
 
 std::string time2str(const bpt::time_duration& d) {
-  return format("%02d:%02d:%02d", static_cast<int>(d.hours()), static_cast<int>(d.minutes()),
-                static_cast<int>(d.seconds()));
+  const int seconds = static_cast<int>(d.seconds());
+  return clockFields(static_cast<int>(d.hours()), static_cast<int>(d.minutes()), &seconds);
 }
 
 std::string time2strInner(const bpt::time_duration& d) {
   const int64_t ticks = d.ticks() * (1000000 / bpt::time_duration::ticks_per_second());
   const int64_t hours = ticks / (int64_t(3600) * 1000000);
   const int64_t minutes = (ticks / (int64_t(60) * 1000000)) % 60;
-  return format("%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes), 0);
+  return clockFields(static_cast<int>(hours), static_cast<int>(minutes), nullptr);
 }
 
 std::string time2strIgnoreSecond(const bpt::time_duration& d) { return time2strInner(d); }
@@ -45,13 +76,13 @@ std::string time2strIgnoreSecond(const bpt::time_duration& d) { return time2strI
 std::string time2strNew(const bpt::time_duration& d) {
   std::string text;
   if (d.hours() > 0) {
-    text += format("%02d小时", static_cast<int>(d.hours()));
+    text += fieldWithUnit(static_cast<int>(d.hours()), "小时");
   }
   if (d.minutes() > 0) {
-    text += format("%02d分钟", static_cast<int>(d.minutes()));
+    text += fieldWithUnit(static_cast<int>(d.minutes()), "分钟");
   }
   if (d.seconds() > 0) {
-    text += format("%02d秒", static_cast<int>(d.seconds()));
+    text += fieldWithUnit(static_cast<int>(d.seconds()), "秒");
   }
   return text;
 }
@@ -60,8 +91,14 @@ std::string time2str(const bg::date& d) {
   // year_month_day() checks year, month and day against boost's ranges and
   // throws bad_year for special dates.
   const bg::date::ymd_type ymd = d.year_month_day();
-  return format("%d-%02d-%02d", static_cast<int>(ymd.year), static_cast<int>(ymd.month),
-                static_cast<int>(ymd.day));
+  std::string text;
+  text.reserve(10);
+  appendPrintfNumber(text, static_cast<int>(ymd.year), 1);
+  text += '-';
+  appendPrintfNumber(text, static_cast<int>(ymd.month));
+  text += '-';
+  appendPrintfNumber(text, static_cast<int>(ymd.day));
+  return text;
 }
 
 std::string time2strIgnoreSecond(const bg::date& d) { return time2str(d); }

@@ -18,11 +18,19 @@ namespace objweave {
 // it gives the very same text back, so one value has exactly one text form and
 // nothing half-read slips through. The special values are accepted by their
 // exact names, because that is how they are written.
+//
+// Input files hold a time or a duration in almost every record, and the
+// stream facets cost thousands of instructions a text. A text already in
+// the written form of its own fields ("2026-01-05 06:00:00", "01:30:00") is
+// therefore read directly: reading it through the facets would give the same
+// value and writing that value the same text. Every other text goes through
+// the facets, which alone decide what else is accepted.
 class TimeStr {
  public:
   explicit TimeStr(const char* timeFormat = nullptr, const char* dateFormat = nullptr)
       : m_timeFormat(timeFormat ? timeFormat : "%Y-%m-%d %H:%M:%S.%f"),
-        m_dateFormat(dateFormat ? dateFormat : "%Y-%m-%d") {
+        m_dateFormat(dateFormat ? dateFormat : "%Y-%m-%d"),
+        m_secondsOnly(m_timeFormat == "%Y-%m-%d %H:%M:%S") {
     using namespace boost::posix_time;
     using namespace boost::gregorian;
     m_timeInput = std::locale(std::locale::classic(), new time_input_facet(m_timeFormat));
@@ -36,6 +44,7 @@ class TimeStr {
   std::string format(const boost::posix_time::time_duration& value) const { return write(m_timeOutput, value); }
 
   int parser(const std::string& text, boost::posix_time::ptime* out) const {
+    if (m_secondsOnly && readWrittenTime(text, out)) return 0;
     boost::posix_time::ptime value(boost::posix_time::not_a_date_time);
     read(m_timeInput, text, value);
     if (value.is_not_a_date_time()) {
@@ -63,6 +72,7 @@ class TimeStr {
   }
 
   int parser(const std::string& text, boost::posix_time::time_duration* out) const {
+    if (readWrittenDuration(text, out)) return 0;
     boost::posix_time::time_duration value(0, 0, 0);
     if (!durationCanBeRead(text)) {
       *out = value;
@@ -142,6 +152,79 @@ class TimeStr {
     return fraction <= maxTicks - seconds * perSecond;
   }
 
+  // The number in text[pos, pos + count), or -1 when a character there is
+  // not a digit.
+  static long digitsAt(const std::string& text, std::size_t pos, std::size_t count) {
+    long n = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
+      n = n * 10 + (text[i] - '0');
+    }
+    return n;
+  }
+
+  // "YYYY-MM-DD HH:MM:SS" naming a real second of boost's calendar; false
+  // leaves *out as it was.
+  static bool readWrittenTime(const std::string& text, boost::posix_time::ptime* out) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':') {
+      return false;
+    }
+    const long year = digitsAt(text, 0, 4);
+    const long month = digitsAt(text, 5, 2);
+    const long day = digitsAt(text, 8, 2);
+    const long hour = digitsAt(text, 11, 2);
+    const long minute = digitsAt(text, 14, 2);
+    const long second = digitsAt(text, 17, 2);
+    if (year < 1400 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59) {
+      return false;
+    }
+    using Calendar = boost::gregorian::gregorian_calendar;
+    if (day > Calendar::end_of_month_day(static_cast<unsigned short>(year), static_cast<unsigned short>(month))) {
+      return false;
+    }
+    const boost::gregorian::date date(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+                                      static_cast<unsigned short>(day));
+    *out = boost::posix_time::ptime(date, boost::posix_time::time_duration(hour, minute, second));
+    return true;
+  }
+
+  // "[-]HH:MM:SS[.ffffff]" as durations are written: at least two hour
+  // digits without a leading zero beyond them, a fraction only when it is
+  // not zero, a sign only before a duration that is not zero; also an
+  // unsigned one-digit hour, the one other form that is accepted. At most
+  // six hour digits, so no field is near its type's range. False leaves
+  // *out as it was.
+  static bool readWrittenDuration(const std::string& text, boost::posix_time::time_duration* out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t hoursBegin = negative ? 1 : 0;
+    std::size_t pos = hoursBegin;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
+    const std::size_t hourDigits = pos - hoursBegin;
+    if (hourDigits == 0 || hourDigits > 6 || (hourDigits == 1 && negative) ||
+        (hourDigits > 2 && text[hoursBegin] == '0')) {
+      return false;
+    }
+    const std::size_t rest = text.size() - pos;
+    if ((rest != 6 && rest != 13) || text[pos] != ':' || text[pos + 3] != ':') return false;
+    const long minute = digitsAt(text, pos + 1, 2);
+    const long second = digitsAt(text, pos + 4, 2);
+    if (minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+    long fraction = 0;
+    if (rest == 13) {
+      if (text[pos + 6] != '.') return false;
+      fraction = digitsAt(text, pos + 7, 6);
+      if (fraction <= 0) return false;
+    }
+    const long hour = digitsAt(text, hoursBegin, hourDigits);
+    if (negative && hour == 0 && minute == 0 && second == 0 && fraction == 0) return false;
+    boost::posix_time::time_duration value =
+        boost::posix_time::time_duration(hour, minute, second) + boost::posix_time::microseconds(fraction);
+    *out = negative ? value.invert_sign() : value;
+    return true;
+  }
+
   // A failed read leaves the value as it was; boost reports some failures
   // (an impossible day of the month) by throwing, which is a failed read too.
   template <class V>
@@ -162,6 +245,8 @@ class TimeStr {
   std::locale m_dateOutput;
   std::string m_timeFormat;
   std::string m_dateFormat;
+  // Whether times are written to the second, the form readWrittenTime knows.
+  bool m_secondsOnly;
 };
 
 }  // namespace objweave
