@@ -31,11 +31,11 @@ class Solution;
 // until every plan proposes the same block, so a timeline's own rules
 // (units, batches, minimum durations) are honoured without intersecting
 // whole blocks inside the loop. Free blocks are shared, never copied, while
-// they are the same: a single plan's is the plan's own shared copy of its
-// free time, and the intersections over several plans are reused by the
-// next helper on this thread over the same plans at the same revisions
-// (the setup, process and cleanup of one placement); a helper copies a
-// block only to change it. A process piece is also tested against its
+// they are the same: a single plan's is the plan's own free time (the plan
+// edits a copy while one is held), and the intersections over several plans
+// are reused by the next helper on this thread over the same plans at the
+// same revisions (the setup, process and cleanup of one placement); a helper
+// copies a block only to change it. A process piece is also tested against its
 // operation's capacity counters, with the placement being made as the
 // candidate; an exceeded counter moves the search past the period it
 // forbids (at least one second past the refused block, so a counter whose
