@@ -23,6 +23,7 @@
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/AdjustModule.h"
+#include "algorithm/module/AdjustModuleForQXRestTime.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoaderForQEB.h"
@@ -157,7 +158,8 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader", made<algorithm::DataLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", made<algorithm::DataLoaderQuexal>},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", made<algorithm::AdjustModule>},
-    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime",
+     made<algorithm::AdjustModuleForQXRestTime>},
     {"Module", keyed<RegistersKey::MODULE>, "greedySolver", made<algorithm::GreedySolver>},
     {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver",
      made<algorithm::ResourceLedSchedulingSolver>},

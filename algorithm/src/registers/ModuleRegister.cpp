@@ -4,6 +4,7 @@
 #include "registers/RegistrationGroups.h"
 
 #include "algorithm/module/AdjustModule.h"
+#include "algorithm/module/AdjustModuleForQXRestTime.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
@@ -50,6 +51,8 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
   registerClass<algorithm::GreedySolver>(aps::RegistersKey::MODULE, "greedySolver");
   registerClass<algorithm::DataLoaderQuexal>(aps::RegistersKey::MODULE, algorithm::DataLoaderQuexal::ClassName());
+  registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
+                                                      algorithm::AdjustModuleForQXRestTime::ClassName());
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
