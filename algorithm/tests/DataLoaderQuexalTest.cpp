@@ -8,8 +8,11 @@
 #include <boost/pointer_cast.hpp>
 
 #include "QuexalPlant.h"
+#include "SolverPlant.h"
+#include "algorithm/calculator/SchedulePropertyCalculator.h"
 #include "algorithm/calculator/SwitchingTimeCalculatorForAddTools.h"
 #include "algorithm/calculator/SwitchingTimeCalculatorForMaximizeProduct.h"
+#include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DataLoaderQuexal.h"
 #include "algorithm/strategies/postProcessors/StrategyForCIPSplit.h"
 #include "algorithm/strategies/postProcessors/StrategyForShiftSplit.h"
@@ -18,9 +21,13 @@
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/PostProcessForMakeEffective.h"
 #include "kernel/strategy/PostProcessorsForSchedule.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
+#include "testsupport/Binding.h"
+#include "testsupport/Json.h"
 #include "testsupport/Thrown.h"
 
 namespace algorithm_test {
@@ -33,9 +40,12 @@ class QuexalLoader : public QuexalPlant {
   void SetUp() override {
     QuexalPlant::SetUp();
     saved_ = aps::CalculatorMgr::instance().switchingTimeCalculator;
+    savedProperty_ = aps::CalculatorMgr::instance().propertyCalculator;
+    aps::CalculatorMgr::instance().propertyCalculator = boost::make_shared<algorithm::SchedulePropertyCalculator>();
   }
   void TearDown() override {
     aps::CalculatorMgr::instance().switchingTimeCalculator = saved_;
+    aps::CalculatorMgr::instance().propertyCalculator = savedProperty_;
     QuexalPlant::TearDown();
   }
 
@@ -73,6 +83,7 @@ class QuexalLoader : public QuexalPlant {
 
  private:
   boost::shared_ptr<aps::ISwitchingTimeCalculator> saved_;
+  boost::shared_ptr<aps::PropertyCalculator> savedProperty_;
 };
 
 const char* const kQuexalCandidatesA = "M T1 T2";
@@ -184,6 +195,47 @@ TEST_F(QuexalLoader, ABadWindowFileStopsTheStepBeforeAnyCandidateChanges) {
     EXPECT_EQ(kQuexalCandidatesA, candidatesOf(context, "A"));
     EXPECT_FALSE(context.assignHelper == module->getAssignHelper());
   }
+}
+
+// Through the installed helper a solver places the jobs of one entry
+// together: the first parts of A and B run at the same time on M, each on
+// its own head, and all of both is placed.
+TEST_F(QuexalLoader, TheSolverPlacesTheJobsOfOneEntryTogether) {
+  aps::ApsContext context;
+  load(context, {op("A", "W1", 2, onHeads("M", {"T1", "T2"})), op("B", "W2", 3, onHeads("M", {"T1", "T2"}))});
+  writeFile("input/resourceMatchingProduction.json",
+            "[" + std::string(R"({"mainResourceIds": ["M"], "specs": [], "matchingDetails": [)") +
+                R"({"resourceId": "T1", "specs": [], "taskDetail": {"processDuration": )"
+                R"({"taskDurationEffective": {"dur": "00:01:00", "quantity": 1}}}},)"
+                R"({"resourceId": "T2", "specs": [], "taskDetail": {"processDuration": )"
+                R"({"taskDurationEffective": {"dur": "00:02:00", "quantity": 1}}}}]}])");
+  loader()->processSpec(&context);
+  algorithm::ApsSolver4Rule solver(context.assignHelper);
+  testsupport::decodeInto(testsupport::parseJson(std::string(R"({"schedulingParameter": )") + kSolverParameter + "}"),
+                          solver);
+  testing::internal::CaptureStdout();
+  solver.processSpec(&context);
+  testing::internal::GetCapturedStdout();
+
+  std::vector<std::string> firsts;
+  for (const char* id : {"A", "B"}) {
+    double placed = 0;
+    for (const auto& part : find(context, id)->getSplittedOperations()) {
+      const aps::OperationSchedule* schedule = part->getSchedule().get();
+      ASSERT_TRUE(schedule && !schedule->getAssignedResources().empty()) << part->getId();
+      placed += part->getQuantity();
+      if (part != find(context, id)->getSplittedOperations().front()) continue;
+      std::string head;
+      for (const auto& tool : schedule->toolResources()) head += tool->resource()->resourceId;
+      firsts.push_back(head + " " + boost::posix_time::to_simple_string(schedule->beginTime()) + "-" +
+                       boost::posix_time::to_simple_string(schedule->endTime()));
+    }
+    EXPECT_NEAR(find(context, id)->getQuantity(), placed, 1e-9) << id;
+  }
+  ASSERT_EQ(2u, firsts.size());
+  EXPECT_EQ("T1", firsts[0].substr(0, 2));
+  EXPECT_EQ("T2", firsts[1].substr(0, 2));
+  EXPECT_EQ(firsts[0].substr(2), firsts[1].substr(2));
 }
 
 }  // namespace

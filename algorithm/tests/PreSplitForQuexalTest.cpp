@@ -99,7 +99,8 @@ TEST_F(QuexalPreSplit, WaitingOperationsFillTheOtherHeadsOfOneEntry) {
       op("A", "W1", 2, onHeads("M", {"T1", "T2"})), op("B", "W2", 3, onHeads("M", {"T1", "T2"})),
       op("C", "W2", 1, onHeads("M", {"T1", "T2"})), op("X", "W3", 1, onHeads("M", {"T1", "T2"})),
       op("Z", "W2", 0, onHeads("M", {"T1", "T2"})), op("N1", "W2", 1, onHeads("N", {"T2"})),
-      op("N2", "W1", 1, onHeads("N", {"T2"}))};
+      op("N2", "W1", 1, onHeads("N", {"T2"})), op("P1", "W1", 1, onHeads("P", {"H1", "H2"})),
+      op("P2", "W2", 1, onHeads("P", {"H1", "H2"}))};
   struct Row {
     const char* scene;
     std::string matching;
@@ -114,8 +115,11 @@ TEST_F(QuexalPreSplit, WaitingOperationsFillTheOtherHeadsOfOneEntry) {
   const std::string t3First = "[" + quexalEntry(R"(["M"])", quexalHead("T1", kPerMinute) + "," +
                                                              quexalHead("T3", kPerMinute)) +
                               "," + kTwoHeads.substr(1);
+  const std::string onP = "[" + quexalEntry(R"(["P"])", quexalHead("H1", kPerMinute) + "," +
+                                                         quexalHead("H2", kPerTwoMinutes)) + "]";
   const Row rows[] = {
       {"no waiting operations", kTwoHeads, "A", "T1", {}, "A"},
+      {"a machine without rest pieces", onP, "P1", "H1", {"P2"}, "P1"},
       {"a main resource no entry lists", kTwoHeads, "N2", "T2", {"N1"}, "N2"},
       {"no matching file", "", "A", "T1", {"B"}, "A"},
       {"a one-head entry never groups", "[" + quexalEntry(R"(["M"])", quexalHead("T1", kPerMinute)) + "]", "A", "T1",

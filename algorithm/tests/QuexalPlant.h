@@ -17,7 +17,9 @@ namespace algorithm_test {
 // A small Quexal line read by the standard data loader from files the test
 // writes: a filling machine M that runs several products at once, each on
 // one of its heads T1 or T2 (tool candidates of one alternative level), a
-// second machine N with head T2, a third head T3 and two furnaces F1 and F2.
+// second machine N with head T2, a third head T3 and two furnaces F1 and F2;
+// all of them take setup, process and cleanup pieces. Machine P with heads
+// H1 and H2 takes process pieces alone.
 // Every resource is open 08:00-17:00 on 4 and 5 March 2021. Work orders
 // W1 and W2 (red, product PC1) and W3 (blue, product PC2) each have one plan
 // unit.
@@ -63,14 +65,17 @@ class QuexalPlant : public testsupport::TempDirTest {
     writeFile("input/operationsNeedSchedule.json", ids + "]");
     const std::string open = R"("availableTimes": [{"timeBegin": "2021-03-04 08:00:00", "timeEnd": "2021-03-04 17:00:00"},
                                                     {"timeBegin": "2021-03-05 08:00:00", "timeEnd": "2021-03-05 17:00:00"}],
-                                 "fixedSchedules": [], "subTaskTypes": ["processSchedule"])";
+                                 "fixedSchedules": [])";
+    const std::string everyPiece = R"(, "subTaskTypes": ["setupSchedule", "processSchedule", "cleanupSchedule"])";
     std::string singles;
-    for (const char* id : {"M", "N", "T1", "T2", "T3"}) {
-      singles += (singles.empty() ? "" : ",") + std::string(R"({"resourceId": ")") + id + R"(", )" + open + "}";
+    for (const char* id : {"M", "N", "T1", "T2", "T3", "P", "H1", "H2"}) {
+      const bool processOnly = id[0] == 'P' || id[0] == 'H';
+      singles += (singles.empty() ? "" : ",") + std::string(R"({"resourceId": ")") + id + R"(", )" + open +
+                 (processOnly ? R"(, "subTaskTypes": ["processSchedule"])" : everyPiece) + "}";
     }
     writeFile("input/resource.json", R"({"singleResources": [)" + singles + R"(], "furnaceResources": [
-        {"resourceId": "F1", "maxBatchSize": 3, )" + open + R"(},
-        {"resourceId": "F2", "maxBatchSize": 3, )" + open + "}]}");
+        {"resourceId": "F1", "maxBatchSize": 3, )" + open + everyPiece + R"(},
+        {"resourceId": "F2", "maxBatchSize": 3, )" + open + everyPiece + "}]}");
     algorithm::DataLoader::Data4Bind settings;
     settings.inputFolder = inputFolder();
     algorithm::DataLoader loader(settings);

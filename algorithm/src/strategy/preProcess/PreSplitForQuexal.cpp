@@ -56,6 +56,25 @@ const boost::shared_ptr<QuexalDetail>* quexalEntryMatch(const std::string& mainI
   return nullptr;
 }
 
+// A group's placement is handed to its members piece by piece (setup,
+// process, cleanup), so only a combination that takes all three can carry
+// one.
+bool quexalTakesEveryPiece(const aps::CandidateResources& combination) {
+  for (const aps::ScheduleTypeEnum::Type type : {aps::ScheduleTypeEnum::setupSchedule,
+                                                  aps::ScheduleTypeEnum::processSchedule,
+                                                  aps::ScheduleTypeEnum::cleanupSchedule}) {
+    bool taken = false;
+    const boost::shared_ptr<aps::Resource> main = combination.mainResource->resource();
+    if (main && main->takes(type)) taken = true;
+    for (const boost::shared_ptr<aps::CandidateResource>& tool : combination.toolResources) {
+      const boost::shared_ptr<aps::Resource> resource = tool ? tool->resource() : boost::shared_ptr<aps::Resource>();
+      if (resource && !resource->isDummy() && resource->takes(type)) taken = true;
+    }
+    if (!taken) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool hasAllSpec(const std::vector<boost::shared_ptr<aps::Spec>>& specs, const aps::WorkOrder* workOrder) {
@@ -133,7 +152,7 @@ aps::PreProcessForSchedule::Result PreSplitForQuexal::process(const Parameter& p
   const std::string* mainId = quexalResourceIdOf(combination->mainResource);
   if (!mainId) return alone;
   const auto listed = table_.find(*mainId);
-  if (listed == table_.end()) return alone;
+  if (listed == table_.end() || !quexalTakesEveryPiece(*combination)) return alone;
 
   const aps::WorkOrder* workOrder = quexalWorkOrderOf(*operation);
   for (const Entry& entry : listed->second) {

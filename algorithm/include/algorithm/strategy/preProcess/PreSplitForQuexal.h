@@ -38,7 +38,9 @@ bool hasAllSpec(const std::vector<boost::shared_ptr<aps::Spec>>& specs, const ap
 // combination, the step looks among the solver's waiting operations for
 // ones that fill every secondary resource of one such set next to the
 // operation being placed, and answers with one operation group of them all;
-// otherwise with the operation alone.
+// otherwise with the operation alone. A group is handed to its members piece
+// by piece, so only a combination that takes setup, process and cleanup
+// pieces gets one.
 //
 // The group's duration is the shortest that any member needs for what it
 // has left, and every member's quantity is refitted to what its resource
