@@ -157,10 +157,13 @@ TEST_F(QuexalLoader, AListedProductGivesEachOperationItsOwnWindowLast) {
   }
 }
 
-// Nothing tells a window for an operation whose work order has no product.
-TEST_F(QuexalLoader, AnOperationWithoutProductGetsNoWindow) {
+// Nothing tells a window for an operation whose work order has no product,
+// and a dummy needs a main candidate to serve beside.
+TEST_F(QuexalLoader, AnOperationWithoutProductOrMainCandidateGetsNoWindow) {
   aps::ApsContext context;
-  loadLine(context);
+  load(context, {op("A", "W1", 1, onHeads("M", {"T1", "T2"})), op("B", "W2", 1, onHeads("M", {})),
+                 op("X", "W3", 1, onHeads("M", {})),
+                 op("H", "W1", 1, R"({"resourceId": "T1", "resourceType": "toolResource"})")});
   for (const auto& order : context.workOrders) {
     if (order->id == "W3") order->product.reset();
   }
@@ -170,6 +173,7 @@ TEST_F(QuexalLoader, AnOperationWithoutProductGetsNoWindow) {
   loader()->processSpec(&context);
   EXPECT_EQ("M dummy@06:00", candidatesOf(context, "B"));
   EXPECT_EQ("M", candidatesOf(context, "X"));
+  EXPECT_EQ("T1", candidatesOf(context, "H"));
 }
 
 TEST_F(QuexalLoader, ABadWindowFileStopsTheStepBeforeAnyCandidateChanges) {

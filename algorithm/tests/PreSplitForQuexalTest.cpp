@@ -67,7 +67,7 @@ class QuexalPreSplit : public QuexalPlant {
   // "id" of an operation answered alone, or "id=quantity@head ... duration"
   // of a group, members by head; "" when nothing is answered.
   std::string asked(const aps::ApsContext& context, const std::string& id, const std::string& head,
-                           const std::vector<std::string>& waitingIds) {
+                    const std::vector<std::string>& waitingIds) {
     aps::Operation* operation = find(context, id);
     std::list<aps::Operation*> waiting;
     for (const std::string& other : waitingIds) waiting.push_back(find(context, other));

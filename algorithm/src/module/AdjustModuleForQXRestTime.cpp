@@ -149,10 +149,10 @@ bool AdjustModuleForQXRestTime::adjustWith(const RestInfo& change, aps::ApsConte
     }
   }
   const aps::WorkSchedule* rest = restPieceOf(*operation);
-  const char* missing = !rest                                      ? "no cleanup piece"
-                        : !resource                                ? "no main resource"
+  const char* missing = !rest                                 ? "no cleanup piece"
+                        : !resource                           ? "no main resource"
                         : !restRecordOn(*operation, resource) ? "no candidate on its main resource"
-                                                                   : nullptr;
+                                                              : nullptr;
   if (missing) {
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
                     "rest change of operation " << operation->getId() << " skipped: " << missing);
@@ -205,9 +205,10 @@ bool AdjustModuleForQXRestTime::adjustWith(const RestInfo& change, aps::ApsConte
   for (const auto& earlier : applied.rests) {
     if (std::find(run.begin(), run.end(), earlier.first) != run.end() &&
         std::find(kept.begin(), kept.end(), earlier.first) == kept.end()) {
-      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "rest change of operation " << earlier.first->getId()
-                                                                               << " is not kept: a part of the same "
-                                                                                  "operation without it is placed again");
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "rest change of operation "
+                                                       << earlier.first->getId()
+                                                       << " is not kept: a part of the same "
+                                                          "operation without it is placed again");
     }
   }
   adjuster->assignOperations(run, clone.get(), begin, 0);

@@ -50,8 +50,7 @@ class DataLoaderQuexal : public libkestrel::ModuleProcessor<aps::ApsContext, aps
     void setBind(objweave::Binder* binder, bool decoding);
   };
   // Product code to window; of two records for a code the first wins.
-  typedef std::map<std::string, std::pair<boost::posix_time::time_duration, boost::posix_time::time_duration>>
-      Windows;
+  typedef std::map<std::string, std::pair<boost::posix_time::time_duration, boost::posix_time::time_duration>> Windows;
 
   static const char* ClassName() { return "dataLoaderQuexal"; }
 

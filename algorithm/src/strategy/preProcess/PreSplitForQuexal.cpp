@@ -60,9 +60,9 @@ const boost::shared_ptr<QuexalDetail>* quexalEntryMatch(const std::string& mainI
 // process, cleanup), so only a combination that takes all three can carry
 // one.
 bool quexalTakesEveryPiece(const aps::CandidateResources& combination) {
-  for (const aps::ScheduleTypeEnum::Type type : {aps::ScheduleTypeEnum::setupSchedule,
-                                                  aps::ScheduleTypeEnum::processSchedule,
-                                                  aps::ScheduleTypeEnum::cleanupSchedule}) {
+  for (const aps::ScheduleTypeEnum::Type type :
+       {aps::ScheduleTypeEnum::setupSchedule, aps::ScheduleTypeEnum::processSchedule,
+        aps::ScheduleTypeEnum::cleanupSchedule}) {
     bool taken = false;
     const boost::shared_ptr<aps::Resource> main = combination.mainResource->resource();
     if (main && main->takes(type)) taken = true;
@@ -173,8 +173,7 @@ aps::PreProcessForSchedule::Result PreSplitForQuexal::process(const Parameter& p
               stop = true;
               return true;
             }
-            const boost::shared_ptr<QuexalDetail>* detail =
-                quexalEntryMatch(*mainId, *entry, waitingOrder, *offered);
+            const boost::shared_ptr<QuexalDetail>* detail = quexalEntryMatch(*mainId, *entry, waitingOrder, *offered);
             if (!detail || collection.count((*detail)->resourceId)) return true;
             collection[(*detail)->resourceId] = {*detail, offered, waiting};
             inGroup.insert(waiting);
@@ -200,7 +199,7 @@ boost::shared_ptr<aps::OperationGroup> PreSplitForQuexal::generatorOperation(
   for (const auto& place : collection) {
     const aps::Operation& operation = *place.second.operation;
     const double quantity = operation.getType() == aps::Operation::ORIGINAL_OPERATION ? operation.getLeftQuantity()
-                                                                                       : operation.getQuantity();
+                                                                                      : operation.getQuantity();
     if (quantity == 0.0) return {};
     const aps::CandidateResourceImpl::DurationCalInfo& rule = place.second.detail->taskDetail.processDuration;
     Duration needed = rule.calDur(quantity);

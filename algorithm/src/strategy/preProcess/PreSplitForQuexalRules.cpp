@@ -18,7 +18,7 @@ namespace {
 // The placement a piece of the batch belongs to (kept alive by `owner`);
 // null when it has none.
 const aps::OperationSchedule* quexalPlacementOf(const aps::Schedule* schedule,
-                                               boost::shared_ptr<aps::OperationSchedule>& owner) {
+                                                boost::shared_ptr<aps::OperationSchedule>& owner) {
   if (!schedule) return nullptr;
   if (const auto* own = dynamic_cast<const aps::OperationSchedule*>(schedule)) return own;
   owner = schedule->getOperationSchedule();
@@ -27,15 +27,13 @@ const aps::OperationSchedule* quexalPlacementOf(const aps::Schedule* schedule,
 
 // Some schedule of the batch stands on a secondary resource of `entry` with
 // the specs that resource asks of its work order.
-bool quexalEntryHit(const PreSplitForQuexal::MatchingResource& entry,
-                    const aps::BatchLimitRule::Parameter& parameter) {
+bool quexalEntryHit(const PreSplitForQuexal::MatchingResource& entry, const aps::BatchLimitRule::Parameter& parameter) {
   for (const aps::BatchLimitRule::Parameter::ScheduleSpecs& member : parameter.scheduleSpecs) {
     boost::shared_ptr<aps::OperationSchedule> owner;
     const aps::OperationSchedule* placement = quexalPlacementOf(member.schedule, owner);
     if (!placement || !placement->getCandidateResources()) continue;
     const aps::Operation* operation = placement->getOperation();
-    const aps::WorkOrder* workOrder =
-        operation && operation->getPlanUnit() ? operation->getWorkOrder().get() : nullptr;
+    const aps::WorkOrder* workOrder = operation && operation->getPlanUnit() ? operation->getWorkOrder().get() : nullptr;
     for (const boost::shared_ptr<aps::CandidateResource>& tool : placement->toolResources()) {
       const boost::shared_ptr<aps::Resource> resource = tool ? tool->resource() : boost::shared_ptr<aps::Resource>();
       if (!resource) continue;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "kernel/obj/CandidateResourceImpl.h"
