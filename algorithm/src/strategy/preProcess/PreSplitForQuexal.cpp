@@ -27,12 +27,6 @@ namespace {
 typedef PreSplitForQuexal::MatchingResource QuexalEntry;
 typedef QuexalEntry::MatchingDetail QuexalDetail;
 
-// An operation without a plan unit or work order meets no spec.
-const aps::WorkOrder* quexalWorkOrderOf(const aps::Operation& operation) {
-  if (!operation.getPlanUnit()) return nullptr;
-  return operation.getWorkOrder().get();
-}
-
 const std::string* quexalResourceIdOf(const boost::shared_ptr<aps::CandidateResource>& candidate) {
   if (!candidate) return nullptr;
   const boost::shared_ptr<aps::Resource> resource = candidate->resource();
@@ -83,6 +77,11 @@ bool hasAllSpec(const std::vector<boost::shared_ptr<aps::Spec>>& specs, const ap
     if (!workOrder || !workOrder->hasSpec(spec->name, spec->value)) return false;
   }
   return true;
+}
+
+const aps::WorkOrder* PreSplitForQuexal::workOrderOf(const aps::Operation* operation) {
+  if (!operation || !operation->getPlanUnit()) return nullptr;
+  return operation->getWorkOrder().get();
 }
 
 // ---- file records ---------------------------------------------------------
@@ -154,7 +153,7 @@ aps::PreProcessForSchedule::Result PreSplitForQuexal::process(const Parameter& p
   const auto listed = table_.find(*mainId);
   if (listed == table_.end() || !quexalTakesEveryPiece(*combination)) return alone;
 
-  const aps::WorkOrder* workOrder = quexalWorkOrderOf(*operation);
+  const aps::WorkOrder* workOrder = workOrderOf(operation);
   for (const Entry& entry : listed->second) {
     const boost::shared_ptr<QuexalDetail>* first = quexalEntryMatch(*mainId, *entry, workOrder, *combination);
     if (!first) continue;
@@ -165,7 +164,7 @@ aps::PreProcessForSchedule::Result PreSplitForQuexal::process(const Parameter& p
     for (aps::Operation* waiting : *parameter.remainingOperations) {
       if (group) break;
       if (!waiting || inGroup.count(waiting)) continue;
-      const aps::WorkOrder* waitingOrder = quexalWorkOrderOf(*waiting);
+      const aps::WorkOrder* waitingOrder = workOrderOf(waiting);
       aps::CandidateResources::enumCandidateResources(
           waiting, waiting->getMainCandidateResources(), waiting->getToolCandidateResources(),
           [&](const boost::shared_ptr<aps::CandidateResources>& offered, bool& stop) {

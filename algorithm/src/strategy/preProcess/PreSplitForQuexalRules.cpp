@@ -32,8 +32,7 @@ bool quexalEntryHit(const PreSplitForQuexal::MatchingResource& entry, const aps:
     boost::shared_ptr<aps::OperationSchedule> owner;
     const aps::OperationSchedule* placement = quexalPlacementOf(member.schedule, owner);
     if (!placement || !placement->getCandidateResources()) continue;
-    const aps::Operation* operation = placement->getOperation();
-    const aps::WorkOrder* workOrder = operation && operation->getPlanUnit() ? operation->getWorkOrder().get() : nullptr;
+    const aps::WorkOrder* workOrder = PreSplitForQuexal::workOrderOf(placement->getOperation());
     for (const boost::shared_ptr<aps::CandidateResource>& tool : placement->toolResources()) {
       const boost::shared_ptr<aps::Resource> resource = tool ? tool->resource() : boost::shared_ptr<aps::Resource>();
       if (!resource) continue;

@@ -112,6 +112,10 @@ class PreSplitForQuexal : public aps::PreProcessForSchedule {
   boost::shared_ptr<aps::OperationGroup> generatorOperation(const boost::shared_ptr<aps::CandidateResource>& main,
                                                             const Collection& collection) const;
 
+  // The work order whose specs an operation must meet; null for an
+  // operation without plan unit or work order, which meets none.
+  static const aps::WorkOrder* workOrderOf(const aps::Operation* operation);
+
   // The entries listed under a main resource, in file order.
   const std::map<std::string, std::vector<Entry>>& getMatchingTable() const { return table_; }
 
