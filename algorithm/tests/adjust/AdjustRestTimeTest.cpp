@@ -23,10 +23,11 @@ using algorithm::AdjustModuleForQXRestTime;
 
 // Every operation takes an hour and rests half an hour after it (its
 // candidates' cleanup rule, or for "F" a fixed cleanup duration of its own).
-std::string restOn(const std::string& resource) {
+// `extra` adds members to the candidate.
+std::string restOn(const std::string& resource, const std::string& extra = "") {
   return R"("operationOnResource": [{"resourceId": ")" + resource +
          R"(", "resourceType": "mainResource", "processDuration": {"taskDurationEffective": )"
-         R"({"dur": "01:00:00", "quantity": 1}}, "cleanupDuration": {"fixedDur": "00:30:00"}}])";
+         R"({"dur": "01:00:00", "quantity": 1}}, "cleanupDuration": {"fixedDur": "00:30:00"})" + extra + "}]";
 }
 
 // M1 holds A B C from 08:00, each an hour of work and a half-hour rest; M2
@@ -40,16 +41,19 @@ class AdjustRestTime : public AdjustPlant {
   }
 
   void planRests(aps::ApsContext& context, const std::string& fixedRestOfB = "") {
-    const std::string b = fixedRestOfB.empty() ? restOn("M1") : R"("cleanupDur": ")" + fixedRestOfB + R"(", )" +
-                                                                  restOn("M1");
-    load(context, {op("A", restOn("M1")), op("B", b), op("C", restOn("M1")), op("D", restOn("M1")),
-                   op("E", restOn("M2"))},
-         {"A", "B", "C", "E"});
-    for (const auto& resource : context.resources) {
-      if (resource->resourceId == "M1") {
-        resource->subTaskTypes.insert(objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::cleanupSchedule));
-      }
-    }
+    const std::string b =
+        fixedRestOfB.empty() ? restOn("M1") : R"("cleanupDur": ")" + fixedRestOfB + R"(", )" + restOn("M1");
+    planRecords(context,
+                {op("A", restOn("M1")), op("B", b), op("C", restOn("M1")), op("D", restOn("M1")),
+                 op("E", restOn("M2"))},
+                {"A", "B", "C", "E"});
+  }
+
+  void planRecords(aps::ApsContext& context, const std::vector<std::string>& records,
+                   const std::vector<std::string>& backlog) {
+    load(context, records, backlog);
+    resourceOf(context, "M1")->subTaskTypes.insert(
+        objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::cleanupSchedule));
     const auto solver = module<algorithm::ApsSolver4Rule>("solver4Rule", std::string(R"({"schedulingParameter": )") +
                                                                              kSolverParameter + "}");
     testing::internal::CaptureStdout();
@@ -176,6 +180,22 @@ TEST_F(AdjustRestTime, AFixedCleanupDurationGivesWayWhileTheOperationIsPlaced) {
   const aps::CandidateResourceImpl& record = *b.getCandidateResource().front()->getImpl();
   ASSERT_TRUE(record.cleanupDuration.fixedDur);
   EXPECT_EQ(boost::posix_time::minutes(30), *record.cleanupDuration.fixedDur);
+}
+
+// Parts of one operation share its cleanup rule: an earlier change of one
+// part cannot stay in force while a part without it is placed again.
+TEST_F(AdjustRestTime, AnEarlierChangeIsNotKeptBesideAPartWithoutIt) {
+  aps::ApsContext context;
+  planRecords(context,
+              {op("A", restOn("M1")),
+               R"({"operationId": "B", "operationCode": "B", "workOrderId": "W1", "planUnitId": "U1", "quantity": 2, )" +
+                   restOn("M1", R"(, "maxMadeBatch": 1)") + "}"},
+              {"A", "B"});
+  ASSERT_EQ("A_0 08:00+30 B_0 09:30+30 B_1 11:00+30", rests(context));
+  const testsupport::LogCapture log;
+  step(context, R"([{"operationId": "B_0", "dur": "00:10:00"}, {"operationId": "A_0", "dur": "00:20:00"}])");
+  EXPECT_EQ("A_0 08:00+20 B_0 09:20+30 B_1 10:50+30", rests(context));
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "rest change of operation B_0 is not kept")) << log.text();
 }
 
 TEST_F(AdjustRestTime, AChangeThatCannotBeAppliedIsSkippedWithAnErrorNamingIt) {
