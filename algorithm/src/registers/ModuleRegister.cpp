@@ -17,6 +17,7 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
+#include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
@@ -53,6 +54,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::DataLoaderQuexal>(aps::RegistersKey::MODULE, algorithm::DataLoaderQuexal::ClassName());
   registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());
+  registerClass<algorithm::LocalOptimizerModule>(aps::RegistersKey::MODULE, "localOptimizer");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
