@@ -1,9 +1,8 @@
 #include "algorithm/counters/InventoryBoundaries.h"
 
 #include <algorithm>
-#include <memory>
-
 #include <boost/make_shared.hpp>
+#include <memory>
 
 #include "algorithm/counters/CounterTimes.h"
 #include "kernel/obj/Operation.h"
@@ -156,12 +155,30 @@ bool Group::tryOccupy(const aps::OperationSchedule* schedule, const Block& block
   for (const InnerType& row : rows) {
     if (remaining <= 0) break;
     if (row.maxQuantity <= 0) continue;
-    Capacity copy = row.freeCapacity;
-    const Window w = window(row, copy, schedule, block);
+    const Window w = window(row, row.freeCapacity, schedule, block);
     if (coveredAtOnce(w)) return true;
-    while (remaining > 0 && !takePass(copy, w).empty()) remaining -= row.maxQuantity;
+    // Each pass takes a unit wherever one is left, so the passes a row
+    // allows are the most units free at any moment of the window: no copy
+    // of the row needs to be cut.
+    for (unsigned long passes = mostFree(row.freeCapacity, w); passes > 0 && remaining > 0; --passes) {
+      remaining -= row.maxQuantity;
+    }
   }
   return remaining <= 0;
+}
+
+unsigned long Group::mostFree(const Capacity& capacity, const Window& window) {
+  unsigned long most = 0;
+  if (!(window.begin < window.end)) return most;
+  const auto& slots = capacity.time_slots_;
+  auto slot = std::upper_bound(slots.begin(), slots.end(), window.begin,
+                               [](const ptime& t, const utility::TimeSlot& s) { return t < s.end_time_; });
+  for (; slot != slots.end() && slot->begin_time_ < window.end; ++slot) {
+    // A row without units holds one slot of none, which no pass can use.
+    if (slot->blockCount == 0) return 0;
+    most = std::max(most, slot->blockCount);
+  }
+  return most;
 }
 
 void Group::notePriorIndex(Commit& commit, const std::string& id) const {
@@ -198,7 +215,8 @@ Group::Commit Group::occupy(const aps::OperationSchedule* schedule, const Block&
         if (taken.empty()) break;
         remaining -= row.maxQuantity;
         row.occupations[operation] = InnerType::OccupyInfos{taken, {}};
-        for (const utility::TimeSlot& piece : taken.time_slots_) change.taken.emplace_back(piece.begin_time_, piece.end_time_);
+        for (const utility::TimeSlot& piece : taken.time_slots_)
+          change.taken.emplace_back(piece.begin_time_, piece.end_time_);
         index[owner->getId()].insert(i);
       }
     }
@@ -273,7 +291,8 @@ void InventoryBoundaries::setBind(objweave::Binder* binder, bool) {
   if (!dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp())) return;
 
   objweave::JsonBind reader;
-  const std::unique_ptr<std::vector<StorageRow>> read(reader.decodeFile<std::vector<StorageRow>>("input/" + detailFile));
+  const std::unique_ptr<std::vector<StorageRow>> read(
+      reader.decodeFile<std::vector<StorageRow>>("input/" + detailFile));
   std::map<std::string, std::vector<StorageRow>> byTags;
   for (StorageRow& row : *read) byTags[row.prevOperationTag + row.nextOperationTag].push_back(std::move(row));
   groups.clear();
@@ -345,7 +364,8 @@ Json::Value InventoryBoundaries::dump() const {
         Json::Value detail(Json::objectValue);
         detail["currentOperationId"] = row.lastOperation ? row.lastOperation->getId() : std::string();
         detail["occupyResource"] = row.resourceCode;
-        detail["beginTime"] = row.freeCapacity.empty() ? std::string() : libkestrel::time2str(row.freeCapacity.beginTime());
+        detail["beginTime"] =
+            row.freeCapacity.empty() ? std::string() : libkestrel::time2str(row.freeCapacity.beginTime());
         detail["endTime"] = row.freeCapacity.empty() ? std::string() : libkestrel::time2str(row.freeCapacity.endTime());
         detail["quantity"] = row.lastOperation ? row.lastOperation->getQuantity() : 0.0;
         details.append(detail);

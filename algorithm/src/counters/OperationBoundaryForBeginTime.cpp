@@ -72,8 +72,7 @@ bool OperationBoundaryForBeginTime::hasProcess(const aps::OperationSchedule* sch
   return schedule && schedule->getSchedule(aps::ScheduleTypeEnum::processSchedule);
 }
 
-bool OperationBoundaryForBeginTime::isNeedBeginTime(const aps::OperationSchedule* schedule,
-                                                     const Block& block) const {
+bool OperationBoundaryForBeginTime::isNeedBeginTime(const aps::OperationSchedule* schedule, const Block& block) const {
   if (!hasProcess(schedule) || block.empty()) return true;
   return admits(block.beginTime().time_of_day());
 }

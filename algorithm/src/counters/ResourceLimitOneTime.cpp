@@ -1,10 +1,10 @@
 #include "algorithm/counters/ResourceLimitOneTime.h"
 
-#include <algorithm>
-
-#include <boost/date_time/posix_time/time_parsers.hpp>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <boost/date_time/posix_time/time_parsers.hpp>
 
 #include "algorithm/counters/CounterTimes.h"
 #include "kernel/obj/CandidateResource.h"
@@ -44,7 +44,8 @@ bool ResourceLimitOneTime::isWorkWithThis(const aps::Operation* operation) const
 
 bool ResourceLimitOneTime::isWorkWithThis(const aps::OperationSchedule* schedule) const {
   if (!schedule || !schedule->getCandidateResources()) return false;
-  for (const boost::shared_ptr<aps::CandidateResource>& candidate : schedule->getCandidateResources()->getAllResources()) {
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate :
+       schedule->getCandidateResources()->getAllResources()) {
     if (candidate && candidate->getImpl() && tagged(candidate->getImpl()->tags)) return true;
   }
   return false;
@@ -53,10 +54,9 @@ bool ResourceLimitOneTime::isWorkWithThis(const aps::OperationSchedule* schedule
 std::pair<std::size_t, bool> ResourceLimitOneTime::getInsertPos(const Block& block) const {
   if (block.empty()) return {occupied.size(), false};
   const boost::posix_time::ptime& begin = block.beginTime();
-  const auto at = std::upper_bound(occupied.begin(), occupied.end(), begin,
-                                   [](const boost::posix_time::ptime& t, const OccupyTimeRange& range) {
-                                     return t < range.end;
-                                   });
+  const auto at =
+      std::upper_bound(occupied.begin(), occupied.end(), begin,
+                       [](const boost::posix_time::ptime& t, const OccupyTimeRange& range) { return t < range.end; });
   const bool overlaps = at != occupied.end() && at->begin < block.endTime();
   return {static_cast<std::size_t>(at - occupied.begin()), overlaps};
 }
@@ -84,11 +84,10 @@ bool ResourceLimitOneTime::decrease(const aps::OperationSchedule* schedule, cons
   if (block.empty() || !isWorkWithThis(schedule)) return true;
   // Only the range the same placement recorded: a touching neighbour, or
   // the range of another placement this block overlaps, stays.
-  const auto same = std::lower_bound(occupied.begin(), occupied.end(), block,
-                                     [](const OccupyTimeRange& range, const Block& b) {
-                                       return range.begin < b.beginTime() ||
-                                              (range.begin == b.beginTime() && range.end < b.endTime());
-                                     });
+  const auto same =
+      std::lower_bound(occupied.begin(), occupied.end(), block, [](const OccupyTimeRange& range, const Block& b) {
+        return range.begin < b.beginTime() || (range.begin == b.beginTime() && range.end < b.endTime());
+      });
   if (same != occupied.end() && same->begin == block.beginTime() && same->end == block.endTime()) {
     occupied.erase(same);
   }

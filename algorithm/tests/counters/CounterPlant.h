@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "SolverPlant.h"
 #include "algorithm/module/ApsSolver4Rule.h"

@@ -57,8 +57,9 @@ std::string unitsOf(const StorageRowOf& row) {
 }
 
 boost::shared_ptr<InventoryBoundaries> storageLimit(const std::string& settings = "{}") {
-  return boost::dynamic_pointer_cast<InventoryBoundaries>(aps::RegistersManager::createObj<boost::shared_ptr<kernel::ICounter>>(
-      aps::RegistersKey::COUNTERS, R"({"inventoryBoundaries": )" + settings + "}"));
+  return boost::dynamic_pointer_cast<InventoryBoundaries>(
+      aps::RegistersManager::createObj<boost::shared_ptr<kernel::ICounter>>(
+          aps::RegistersKey::COUNTERS, R"({"inventoryBoundaries": )" + settings + "}"));
 }
 
 class InventoryBoundariesPlant : public CounterPlant {};
@@ -96,8 +97,8 @@ TEST_F(InventoryBoundariesPlant, TheRowsFileIsReadStrictly) {
   }
 
   writeFile("input/rows.json", "[" + storageRow("S2", 2, 10, "", "Q", "D") + "," +
-                                   storageRow("S1", 1, 5, R"(, "storageMethod": "SS")") + "," +
-                                   storageRow("S3", 0, 5) + "]");
+                                   storageRow("S1", 1, 5, R"(, "storageMethod": "SS")") + "," + storageRow("S3", 0, 5) +
+                                   "]");
   const auto limit = storageLimit(R"({"detailFile": "rows.json"})");
   ASSERT_TRUE(limit);
   ASSERT_EQ(2u, limit->getGroups().size());
@@ -136,7 +137,8 @@ TEST_F(InventoryBoundariesPlant, AProducerTakesUnitsUntilItsQuantityIsCovered) {
   } cases[] = {
       {"100 over 40s with three free units", "P", storageRow("S", 3, 40), 100, true, "3@<-540 3@720->"},
       {"100 over 40s with two free units", "P", storageRow("S", 2, 40), 100, false, "2@<-540 2@720->"},
-      {"80 over 40s with three free units takes two", "P", storageRow("S", 3, 40), 80, true, "3@<-540 1@540-720 3@720->"},
+      {"80 over 40s with three free units takes two", "P", storageRow("S", 3, 40), 80, true,
+       "3@<-540 1@540-720 3@720->"},
       {"80 over 40s with two free units", "P", storageRow("S", 2, 40), 80, true, "2@<-540 2@720->"},
       {"a zero quantity takes nothing", "P", storageRow("S", 2, 40), 0, true, "2@<->"},
       {"no units: a positive quantity is refused", "P", storageRow("S", 0, 40), 1, false, "0@<->"},
@@ -258,13 +260,13 @@ TEST_P(InventoryBoundariesOracle, SearchesMatchAMinuteGrid) {
     row.tail = row.units;
     rows.push_back(row);
     file += (file.empty() ? "" : ",") +
-            storageRow("S" + std::to_string(r), row.units, row.perUnit,
-                       row.es ? "" : R"(, "storageMethod": "EE")");
+            storageRow("S" + std::to_string(r), row.units, row.perUnit, row.es ? "" : R"(, "storageMethod": "EE")");
     plant << "row " << row.units << "x" << row.perUnit << (row.es ? " ES" : " EE") << " | ";
   }
   writeFile("input/maxInventory.json", "[" + file + "]");
   const int resources = random.between(1, 3);
-  for (int m = 0; m < resources; ++m) resource("M" + std::to_string(m), {{MinuteGrid::atMinute(0), MinuteGrid::atMinute(horizon)}});
+  for (int m = 0; m < resources; ++m)
+    resource("M" + std::to_string(m), {{MinuteGrid::atMinute(0), MinuteGrid::atMinute(horizon)}});
   struct Job {
     std::string id;
     int resource, length, quantity;
@@ -278,17 +280,16 @@ TEST_P(InventoryBoundariesOracle, SearchesMatchAMinuteGrid) {
     const std::string producer = "P" + std::to_string(p), consumer = "C" + std::to_string(p);
     // Exact multiples of a unit's quantity half the time: the edge of
     // "covered".
-    const int quantity = random.chance(50) ? static_cast<int>(rows[0].perUnit) * random.between(1, 3)
-                                           : random.between(1, 100);
+    const int quantity =
+        random.chance(50) ? static_cast<int>(rows[0].perUnit) * random.between(1, 3) : random.between(1, 100);
     jobs.push_back({producer, random.below(resources), random.between(10, 240), quantity, true, p});
     jobs.push_back({consumer, random.below(resources), random.between(10, 240), quantity, false, p});
     for (const Job* job : {&jobs[jobs.size() - 2], &jobs.back()}) {
-      records.push_back(op(job->id, MinuteGrid::candidate("M" + std::to_string(job->resource), job->length, {},
-                                                          job->quantity) +
-                                        R"(, "tags": [")" +
-                                        (job->producer ? "P" : "C") + "\"" +
-                                        (job->producer ? R"(], "nextOperationId": ")" + consumer + "\""
-                                                       : R"(], "prevOperationId": ")" + producer + "\"")));
+      records.push_back(
+          op(job->id, MinuteGrid::candidate("M" + std::to_string(job->resource), job->length, {}, job->quantity) +
+                          R"(, "tags": [")" + (job->producer ? "P" : "C") + "\"" +
+                          (job->producer ? R"(], "nextOperationId": ")" + consumer + "\""
+                                         : R"(], "prevOperationId": ")" + producer + "\"")));
       plant << job->id << " M" << job->resource << " " << job->length << "min q" << job->quantity << " | ";
     }
   }
@@ -357,7 +358,8 @@ TEST_P(InventoryBoundariesOracle, SearchesMatchAMinuteGrid) {
       for (GridRow& row : rows) {
         const std::string producer = "P" + std::to_string(job.pair);
         if (std::find(row.holders.begin(), row.holders.end(), producer) == row.holders.end()) continue;
-        for (int m = row.es ? engine : engine + job.length; m < horizon; ++m) row.free[m] = std::min(row.units, row.free[m] + 1);
+        for (int m = row.es ? engine : engine + job.length; m < horizon; ++m)
+          row.free[m] = std::min(row.units, row.free[m] + 1);
         row.tail = std::min(row.units, row.tail + 1);
       }
       continue;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "testsupport/Times.h"
 

@@ -76,16 +76,49 @@ TEST_F(CounterPlant, BeginTimeBoundaryAdmitsBeginsInsideAnyWindow) {
       {"inside the first window", {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}}, 9, 0, 0, "admitted"},
       {"a window's end is inside", {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}}, 10, 0, 0, "admitted"},
       {"a window's begin is inside", {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}}, 14, 0, 0, "admitted"},
-      {"between the windows", {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}}, 12, 0, 0, "1 10:00:00 - 1 14:00:00"},
-      {"just after a window", {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}}, 10, 0, 1, "1 10:00:00 - 1 14:00:00"},
-      {"after the last window", {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}}, 17, 0, 0, "1 16:00:00 - 2 08:00:00"},
-      {"before the first window", {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}}, 7, 0, 0, "0 16:00:00 - 1 08:00:00"},
+      {"between the windows",
+       {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}},
+       12,
+       0,
+       0,
+       "1 10:00:00 - 1 14:00:00"},
+      {"just after a window",
+       {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}},
+       10,
+       0,
+       1,
+       "1 10:00:00 - 1 14:00:00"},
+      {"after the last window",
+       {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}},
+       17,
+       0,
+       0,
+       "1 16:00:00 - 2 08:00:00"},
+      {"before the first window",
+       {{"08:00:00", "10:00:00"}, {"14:00:00", "16:00:00"}},
+       7,
+       0,
+       0,
+       "0 16:00:00 - 1 08:00:00"},
       {"a window of one instant", {{"09:00:00", nullptr}}, 9, 0, 0, "admitted"},
       {"a second past that instant", {{"09:00:00", nullptr}}, 9, 0, 1, "1 09:00:00 - 2 09:00:00"},
-      {"inside the longer of two overlapping", {{"08:00:00", "18:00:00"}, {"09:00:00", "10:00:00"}}, 8, 30, 0, "admitted"},
-      {"gap of overlapping windows' union", {{"08:00:00", "12:00:00"}, {"11:00:00", "13:00:00"}, {"15:00:00", "16:00:00"}},
-       14, 0, 0, "1 13:00:00 - 1 15:00:00"},
-      {"a reversed window admits nothing", {{"22:00:00", "02:00:00"}, {"08:00:00", "09:00:00"}}, 23, 0, 0,
+      {"inside the longer of two overlapping",
+       {{"08:00:00", "18:00:00"}, {"09:00:00", "10:00:00"}},
+       8,
+       30,
+       0,
+       "admitted"},
+      {"gap of overlapping windows' union",
+       {{"08:00:00", "12:00:00"}, {"11:00:00", "13:00:00"}, {"15:00:00", "16:00:00"}},
+       14,
+       0,
+       0,
+       "1 13:00:00 - 1 15:00:00"},
+      {"a reversed window admits nothing",
+       {{"22:00:00", "02:00:00"}, {"08:00:00", "09:00:00"}},
+       23,
+       0,
+       0,
        "1 09:00:00 - 2 08:00:00"},
       {"only reversed windows: a day at a time", {{"22:00:00", "02:00:00"}}, 23, 0, 0, "1 00:00:00 - 2 00:00:00"},
   };
@@ -132,11 +165,13 @@ TEST_F(CounterPlant, BeginTimeBoundaryConcernsTheTaggedOperations) {
   };
   resource("M1", {{onDay(1, 0), onDay(3, 0)}});
   aps::ApsContext context;
-  load(context, {op("A", MinuteGrid::candidate("M1", 60) + R"(, "tags": ["B"])"), op("C", MinuteGrid::candidate("M1", 60))},
+  load(context,
+       {op("A", MinuteGrid::candidate("M1", 60) + R"(, "tags": ["B"])"), op("C", MinuteGrid::candidate("M1", 60))},
        {"A", "C"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tags);
-    const auto counter = beginTimeBoundary(std::string(R"({"beginTimeRanges": [{"timeBegin": "08:00:00"}])") + c.tags + "}");
+    const auto counter =
+        beginTimeBoundary(std::string(R"({"beginTimeRanges": [{"timeBegin": "08:00:00"}])") + c.tags + "}");
     ASSERT_TRUE(counter);
     EXPECT_EQ(c.concernsTagged, counter->isWorkWithThis(find(context, "A")));
     EXPECT_EQ(c.concernsOther, counter->isWorkWithThis(find(context, "C")));

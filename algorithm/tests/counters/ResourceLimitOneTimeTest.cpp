@@ -100,9 +100,10 @@ TEST_F(ResourceLimitOneTimePlant, ScenesOfTwoOperations) {
     resource(m1, {{onDay(1, 8), onDay(2, 0)}});
     resource(m2, {{onDay(1, 8) + boost::posix_time::minutes(scene.m2OpensAt), onDay(2, 0)}});
     aps::ApsContext context;
-    loadWithCounters(context,
-                     {op("A", MinuteGrid::candidate(m1, 60, scene.aTags)), op("B", MinuteGrid::candidate(m2, 60, scene.bTags))},
-                     {"A", "B"}, kOneTimeCapacity);
+    loadWithCounters(
+        context,
+        {op("A", MinuteGrid::candidate(m1, 60, scene.aTags)), op("B", MinuteGrid::candidate(m2, 60, scene.bTags))},
+        {"A", "B"}, kOneTimeCapacity);
     solve(context);
     EXPECT_EQ(onDay(1, 8), processOf(*find(context, "A")).first);
     EXPECT_EQ(scene.bBegins, boost::posix_time::to_simple_string(processOf(*find(context, "B")).first.time_of_day()));
@@ -187,8 +188,9 @@ TEST_P(ResourceLimitOneTimeOracle, SearchesMatchAMinuteGrid) {
   for (int i = 0; i < count; ++i) {
     jobs.push_back({"J" + std::to_string(i), random.below(resources), random.between(10, 240), random.chance(60)});
     const Job& job = jobs.back();
-    records.push_back(op(job.id, MinuteGrid::candidate("M" + std::to_string(job.resource), job.length,
-                                                        job.tagged ? std::vector<std::string>{"T"} : std::vector<std::string>{})));
+    records.push_back(
+        op(job.id, MinuteGrid::candidate("M" + std::to_string(job.resource), job.length,
+                                         job.tagged ? std::vector<std::string>{"T"} : std::vector<std::string>{})));
     backlog.push_back(job.id);
     plant << " | " << job.id << " M" << job.resource << " " << job.length << "min" << (job.tagged ? " T" : "");
   }

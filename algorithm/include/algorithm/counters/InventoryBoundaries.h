@@ -1,5 +1,9 @@
 #pragma once
 
+#include <json/value.h>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -7,10 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <boost/shared_ptr.hpp>
-#include <json/value.h>
 
 #include "kernel/obj/IOperation.h"
 #include "kernel/strategy/ICounter.h"
@@ -39,8 +39,11 @@ namespace algorithm {
 // back never raises a row above its count, and a unit taken back is taken
 // only where one is free. Binding reads the file only when decoding.
 //
-// Costs: a test copies the group's free capacities and walks their slots,
-// O(rows x slots x passes); a commit the same on the rows themselves.
+// Costs: a test walks the slots of each row's window, O(rows x (log slots +
+// slots in the window)); a commit cuts them once per pass taken. A
+// producer placed before its consumer holds its units to the end of time,
+// so its window, and the cut, reach every later slot of the row: n
+// placements cost up to O(n x slots).
 class InventoryBoundaries : public kernel::ICounter {
  public:
   typedef utility::TimeBlockV2<utility::TimeSlot> Capacity;
@@ -115,6 +118,7 @@ class InventoryBoundaries : public kernel::ICounter {
     // answers those pieces (empty when none had).
     static Capacity takePass(Capacity& capacity, const Window& window);
     static bool coveredAtOnce(const Window& window);
+    static unsigned long mostFree(const Capacity& capacity, const Window& window);
     void notePriorIndex(Commit& commit, const std::string& id) const;
   };
 

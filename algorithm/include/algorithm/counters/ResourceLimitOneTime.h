@@ -1,12 +1,11 @@
 #pragma once
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <cstddef>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "kernel/strategy/ICounter.h"
 
