@@ -19,10 +19,10 @@ namespace {
 
 using testsupport::onDay;
 
-const char kHollow[] = "中空配片";
-const char kLaminated[] = "夹层配片";
+const char kSheetHollowItem[] = "中空配片";
+const char kSheetLaminatedItem[] = "夹层配片";
 
-double stockOf(const char* item) { return kernel::InventoryManager::instance().getInventory(item); }
+double sheetStockOf(const char* item) { return kernel::InventoryManager::instance().getInventory(item); }
 
 class InventoryCounterPlant : public CounterPlant {
  protected:
@@ -64,10 +64,10 @@ TEST(InventoryCounterBinding, HasNoKeysAndItsOwnEffectiveTime) {
 TEST_F(InventoryCounterPlant, AFollowerDecidesWhatAnOperationProduces) {
   const aps::Operation* x = find(context, "X");
   ASSERT_TRUE(counter->getProducerTag(x));
-  EXPECT_EQ(kHollow, *counter->getProducerTag(x)) << "夹层配片 followed by 中空配片 produces 中空配片";
+  EXPECT_EQ(kSheetHollowItem, *counter->getProducerTag(x)) << "夹层配片 followed by 中空配片 produces 中空配片";
   EXPECT_FALSE(counter->getProducerTag(find(context, "Y")));
-  EXPECT_EQ(kHollow, *counter->getConsumerTag(find(context, "Y")));
-  EXPECT_EQ(kHollow, *counter->getConsumerTag(find(context, "Z"))) << "both items: the first in the counter's order";
+  EXPECT_EQ(kSheetHollowItem, *counter->getConsumerTag(find(context, "Y")));
+  EXPECT_EQ(kSheetHollowItem, *counter->getConsumerTag(find(context, "Z"))) << "both items: the first in the counter's order";
   EXPECT_FALSE(counter->isWorkWithThis(find(context, "W")));
   EXPECT_EQ(1u, x->getCounters().size());
   EXPECT_TRUE(find(context, "W")->getCounters().empty());
@@ -77,12 +77,12 @@ TEST_F(InventoryCounterPlant, ASolvedPlanMovesTheStockAndNothingIsRefused) {
   setQuantity("X", 5);
   setQuantity("Y", 3);
   setQuantity("Z", 1);
-  kernel::InventoryManager::instance().produce(kHollow, 10);
-  const double hollow = stockOf(kHollow), laminated = stockOf(kLaminated);
+  kernel::InventoryManager::instance().produce(kSheetHollowItem, 10);
+  const double hollow = sheetStockOf(kSheetHollowItem), laminated = sheetStockOf(kSheetLaminatedItem);
   solve(context);
   for (const char* id : {"X", "Y", "Z", "W"}) EXPECT_TRUE(placed(*find(context, id))) << id;
-  EXPECT_DOUBLE_EQ(hollow + 5 - 3 - 1, stockOf(kHollow));
-  EXPECT_DOUBLE_EQ(laminated, stockOf(kLaminated)) << "the producer does not consume its own item";
+  EXPECT_DOUBLE_EQ(hollow + 5 - 3 - 1, sheetStockOf(kSheetHollowItem));
+  EXPECT_DOUBLE_EQ(laminated, sheetStockOf(kSheetLaminatedItem)) << "the producer does not consume its own item";
 }
 
 // Commit then withdraw, one operation at a time, from a known stock.
@@ -102,8 +102,8 @@ TEST_F(InventoryCounterPlant, AWithdrawalRestoresTheStockItsCommitChanged) {
   kernel::InventoryManager& stock = kernel::InventoryManager::instance();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.quantity) + " from " + std::to_string(c.stockBefore));
-    stock.consume(kHollow, stockOf(kHollow) + 1);  // drop the item
-    if (c.stockBefore > 0) stock.produce(kHollow, c.stockBefore);
+    stock.consume(kSheetHollowItem, sheetStockOf(kSheetHollowItem) + 1);  // drop the item
+    if (c.stockBefore > 0) stock.produce(kSheetHollowItem, c.stockBefore);
     setQuantity(c.id, c.quantity);
     const aps::OperationSchedule* schedule = placed(*find(context, c.id));
     ASSERT_TRUE(schedule);
@@ -113,13 +113,13 @@ TEST_F(InventoryCounterPlant, AWithdrawalRestoresTheStockItsCommitChanged) {
     EXPECT_TRUE(counter->getIllegalTimeSlot(schedule, block).end_time_.is_not_a_date_time());
     EXPECT_TRUE(counter->testDecrease(schedule, block));
     EXPECT_TRUE(counter->decrease(schedule, block));
-    EXPECT_DOUBLE_EQ(c.stockBefore, stockOf(kHollow));
+    EXPECT_DOUBLE_EQ(c.stockBefore, sheetStockOf(kSheetHollowItem));
   }
   // A withdrawal that no commit of this counter preceded gives nothing back.
-  stock.consume(kHollow, stockOf(kHollow) + 1);
+  stock.consume(kSheetHollowItem, sheetStockOf(kSheetHollowItem) + 1);
   lunmar::InventoryCounter fresh;
   EXPECT_TRUE(fresh.decrease(placed(*find(context, "Y")), blockOf(processOf(*find(context, "Y")))));
-  EXPECT_DOUBLE_EQ(0, stockOf(kHollow));
+  EXPECT_DOUBLE_EQ(0, sheetStockOf(kSheetHollowItem));
 }
 
 }  // namespace
