@@ -3,7 +3,11 @@
 // withdrawal undoes exactly its commit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CounterPlant.h"
 #include "MinuteGrid.h"
@@ -12,6 +16,7 @@
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/manager/InventoryManager.h"
 #include "testsupport/Json.h"
+#include "testsupport/Random.h"
 #include "testsupport/Thrown.h"
 
 namespace algorithm_test {
@@ -67,7 +72,8 @@ TEST_F(InventoryCounterPlant, AFollowerDecidesWhatAnOperationProduces) {
   EXPECT_EQ(kSheetHollowItem, *counter->getProducerTag(x)) << "夹层配片 followed by 中空配片 produces 中空配片";
   EXPECT_FALSE(counter->getProducerTag(find(context, "Y")));
   EXPECT_EQ(kSheetHollowItem, *counter->getConsumerTag(find(context, "Y")));
-  EXPECT_EQ(kSheetHollowItem, *counter->getConsumerTag(find(context, "Z"))) << "both items: the first in the counter's order";
+  EXPECT_EQ(kSheetHollowItem, *counter->getConsumerTag(find(context, "Z")))
+      << "both items: the first in the counter's order";
   EXPECT_FALSE(counter->isWorkWithThis(find(context, "W")));
   EXPECT_EQ(1u, x->getCounters().size());
   EXPECT_TRUE(find(context, "W")->getCounters().empty());
@@ -121,6 +127,97 @@ TEST_F(InventoryCounterPlant, AWithdrawalRestoresTheStockItsCommitChanged) {
   EXPECT_TRUE(fresh.decrease(placed(*find(context, "Y")), blockOf(processOf(*find(context, "Y")))));
   EXPECT_DOUBLE_EQ(0, sheetStockOf(kSheetHollowItem));
 }
+
+// Random plants of two-step routings whose steps carry no item, one or
+// both; placed in backlog order. The counter never refuses, so each process
+// begins at the earliest minute its resource is free, and the stock ends
+// where the role rules, applied in that order with the manager's rule that
+// a stock driven below zero is dropped, leave it.
+class InventoryCounterOracle : public CounterPlant, public testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(InventoryCounterOracle, PlacementsAndStockMatchAMinuteGrid) {
+  testsupport::Random random(GetParam());
+  const std::vector<std::vector<std::string>> tagChoices = {
+      {}, {kSheetHollowItem}, {kSheetLaminatedItem}, {kSheetLaminatedItem, kSheetHollowItem}};
+  const int horizon = 3 * 1440;
+  const int resources = random.between(1, 2);
+  for (int m = 0; m < resources; ++m) {
+    resource("M" + std::to_string(m), {{MinuteGrid::atMinute(0), MinuteGrid::atMinute(horizon)}});
+  }
+  struct Step {
+    std::string id;
+    int resource, length, quantity;
+    int tags;  // into tagChoices
+    int next;  // the successor's index, -1 for none
+  };
+  std::vector<Step> steps;
+  std::vector<std::string> records, backlog;
+  std::ostringstream plant;
+  for (int chain = random.between(1, 4); chain > 0; --chain) {
+    const int first = static_cast<int>(steps.size());
+    for (int k = 0; k < 2; ++k) {
+      steps.push_back({"S" + std::to_string(first + k), random.below(resources), random.between(10, 120),
+                       random.between(1, 20), random.below(4), k == 0 ? first + 1 : -1});
+    }
+    for (int k = 0; k < 2; ++k) {
+      const Step& step = steps[first + k];
+      std::string tags;
+      for (const std::string& tag : tagChoices[step.tags]) tags += (tags.empty() ? "\"" : ",\"") + tag + "\"";
+      records.push_back(
+          op(step.id, MinuteGrid::candidate("M" + std::to_string(step.resource), step.length, {}, step.quantity) +
+                          R"(, "tags": [)" + tags + "]" +
+                          (k == 0 ? R"(, "nextOperationId": ")" + steps[first + 1].id + "\""
+                                  : R"(, "prevOperationId": ")" + steps[first].id + "\"")));
+      backlog.push_back(step.id);
+      plant << step.id << " M" << step.resource << " " << step.length << "min q" << step.quantity << " tags"
+            << step.tags << " | ";
+    }
+  }
+  SCOPED_TRACE(plant.str());
+  kernel::InventoryManager& stock = kernel::InventoryManager::instance();
+  std::map<std::string, double> expected;
+  for (const char* item : {kSheetHollowItem, kSheetLaminatedItem}) {
+    stock.consume(item, sheetStockOf(item) + 1);
+    if (random.chance(50)) stock.produce(item, expected[item] = random.between(1, 30));
+  }
+  aps::ApsContext context;
+  loadWithCounters(context, records, backlog, R"([{"inventoryCounter": {}}])");
+  for (const Step& step : steps) find(context, step.id)->setQuantity(step.quantity);
+  solve(context);
+
+  // The first item, in the counter's order, among the given tags.
+  const auto firstItem = [&](int tags) -> std::string {
+    const std::vector<std::string>& carried = tagChoices[tags];
+    for (const char* item : {kSheetHollowItem, kSheetLaminatedItem}) {
+      if (std::find(carried.begin(), carried.end(), item) != carried.end()) return item;
+    }
+    return "";
+  };
+  MinuteGrid grid;
+  std::map<int, int> readyAt;  // a successor's index to its predecessor's end
+  for (const Step& step : steps) {
+    const std::string r = "M" + std::to_string(step.resource);
+    const int index = static_cast<int>(&step - &steps.front());
+    int begin = readyAt.count(index) ? readyAt[index] : 0;
+    while (!grid.free(r, begin, step.length)) ++begin;
+    if (step.next >= 0) readyAt[step.next] = begin + step.length;
+    EXPECT_EQ(begin, MinuteGrid::minuteOf(processOf(*find(context, step.id)).first)) << step.id;
+    grid.take(r, begin, step.length);
+    const std::string produced = step.next >= 0 ? firstItem(steps[step.next].tags) : "";
+    const std::string used = firstItem(step.tags);
+    if (!produced.empty()) {
+      expected[produced] += step.quantity;
+    } else if (!used.empty() && expected.count(used)) {
+      expected[used] -= step.quantity;
+      if (expected[used] < 0) expected.erase(used);
+    }
+  }
+  for (const char* item : {kSheetHollowItem, kSheetLaminatedItem}) {
+    EXPECT_DOUBLE_EQ(expected.count(item) ? expected[item] : 0.0, sheetStockOf(item)) << item;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, InventoryCounterOracle, testing::Range<std::uint32_t>(1, 31));
 
 }  // namespace
 }  // namespace algorithm_test
