@@ -13,6 +13,10 @@
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "algorithm/counters/InventoryBoundaries.h"
+#include "algorithm/counters/InventoryCounter.h"
+#include "algorithm/counters/OperationBoundaryForBeginTime.h"
+#include "algorithm/counters/ResourceLimitOneTime.h"
 #include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
 #include "algorithm/kpi/solution/KPICalculators4Plan.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForPersonalOrDeviceUtilizationRate.h"
@@ -205,10 +209,11 @@ const Row kSmallFamilies[] = {
     // the kernel's two counters come first
     {"Counters", keyed<RegistersKey::COUNTERS>, "shiftCounter", made<kernel::ShiftCounter>},
     {"Counters", keyed<RegistersKey::COUNTERS>, "specCounterForQuantity", made<kernel::SpecCounterForQuantity>},
-    {"Counters", keyed<RegistersKey::COUNTERS>, "resourceLimitOneTime", kNotBuiltYet},
-    {"Counters", keyed<RegistersKey::COUNTERS>, "inventoryCounter", kNotBuiltYet},
-    {"Counters", keyed<RegistersKey::COUNTERS>, "inventoryBoundaries", kNotBuiltYet},
-    {"Counters", keyed<RegistersKey::COUNTERS>, "operationBoundaryForBeginTime", kNotBuiltYet},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "resourceLimitOneTime", made<algorithm::ResourceLimitOneTime>},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "inventoryCounter", made<lunmar::InventoryCounter>},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "inventoryBoundaries", made<algorithm::InventoryBoundaries>},
+    {"Counters", keyed<RegistersKey::COUNTERS>, "operationBoundaryForBeginTime",
+     made<algorithm::OperationBoundaryForBeginTime>},
     {"Cache For Operation Selection", keyed<RegistersKey::CACHE_FOR_OPERATION_SELECTION>, "cacheForMinGap",
      made<aps::CacheForOperationSelection>},
     {"Spec", keyed<RegistersKey::SPEC>, "numSpec", made<aps::SpecT<double>>},

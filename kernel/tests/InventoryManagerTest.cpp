@@ -55,6 +55,29 @@ TEST(InventoryManager, ProduceAndConsumeArithmetic) {
   }
 }
 
+// Producing the answer of consume again restores the stock as it was.
+TEST(InventoryManager, ConsumeAnswersWhatLeftTheStock) {
+  const struct {
+    const char* name;
+    double stock;  // produced first; 0 leaves the item absent
+    double consumed;
+    double taken;
+  } cases[] = {
+      {"part of the stock", 5, 3, 3},
+      {"all of it", 3, 3, 3},
+      {"more than there is: the stock", 3, 4, 3},
+      {"an absent item: nothing", 0, 2, 0},
+      {"a debt below zero: the debt", -2, 1, -2},
+  };
+  for (const auto& c : cases) {
+    InventoryManager manager;
+    if (c.stock != 0) manager.produce("item", c.stock);
+    EXPECT_EQ(c.taken, manager.consume("item", c.consumed)) << c.name;
+    manager.produce("item", c.taken);
+    EXPECT_EQ(c.stock, manager.getInventory("item")) << c.name;
+  }
+}
+
 TEST(InventoryManager, InstanceIsOneObject) {
   EXPECT_EQ(&InventoryManager::instance(), &InventoryManager::instance());
 }

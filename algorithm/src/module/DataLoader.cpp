@@ -6,6 +6,7 @@
 #include <boost/filesystem.hpp>
 
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
+#include "kernel/manager/CounterManager.h"
 #include "kernel/manager/OperationsGroupManager.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/Operation.h"
@@ -83,6 +84,10 @@ void DataLoader::processSpec(aps::ApsContext* context) {
 void DataLoader::loadTimeBoundaryUpdate(aps::ApsContext* context) const {
   TimeBoundaryUpdateModule update;
   update.process(context);
+}
+
+void DataLoader::loadSpecCapability(aps::ApsContext* context) const {
+  kernel::CounterManager::instance().loadQuantityCounter(pathOf(data_->operationBoundaryFileName), context);
 }
 
 void DataLoader::processOperation(aps::ApsContext* context) const {

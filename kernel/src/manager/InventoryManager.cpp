@@ -31,19 +31,23 @@ void InventoryManager::produce(const std::string& item, const double& quantity) 
   logStock(item, stock);
 }
 
-void InventoryManager::consume(const std::string& item, const double& quantity) {
+double InventoryManager::consume(const std::string& item, const double& quantity) {
   std::lock_guard<boost::shared_mutex> lock(mutex);
   double left = 0.0;
+  double taken = 0.0;
   auto found = inventory.find(item);
   if (found != inventory.end()) {
     left = found->second - quantity;
     if (left < 0.0) {
+      taken = found->second;
       inventory.erase(found);
     } else {
+      taken = quantity;
       found->second = left;
     }
   }
   logStock(item, left);
+  return taken;
 }
 
 double InventoryManager::getInventory(const std::string& item) const {

@@ -88,6 +88,13 @@ class DataLoader : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsC
   // ("*" aside) is reported with one WARN line; the rows are kept either way.
   void loadTransportationDur(const aps::ApsContext* context = nullptr) const;
 
+  // Replaces the process-wide capacity counters with those of
+  // `operationBoundaryFileName` and hands them to the context's operations.
+  // No step of processSpec calls it. A missing file keeps the counters in
+  // force; a file or setting the binding refuses throws with the file first
+  // in its key path and changes nothing.
+  void loadSpecCapability(aps::ApsContext* context) const;
+
  private:
   std::string pathOf(const std::string& fileName) const;
 

@@ -26,7 +26,10 @@ class InventoryManager {
   static InventoryManager& instance();
 
   void produce(const std::string& item, const double& quantity);
-  void consume(const std::string& item, const double& quantity);
+  // Answers what left the stock: the quantity, all of a stock it drove
+  // below zero, nothing from an absent item; producing that answer again
+  // undoes the call.
+  double consume(const std::string& item, const double& quantity);
   // The stock of `item`, 0 when it has none.
   double getInventory(const std::string& item) const;
 
