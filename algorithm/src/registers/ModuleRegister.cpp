@@ -12,6 +12,7 @@
 #include "algorithm/module/DataLoaderForQEB.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
+#include "algorithm/module/SolverForQuexal.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
@@ -48,6 +49,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
   registerClass<algorithm::GreedySolver>(aps::RegistersKey::MODULE, "greedySolver");
+  registerClass<algorithm::SolverForQuexal>(aps::RegistersKey::MODULE, algorithm::SolverForQuexal::ClassName());
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
