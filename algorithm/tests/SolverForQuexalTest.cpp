@@ -40,6 +40,7 @@ class QuexalSolverRun : public SolverPlant {
   // first day, in a context planning with the test's parameter and the
   // rules of `rulesFile` ("" for no rule file).
   void plant(aps::ApsContext& context, const std::string& rulesFile) {
+    const testsupport::LogCapture quiet;
     load(context, {op("A", on({"M1"})), op("B", on({"M1"}))}, {"A", "B"});
     auto parameter = boost::make_shared<algorithm::DefaultSchedulingParameter>();
     testsupport::decodeInto(testsupport::parseJson(kSolverParameter), *parameter);
@@ -93,7 +94,7 @@ TEST_F(QuexalSolverRun, AContextWithoutParameterOrRuleManagerIsRefused) {
 
 TEST_F(QuexalSolverRun, TheContextTakesTheFirstRuleSetsStrategiesItsRankingFirst) {
   aps::ApsContext context;
-  plant(context, R"([{"rulesForQuexal": {}}, {"rulesForQuexal": {"scheduleStrategys": [{"longRest": {}}]}}])");
+  plant(context, R"([{"rulesForQuexal": {}}, {"rulesForQuexal": {"scheduleStrategys": [{"longRest": {"specs": []}}]}}])");
   const auto ownRanking = context.schedulingParameter->sortStrategyForResource;
   const auto ownSelection = context.schedulingParameter->sortStrategyForOperation;
   ASSERT_TRUE(ownRanking);
@@ -112,10 +113,10 @@ TEST_F(QuexalSolverRun, TheContextTakesTheFirstRuleSetsStrategiesItsRankingFirst
   const auto& ranking = dynamic_cast<const aps::ScheduleComparator&>(*own.sortStrategyForResource);
   ASSERT_EQ(2u, ranking.strategys.size()) << "the context's ranking, then the first rule set's earliest begin";
   EXPECT_EQ(ownRanking, ranking.strategys[0]);
-  EXPECT_EQ(1u, dynamic_cast<const aps::ScheduleComparator&>(*ruleSet(context, 1).getSchedulingParameter()
+  EXPECT_EQ(2u, dynamic_cast<const aps::ScheduleComparator&>(*ruleSet(context, 1).getSchedulingParameter()
                                                                   ->sortStrategyForResource)
                     .strategys.size())
-      << "the second rule set is left alone";
+      << "the second rule set keeps its earliest begin and long rest alone";
   EXPECT_NE(0u, ruleSet(context, 0).getSolver()->getPlacementCount()) << "the rule set's solver planned";
   EXPECT_NE("-", placement(*find(context, "A")));
   EXPECT_NE("-", placement(*find(context, "B")));

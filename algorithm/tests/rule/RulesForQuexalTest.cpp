@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include <boost/pointer_cast.hpp>
@@ -48,21 +47,29 @@ struct QuexalRuleLoad {
     return dynamic_cast<const algorithm::OperationSelectionStrategyForQuexal&>(
         *rules.getSchedulingParameter()->sortStrategyForOperation);
   }
-  // The classes of the comparators of the ranking, in order.
+  // The kinds of the comparators of the ranking, in order.
   std::vector<std::string> rankingKinds() const {
     std::vector<std::string> kinds;
-    for (const auto& strategy : ranking().strategys) kinds.push_back(typeid(*strategy).name());
+    for (const auto& strategy : ranking().strategys) {
+      const aps::IScheduleComparator* s = strategy.get();
+      if (dynamic_cast<const algorithm::OperationContinueRule*>(s)) {
+        kinds.push_back("continue");
+      } else if (dynamic_cast<const algorithm::ScheduleComparatorForLongRest*>(s)) {
+        kinds.push_back("longRest");
+      } else if (dynamic_cast<const algorithm::ScheduleComparatorForSwitchDurMinimize*>(s)) {
+        kinds.push_back("minimalConversion");
+      } else if (dynamic_cast<const algorithm::ScheduleComparatorForEarlistBeginTime*>(s)) {
+        kinds.push_back("earlistBeginTime");
+      } else {
+        kinds.push_back("other");
+      }
+    }
     return kinds;
   }
 
   algorithm::RuleModules ruleSets;
   RulesForQuexal rules;
 };
-
-template <class T>
-std::string quexalKind() {
-  return typeid(T).name();
-}
 
 TEST(RulesForQuexal, EmptySettingsBuildTheDefaultSetUp) {
   for (const char* settings : {"{}", R"({"bestScheduleComparatorForHeader": []})"}) {
@@ -71,8 +78,7 @@ TEST(RulesForQuexal, EmptySettingsBuildTheDefaultSetUp) {
     const aps::SchedulingParameter& parameter = *load.rules.getSchedulingParameter();
     EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::OperationAssignStrategy4LastAssignable>(
         parameter.assignStrategyForOperation));
-    EXPECT_EQ(std::vector<std::string>{quexalKind<algorithm::ScheduleComparatorForEarlistBeginTime>()},
-              load.rankingKinds());
+    EXPECT_EQ(std::vector<std::string>{"earlistBeginTime"}, load.rankingKinds());
     const auto* selectionRanking =
         dynamic_cast<const aps::ScheduleComparator*>(load.selection().getComparator().get());
     ASSERT_NE(nullptr, selectionRanking);
@@ -121,13 +127,9 @@ TEST(RulesForQuexal, PlansForwardsWhateverTheDirectionSays) {
 TEST(RulesForQuexal, TheRankingIsContinueRulesThenHeaderThenStrategies) {
   const QuexalRuleLoad load(R"({
       "operationContinueRulesV2": [{"rules": [{"sameProduct": {}}]}, {"rules": []}],
-      "bestScheduleComparatorForHeader": [{"longRest": {}}],
+      "bestScheduleComparatorForHeader": [{"longRest": {"specs": []}}],
       "scheduleStrategys": [{"minimalConversion": {}}, {"earlistBeginTime": {}}]})");
-  EXPECT_EQ((std::vector<std::string>{quexalKind<algorithm::OperationContinueRule>(),
-                                      quexalKind<algorithm::OperationContinueRule>(),
-                                      quexalKind<algorithm::ScheduleComparatorForLongRest>(),
-                                      quexalKind<algorithm::ScheduleComparatorForSwitchDurMinimize>(),
-                                      quexalKind<algorithm::ScheduleComparatorForEarlistBeginTime>()}),
+  EXPECT_EQ((std::vector<std::string>{"continue", "continue", "longRest", "minimalConversion", "earlistBeginTime"}),
             load.rankingKinds());
   for (std::size_t i = 0; i < 2; ++i) {
     const auto& rule = dynamic_cast<const algorithm::OperationContinueRule&>(*load.ranking().strategys[i]);
@@ -151,7 +153,7 @@ TEST(RulesForQuexal, TheRegisterLentToTheListsIsGivenBack) {
   algorithm::RuleModules ruleSets;
   const std::size_t before = ruleSets.getTable().size();
   RulesForQuexal rules;
-  testsupport::decodeInto(testsupport::parseJson(R"({"scheduleStrategys": [{"longRest": {}}]})"), rules, false,
+  testsupport::decodeInto(testsupport::parseJson(R"({"scheduleStrategys": [{"longRest": {"specs": []}}]})"), rules, false,
                           &ruleSets);
   EXPECT_EQ(before, ruleSets.getTable().size());
   objweave::JsonDecodeBinder decoder;
