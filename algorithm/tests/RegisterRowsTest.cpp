@@ -23,14 +23,17 @@
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/AdjustModule.h"
+#include "algorithm/module/AdjustModuleForQXRestTime.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoaderForQEB.h"
+#include "algorithm/module/DataLoaderQuexal.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/SolverForQuexal.h"
 #include "algorithm/strategies/postProcessors/PostProcessForReduceInventory.h"
 #include "algorithm/strategy/preProcess/PreProcessForSSEE.h"
+#include "algorithm/strategy/preProcess/PreSplitForQuexal.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
@@ -155,9 +158,10 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "resultDumper", made<algorithm::ApsResultDumper>},
     {"Module", keyed<RegistersKey::MODULE>, "ruleLoader", made<algorithm::ApsRuleLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader", made<algorithm::DataLoader>},
-    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "dataLoaderQuexal", made<algorithm::DataLoaderQuexal>},
     {"Module", keyed<RegistersKey::MODULE>, "adjustmentModule", made<algorithm::AdjustModule>},
-    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "adjustmentModuleForQXRestTime",
+     made<algorithm::AdjustModuleForQXRestTime>},
     {"Module", keyed<RegistersKey::MODULE>, "greedySolver", made<algorithm::GreedySolver>},
     {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver",
      made<algorithm::ResourceLedSchedulingSolver>},
@@ -246,7 +250,7 @@ const Row kSmallFamilies[] = {
      made<algorithm::PostProcessForReduceInventory>},
     // the kernel's step shares the register
     {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "doNothing", made<aps::PreProcessForSchedule>},
-    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "QuexalPreSplit", kNotBuiltYet},
+    {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "QuexalPreSplit", made<algorithm::PreSplitForQuexal>},
     {"Pre Process", keyed<RegistersKey::PRE_PROCESS>, "forcingSSEE", made<algorithm::PreProcessForSSEE>},
 };
 

@@ -4,12 +4,14 @@
 #include "registers/RegistrationGroups.h"
 
 #include "algorithm/module/AdjustModule.h"
+#include "algorithm/module/AdjustModuleForQXRestTime.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoaderForQEB.h"
+#include "algorithm/module/DataLoaderQuexal.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/SolverForQuexal.h"
@@ -50,6 +52,9 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
   registerClass<algorithm::GreedySolver>(aps::RegistersKey::MODULE, "greedySolver");
   registerClass<algorithm::SolverForQuexal>(aps::RegistersKey::MODULE, algorithm::SolverForQuexal::ClassName());
+  registerClass<algorithm::DataLoaderQuexal>(aps::RegistersKey::MODULE, algorithm::DataLoaderQuexal::ClassName());
+  registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
+                                                      algorithm::AdjustModuleForQXRestTime::ClassName());
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
