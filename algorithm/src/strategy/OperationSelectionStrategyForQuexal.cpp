@@ -57,8 +57,10 @@ void OperationSelectionStrategyForQuexal::sort(aps::OperationSortParameter& para
 bool OperationSelectionStrategyForQuexal::isBlockedByPredecessor(const aps::Operation* operation) {
   const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation->getPrev4Routing();
   if (!prevs) return false;
+  // The status first: it is a field, while being fully assigned is summed
+  // over the predecessor's split parts.
   for (const aps::Operation* prev : *prevs) {
-    if (prev && !prev->isAllAssigned() && prev->getStatus() == aps::Operation::StatusEnum::complete) return true;
+    if (prev && prev->getStatus() == aps::Operation::StatusEnum::complete && !prev->isAllAssigned()) return true;
   }
   return false;
 }
