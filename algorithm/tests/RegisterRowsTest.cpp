@@ -34,6 +34,7 @@
 #include "algorithm/module/DataLoaderQuexal.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
+#include "algorithm/module/SolverForQuexal.h"
 #include "algorithm/strategies/postProcessors/PostProcessForReduceInventory.h"
 #include "algorithm/strategy/preProcess/PreProcessForSSEE.h"
 #include "algorithm/strategy/preProcess/PreSplitForQuexal.h"
@@ -58,6 +59,7 @@
 #include "algorithm/registers/ScheduleComparatorModules.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "algorithm/rule/BatchLimitRules.h"
+#include "algorithm/rule/RulesForQuexal.h"
 #include "algorithm/strategies/postProcessors/MinGapStrategyForPostSplit.h"
 #include "algorithm/strategies/postProcessors/ScheduleTogether.h"
 #include "algorithm/strategies/postProcessors/StrategyForCIPSplit.h"
@@ -180,7 +182,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "dllLoader", made<algorithm::DllLoader>},
     {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
-    {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", made<algorithm::SolverForQuexal>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", made<algorithm::DataLoaderForQEB>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoader4QEBPlastic", made<algorithm::Data4QEBPlastic>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", made<algorithm::SolverForQEBSheetMetal>},
@@ -228,7 +230,7 @@ const Row kSmallFamilies[] = {
     {"ResourceModules", resourceKinds, "continuousResources", made<aps::ContinuousResource>},
     {"ResourceModules", resourceKinds, "furnanceResources", made<aps::FurnaceResource>},
     {"ResourceModules", resourceKinds, "multipleResources", made<aps::MultipleResource>},
-    {"RuleModules", ruleSets, "rulesForQuexal", kNotBuiltYet},
+    {"RuleModules", ruleSets, "rulesForQuexal", made<algorithm::RulesForQuexal>},
     {"ScheduleComparatorModules", scheduleComparators, "earlistBeginTime",
      made<algorithm::ScheduleComparatorForEarlistBeginTime>},
     {"ScheduleComparatorModules", scheduleComparators, "longRest", made<algorithm::ScheduleComparatorForLongRest>},

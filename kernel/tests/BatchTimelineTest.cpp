@@ -180,3 +180,32 @@ TEST_F(BatchTimelineTest, RulesAreSharedWithClonesAndOnlyBatchRulesAreTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// Refuses every batch.
+class BatchTimelineNoBatches : public aps::BatchLimitRule {
+ public:
+  bool validate(const Parameter&) const override { return false; }
+};
+
+// A rule a later loader gives a furnace binds the plan it is already
+// planning on, not only the plans made afterwards.
+TEST(FurnaceRules, ARuleAddedAfterLoadingReachesThePlanInUseAndLaterPlans) {
+  const auto furnace = boost::make_shared<aps::FurnaceResource>(false);
+  furnace->resourceId = "F";
+  furnace->maxBatchSize = 3;
+  furnace->init(true);
+  const auto rule = boost::make_shared<BatchTimelineNoBatches>();
+  furnace->addRule(rule);
+  const auto rulesOf = [&furnace]() {
+    const auto* timeline =
+        dynamic_cast<const SchedulesContainerForBatch*>(furnace->getCurentSolution()->getSchedulesContainer());
+    return timeline ? timeline->getRules() : SchedulesContainerForBatch::Rules();
+  };
+  EXPECT_EQ(SchedulesContainerForBatch::Rules{rule}, rulesOf()) << "the plan in use";
+  furnace->init(true);
+  EXPECT_EQ(SchedulesContainerForBatch::Rules{rule}, rulesOf()) << "a plan made afterwards, once";
+}
+
+}  // namespace

@@ -73,6 +73,19 @@ TEST(ScheduleComparator, TheFirstPreferenceOrVetoDecides) {
   }
 }
 
+TEST(ScheduleComparator, AddedStrategiesGoBehindTheListInOrderEmptyOnesIncluded) {
+  aps::ScheduleComparator list;
+  const auto held = boost::make_shared<FixedComparator>(2);
+  list.strategys.push_back(held);
+  const auto deciding = boost::make_shared<FixedComparator>(1);
+  list.addStrategys({deciding, boost::shared_ptr<aps::IScheduleComparator>()});
+  ASSERT_EQ(3u, list.strategys.size());
+  EXPECT_EQ(held, list.strategys[0]);
+  EXPECT_EQ(deciding, list.strategys[1]);
+  EXPECT_FALSE(list.strategys[2]);
+  EXPECT_EQ(1, list.compare({})) << "the added one decides before the empty entry is reached";
+}
+
 // A strategy valued by the placement's end time in hours.
 class EndHour : public aps::ResourceCompareStrategy {
  public:

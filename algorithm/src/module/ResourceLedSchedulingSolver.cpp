@@ -11,6 +11,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "algorithm/registers/BinderRegisterMerge.h"
 #include "algorithm/registers/ResourceContinueConditionModules.h"
 #include "algorithm/registers/ScheduleComparatorModules.h"
 #include "algorithm/strategy/continueCondition/OperationCompareValues.h"
@@ -40,26 +41,6 @@ namespace {
 // Whether a schedule is committed on its resources' plans.
 bool resourceLedCommitted(const boost::shared_ptr<aps::OperationSchedule>& schedule) {
   return schedule && !schedule->getAssignedResources().empty();
-}
-
-// The classes of `values` join the binder's current register until the
-// returned handle goes; with no register yet, `values` becomes it.
-struct ResourceLedRegisterScope {
-  boost::shared_ptr<objweave::ClassRegisterBase::Table> restore;
-  boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
-};
-
-ResourceLedRegisterScope resourceLedMerge(objweave::Binder* binder, objweave::ClassRegisterBase& values) {
-  ResourceLedRegisterScope handle;
-  objweave::BinderImpBase* imp = binder->getBinderImp();
-  if (!imp) return handle;
-  if (objweave::ClassRegisterBase* current = imp->getClassRegister()) {
-    handle.restore = current->backup();
-    current->merge(values);
-  } else {
-    handle.scope = imp->regClassRegisterWithAutoRollBack(&values);
-  }
-  return handle;
 }
 
 }  // namespace
@@ -105,13 +86,13 @@ void ResourceLedSchedulingSolver::setBind(objweave::Binder* binder, bool) {
   // The merges below last for this call only: a later element of the chain
   // must not find these classes in a register they do not belong to.
   {
-    const ResourceLedRegisterScope limits =
-        resourceLedMerge(binder, aps::Singleton<ResourceContinueConditionModules>::instance());
+    const BinderRegisterMerge limits =
+        mergeIntoBinderRegister(binder, aps::Singleton<ResourceContinueConditionModules>::instance());
     binder->bindDynamicTypeImp("resourceContinueRules", resourceContinueRules, &kNoneListed);
   }
   {
-    const ResourceLedRegisterScope values =
-        resourceLedMerge(binder, aps::Singleton<OperationContinueConditionModules>::instance());
+    const BinderRegisterMerge values =
+        mergeIntoBinderRegister(binder, aps::Singleton<OperationContinueConditionModules>::instance());
     std::vector<boost::shared_ptr<OperationCompareValueBase>> extractors;
     if (operationContinueRule) extractors = operationContinueRule->rules;
     binder->bindDynamicTypeImp("operationContinueRules", extractors, &kNoneListed);
@@ -151,8 +132,8 @@ void ResourceLedSchedulingSolver::setBind(objweave::Binder* binder, bool) {
   }
 
   {
-    const ResourceLedRegisterScope comparators =
-        resourceLedMerge(binder, aps::Singleton<ScheduleComparatorModules>::instance());
+    const BinderRegisterMerge comparators =
+        mergeIntoBinderRegister(binder, aps::Singleton<ScheduleComparatorModules>::instance());
     binder->bind("bestScheduleComparatorForHeader", bestScheduleComparatorForHeader);
     if (!bestScheduleComparatorForHeader) {
       bestScheduleComparatorForHeader = boost::make_shared<aps::ScheduleComparator>();

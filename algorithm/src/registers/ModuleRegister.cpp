@@ -14,6 +14,7 @@
 #include "algorithm/module/DataLoaderQuexal.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
+#include "algorithm/module/SolverForQuexal.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
@@ -51,6 +52,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
   registerClass<algorithm::GreedySolver>(aps::RegistersKey::MODULE, "greedySolver");
+  registerClass<algorithm::SolverForQuexal>(aps::RegistersKey::MODULE, algorithm::SolverForQuexal::ClassName());
   registerClass<algorithm::DataLoaderQuexal>(aps::RegistersKey::MODULE, algorithm::DataLoaderQuexal::ClassName());
   registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());

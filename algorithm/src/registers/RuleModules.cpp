@@ -1,8 +1,10 @@
 #include "algorithm/registers/RuleModules.h"
 
+#include "algorithm/rule/RulesForQuexal.h"
+
 namespace algorithm {
 
 // rows, in this order: rulesForQuexal
-RuleModules::RuleModules() {}
+RuleModules::RuleModules() { regClass<RulesForQuexal>("rulesForQuexal"); }
 
 }  // namespace algorithm

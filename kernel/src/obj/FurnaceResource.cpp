@@ -1,5 +1,6 @@
 #include "kernel/obj/FurnaceResource.h"
 
+#include "kernel/obj/Solution.h"
 #include "kernel/schedulesContainer/BatchLimitRule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/schedulesContainer/SchedulesContainerFactory.h"
@@ -21,6 +22,10 @@ void FurnaceResource::addRule(boost::shared_ptr<BatchLimitRule> rule) {
   // rule must not be lost for it.
   if (!fixed_) fixed_ = kernel::SchedulesContainerFactory::create(this);
   fixed_->addRule(rule);
+  // The plan in use was cloned from the fixed timeline when the resource was
+  // loaded; without the rule it would still form the batches the rule refuses.
+  const boost::shared_ptr<Solution>& inUse = getCurentSolution();
+  if (inUse && inUse->getSchedulesContainer()) inUse->getSchedulesContainer()->addRule(rule);
 }
 
 }  // namespace aps

@@ -27,6 +27,10 @@ void ScheduleComparator::setBind(objweave::Binder* binder, bool) {
   binder->bindDynamicTypeImp("strategys", strategys, static_cast<const Json::Value*>(nullptr));
 }
 
+void ScheduleComparator::addStrategys(const std::vector<boost::shared_ptr<IScheduleComparator>>& more) {
+  strategys.insert(strategys.end(), more.begin(), more.end());
+}
+
 template <class Strategy, class Interface>
 int CompareWithWeight<Strategy, Interface>::compare(const ScheduleComparatorParameter& parameter) const {
   double sum = 0.0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "algorithm/registers/BinderRegisterMerge.h"
 #include "algorithm/registers/OperationContinueConditionModules.h"
 #include "algorithm/strategy/continueCondition/OperationCompareValues.h"
 #include "kernel/obj/CandidateResource.h"
@@ -87,17 +88,8 @@ int OperationContinueRule::continueCompare(const aps::ScheduleComparatorParamete
 void OperationContinueRule::setBind(objweave::Binder* binder, bool) {
   // The values join whatever register the owner's decoder holds, and leave
   // it again when this call ends, so a later sibling cannot name them.
-  boost::shared_ptr<objweave::ClassRegisterBase::Table> restore;
-  boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
-  if (objweave::BinderImpBase* imp = binder->getBinderImp()) {
-    OperationContinueConditionModules& values = aps::Singleton<OperationContinueConditionModules>::instance();
-    if (objweave::ClassRegisterBase* current = imp->getClassRegister()) {
-      restore = current->backup();
-      current->merge(values);
-    } else {
-      scope = imp->regClassRegisterWithAutoRollBack(&values);
-    }
-  }
+  const BinderRegisterMerge merged =
+      mergeIntoBinderRegister(binder, aps::Singleton<OperationContinueConditionModules>::instance());
   binder->bindDynamicTypeImp("rules", rules, static_cast<const Json::Value*>(nullptr));
 }
 

@@ -19,8 +19,9 @@ class FurnaceResource : public Resource {
 
   int getType() const override { return 3; }
   void setBind(objweave::Binder* binder, bool decoding);
-  // Hands the rule to the fixed timeline, whose clones every plan starts
-  // from; the resource keeps no copy.
+  // Hands the rule to the fixed timeline, whose clones every later plan
+  // starts from, and to the timeline of the plan in use; the resource keeps
+  // no copy.
   void addRule(boost::shared_ptr<BatchLimitRule> rule);
 };
 

@@ -39,6 +39,8 @@ class ScheduleComparator : public IScheduleComparator {
  public:
   int compare(const ScheduleComparatorParameter& parameter) const override;
   void setBind(objweave::Binder* binder, bool decoding);
+  // Appends `more` in order, empty entries included.
+  void addStrategys(const std::vector<boost::shared_ptr<IScheduleComparator>>& more);
 
   std::vector<boost::shared_ptr<IScheduleComparator>> strategys;
 };

@@ -1,0 +1,96 @@
+// "solverForQuexal" on synthetic plants (SyntheticPlant.h) of N operations
+// over R resources, with one empty "rulesForQuexal" rule set in the plant's
+// "rules.json": the rule set's forward planning with "Last", its splitting
+// helper (the Quexal pre-split, minimum gap, shift and clean-in-place
+// splits) and the Quexal selection, ordered by the plant's due dates. The
+// plant is read by its own "confLoader", "dataLoader" and "ruleLoader"
+// outside the timing; the timing covers the solver's processSpec alone,
+// console muted, root logger at INFO into a null appender.
+//
+// Every pop of the Quexal selection makes a trial placement on each main
+// candidate of every operation still waiting, so the selection alone grows
+// with the square of the operations. Counter "placed": placed pieces per
+// second.
+#include <benchmark/benchmark.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include "algorithm/InitModule.h"
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "libkestrel/module/Module.h"
+#include "objweave/JsonFile.h"
+
+#include "BenchInputFolders.h"
+#include "QuietPlantRun.h"
+#include "SyntheticPlant.h"
+
+namespace {
+
+std::string quexalPlantFolder(int operations, int resources) {
+  static bench::InputFolders<std::pair<int, int>> folders;
+  return folders.folderFor({operations, resources}, "quexal-solver-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, resources);
+    bench::writeText(dir / "input" / "rules.json", R"([{"rulesForQuexal": {}}])");
+  });
+}
+
+// The plant's modules up to its solver, whose place "solverForQuexal" takes.
+std::vector<boost::shared_ptr<libkestrel::Module>> quexalChain(const std::string& folder) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
+  for (const Json::Value& module : conf.value["modules"]) {
+    if (module.isMember("resultDumper")) continue;
+    const std::string text =
+        module.isMember("solver4Rule") ? std::string(R"({"solverForQuexal": {}})") : Json::writeString(compact, module);
+    chain.push_back(
+        aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(aps::RegistersKey::MODULE, text));
+  }
+  return chain;
+}
+
+std::uint64_t quexalPlacedPieces(const aps::ApsContext& context) {
+  std::uint64_t placed = 0;
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    if (operation->getSchedule() && !operation->getSchedule()->getAssignedResources().empty()) ++placed;
+  }
+  return placed;
+}
+
+void BM_QuexalSolver(benchmark::State& state) {
+  const int operations = static_cast<int>(state.range(0));
+  const int resources = static_cast<int>(state.range(1));
+  algorithm::initModule();
+  const std::string folder = quexalPlantFolder(operations, resources);
+  std::uint64_t placed = 0;
+  {
+    const bench::QuietPlantRun quiet(folder);
+    placed = bench::timeLastModule(
+        state, [&] { return quexalChain(folder); },
+        [](const aps::ApsContext& context, const std::vector<boost::shared_ptr<libkestrel::Module>>&) {
+          return quexalPlacedPieces(context);
+        });
+  }
+  state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsIterationInvariantRate);
+  state.SetComplexityN(operations);
+}
+
+BENCHMARK(BM_QuexalSolver)->Args({1000, 50})->Args({10000, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
