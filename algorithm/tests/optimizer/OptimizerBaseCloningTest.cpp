@@ -13,6 +13,7 @@
 
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionWithWeight.h"
 #include "algorithm/localOptimizer/validator/AdjustValidator.h"
+#include "fakes/SwitchPlant.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/Solution.h"
 #include "optimizer/OptimizerPlant.h"
@@ -59,21 +60,23 @@ class OptimizerCloning : public OptimizerPlant {
     return operations;
   }
 
-  // Every live placement (the object and its times) and every live plan
-  // (its revision, which any change of its free time renews, and what it
-  // lists).
-  std::vector<std::string> liveState() const {
+  // Every live placement (the object, its pieces and their times) and every
+  // live plan (its revision, which any change of its free time renews, and
+  // the pieces it lists).
+  static std::vector<std::string> stateOf(const aps::ApsContext& of) {
     std::vector<std::string> state;
-    for (const aps::Operation* operation : context.getAllOperations()) {
+    for (const aps::Operation* operation : of.getAllOperations()) {
       std::ostringstream line;
       line << operation->getId() << " " << operation->getSchedule().get();
       if (const auto& schedule = operation->getSchedule()) {
-        line << " " << schedule->mainResource()->resource()->resourceId << " " << schedule->beginTime() << "-"
-             << schedule->endTime();
+        line << " " << schedule->mainResource()->resource()->resourceId;
+        for (const aps::WorkSchedule* piece : schedule->getWorkSchedules()) {
+          line << " " << piece << " " << piece->beginTime() << "-" << piece->endTime();
+        }
       }
       state.push_back(line.str());
     }
-    for (const auto& resource : context.resources) {
+    for (const auto& resource : of.resources) {
       std::ostringstream line;
       line << resource->resourceId << " r" << resource->getCurentSolution()->getRevision();
       for (const aps::Schedule* listed : resource->getCurentSolution()->getAllSchedules()) line << " " << listed;
@@ -81,6 +84,7 @@ class OptimizerCloning : public OptimizerPlant {
     }
     return state;
   }
+  std::vector<std::string> liveState() const { return stateOf(context); }
 
   // "id resource hh:mm" of each copy, in list order.
   static std::string placed(const OptimizerBase::OperationList& copies) {
@@ -151,7 +155,7 @@ TEST_F(OptimizerCloning, APlanOfCopiesLeavesTheLivePlanAndTheBacklogAsTheyWere) 
   }
 }
 
-TEST_F(OptimizerCloning, APlanThatFailsAChecksIsEmpty) {
+TEST_F(OptimizerCloning, APlanThatFailsACheckIsEmpty) {
   // X takes longer than M1 is ever open.
   aps::ApsContext late;
   plan(late, {{"A", {"M1"}}, {"X", {"M1"}}});
@@ -319,6 +323,46 @@ TEST_F(OptimizerCloning, AutoAdjustAddsThePlannedCopiesAndLeavesEveryLivePlaceme
   EXPECT_TRUE(record.operationsById.empty());
   EXPECT_EQ(algorithm::EvaluationFunctionWithWeight::MIN_SCORE, record.score);
   EXPECT_EQ(before, liveState());
+}
+
+// Operations of M1 with a half-hour setup before every neighbour, which the
+// switch pieces of a copy placed beside a live placement would change.
+TEST_F(OptimizerCloning, SwitchOversOfLiveNeighboursStayAsTheyWere) {
+  const boost::shared_ptr<aps::ISwitchingTimeCalculator> saved = aps::CalculatorMgr::instance().switchingTimeCalculator;
+  const auto fixed = boost::make_shared<fakes::FixedSwitchCalculator>();
+  fixed->answer->second.dur = boost::posix_time::minutes(30);
+  aps::CalculatorMgr::instance().switchingTimeCalculator = fixed;
+  struct Restore {
+    boost::shared_ptr<aps::ISwitchingTimeCalculator> saved;
+    ~Restore() { aps::CalculatorMgr::instance().switchingTimeCalculator = saved; }
+  } restore{saved};
+
+  aps::ApsContext switching;
+  std::vector<std::string> records;
+  for (const char* id : {"A", "B", "C", "D"}) records.push_back(op(id, on({"M1"})));
+  load(switching, records, {"A", "B", "C", "D"});
+  for (const auto& resource : switching.resources) {
+    for (auto type : {aps::ScheduleTypeEnum::setupSchedule, aps::ScheduleTypeEnum::cleanupSchedule}) {
+      resource->subTaskTypes.insert(objweave::EnumHelper<aps::ScheduleTypeEnum>(type));
+    }
+    resource->dynamicSetupandCleanupDurationLogic = aps::Resource::Max;
+    resource->switchDur = boost::make_shared<aps::SwitchDur>(false);
+  }
+  const auto solver = module<algorithm::ApsSolver4Rule>("solver4Rule", std::string(R"({"schedulingParameter": )") +
+                                                                           kSolverParameter + "}");
+  quietly([&] { solver->processSpec(&switching); });
+  ASSERT_EQ("A_0 08:00 B_0 09:00 C_0 10:30 D_0 12:00", onResource(switching, "M1"));
+
+  const std::vector<std::string> before = stateOf(switching);
+  for (const std::vector<std::string>& group :
+       {std::vector<std::string>{"B_0", "D_0"}, std::vector<std::string>{"C_0", "D_0"}}) {
+    // Whether a copy finds time beside a live switch piece is not asked here.
+    OptimizerBase::OperationsWithScore record;
+    OptimizerBase::OperationList operations;
+    for (const std::string& id : group) operations.push_back(find(switching, id)->shared_from_this());
+    quietly([&] { return optimizer.autoAdjust(operations, &switching, record); });
+    EXPECT_EQ(before, stateOf(switching));
+  }
 }
 
 }  // namespace
