@@ -26,9 +26,9 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
-#include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
+#include "module/LastScheduledRanking.h"
 
 namespace algorithm {
 
@@ -102,16 +102,6 @@ void cloningRebindPlacement(aps::Operation& copy, const CloningPlans& plans) {
   all.insert(all.end(), tools.begin(), tools.end());
   copy.updateCandidateResources(all);
   schedule->setCandidateResources(boost::make_shared<aps::CandidateResources>(main, tools));
-}
-
-// Resources ranked by where the operations stood before, as the trials of
-// the adjustment engine rank them.
-boost::shared_ptr<aps::IScheduleComparator> cloningLastScheduledRanking() {
-  typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> Weighted;
-  const boost::shared_ptr<Weighted> ranking = boost::make_shared<Weighted>();
-  ranking->strategies.push_back(aps::RegistersManager::createObj<boost::shared_ptr<aps::ResourceCompareStrategy>>(
-      aps::RegistersKey::RESOURCE_COMPARE, R"({ "lastScheduled":{}})"));
-  return ranking;
 }
 
 // The solver run takes the backlog; it comes back however the run ends.
@@ -242,7 +232,7 @@ OptimizerBase::OperationList OptimizerBase::generatorSolution(const OperationLis
     throw std::runtime_error("optimizer: the context has no scheduling parameter to re-plan operations with");
   }
   aps::SchedulingParameter& parameter = *context->schedulingParameter;
-  parameter.sortStrategyForResource = cloningLastScheduledRanking();
+  parameter.sortStrategyForResource = lastScheduledRanking();
   // The strategy cannot place before it knows a direction: the context's.
   parameter.assignStrategyForOperation = boost::make_shared<OperationAssignStrategy4FreeTime>(
       parameter.scheduleDirection ? parameter.scheduleDirection
