@@ -2,7 +2,6 @@
 // as copies on copied plans, so that a candidate can be judged without the
 // live plan changing or being rolled back.
 #include <iterator>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -26,7 +25,6 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
-#include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "module/LastScheduledRanking.h"
 
