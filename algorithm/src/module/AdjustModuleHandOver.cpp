@@ -17,6 +17,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/IOperationAssignHelper.h"
+#include "module/LastScheduledRanking.h"
 
 namespace algorithm {
 
@@ -34,14 +35,6 @@ boost::shared_ptr<aps::DefaultOperationSelectStrategy> adjustByLastStart() {
       aps::RegistersManager::createObj<boost::shared_ptr<aps::DefaultOperationSelectStrategy::Comparator>>(
           aps::RegistersKey::OPERATION_COMPARE, R"({ "lastStartTimeForOperation":{}})"));
   return selection;
-}
-
-boost::shared_ptr<aps::IScheduleComparator> adjustByLastResources() {
-  typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> Weighted;
-  const boost::shared_ptr<Weighted> ranking = boost::make_shared<Weighted>();
-  ranking->strategies.push_back(aps::RegistersManager::createObj<boost::shared_ptr<aps::ResourceCompareStrategy>>(
-      aps::RegistersKey::RESOURCE_COMPARE, R"({ "lastScheduled":{}})"));
-  return ranking;
 }
 
 // The module's bound strategy, or earliest-available forwards.
@@ -81,7 +74,7 @@ void AdjustModule::assignOperationsV2(const Operations& operations, aps::ApsCont
   for (aps::Operation* operation : operations) context->addBacklogOperation(operation->shared_from_this());
   aps::SchedulingParameter& parameter = parameterOf(*context);
   parameter.sortStrategyForOperation = adjustByLastStart();
-  parameter.sortStrategyForResource = adjustByLastResources();
+  parameter.sortStrategyForResource = lastScheduledRanking();
   const AdjustDumpFolder folder(*context, 0);
   parameter.assignStrategyForOperation = adjustPlacingStrategy(assignStrategyForOperation);
   if (context->assignHelper) context->assignHelper->init(context);
@@ -94,7 +87,7 @@ void AdjustModule::assignOperations(const Operations& operations, aps::ApsContex
   aps::SchedulingParameter& parameter = parameterOf(*context);
   parameter.beginTime = begin;
   parameter.sortStrategyForOperation = adjustByLastStart();
-  parameter.sortStrategyForResource = adjustByLastResources();
+  parameter.sortStrategyForResource = lastScheduledRanking();
   for (aps::Operation* operation : operations) {
     markForReplanning(*operation);
     context->addBacklogOperation(operation->shared_from_this());

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/function/function_fwd.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "objweave/Object.h"
@@ -144,6 +147,67 @@ class OptimizerBase : public objweave::Object {
   // representable instant when that year cannot be represented; special
   // values stay as they are.
   static boost::posix_time::ptime trialLimit(const boost::posix_time::ptime& windowEnd);
+
+  // ---- cloned re-planning (OptimizerBaseCloning.cpp) -------------------------
+  //
+  // A second move engine that leaves the live operations and their plans
+  // alone: it re-plans copies of a group of operations on copies of the plans
+  // they may use and hands each result that passes the checks to a decision
+  // function, growing the group along the main resource's sequence.
+
+  typedef std::list<boost::shared_ptr<aps::Operation>> OperationList;
+  // Operations by id: the copies already planned in the candidate being built.
+  typedef std::map<std::string, boost::shared_ptr<aps::Operation>> OperationsById;
+  // Stretches of sequences still to be re-planned.
+  typedef std::list<ForwardRange> TailRanges;
+  typedef boost::function<bool(const OperationWithContainer& located, aps::ApsContext* context,
+                               const OperationsById& known, const TailRanges& tails)>
+      Decision;
+
+  // Planned copies with their ids and a score.
+  struct OperationsWithScore {
+    OperationList operations;
+    OperationsById operationsById;
+    double score = 0.0;
+  };
+
+  // Copies of the listed operations, in list order, each bound to copies of
+  // the plans its and the known operations' candidates stand on, without
+  // the listed operations' present placements. Routing links to a listed or
+  // known operation lead to the copy or the known one.
+  OperationList cloneOperations(const OperationList& operations, const OperationsById& known) const;
+  // The listed operations by id, with placed copies of the known operations
+  // whose ids they do not hold, every one bound to the plans the listed ones
+  // stand on; routing links re-pointed among them. Two listed operations with
+  // one id are an error naming it.
+  static OperationsById getNewOperations(OperationList& operations, const OperationsById& known);
+  // Copies of the operations re-planned by the rule solver on copied plans
+  // (with `exchange` the copy at `position` and the last change places
+  // first); empty unless more than `position` + 1 operations are given and
+  // every copy is placed, ends in time for its successors and passes every
+  // validator. The context's backlog is put back however the run ends; its
+  // resource ranking ("lastScheduled") and assign strategy (earliest free
+  // time) stay installed.
+  OperationList generatorSolution(const OperationList& operations, aps::ApsContext* context,
+                                  const OperationsById& known, bool exchange, std::int32_t position) const;
+  // Grows a group from the located operation along `getIteratorRange`
+  // (`getReverseIteratorRange`), re-planning it after each new member, and
+  // asks `decide` first with the inputs as given, then with every plan found
+  // and the rest of the range as the last tail. True as soon as `decide` is;
+  // false when the walk meets a known operation, has made "maxSearchCount"
+  // trials or runs out. The backward walk plans without the known copies.
+  bool generatorForewardSolution(const OperationWithContainer& located, aps::ApsContext* context,
+                                 OperationsById known, TailRanges tails, const Decision& decide) const;
+  bool generatorBackwardSolution(const OperationWithContainer& located, aps::ApsContext* context,
+                                 OperationsById known, TailRanges tails, const Decision& decide) const;
+  // The operations of every tail range, in order, re-planned as one group;
+  // empty when there are none or they cannot be planned.
+  OperationList processTailOperations(const TailRanges& tails, aps::ApsContext* context,
+                                      const OperationsById& known) const;
+  // Re-plans copies of the operations with the record's operations as known
+  // ones and adds the planned copies to the record. A plan that fails clears
+  // the record and gives it the lowest score; an empty list changes nothing.
+  bool autoAdjust(const OperationList& operations, aps::ApsContext* context, OperationsWithScore& record) const;
 
   std::uint64_t getMaxSearchCount() const { return maxSearchCount; }
   double getMinIncrease() const { return minIncrease; }
