@@ -15,10 +15,15 @@
 
 #include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
 #include "algorithm/kpi/solution/KPICalculators4Plan.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForDueDate.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForHasGapWithPrevOperation.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForInventory.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForPersonalOrDeviceUtilizationRate.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForProductionCycle.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForResidenceTime.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSpecBoundaries.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSwitchTask.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForWaitingMaterial.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
@@ -274,11 +279,11 @@ const Row kSolverFamilies[] = {
     {"KPIModules", kpiCalculators, "leadTimeMinimization", made<algorithm::KPICalculator4LeadTimeMin>},
     {"KPIModules", kpiCalculators, "minimizeIdleTime", made<algorithm::KPICalculator4MinimizeIdleTime>},
     {"KPIModules", kpiCalculators, "inventoryMinimization", made<algorithm::KPICalculator4InventoryMin>},
-    {kEvaluation, evaluation, "evaluationFunctionForDueDate", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForSwitchTask", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForInventory", kNotBuiltYet},
+    {kEvaluation, evaluation, "evaluationFunctionForDueDate", made<algorithm::EvaluationFunctionForDueDate>},
+    {kEvaluation, evaluation, "evaluationFunctionForSwitchTask", made<algorithm::EvaluationFunctionForSwitchTask>},
+    {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial", made<algorithm::EvaluationFunctionForWaitingMaterial>},
+    {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation", made<algorithm::EvaluationFunctionForHasGapWithPrevOperation>},
+    {kEvaluation, evaluation, "evaluationFunctionForInventory", made<algorithm::EvaluationFunctionForInventory>},
     {kEvaluation, evaluation, "productionCycle", made<algorithm::EvaluationFunctionForProductionCycle>},
     {kEvaluation, evaluation, "personalOrDeviceUtilizationRate",
      made<algorithm::EvaluationFunctionForPersonalOrDeviceUtilizationRate>},
