@@ -38,13 +38,17 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
+#include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
+#include "algorithm/localOptimizer/validator/AdjustValidatorForAvailableDates.h"
+#include "algorithm/registers/AdjustValidatorModules.h"
 #include "algorithm/registers/KPIModules.h"
+#include "algorithm/registers/OptimizerModules.h"
 #include "algorithm/registers/OperationContinueConditionModules.h"
 #include "algorithm/registers/ResourceContinueConditionModules.h"
 #include "algorithm/registers/ResourceModules.h"
@@ -127,6 +131,8 @@ const objweave::ClassRegister* resourceContinueLimits() {
   return &aps::Singleton<algorithm::ResourceContinueConditionModules>::instance();
 }
 const objweave::ClassRegister* kpiCalculators() { return &aps::Singleton<algorithm::KPIModules>::instance(); }
+const objweave::ClassRegister* optimizerKinds() { return &aps::Singleton<algorithm::OptimizerModules>::instance(); }
+const objweave::ClassRegister* validatorKinds() { return &aps::Singleton<algorithm::AdjustValidatorModules>::instance(); }
 const objweave::ClassRegister* scheduleComparators() {
   return &aps::Singleton<algorithm::ScheduleComparatorModules>::instance();
 }
@@ -164,7 +170,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "greedySolver", made<algorithm::GreedySolver>},
     {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver",
      made<algorithm::ResourceLedSchedulingSolver>},
-    {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", made<algorithm::LocalOptimizerModule>},
     {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", made<algorithm::TimeBoundDumper>},
@@ -289,6 +295,13 @@ const Row kSolverFamilies[] = {
      made<algorithm::EvaluationFunctionForPersonalOrDeviceUtilizationRate>},
     {kEvaluation, evaluation, "residenceTime", made<algorithm::EvaluationFunctionForResidenceTime>},
     {kEvaluation, evaluation, "specBoundaries", made<algorithm::EvaluationFunctionForSpecBoundaries>},
+    {"OptimizerModules", optimizerKinds, "optimizerForWaitingMaterial", kNotBuiltYet},
+    {"OptimizerModules", optimizerKinds, "optimizerForHasGapWithPrevOperation", kNotBuiltYet},
+    {"OptimizerModules", optimizerKinds, "optimizerForSwitchTask", kNotBuiltYet},
+    {"OptimizerModules", optimizerKinds, "optimizerForDueDate", kNotBuiltYet},
+    {"OptimizerModules", optimizerKinds, "optimizerForInventoryLimit", kNotBuiltYet},
+    {"AdjustValidatorModules", validatorKinds, "adjustableDateValidator",
+     made<algorithm::AdjustValidatorForAvailableDates>},
 };
 
 const char kOrdering[] = "Operation Compare Strategy";

@@ -234,6 +234,8 @@ class OperationWrapper : public Operation {
   void setExtraEarlistStart(const boost::shared_ptr<boost::posix_time::ptime>& time) override {
     extra_earliest_start_ = time;
   }
+  // Empty when none is set; a caller that changes it for a while gives it back with the setter.
+  const boost::shared_ptr<boost::posix_time::ptime>& getExtraEarlistStart() const { return extra_earliest_start_; }
   // Every predecessor is in `assigned` or fully placed (true without a
   // predecessor list).
   bool isPrevAssigned(const std::set<const Operation*>& assigned) const override;

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "objweave/Object.h"
+
+namespace aps {
+class ApsContext;
+class IEvaluationFunction;
+class Operation;
+}  // namespace aps
+
+namespace objweave {
+class Binder;
+}
+
+namespace algorithm {
+
+class AdjustValidator;
+
+// Base of the local search's optimisers: each tries to move a badly scored
+// operation to another place in the sequence of its main resource's plan.
+// A trial asks the adjustment engine to place the operation directly after
+// a neighbour (at the start of the resource without one) and re-plans what
+// that disturbs; the trial is kept only when every operation of the
+// sequence is still placed and ends by its latest end, every validator
+// agrees, the optimiser's own score of the operation rises strictly and the
+// search's mean over the plan gains more than "minIncrease" percent. A kept
+// trial makes the new placements the operations' checkpoints; a rejected
+// one puts every operation of the sequence back on a copy of its
+// checkpoint, with the state the engine changed for re-planning (frozen
+// tag, status, extra earliest start, last-placement record) as it was.
+//
+// Settings: "maxSearchCount" (10), "minIncrease" (0.0), "validators" (kinds
+// of `AdjustValidatorModules`), then the keys of the optimiser's own scorer
+// (`genEvaluationFunction`), read from the same object. Trials, walks and
+// `init` run on the search's thread and change the plan without locks;
+// `adjustable` is asked from concurrent scoring tasks and must only read.
+class OptimizerBase : public objweave::Object {
+ public:
+  typedef std::vector<boost::shared_ptr<aps::Operation>> Sequence;
+  typedef Sequence::iterator Position;
+  typedef Sequence::reverse_iterator ReversePosition;
+
+  // An operation located in the sequence of distinct operations of its main
+  // resource's plan (plan order, an operation with several pieces listed at
+  // its first). Copies share the sequence and walk on their own.
+  struct OperationWithContainer {
+    boost::shared_ptr<Sequence> operations;
+    // At the first operation with the located operation's id; the end when
+    // the plan holds none.
+    Position position;
+    // Its `canSwap` filters `next`.
+    const OptimizerBase* owner = nullptr;
+    boost::shared_ptr<aps::Operation> operation;
+
+    // One place on, past the positions the owner's `canSwap` refuses; empty
+    // (and at the end) once the sequence is used up.
+    boost::shared_ptr<aps::Operation> next();
+    // One place back; empty at the first position, which it does not leave.
+    boost::shared_ptr<aps::Operation> prev();
+  };
+
+  // A forward or reverse stretch of a located operation's sequence, which
+  // the copy of the location keeps alive; `operation` is the one at `begin`
+  // (empty for an empty range).
+  template <class It>
+  struct IteratorRangeWithContainer {
+    OperationWithContainer container;
+    It begin;
+    It end;
+    boost::shared_ptr<aps::Operation> operation;
+  };
+  typedef IteratorRangeWithContainer<Position> ForwardRange;
+  typedef IteratorRangeWithContainer<ReversePosition> ReverseRange;
+
+  OptimizerBase();
+  ~OptimizerBase() override;
+
+  // "maxSearchCount", "minIncrease", "validators", then the own scorer's keys.
+  void setBind(objweave::Binder* binder, bool decoding);
+
+  // Tries moves of `operation`; `best` is the search's mean score, raised by
+  // an accepted trial. The base tries nothing and answers true.
+  virtual bool optimize(aps::Operation* operation, aps::ApsContext* context, aps::IEvaluationFunction* evaluation,
+                        double& best) const;
+  // True when every validator lets the operation move.
+  virtual bool adjustable(const boost::shared_ptr<aps::Operation>& operation) const;
+  // Prepares the validators for a run, in list order.
+  virtual void init(const aps::ApsContext* context);
+  // The own scorer, bound from the optimiser's settings; never null.
+  virtual boost::shared_ptr<aps::IEvaluationFunction> genEvaluationFunction() const = 0;
+  // Whether `candidate` may stand as a neighbour of `operation`; the base
+  // accepts every one.
+  virtual bool canSwap(const boost::shared_ptr<aps::Operation>& candidate,
+                       const boost::shared_ptr<aps::Operation>& operation,
+                       const boost::shared_ptr<aps::Operation>& reference) const;
+  // From the operation to the end of its sequence.
+  virtual ForwardRange getIteratorRange(const OperationWithContainer& located) const;
+  // Empty in the base.
+  virtual ReverseRange getReverseIteratorRange(const OperationWithContainer& located) const;
+  // The first position of the range whose operation passes `canSwap` with
+  // the range's first operation as reference; the range's end when none.
+  virtual Position getNextOperation(const ForwardRange& range, const boost::shared_ptr<aps::Operation>& operation) const;
+  virtual ReversePosition getPrevOperation(const ReverseRange& range,
+                                           const boost::shared_ptr<aps::Operation>& operation) const;
+
+  // Locates a placed operation (schedule, main candidate and plan required).
+  OperationWithContainer getOperationInfo(const aps::Operation* operation) const;
+
+  // One trial: `operation` after `neighbour` (at the start of its resource
+  // when empty) on its main resource. `operations` is the located sequence
+  // (numberSequence), every one with a checkpoint; `best` is the search's
+  // mean by `evaluation`. True when the trial is kept.
+  bool adjust(boost::shared_ptr<aps::Operation> operation, boost::shared_ptr<aps::Operation> neighbour,
+              aps::ApsContext* context, std::vector<aps::Operation*> operations, double& best,
+              aps::IEvaluationFunction* evaluation) const;
+
+  // Walks back from the operation: a trial with its present predecessor,
+  // then one place earlier each time, then one without neighbour once past
+  // the first; at most "maxSearchCount" + 1 trials. False at once for the
+  // first operation.
+  bool optimizerPrev(OperationWithContainer located, aps::ApsContext* context, double& best,
+                     aps::IEvaluationFunction* evaluation) const;
+  // Walks forward: a trial after each later operation `next` reaches, at
+  // most "maxSearchCount" trials, none for the last operation.
+  bool optimizerNext(OperationWithContainer located, aps::ApsContext* context, double& best,
+                     aps::IEvaluationFunction* evaluation) const;
+
+  // (1 - after / before) x 100: the gain, in percent, of a score whose
+  // magnitude is a penalty or a cost. Shrinking magnitude is a gain for
+  // either sign; not a number whenever the quotient is.
+  static double relativeGain(double before, double after);
+  // The latest end the trials test against: one calendar year after the
+  // window's end (a month's last day stays its month's last day), the last
+  // representable instant when that year cannot be represented; special
+  // values stay as they are.
+  static boost::posix_time::ptime trialLimit(const boost::posix_time::ptime& windowEnd);
+
+  std::uint64_t getMaxSearchCount() const { return maxSearchCount; }
+  double getMinIncrease() const { return minIncrease; }
+  const boost::shared_ptr<aps::IEvaluationFunction>& getEvaluationFunction() const { return evaluationFunction; }
+  const std::vector<boost::shared_ptr<AdjustValidator>>& getValidators() const { return validators; }
+
+ protected:
+  // The located sequence as the list a trial takes, each operation numbered
+  // by its position (0, 1, ...) as priority; the numbering stays.
+  static std::vector<aps::Operation*> numberSequence(const OperationWithContainer& located);
+  // Every operation of the list is placed and ends by its latest end under
+  // `trialLimit` of the window's end.
+  static bool endsInTime(const std::vector<aps::Operation*>& operations, const aps::ApsContext* context);
+  // Every validator, in order, accepts the operations' placements.
+  bool validated(const std::vector<aps::Operation*>& operations) const;
+  // Takes every listed operation off the plan and commits a copy of its
+  // checkpoint again (INFO lines before and after). Answers false.
+  static bool rollback(const std::vector<aps::Operation*>& operations);
+  // The operations' present placements become their checkpoints.
+  static void keepPlacements(const std::vector<aps::Operation*>& operations);
+
+  std::uint64_t maxSearchCount = 10;
+  double minIncrease = 0.0;
+  boost::shared_ptr<aps::IEvaluationFunction> evaluationFunction;
+  std::vector<boost::shared_ptr<AdjustValidator>> validators;
+};
+
+}  // namespace algorithm
