@@ -38,6 +38,11 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForDueDate.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForHasGapWithPrevOperation.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForInventoryLimit.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForSwitchTask.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
@@ -287,19 +292,22 @@ const Row kSolverFamilies[] = {
     {"KPIModules", kpiCalculators, "inventoryMinimization", made<algorithm::KPICalculator4InventoryMin>},
     {kEvaluation, evaluation, "evaluationFunctionForDueDate", made<algorithm::EvaluationFunctionForDueDate>},
     {kEvaluation, evaluation, "evaluationFunctionForSwitchTask", made<algorithm::EvaluationFunctionForSwitchTask>},
-    {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial", made<algorithm::EvaluationFunctionForWaitingMaterial>},
-    {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation", made<algorithm::EvaluationFunctionForHasGapWithPrevOperation>},
+    {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial",
+     made<algorithm::EvaluationFunctionForWaitingMaterial>},
+    {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation",
+     made<algorithm::EvaluationFunctionForHasGapWithPrevOperation>},
     {kEvaluation, evaluation, "evaluationFunctionForInventory", made<algorithm::EvaluationFunctionForInventory>},
     {kEvaluation, evaluation, "productionCycle", made<algorithm::EvaluationFunctionForProductionCycle>},
     {kEvaluation, evaluation, "personalOrDeviceUtilizationRate",
      made<algorithm::EvaluationFunctionForPersonalOrDeviceUtilizationRate>},
     {kEvaluation, evaluation, "residenceTime", made<algorithm::EvaluationFunctionForResidenceTime>},
     {kEvaluation, evaluation, "specBoundaries", made<algorithm::EvaluationFunctionForSpecBoundaries>},
-    {"OptimizerModules", optimizerKinds, "optimizerForWaitingMaterial", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForHasGapWithPrevOperation", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForSwitchTask", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForDueDate", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForInventoryLimit", kNotBuiltYet},
+    {"OptimizerModules", optimizerKinds, "optimizerForWaitingMaterial", made<algorithm::OptimizerForWaitingMaterial>},
+    {"OptimizerModules", optimizerKinds, "optimizerForHasGapWithPrevOperation",
+     made<algorithm::OptimizerForHasGapWithPrevOperation>},
+    {"OptimizerModules", optimizerKinds, "optimizerForSwitchTask", made<algorithm::OptimizerForSwitchTask>},
+    {"OptimizerModules", optimizerKinds, "optimizerForDueDate", made<algorithm::OptimizerForDueDate>},
+    {"OptimizerModules", optimizerKinds, "optimizerForInventoryLimit", made<algorithm::OptimizerForInventoryLimit>},
     {"AdjustValidatorModules", validatorKinds, "adjustableDateValidator",
      made<algorithm::AdjustValidatorForAvailableDates>},
 };
