@@ -1,0 +1,168 @@
+// "localOptimizer" on synthetic plants (SyntheticPlant.h) solved by the
+// plant's own chain ("solver4Rule"), the result writer left out.
+//
+// BM_LocalSearchIteration times one draw of the search: every placed split
+// operation scored on the process-wide pool, the lowest groups kept and one
+// drawn. BM_LocalSearchRun times the whole module: 10 members in a row
+// without gain end it; one optimiser walks back, then forward, two trials
+// each way, every trial re-planned by the adjustment engine and judged by
+// the plan's mean. The scores are the residence time's, the same for search
+// and optimiser: the plant's products have no base residence time, so every
+// operation scores the same and every trial is rolled back, the search's
+// costly road. Counters: "trials" and "members" (per
+// run), "candidates" (scored per draw) and "lowest" (kept for the draw),
+// "threads" (the pool's workers).
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <json/value.h>
+#include <json/writer.h>
+#include <log4cplus/spi/loggingevent.h>
+
+#include "BenchInputFolders.h"
+#include "QuietPlantRun.h"
+#include "SyntheticPlant.h"
+#include "algorithm/InitModule.h"
+#include "algorithm/localOptimizer/LocalOptimizer.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForResidenceTime.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerBase.h"
+#include "algorithm/module/LocalOptimizerModule.h"
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "libkestrel/json/JsonHelpers.h"
+#include "libkestrel/module/Module.h"
+#include "libkestrel/utility/Roulette.h"
+#include "objweave/JsonFile.h"
+#include "testsupport/Binding.h"
+
+namespace {
+
+const char* const kLocalSearchScore = "{}";
+
+// Walks back, then forward, scoring by residence time.
+class LocalSearchBenchOptimizer : public algorithm::OptimizerBase {
+ public:
+  bool optimize(aps::Operation* operation, aps::ApsContext* context, aps::IEvaluationFunction* evaluation,
+                double& best) const override {
+    const OperationWithContainer located = getOperationInfo(operation);
+    if (optimizerPrev(located, context, best, evaluation)) return true;
+    return optimizerNext(located, context, best, evaluation);
+  }
+  boost::shared_ptr<aps::IEvaluationFunction> genEvaluationFunction() const override {
+    return boost::make_shared<algorithm::EvaluationFunctionForResidenceTime>();
+  }
+};
+
+objweave::ClassRegister& localSearchBenchOptimizers() {
+  static objweave::ClassRegister classes;
+  if (classes.getTable().empty()) classes.regClass<LocalSearchBenchOptimizer>("benchOptimizer");
+  return classes;
+}
+
+std::string localSearchBenchFolder(int operations, int resources) {
+  static bench::InputFolders<std::pair<int, int>> folders;
+  return folders.folderFor({operations, resources}, "local-search-bench", [&](const boost::filesystem::path& dir) {
+    bench::SyntheticPlant::write(dir, operations, resources);
+  });
+}
+
+// The plant's chain up to its solver, then `last` when given.
+std::vector<boost::shared_ptr<libkestrel::Module>> localSearchChain(
+    const std::string& folder, const boost::shared_ptr<libkestrel::Module>& last) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
+  for (const Json::Value& module : conf.value["modules"]) {
+    if (module.isMember("resultDumper")) continue;
+    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
+        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+  }
+  if (last) chain.push_back(last);
+  return chain;
+}
+
+Json::Value localSearchSettings() {
+  Json::Value optimizer = libkestrel::Str2Json(kLocalSearchScore);
+  optimizer["maxSearchCount"] = 2;
+  Json::Value settings(Json::objectValue);
+  settings["optimizers"].append(Json::Value(Json::objectValue))["benchOptimizer"] = optimizer;
+  settings["stopCountWithoutBatterSolutions"] = 10;
+  settings["evaluationFunctions"].append(Json::Value(Json::objectValue))["residenceTime"] =
+      libkestrel::Str2Json(kLocalSearchScore);
+  return settings;
+}
+
+// Counts the trials of a run from their INFO line.
+class LocalSearchTrialCounter : public log4cplus::Appender {
+ public:
+  ~LocalSearchTrialCounter() override { destructorImpl(); }
+  void close() override {}
+  std::uint64_t trials = 0;
+  std::uint64_t turns = 0;
+
+ protected:
+  void append(const log4cplus::spi::InternalLoggingEvent& event) override {
+    trials += event.getMessage().rfind(LOG4CPLUS_TEXT("当前调整任务:"), 0) == 0;
+    turns += event.getMessage().rfind(LOG4CPLUS_TEXT("第["), 0) == 0;
+  }
+};
+
+void BM_LocalSearchIteration(benchmark::State& state) {
+  const int operations = static_cast<int>(state.range(0));
+  algorithm::initModule();
+  const std::string folder = localSearchBenchFolder(operations, 50);
+  const bench::QuietPlantRun quiet(folder);
+  try {
+    aps::ApsContext context;
+    for (const auto& module : localSearchChain(folder, nullptr)) module->processImp(&context);
+    algorithm::LocalOptimizer search;
+    testsupport::decodeInto(localSearchSettings(), search, false, &localSearchBenchOptimizers());
+    const std::vector<aps::Operation*> candidates = context.getSubOperations();
+    libkestrel::Roulette roulette(0);
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(search.getMinScoreOperation(candidates, &context, {}, {}, roulette));
+    }
+    state.counters["candidates"] = static_cast<double>(candidates.size());
+    state.counters["lowest"] = static_cast<double>(search.getKMinScoreOperations(candidates, &context, {}).size());
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+}
+
+void BM_LocalSearchRun(benchmark::State& state) {
+  const int operations = static_cast<int>(state.range(0));
+  algorithm::initModule();
+  const std::string folder = localSearchBenchFolder(operations, 50);
+  LocalSearchTrialCounter* counter = new LocalSearchTrialCounter();
+  const log4cplus::SharedAppenderPtr appender(counter);
+  {
+    const bench::QuietPlantRun quiet(folder, appender);
+    bench::timeLastModule(
+        state,
+        [&] {
+          const auto module = boost::make_shared<algorithm::LocalOptimizerModule>();
+          testsupport::decodeInto(localSearchSettings(), *module, false, &localSearchBenchOptimizers());
+          return localSearchChain(folder, module);
+        },
+        [](const aps::ApsContext&, const std::vector<boost::shared_ptr<libkestrel::Module>>&) { return 0; });
+  }
+  state.counters["trials"] = static_cast<double>(counter->trials) / static_cast<double>(state.iterations());
+  state.counters["members"] = static_cast<double>(counter->turns) / static_cast<double>(state.iterations());
+  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+}
+
+BENCHMARK(BM_LocalSearchIteration)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalSearchRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
