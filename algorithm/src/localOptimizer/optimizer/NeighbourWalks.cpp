@@ -4,9 +4,6 @@
 #include <string>
 
 #include "kernel/obj/OperationSchedule.h"
-#include "kernel/obj/Product.h"
-#include "kernel/obj/WorkOrder.h"
-#include "localOptimizer/evaluationFunction/WorkOrderSpan.h"
 
 namespace algorithm {
 namespace neighbour_walks {
@@ -21,11 +18,6 @@ OptimizerBase::ReverseRange reverseFrom(const OptimizerBase::OperationWithContai
   range.end = located.operations->rend();
   range.operation = located.operation;
   return range;
-}
-
-const aps::Product* productOfNeighbour(const aps::Operation& operation) {
-  const boost::shared_ptr<aps::WorkOrder> order = workOrderOfScored(operation);
-  return order ? order->product.get() : nullptr;
 }
 
 }  // namespace
@@ -54,15 +46,6 @@ OptimizerBase::ReverseRange fromBlockingNeighbour(const OptimizerBase::Operation
     if (schedule && earliest < schedule->beginTime()) break;
   }
   return reverseFrom(located, at);
-}
-
-bool unlockedWithSameProduct(const aps::Operation& candidate, const aps::Operation& reference,
-                             const aps::Operation& current) {
-  if (reference.getStatus() == aps::Operation::StatusEnum::locked) return false;
-  if (candidate.getStatus() == aps::Operation::StatusEnum::locked) return false;
-  const aps::Product* referenceProduct = productOfNeighbour(reference);
-  const aps::Product* currentProduct = productOfNeighbour(current);
-  return referenceProduct && currentProduct && referenceProduct->productId == currentProduct->productId;
 }
 
 }  // namespace neighbour_walks

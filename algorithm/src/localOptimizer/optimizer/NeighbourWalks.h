@@ -16,13 +16,6 @@ class IEvaluationFunction;
 namespace algorithm {
 namespace neighbour_walks {
 
-// Whether the stretch's qualifying element found at `at` is the operation
-// itself (compared by id, as the sequence lists operations).
-template <class It>
-bool isOperationItself(It at, It end, const aps::Operation& operation) {
-  return at != end && (*at)->getId() == operation.getId();
-}
-
 // Trials of `operation` after the elements of `range` that the optimiser's
 // `canSwap` lets stand as its neighbour, from `from` (a qualifying element)
 // on, nearest first, until one is kept: at most "maxSearchCount" positions
@@ -34,7 +27,7 @@ bool tryAlongRange(const OptimizerBase& optimizer, const Range& range, It from,
                    const std::vector<aps::Operation*>& sequence, double& best, aps::IEvaluationFunction* evaluation) {
   std::uint64_t visits = 0;
   for (It at = from; at != range.end && visits < optimizer.getMaxSearchCount(); ++visits) {
-    const bool itself = isOperationItself(at, range.end, *operation);
+    const bool itself = (*at)->getId() == operation->getId();
     if ((tryItself || !itself) && optimizer.adjust(operation, *at, context, sequence, best, evaluation)) return true;
     do {
       ++at;
@@ -54,12 +47,6 @@ OptimizerBase::ReverseRange toHead(const OptimizerBase::OperationWithContainer& 
 // sequence; empty when no element stops the walk. Elements passed over could
 // run before the operation anyway, so placing it behind them gains nothing.
 OptimizerBase::ReverseRange fromBlockingNeighbour(const OptimizerBase::OperationWithContainer& located);
-
-// Neither the candidate nor the reference is locked, and the reference's
-// and the current operation's work orders make the same product. An
-// operation without work order or product never qualifies.
-bool unlockedWithSameProduct(const aps::Operation& candidate, const aps::Operation& reference,
-                             const aps::Operation& current);
 
 }  // namespace neighbour_walks
 }  // namespace algorithm
