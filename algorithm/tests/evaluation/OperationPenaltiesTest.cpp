@@ -195,6 +195,8 @@ TEST(OperationPenalties, EachKindMeasuresItsOwnPenalty) {
       {"90 min after the routing allows", gap, "{}", gapScene(minutes(90)), -5400.0},
       {"half a second after", gap, "{}", gapScene(milliseconds(500)), 0.0},
       {"no routing predecessor", gap, "{}", gapScene(minutes(90), false), 1.0},
+      {"an unbounded wait counts its raw seconds", gap, "{}", gapScene(time_duration(boost::posix_time::pos_infin)),
+       -9223372036854.0},
       {"unplaced, asked directly", gap, "{}", unplacedScene(), -1036800.0},
 
       {"by day: 23:59 on the due day", due, R"({"kpiForDay": true})", lateScene(onDay(2, 23, 59), onDay(2, 12)), 0.0},

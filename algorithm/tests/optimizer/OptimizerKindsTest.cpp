@@ -20,6 +20,7 @@
 #include "kernel/obj/SwitchDur.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "objweave/JsonDecodeBinder.h"
+#include "evaluation/ScoredPlan.h"
 #include "optimizer/OptimizerPlant.h"
 #include "optimizer/RecordedTrials.h"
 #include "testsupport/Binding.h"
@@ -175,6 +176,44 @@ TEST_F(DueDateMove, OnlyAnOperationThatCouldStartEarlierIsAdjustableAsLastRefres
   EXPECT_FALSE(optimizer->adjustable(late->shared_from_this())) << "already at its earliest begin, late or not";
   late->getSchedule()->updateForwardProperties();
   EXPECT_TRUE(optimizer->adjustable(late->shared_from_this())) << "the refresh is the search's, the answer reads it";
+}
+
+// The neighbour rule of the switch-task and inventory-limit optimisers, on
+// hand-made operations: what is locked, and whose product is compared.
+TEST(ProductNeighbourRule, NothingLockedAndTheOperationsWorkOrderMakesTheReferencesProduct) {
+  evaluationtest::ScoredPlan plan;
+  const auto madeOf = [&](const std::string& id, const std::string& product) {
+    const auto order = plan.order("WO-" + id, aps::Product::TypeEnum::FinishedProduct);
+    order->product->productId = product;
+    return boost::static_pointer_cast<aps::Operation>(plan.operation(id, plan.unit(order)));
+  };
+  const boost::shared_ptr<aps::Operation> own = madeOf("OWN", "P1");
+  const boost::shared_ptr<aps::Operation> sameProduct = madeOf("SAME", "P1");
+  const boost::shared_ptr<aps::Operation> otherProduct = madeOf("OTHER", "P2");
+  const boost::shared_ptr<aps::Operation> lockedNeighbour = madeOf("LOCKED", "P1");
+  lockedNeighbour->setStatus(aps::Operation::StatusEnum::locked);
+  const boost::shared_ptr<aps::Operation> orderless = plan.operation("ORDERLESS");
+  const boost::shared_ptr<aps::Operation> productless = madeOf("PRODUCTLESS", "P1");
+  productless->getWorkOrder()->product.reset();
+
+  const struct {
+    const char* what;
+    boost::shared_ptr<aps::Operation> candidate, reference, current;
+    bool swaps;
+  } rows[] = {
+      {"an unlocked neighbour of the same operation", sameProduct, own, own, true},
+      {"the neighbour's own product does not count", otherProduct, own, own, true},
+      {"a locked neighbour", lockedNeighbour, own, own, false},
+      {"a locked reference", sameProduct, lockedNeighbour, own, false},
+      {"reference and current of other products", sameProduct, own, otherProduct, false},
+      {"reference and current of one product", otherProduct, own, sameProduct, true},
+      {"an operation without work order", sameProduct, orderless, orderless, false},
+      {"a work order without product", sameProduct, productless, productless, false},
+  };
+  const algorithm::OptimizerForSwitchTask change;
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.swaps, change.canSwap(row.candidate, row.reference, row.current)) << row.what;
+  }
 }
 
 }  // namespace
