@@ -52,9 +52,7 @@ class LocalSearchBenchOptimizer : public algorithm::OptimizerBase {
  public:
   bool optimize(aps::Operation* operation, aps::ApsContext* context, aps::IEvaluationFunction* evaluation,
                 double& best) const override {
-    const OperationWithContainer located = getOperationInfo(operation);
-    if (optimizerPrev(located, context, best, evaluation)) return true;
-    return optimizerNext(located, context, best, evaluation);
+    return optimizerPrevThenNext(operation, context, best, evaluation);
   }
   boost::shared_ptr<aps::IEvaluationFunction> genEvaluationFunction() const override {
     return boost::make_shared<algorithm::EvaluationFunctionForResidenceTime>();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 #include <boost/optional.hpp>
@@ -81,27 +82,41 @@ LocalOptimizer::ScoredOperations LocalOptimizer::getKMinScoreOperations(const st
 
   const aps::IEvaluationFunction* evaluation = evaluationFunction.get();
   const std::vector<boost::shared_ptr<OptimizerBase>>* movers = &optimizers;
-  std::vector<std::future<LocalSearchScore>> tasks;
-  tasks.reserve(eligible.size());
+  const auto scoreOne = [context, evaluation, movers](aps::Operation* candidate) -> LocalSearchScore {
+    const double score = evaluation->getScore(candidate, context);
+    if (score == 0.0) return LocalSearchScore();
+    const boost::shared_ptr<aps::Operation> shared = candidate->shared_from_this();
+    for (const boost::shared_ptr<OptimizerBase>& optimizer : *movers) {
+      if (!optimizer->adjustable(shared)) return LocalSearchScore();
+    }
+    return std::make_pair(score, candidate);
+  };
+  // A few stretches of candidates per worker: a task per candidate would
+  // cost more in hand-over than many scores do.
+  const std::size_t stretches = std::min<std::size_t>(
+      eligible.size(), 4 * static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())));
+  std::vector<std::future<std::vector<LocalSearchScore>>> tasks;
+  tasks.reserve(stretches);
   libkestrel::ThreadPool& pool = scoringPool ? *scoringPool : aps::workerPool();
-  for (aps::Operation* candidate : eligible) {
-    tasks.push_back(pool.commit([candidate, context, evaluation, movers]() -> LocalSearchScore {
-      const double score = evaluation->getScore(candidate, context);
-      if (score == 0.0) return LocalSearchScore();
-      const boost::shared_ptr<aps::Operation> shared = candidate->shared_from_this();
-      for (const boost::shared_ptr<OptimizerBase>& optimizer : *movers) {
-        if (!optimizer->adjustable(shared)) return LocalSearchScore();
-      }
-      return std::make_pair(score, candidate);
+  for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
+    const std::size_t from = eligible.size() * stretch / stretches;
+    const std::size_t to = eligible.size() * (stretch + 1) / stretches;
+    aps::Operation* const* first = eligible.data() + from;
+    tasks.push_back(pool.commit([first, to, from, scoreOne]() {
+      std::vector<LocalSearchScore> scores;
+      scores.reserve(to - from);
+      for (std::size_t at = 0; at < to - from; ++at) scores.push_back(scoreOne(first[at]));
+      return scores;
     }));
   }
   // Every task ends before the first failure leaves: they read this plan.
   std::map<double, std::vector<aps::Operation*>> groups;
   std::exception_ptr failure;
-  for (std::future<LocalSearchScore>& task : tasks) {
+  for (std::future<std::vector<LocalSearchScore>>& task : tasks) {
     try {
-      const LocalSearchScore scored = task.get();
-      if (scored) groups[scored->first].push_back(scored->second);
+      for (const LocalSearchScore& scored : task.get()) {
+        if (scored) groups[scored->first].push_back(scored->second);
+      }
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

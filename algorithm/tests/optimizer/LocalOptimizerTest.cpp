@@ -22,10 +22,23 @@ namespace {
 
 using algorithm::LocalOptimizer;
 
+// Counts how often it is initialised.
+class CountingOptimizer : public WalkingOptimizer {
+ public:
+  void init(const aps::ApsContext* context) override {
+    WalkingOptimizer::init(context);
+    ++inits;
+  }
+  int inits = 0;
+};
+
 // Where a test's configuration finds the walking optimiser.
 objweave::ClassRegister& walkingRegister() {
   static objweave::ClassRegister classes;
-  if (classes.getTable().empty()) classes.regClass<WalkingOptimizer>("walkingOptimizer");
+  if (classes.getTable().empty()) {
+    classes.regClass<WalkingOptimizer>("walkingOptimizer");
+    classes.regClass<CountingOptimizer>("countingOptimizer");
+  }
   return classes;
 }
 
@@ -212,6 +225,14 @@ TEST_F(LocalSearch, TheSearchEnds) {
     EXPECT_TRUE(worked.front() == "调整工序:C_0:D_0:" || worked.front() == "调整工序:D_0:C_0:") << worked.front();
   }
   {
+    SCOPED_TRACE("a mean of 0 gives a growth that is not a number: no gain");
+    aps::ApsContext context;
+    planAll(context);
+    const std::vector<std::string> lines =
+        run(*search(R"({"stopCountWithoutBatterSolutions": 2})", {{"B_0", -1}, {"C_0", 0.5}}), context);
+    EXPECT_EQ(2u, starting(lines, "第[").size());
+  }
+  {
     SCOPED_TRACE("nothing placed: nothing to draw");
     aps::ApsContext context;
     planAll(context);
@@ -248,6 +269,17 @@ TEST_F(LocalSearch, AcceptedMovesRaiseTheMeanUntilNothingIsLeftToImprove) {
   for (const char* id : {"A_0", "B_0", "C_0", "D_0"}) {
     const aps::Operation& operation = *find(context, id);
     EXPECT_EQ(operation.getSchedule()->beginTime(), operation.getOrignalSchedule()->beginTime()) << id;
+  }
+}
+
+TEST_F(LocalSearch, EveryRunInitialisesItsOptimisersAndTheirValidators) {
+  const auto optimizer = search(R"({"optimizers": [{"countingOptimizer": {}}], "stopCountWithoutBatterSolutions": 0})",
+                                {{"D_0", 1}});
+  for (int runs = 1; runs <= 2; ++runs) {
+    aps::ApsContext context;
+    planAll(context);
+    run(*optimizer, context);
+    EXPECT_EQ(runs, dynamic_cast<const CountingOptimizer&>(*optimizer->getOptimizers().front()).inits);
   }
 }
 

@@ -235,6 +235,29 @@ TEST_F(OptimizerWalk, ARejectedTrialLeavesItsOperationsAsTheyWere) {
   }
 }
 
+// Several optimisers name the operation itself as the first neighbour, also
+// for the first operation of a resource: it stays where it is.
+TEST_F(OptimizerWalk, ATrialAfterTheOperationItselfLeavesItInPlace) {
+  for (const char* id : {"A_0", "B_0"}) {
+    SCOPED_TRACE(id);
+    aps::ApsContext context;
+    planAll(context);
+    WalkingOptimizer optimizer;
+    testsupport::decodeInto(testsupport::parseJson("{}"), optimizer);
+    HoursLateScore mean;
+    double best = -1;
+    const algorithm::MainResourcesLimit limit(resourceOf(context, "M1"));
+    const OptimizerBase::OperationWithContainer located = optimizer.getOperationInfo(find(context, id));
+    std::vector<aps::Operation*> sequence;
+    for (const auto& operation : *located.operations) sequence.push_back(operation.get());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(optimizer.adjust(located.operation, located.operation, &context, sequence, best, &mean));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kUnmovedOptimizerM1, onResource(context, "M1"));
+    EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  }
+}
+
 TEST_F(OptimizerWalk, ATrialNeedsACheckpointForEveryOperationItMayMove) {
   aps::ApsContext context;
   planAll(context);

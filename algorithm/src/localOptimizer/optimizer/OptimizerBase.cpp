@@ -146,4 +146,11 @@ bool OptimizerBase::optimizerNext(OperationWithContainer located, aps::ApsContex
   return false;
 }
 
+bool OptimizerBase::optimizerPrevThenNext(aps::Operation* operation, aps::ApsContext* context, double& best,
+                                          aps::IEvaluationFunction* evaluation) const {
+  const OperationWithContainer located = getOperationInfo(operation);
+  if (optimizerPrev(located, context, best, evaluation)) return true;
+  return optimizerNext(located, context, best, evaluation);
+}
+
 }  // namespace algorithm

@@ -131,6 +131,9 @@ class OptimizerBase : public objweave::Object {
   // most "maxSearchCount" trials, none for the last operation.
   bool optimizerNext(OperationWithContainer located, aps::ApsContext* context, double& best,
                      aps::IEvaluationFunction* evaluation) const;
+  // Locates the operation, walks back, and forward when nothing was kept.
+  bool optimizerPrevThenNext(aps::Operation* operation, aps::ApsContext* context, double& best,
+                             aps::IEvaluationFunction* evaluation) const;
 
   // (1 - after / before) x 100: the gain, in percent, of a score whose
   // magnitude is a penalty or a cost. Shrinking magnitude is a gain for
