@@ -127,6 +127,25 @@ TEST_F(OptimizerKindWalk, TheGapOptimiserPreparesItsValidatorsForTheRunLikeTheOt
   }
 }
 
+TEST_F(OptimizerKindWalk, RejectedTrialsLeaveTheRoutingBoundsTheScoresRead) {
+  for (const char* id : {"A", "B", "C", "D"}) recordExtras[id] = R"("earliestBeginTime": "2021-03-04 07:00:00")";
+  aps::ApsContext context;
+  planAll(context);
+  const auto recorder = boost::make_shared<TrialRecordingValidator>();
+  const std::unique_ptr<OptimizerBase> gap =
+      recordedKind<algorithm::OptimizerForHasGapWithPrevOperation>("{}", recorder);
+  HoursLateScore mean;
+  double best = -1.0;
+  const algorithm::MainResourcesLimit limit(resourceOf(context, "M1"));
+  testsupport::LogCapture log;
+  EXPECT_FALSE(gap->optimize(find(context, "C_0"), &context, &mean, best));
+  EXPECT_EQ(4u, recorder->sequences.size()) << "back behind B_0, A_0 and at the start, forward behind D_0";
+  for (const char* id : {"A_0", "B_0", "C_0", "D_0"}) {
+    EXPECT_EQ(testsupport::timeOf("2021-03-04 07:00:00"), find(context, id)->getSchedule()->getEarlistBeginTime())
+        << id << " after its copy was committed again";
+  }
+}
+
 // D_0 must end by 11:30 on the first day; on M1 after A_0, B_0 and C_0 it
 // ends at 12:00.
 class DueDateMove : public OptimizerPlant {

@@ -8,9 +8,7 @@ namespace algorithm {
 
 bool OptimizerForHasGapWithPrevOperation::optimize(aps::Operation* operation, aps::ApsContext* context,
                                                    aps::IEvaluationFunction* evaluation, double& best) const {
-  const OperationWithContainer located = getOperationInfo(operation);
-  if (optimizerPrev(located, context, best, evaluation)) return true;
-  return optimizerNext(located, context, best, evaluation);
+  return optimizerPrevThenNext(operation, context, best, evaluation);
 }
 
 boost::shared_ptr<aps::IEvaluationFunction> OptimizerForHasGapWithPrevOperation::genEvaluationFunction() const {
