@@ -74,7 +74,8 @@ void placeWithSwitches(ScoredPlan& plan, const boost::shared_ptr<aps::Operation>
 // table unless `withTable` is false.
 boost::shared_ptr<aps::Resource> switchingResource(ScoredPlan& plan, bool withTable = true) {
   const auto made = plan.resource("M1");
-  for (aps::ScheduleTypeEnum::Type type : {aps::ScheduleTypeEnum::setupSchedule, aps::ScheduleTypeEnum::cleanupSchedule}) {
+  for (aps::ScheduleTypeEnum::Type type :
+       {aps::ScheduleTypeEnum::setupSchedule, aps::ScheduleTypeEnum::cleanupSchedule}) {
     made->subTaskTypes.insert(objweave::EnumHelper<aps::ScheduleTypeEnum>(type));
   }
   if (withTable) made->switchDur = boost::make_shared<aps::SwitchDur>(false);

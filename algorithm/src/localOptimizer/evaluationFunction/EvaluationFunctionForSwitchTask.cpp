@@ -18,7 +18,8 @@ double EvaluationFunctionForSwitchTask::getScoreWithoutWeight(const aps::Operati
   if (!resource || !resource->switchDur) return 0.0;
 
   boost::posix_time::time_duration total(0, 0, 0);
-  for (aps::ScheduleTypeEnum::Type own : {aps::ScheduleTypeEnum::setupSchedule, aps::ScheduleTypeEnum::cleanupSchedule}) {
+  for (aps::ScheduleTypeEnum::Type own :
+       {aps::ScheduleTypeEnum::setupSchedule, aps::ScheduleTypeEnum::cleanupSchedule}) {
     if (const aps::WorkSchedule* piece = schedule->getSchedule(own)) total += piece->getDur();
   }
 
