@@ -108,6 +108,16 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
       {"negative work order quantity",
        [] { replaceIn("input/workorder.json", "\"id\": \"WO-2\",", "\"id\": \"WO-2\", \"quantity\": -1,"); },
        {"input/workorder.json", "quantity [-1] must not be negative"}},
+      {"local search without its scores",
+       [] { replaceIn("conf.json", R"({"solver4Rule": {}},)", R"({"solver4Rule": {}}, {"localOptimizer": {}},)"); },
+       {"conf.json", "modules.4", "evaluationFunctions", "should be a object array"}},
+      {"local search naming an unknown optimiser",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}},)",
+                   R"({"solver4Rule": {}}, {"localOptimizer": {"evaluationFunctions": [],)"
+                   R"( "optimizers": [{"optimizerForNothing": {}}]}},)");
+       },
+       {"conf.json", "modules.4.optimizers.0 optimizerForNothing miss register"}},
       {"text after the first JSON value",
        [] {
          writeFile("input/operationsNeedSchedule.json",

@@ -26,6 +26,7 @@
 #include "libkestrel/utility/Roulette.h"
 #include "objweave/Binder.h"
 #include "registers/MergedRegisterScope.h"
+#include "registers/RequireEveryCreated.h"
 
 namespace algorithm {
 
@@ -56,6 +57,7 @@ void LocalOptimizer::setBind(objweave::Binder* binder, bool decoding) {
   {
     const MergedRegisterScope named(binder, aps::Singleton<OptimizerModules>::instance());
     binder->bindDynamicTypeImp("optimizers", optimizers, &kNoOptimizers);
+    requireEveryCreated(*binder, "optimizers", optimizers);
   }
   binder->bind("stopCountWithoutBatterSolutions", stopCountWithoutBatterSolutions, &kTen);
   binder->bind("maxCountForRoulette", maxCountForRoulette, &kTen);

@@ -100,23 +100,29 @@ TEST_F(LocalSearch, SettingsStartFromDefaultsAndNameOptimisersOnlyWhileBound) {
   EXPECT_EQ(0u, bound->getRouletteSize());
   EXPECT_EQ((std::vector<std::set<std::string>>{{"A", "C"}, {"B"}}), bound->getPairs());
 
-  objweave::ClassRegister chain;
+  objweave::ClassRegister& chain = walkingRegister();
+  const std::size_t known = chain.getTable().size();
   const struct {
     const char* settings;
     const char* error;
   } rows[] = {
       {R"({})", "should be a object array"},
-      {R"({"evaluationFunctions": [], "optimizers": [{"noSuchOptimizer": {}}]})", "noSuchOptimizer"},
+      {R"({"evaluationFunctions": [], "optimizers": [{"walkingOptimizer": {}}, {"noSuchOptimizer": {}}]})",
+       "noSuchOptimizer miss register"},
+      {R"({"evaluationFunctions": [], "optimizers": [{"walkingOptimizer": {"validators": [{"noSuchValidator": {}}]}}]})",
+       "noSuchValidator miss register"},
   };
   for (const auto& row : rows) {
-    LocalOptimizer optimizer;
-    testing::internal::CaptureStdout();
-    const testsupport::Thrown thrown =
-        testsupport::thrownBy([&] { testsupport::decodeInto(testsupport::parseJson(row.settings), optimizer, false, &chain); });
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, thrown.what.find(row.error)) << thrown.what;
+    for (const bool lenient : {false, true}) {  // "conf.json" is read leniently
+      LocalOptimizer optimizer;
+      testing::internal::CaptureStdout();
+      const testsupport::Thrown thrown = testsupport::thrownBy(
+          [&] { testsupport::decodeInto(testsupport::parseJson(row.settings), optimizer, lenient, &chain); });
+      testing::internal::GetCapturedStdout();
+      EXPECT_NE(std::string::npos, thrown.what.find(row.error)) << thrown.what;
+    }
   }
-  EXPECT_TRUE(chain.getTable().empty()) << "the optimiser names leave the binder's register again";
+  EXPECT_EQ(known, chain.getTable().size()) << "the optimiser names leave the binder's register again";
 }
 
 TEST_F(LocalSearch, CandidatesAreTheLowestScoreGroupsOfWhatCanBeMoved) {

@@ -14,6 +14,7 @@
 #include "localOptimizer/PlanSequence.h"
 #include "objweave/Binder.h"
 #include "registers/MergedRegisterScope.h"
+#include "registers/RequireEveryCreated.h"
 
 namespace algorithm {
 
@@ -43,6 +44,7 @@ void OptimizerBase::setBind(objweave::Binder* binder, bool decoding) {
   {
     const MergedRegisterScope named(binder, aps::Singleton<AdjustValidatorModules>::instance());
     binder->bindDynamicTypeImp("validators", validators, &kNoValidators);
+    requireEveryCreated(*binder, "validators", validators);
   }
   evaluationFunction = genEvaluationFunction();
   if (!evaluationFunction) throw std::logic_error("an optimiser made no evaluation function of its own");
