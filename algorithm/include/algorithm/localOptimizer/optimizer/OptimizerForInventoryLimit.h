@@ -13,8 +13,9 @@ namespace algorithm {
 // Its own score is the inventory-limit score that a customer plug-in
 // registers under "evaluationFunctionForInventoryLimit" in the
 // "Evaluation Function Strategy" register; binding the optimiser without
-// the plug-in prints "ERROR can not find class '...'" and fails with the
-// register's missing-class error. A trial is kept only when that score
+// the plug-in prints "ERROR can not find class '...'" and fails the binding
+// with "evaluationFunctionForInventoryLimit miss register" (a plain binding
+// error, so that no lenient decoding drops the optimiser instead). A trial is kept only when that score
 // rises, so the plug-in's score must grow as the excess stock shrinks.
 class OptimizerForInventoryLimit : public ProductNeighbourOptimizer {
  public:
