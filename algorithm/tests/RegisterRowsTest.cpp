@@ -19,10 +19,15 @@
 #include "algorithm/counters/ResourceLimitOneTime.h"
 #include "algorithm/kpi/solution/KPICalculator4InventoryMin.h"
 #include "algorithm/kpi/solution/KPICalculators4Plan.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForDueDate.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForHasGapWithPrevOperation.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForInventory.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForPersonalOrDeviceUtilizationRate.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForProductionCycle.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForResidenceTime.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSpecBoundaries.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSwitchTask.h"
+#include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForWaitingMaterial.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
@@ -41,6 +46,11 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForDueDate.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForHasGapWithPrevOperation.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForInventoryLimit.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForSwitchTask.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
@@ -291,21 +301,24 @@ const Row kSolverFamilies[] = {
     {"KPIModules", kpiCalculators, "leadTimeMinimization", made<algorithm::KPICalculator4LeadTimeMin>},
     {"KPIModules", kpiCalculators, "minimizeIdleTime", made<algorithm::KPICalculator4MinimizeIdleTime>},
     {"KPIModules", kpiCalculators, "inventoryMinimization", made<algorithm::KPICalculator4InventoryMin>},
-    {kEvaluation, evaluation, "evaluationFunctionForDueDate", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForSwitchTask", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation", kNotBuiltYet},
-    {kEvaluation, evaluation, "evaluationFunctionForInventory", kNotBuiltYet},
+    {kEvaluation, evaluation, "evaluationFunctionForDueDate", made<algorithm::EvaluationFunctionForDueDate>},
+    {kEvaluation, evaluation, "evaluationFunctionForSwitchTask", made<algorithm::EvaluationFunctionForSwitchTask>},
+    {kEvaluation, evaluation, "evaluationFunctionForWaitingMaterial",
+     made<algorithm::EvaluationFunctionForWaitingMaterial>},
+    {kEvaluation, evaluation, "evaluationFunctionForHasGapWithPrevOperation",
+     made<algorithm::EvaluationFunctionForHasGapWithPrevOperation>},
+    {kEvaluation, evaluation, "evaluationFunctionForInventory", made<algorithm::EvaluationFunctionForInventory>},
     {kEvaluation, evaluation, "productionCycle", made<algorithm::EvaluationFunctionForProductionCycle>},
     {kEvaluation, evaluation, "personalOrDeviceUtilizationRate",
      made<algorithm::EvaluationFunctionForPersonalOrDeviceUtilizationRate>},
     {kEvaluation, evaluation, "residenceTime", made<algorithm::EvaluationFunctionForResidenceTime>},
     {kEvaluation, evaluation, "specBoundaries", made<algorithm::EvaluationFunctionForSpecBoundaries>},
-    {"OptimizerModules", optimizerKinds, "optimizerForWaitingMaterial", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForHasGapWithPrevOperation", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForSwitchTask", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForDueDate", kNotBuiltYet},
-    {"OptimizerModules", optimizerKinds, "optimizerForInventoryLimit", kNotBuiltYet},
+    {"OptimizerModules", optimizerKinds, "optimizerForWaitingMaterial", made<algorithm::OptimizerForWaitingMaterial>},
+    {"OptimizerModules", optimizerKinds, "optimizerForHasGapWithPrevOperation",
+     made<algorithm::OptimizerForHasGapWithPrevOperation>},
+    {"OptimizerModules", optimizerKinds, "optimizerForSwitchTask", made<algorithm::OptimizerForSwitchTask>},
+    {"OptimizerModules", optimizerKinds, "optimizerForDueDate", made<algorithm::OptimizerForDueDate>},
+    {"OptimizerModules", optimizerKinds, "optimizerForInventoryLimit", made<algorithm::OptimizerForInventoryLimit>},
     {"AdjustValidatorModules", validatorKinds, "adjustableDateValidator",
      made<algorithm::AdjustValidatorForAvailableDates>},
 };

@@ -118,6 +118,13 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
                    R"( "optimizers": [{"optimizerForNothing": {}}]}},)");
        },
        {"conf.json", "modules.4.optimizers.0 optimizerForNothing miss register"}},
+      {"inventory-limit optimiser without the plug-in of its score",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}},)",
+                   R"({"solver4Rule": {}}, {"localOptimizer": {"evaluationFunctions": [],)"
+                   R"( "optimizers": [{"optimizerForInventoryLimit": {}}]}},)");
+       },
+       {"conf.json", "modules.4.optimizers.0 evaluationFunctionForInventoryLimit miss register"}},
       {"text after the first JSON value",
        [] {
          writeFile("input/operationsNeedSchedule.json",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ class AdjustPlant : public SolverPlant {
     std::vector<std::string> records;
     std::vector<std::string> ids;
     for (const PlannedOperation& planned : operations) {
-      records.push_back(op(planned.id, on(planned.resources)));
+      const auto extra = recordExtras.find(planned.id);
+      const std::string more = extra == recordExtras.end() ? "" : ", " + extra->second;
+      records.push_back(op(planned.id, on(planned.resources) + more));
       ids.push_back(planned.id);
     }
     load(context, records, ids);
@@ -40,6 +43,9 @@ class AdjustPlant : public SolverPlant {
     solver->processSpec(&context);
     testing::internal::GetCapturedStdout();
   }
+
+  // More members of an operation's record, after a comma, by operation id.
+  std::map<std::string, std::string> recordExtras;
 
   static aps::Resource* resourceOf(const aps::ApsContext& context, const std::string& id) {
     for (const auto& resource : context.resources) {

@@ -40,6 +40,17 @@ void requireTrialCheckpoints(const std::vector<aps::Operation*>& operations) {
   }
 }
 
+// The copies a rollback commits carry no routing bounds (earliest begin and
+// end) of their own, and scores read the bounds: without this the next
+// trial's own score and every later mean would see an operation that may
+// begin in 1991.
+void refreshRestoredBounds(const std::vector<aps::Operation*>& operations) {
+  for (aps::Operation* operation : operations) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+    if (schedule && schedule->getSchedule(aps::ScheduleTypeEnum::processSchedule)) schedule->updateForwardProperties();
+  }
+}
+
 }  // namespace
 
 double OptimizerBase::relativeGain(double before, double after) { return (1.0 - after / before) * 100.0; }
@@ -127,6 +138,7 @@ bool OptimizerBase::adjust(boost::shared_ptr<aps::Operation> operation, boost::s
   if (!kept) {
     rollback(operations);
     checkpoint.restore();
+    refreshRestoredBounds(operations);
     return false;
   }
   keepPlacements(operations);
