@@ -22,6 +22,7 @@
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/WorkOrder.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/PostProcessForMakeEffective.h"
 #include "kernel/strategy/PostProcessorsForSchedule.h"

@@ -15,6 +15,7 @@
 #include "kernel/obj/FurnaceResource.h"
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/SetupSchedule.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/schedulesContainer/SchedulesContainerForBatch.h"
 #include "testsupport/Times.h"
 

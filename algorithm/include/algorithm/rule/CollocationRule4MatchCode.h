@@ -3,6 +3,10 @@
 #include "kernel/obj/CollocationRuleParameter.h"
 #include "libkestrel/xrule/RuleT.h"
 
+namespace objweave {
+class Binder;
+}
+
 namespace algorithm {
 
 // Keeps tools with a different match code away from a main candidate: a

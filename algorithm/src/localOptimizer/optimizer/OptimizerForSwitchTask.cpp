@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSwitchTask.h"
+#include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "strategy/resource/CandidateValues.h"
