@@ -15,6 +15,7 @@
 #include "algorithm/localOptimizer/MainResourcesLimit.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunction.h"
 #include "algorithm/localOptimizer/optimizer/OptimizerBase.h"
+#include "algorithm/registers/BinderRegisterMerge.h"
 #include "algorithm/registers/OptimizerModules.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/CandidateResource.h"
@@ -25,7 +26,6 @@
 #include "kernel/utility/WorkerPool.h"
 #include "libkestrel/utility/Roulette.h"
 #include "objweave/Binder.h"
-#include "registers/MergedRegisterScope.h"
 #include "registers/RequireEveryCreated.h"
 
 namespace algorithm {
@@ -55,7 +55,7 @@ void LocalOptimizer::setBind(objweave::Binder* binder, bool decoding) {
   static const std::uint64_t kTen = 10;
   static const std::vector<std::set<std::string>> kNoPairs;
   {
-    const MergedRegisterScope named(binder, aps::Singleton<OptimizerModules>::instance());
+    const BinderRegisterMerge named = mergeIntoBinderRegister(binder, aps::Singleton<OptimizerModules>::instance());
     binder->bindDynamicTypeImp("optimizers", optimizers, &kNoOptimizers);
     requireEveryCreated(*binder, "optimizers", optimizers);
   }

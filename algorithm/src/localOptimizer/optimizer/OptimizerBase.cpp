@@ -9,11 +9,11 @@
 
 #include "algorithm/localOptimizer/validator/AdjustValidator.h"
 #include "algorithm/registers/AdjustValidatorModules.h"
+#include "algorithm/registers/BinderRegisterMerge.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/strategy/IEvaluationFunction.h"
 #include "localOptimizer/PlanSequence.h"
 #include "objweave/Binder.h"
-#include "registers/MergedRegisterScope.h"
 #include "registers/RequireEveryCreated.h"
 
 namespace algorithm {
@@ -42,7 +42,8 @@ void OptimizerBase::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("maxSearchCount", maxSearchCount, &kMaxSearchCount);
   binder->bind("minIncrease", minIncrease, &kMinIncrease);
   {
-    const MergedRegisterScope named(binder, aps::Singleton<AdjustValidatorModules>::instance());
+    const BinderRegisterMerge named =
+        mergeIntoBinderRegister(binder, aps::Singleton<AdjustValidatorModules>::instance());
     binder->bindDynamicTypeImp("validators", validators, &kNoValidators);
     requireEveryCreated(*binder, "validators", validators);
   }
