@@ -66,20 +66,6 @@ std::string autoAdjustFolder(int operations, int resources) {
   });
 }
 
-// Runs the plant's chain without its result writer on `context`.
-void autoAdjustPlan(const std::string& folder, aps::ApsContext& context) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  for (const Json::Value& module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
-    aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(aps::RegistersKey::MODULE,
-                                                                            Json::writeString(compact, module))
-        ->processImp(&context);
-  }
-}
-
 // The placed operations of the first `orders` work orders (ids "W<k>-"),
 // every one of them when `orders` is 0, in operation-list order. Whole work
 // orders, so that no copy is checked against a live successor.
@@ -104,7 +90,7 @@ void BM_AutoAdjust(benchmark::State& state) {
   try {
     const bench::QuietPlantRun quiet(folder);
     aps::ApsContext context;
-    autoAdjustPlan(folder, context);
+    bench::runPlantChain(folder, context);
     const algorithm::OptimizerBase::OperationList group = autoAdjustGroup(context, orders);
     AutoAdjustBenchOptimizer optimizer;
     for (auto _ : state) {

@@ -118,26 +118,14 @@ const GreedyJobShop& greedyJobShop(int jobs, int machines, int seed) {
 
 // The plant's modules without the result writer, "greedySolver" last when
 // asked for.
-std::vector<boost::shared_ptr<libkestrel::Module>> greedyJobShopChain(const std::string& folder, bool greedy) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
-  Json::Value modules(Json::arrayValue);
-  for (const Json::Value& module : conf.value["modules"]) {
-    if (!module.isMember("resultDumper")) modules.append(module);
-  }
+bench::PlantChain greedyJobShopChain(const std::string& folder, bool greedy) {
+  bench::PlantChain chain = bench::plantChain(folder);
   if (greedy) {
     Json::Value solver(Json::objectValue);
     solver["greedySolver"]["solutionCount"] = 20;
     solver["greedySolver"]["iteratorCount"] = 8;
     solver["greedySolver"]["intersectCountForNode"] = 10;
-    modules.append(solver);
-  }
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
-  for (const Json::Value& module : modules) {
-    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
+    chain.push_back(bench::makeModule(solver));
   }
   return chain;
 }

@@ -72,23 +72,6 @@ std::string localSearchBenchFolder(int operations, int resources) {
   });
 }
 
-// The plant's chain up to its solver, then `last` when given.
-std::vector<boost::shared_ptr<libkestrel::Module>> localSearchChain(
-    const std::string& folder, const boost::shared_ptr<libkestrel::Module>& last) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
-  for (const Json::Value& module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
-    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
-  }
-  if (last) chain.push_back(last);
-  return chain;
-}
-
 Json::Value localSearchSettings() {
   Json::Value optimizer = libkestrel::Str2Json(kLocalSearchScore);
   optimizer["maxSearchCount"] = 2;
@@ -100,21 +83,6 @@ Json::Value localSearchSettings() {
   return settings;
 }
 
-// Counts the trials of a run from their INFO line.
-class LocalSearchTrialCounter : public log4cplus::Appender {
- public:
-  ~LocalSearchTrialCounter() override { destructorImpl(); }
-  void close() override {}
-  std::uint64_t trials = 0;
-  std::uint64_t turns = 0;
-
- protected:
-  void append(const log4cplus::spi::InternalLoggingEvent& event) override {
-    trials += event.getMessage().rfind(LOG4CPLUS_TEXT("当前调整任务:"), 0) == 0;
-    turns += event.getMessage().rfind(LOG4CPLUS_TEXT("第["), 0) == 0;
-  }
-};
-
 void BM_LocalSearchIteration(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   algorithm::initModule();
@@ -122,7 +90,7 @@ void BM_LocalSearchIteration(benchmark::State& state) {
   const bench::QuietPlantRun quiet(folder);
   try {
     aps::ApsContext context;
-    for (const auto& module : localSearchChain(folder, nullptr)) module->processImp(&context);
+    bench::runPlantChain(folder, context);
     algorithm::LocalOptimizer search;
     testsupport::decodeInto(localSearchSettings(), search, false, &localSearchBenchOptimizers());
     const std::vector<aps::Operation*> candidates = context.getSubOperations();
@@ -142,7 +110,9 @@ void BM_LocalSearchRun(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   algorithm::initModule();
   const std::string folder = localSearchBenchFolder(operations, 50);
-  LocalSearchTrialCounter* counter = new LocalSearchTrialCounter();
+  // Trials and members of a run, from their INFO lines.
+  bench::LogPrefixCounter* counter =
+      new bench::LogPrefixCounter({LOG4CPLUS_TEXT("当前调整任务:"), LOG4CPLUS_TEXT("第[")});
   const log4cplus::SharedAppenderPtr appender(counter);
   {
     const bench::QuietPlantRun quiet(folder, appender);
@@ -151,12 +121,14 @@ void BM_LocalSearchRun(benchmark::State& state) {
         [&] {
           const auto module = boost::make_shared<algorithm::LocalOptimizerModule>();
           testsupport::decodeInto(localSearchSettings(), *module, false, &localSearchBenchOptimizers());
-          return localSearchChain(folder, module);
+          bench::PlantChain chain = bench::plantChain(folder);
+          chain.push_back(module);
+          return chain;
         },
         [](const aps::ApsContext&, const std::vector<boost::shared_ptr<libkestrel::Module>>&) { return 0; });
   }
-  state.counters["trials"] = static_cast<double>(counter->trials) / static_cast<double>(state.iterations());
-  state.counters["members"] = static_cast<double>(counter->turns) / static_cast<double>(state.iterations());
+  state.counters["trials"] = static_cast<double>(counter->count(0)) / static_cast<double>(state.iterations());
+  state.counters["members"] = static_cast<double>(counter->count(1)) / static_cast<double>(state.iterations());
   state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -53,40 +53,11 @@ class BenchHeldStockScore : public aps::IEvaluationFunctionWithWeight {
   }
 };
 
-// Counts trials and kept trials from their INFO lines.
-class OptimizerKindsTrialCounter : public log4cplus::Appender {
- public:
-  ~OptimizerKindsTrialCounter() override { destructorImpl(); }
-  void close() override {}
-  std::uint64_t trials = 0;
-  std::uint64_t kept = 0;
-
- protected:
-  void append(const log4cplus::spi::InternalLoggingEvent& event) override {
-    trials += event.getMessage().rfind(LOG4CPLUS_TEXT("当前调整任务:"), 0) == 0;
-    kept += event.getMessage().rfind(LOG4CPLUS_TEXT("局部优化原始评分为:"), 0) == 0;
-  }
-};
-
 std::string optimizerKindsFolder(int operations) {
   static bench::InputFolders<int> folders;
   return folders.folderFor(operations, "optimizer-kinds-bench", [&](const boost::filesystem::path& dir) {
     bench::SyntheticPlant::write(dir, operations, 50);
   });
-}
-
-// Runs the plant's chain up to its solver on `context`.
-void solveOptimizerKindsPlant(const std::string& folder, aps::ApsContext& context) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  for (const Json::Value& step : conf.value["modules"]) {
-    if (step.isMember("resultDumper")) continue;
-    aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(aps::RegistersKey::MODULE,
-                                                                            Json::writeString(compact, step))
-        ->processImp(&context);
-  }
 }
 
 void optimizeOnSyntheticPlant(benchmark::State& state, const char* optimizer, const char* score) {
@@ -98,13 +69,15 @@ void optimizeOnSyntheticPlant(benchmark::State& state, const char* optimizer, co
   const auto restoreScores = scores.backup();
   scores.regClassWithFactory("evaluationFunctionForInventoryLimit",
                              new objweave::ObjFactoryT<BenchHeldStockScore>(Json::Value()));
-  OptimizerKindsTrialCounter* counter = new OptimizerKindsTrialCounter();
+  // Trials and kept trials, from their INFO lines.
+  bench::LogPrefixCounter* counter =
+      new bench::LogPrefixCounter({LOG4CPLUS_TEXT("当前调整任务:"), LOG4CPLUS_TEXT("局部优化原始评分为:")});
   const log4cplus::SharedAppenderPtr appender(counter);
   std::size_t sequence = 0;
   try {
     const bench::QuietPlantRun quiet(folder, appender);
     aps::ApsContext context;
-    solveOptimizerKindsPlant(folder, context);
+    bench::runPlantChain(folder, context);
     objweave::JsonDecodeBinder decoder;
     const boost::shared_ptr<algorithm::OptimizerBase> mover(
         aps::Singleton<algorithm::OptimizerModules>::instance().createObj<algorithm::OptimizerBase>(
@@ -120,7 +93,7 @@ void optimizeOnSyntheticPlant(benchmark::State& state, const char* optimizer, co
       }
     }
     double best = mean->getScoreMean(context.getOriginalSubOperations(), &context);
-    counter->trials = counter->kept = 0;
+    counter->reset();
     for (auto _ : state) {
       state.PauseTiming();
       {
@@ -139,8 +112,8 @@ void optimizeOnSyntheticPlant(benchmark::State& state, const char* optimizer, co
     state.SkipWithError(e.what());
   }
   const double calls = static_cast<double>(state.iterations());
-  state.counters["trials"] = static_cast<double>(counter->trials) / calls;
-  state.counters["kept"] = static_cast<double>(counter->kept) / calls;
+  state.counters["trials"] = static_cast<double>(counter->count(0)) / calls;
+  state.counters["kept"] = static_cast<double>(counter->count(1)) / calls;
   state.counters["sequence"] = static_cast<double>(sequence);
 }
 

@@ -71,21 +71,12 @@ std::string stepsFolder(int operations) {
   });
 }
 
-std::vector<boost::shared_ptr<libkestrel::Module>> stepsChain(const std::string& folder, const char* steps) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+bench::PlantChain stepsChain(const std::string& folder, const char* steps) {
   Json::Value stepList;
   Json::Reader().parse(std::string(steps), stepList);
-  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
+  return bench::plantChain(folder, [&](Json::Value& module) {
     if (module.isMember("solver4Rule")) module["solver4Rule"]["assignHelper"]["withSplit"]["postProcessors"] = stepList;
-    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
-  }
-  return chain;
+  });
 }
 
 void BM_PlacementSteps(benchmark::State& state) {

@@ -48,20 +48,12 @@ std::string quexalPlantFolder(int operations, int resources) {
 }
 
 // The plant's modules up to its solver, whose place "solverForQuexal" takes.
-std::vector<boost::shared_ptr<libkestrel::Module>> quexalChain(const std::string& folder) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
-  for (const Json::Value& module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
-    const std::string text =
-        module.isMember("solver4Rule") ? std::string(R"({"solverForQuexal": {}})") : Json::writeString(compact, module);
-    chain.push_back(
-        aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(aps::RegistersKey::MODULE, text));
-  }
-  return chain;
+bench::PlantChain quexalChain(const std::string& folder) {
+  return bench::plantChain(folder, [](Json::Value& module) {
+    if (!module.isMember("solver4Rule")) return;
+    module = Json::Value(Json::objectValue);
+    module["solverForQuexal"] = Json::Value(Json::objectValue);
+  });
 }
 
 std::uint64_t quexalPlacedPieces(const aps::ApsContext& context) {

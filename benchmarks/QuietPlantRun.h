@@ -4,18 +4,29 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
+#include <boost/shared_ptr.hpp>
+#include <json/value.h>
+#include <json/writer.h>
+#include <log4cplus/appender.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
+#include <log4cplus/spi/loggingevent.h>
+#include <log4cplus/tstring.h>
 
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "libkestrel/module/Module.h"
 #include "libkestrel/module/ModuleExecutor.h"
+#include "objweave/JsonFile.h"
 
 namespace bench {
 
@@ -53,6 +64,66 @@ class QuietPlantRun {
   Muted muted_;
   std::streambuf* console_ = nullptr;
 };
+
+// Counts the log lines whose message starts with each of the given prefixes,
+// so that a benchmark can report how often a module took a step it only
+// logs (a trial, a kept trial, a member of the search).
+class LogPrefixCounter : public log4cplus::Appender {
+ public:
+  explicit LogPrefixCounter(std::vector<log4cplus::tstring> prefixes)
+      : prefixes_(std::move(prefixes)), counts_(prefixes_.size(), 0) {}
+  ~LogPrefixCounter() override { destructorImpl(); }
+  void close() override {}
+
+  // The lines counted so far for the `which`-th prefix.
+  std::uint64_t count(std::size_t which) const { return counts_.at(which); }
+  void reset() { counts_.assign(prefixes_.size(), 0); }
+
+ protected:
+  void append(const log4cplus::spi::InternalLoggingEvent& event) override {
+    for (std::size_t p = 0; p < prefixes_.size(); ++p) counts_[p] += event.getMessage().rfind(prefixes_[p], 0) == 0;
+  }
+
+ private:
+  std::vector<log4cplus::tstring> prefixes_;
+  std::vector<std::uint64_t> counts_;
+};
+
+using PlantChain = std::vector<boost::shared_ptr<libkestrel::Module>>;
+
+// The "Module" register's module for one chain entry (`{"name": {...}}`).
+inline boost::shared_ptr<libkestrel::Module> makeModule(const Json::Value& settings) {
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  return aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(aps::RegistersKey::MODULE,
+                                                                                 Json::writeString(compact, settings));
+}
+
+// The modules of the folder's "conf.json" up to its solver, in order: the
+// result writer is left out, since a benchmark must not write its plans.
+// `edit` sees each module's settings (`{"name": {...}}`) before the module
+// is made and may change or replace them.
+template <class Edit>
+PlantChain plantChain(const std::string& folder, Edit edit) {
+  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
+  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+  PlantChain chain;
+  for (Json::Value module : conf.value["modules"]) {
+    if (module.isMember("resultDumper")) continue;
+    edit(module);
+    chain.push_back(makeModule(module));
+  }
+  return chain;
+}
+
+inline PlantChain plantChain(const std::string& folder) {
+  return plantChain(folder, [](Json::Value&) {});
+}
+
+// Runs the plant's chain up to its solver on `context`.
+inline void runPlantChain(const std::string& folder, aps::ApsContext& context) {
+  for (const auto& module : plantChain(folder)) module->processImp(&context);
+}
 
 // Runs the folder's "conf.json" once per iteration, the whole chain timed;
 // a failing run ends the benchmark with its message.

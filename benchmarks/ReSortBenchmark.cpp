@@ -62,22 +62,13 @@ std::string jobShopFolder(int operations) {
 
 // The plant's modules up to the solver, the solver configured with the
 // rules and the flag of the run.
-std::vector<boost::shared_ptr<libkestrel::Module>> jobShopChain(const std::string& folder, int rules, bool reSort) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
+bench::PlantChain jobShopChain(const std::string& folder, int rules, bool reSort) {
   Json::Value ruleList;
   Json::Reader().parse(std::string(kJobShopRules[rules]), ruleList);
-  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
+  return bench::plantChain(folder, [&](Json::Value& module) {
     if (module.isMember("confLoader")) module["confLoader"]["operatorSortStrategy"] = ruleList;
     if (module.isMember("solver4Rule")) module["solver4Rule"]["alwaysReSortOperations"] = reSort;
-    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
-  }
-  return chain;
+  });
 }
 
 void BM_ReSortJobShop(benchmark::State& state) {

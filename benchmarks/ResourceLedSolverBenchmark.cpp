@@ -49,25 +49,15 @@ std::string resourceLedFolder(int operations, int resources) {
 
 // The plant's modules up to its solver, whose place the resource-led
 // solver takes.
-std::vector<boost::shared_ptr<libkestrel::Module>> resourceLedChain(const std::string& folder, bool withPrev) {
-  const objweave::JsonFile conf = objweave::JsonFile::read(folder + "/conf.json");
-  if (!conf.parsed()) throw std::runtime_error("can not read the plant's conf.json: " + conf.messages);
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  std::vector<boost::shared_ptr<libkestrel::Module>> chain;
-  for (Json::Value module : conf.value["modules"]) {
-    if (module.isMember("resultDumper")) continue;
-    if (module.isMember("solver4Rule")) {
-      Json::Value settings;
-      settings["resourceGroup"] = "G";
-      if (withPrev) settings["schedulingStrategy"].append("schedulingWithPrev");
-      module = Json::Value();
-      module["resourceLedSchedulingSolver"] = settings;
-    }
-    chain.push_back(aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
-        aps::RegistersKey::MODULE, Json::writeString(compact, module)));
-  }
-  return chain;
+bench::PlantChain resourceLedChain(const std::string& folder, bool withPrev) {
+  return bench::plantChain(folder, [&](Json::Value& module) {
+    if (!module.isMember("solver4Rule")) return;
+    Json::Value settings;
+    settings["resourceGroup"] = "G";
+    if (withPrev) settings["schedulingStrategy"].append("schedulingWithPrev");
+    module = Json::Value();
+    module["resourceLedSchedulingSolver"] = settings;
+  });
 }
 
 std::uint64_t resourceLedPlaced(const aps::ApsContext& context) {
