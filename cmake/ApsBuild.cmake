@@ -52,9 +52,11 @@ endif()
 # edit) unless configured with -DCMAKE_UNITY_BUILD=ON. File-local names
 # (anonymous namespaces, file-scope using-declarations) must therefore be
 # unique within a target; a source that cannot share a unit is listed with
-# aps_no_unity().
+# aps_no_unity(). Batches of 32 files took about a sixth less compiler time
+# than batches of 16 in both CI passes, and still give two cores work to
+# share in every large target.
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 endif()
 
 # aps_no_unity(<sources...>): compile these sources alone even in a unity
