@@ -188,6 +188,7 @@ TEST(PlainJsonReader, BuildsWhatJsoncppBuildsOrRefuses) {
       {"{\"a\": [1, 2], \"a\": \"text\"}", true},
       {"{\"k\\u0041\\n\": 1, \"kA\\n\": 2}", true},
       {"{\"\\u0000\": 1, \"\": 2}", true},
+      {"{\"" + std::string(100, 'k') + "\": 1, \"" + std::string(64, 'k') + "\": 2}", true},
       {"\n\t{\r\n \"a\"\t:\n1 ,\"b\" : [ 1 , 2 ] }\r\n", true},
       {"[1, 2, ]", false},
       {"{\"a\": 1, }", false},

@@ -129,6 +129,7 @@ class JsonListFile {
     const char* begin = text_.data() + span.first;
     const char* end = text_.data() + span.second;
     if (plain_.parse(begin, end, value)) return true;
+    value = Json::Value();
     if (!reader_.parse(begin, end, value, true)) return false;
     for (const char* rest = begin + value.getOffsetLimit(); rest < end; ++rest) {
       if (!isBlank(*rest)) return false;

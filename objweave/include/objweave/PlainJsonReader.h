@@ -1,11 +1,15 @@
 #pragma once
 
+#include "objweave/JsonKeyPool.h"
+
 #include <json/value.h>
 
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 namespace objweave {
 
@@ -20,7 +24,8 @@ namespace objweave {
 // is not sure of (comments, surrogate escapes, numbers outside plain JSON
 // form or range, any syntax error, text after the value) makes it refuse,
 // so that the caller hands the text to jsoncpp, which gives its own result
-// or its own words. Offsets are not recorded.
+// or its own words. Offsets are not recorded; member names come from the
+// process's key pool where it takes them.
 class PlainJsonReader {
  public:
   // True when [begin, end) holds one value between blanks; `value` then
@@ -109,7 +114,7 @@ class PlainJsonReader {
       skipBlanks();
       // The member's slot is taken before its value is read, so a key given
       // twice keeps its place and takes the later value, as jsoncpp does.
-      if (!parseValue(*out.demand(keyBegin, keyEnd), depth)) return false;
+      if (!parseValue(member(out, keyBegin, keyEnd), depth)) return false;
       skipBlanks();
       if (pos_ == end_) return false;
       if (*pos_ == '}') {
@@ -120,6 +125,18 @@ class PlainJsonReader {
       ++pos_;
       skipBlanks();
     }
+  }
+
+  // The slot of a member, named by a pooled key where the pool takes it.
+  Json::Value& member(Json::Value& object, const char* keyBegin, const char* keyEnd) {
+    const std::string_view key(keyBegin, static_cast<std::size_t>(keyEnd - keyBegin));
+    auto known = keys_.find(key);
+    if (known == keys_.end()) {
+      const char* pooled = JsonKeyPool::intern(key);
+      if (!pooled) return *object.demand(keyBegin, keyEnd);
+      known = keys_.insert(std::string_view(pooled, key.size())).first;
+    }
+    return object[Json::StaticString(known->data())];
   }
 
   bool parseArray(Json::Value& out, int depth) {
@@ -281,6 +298,8 @@ class PlainJsonReader {
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   std::string decoded_;
+  // Pooled keys this reader has met, so that most members skip the pool's lock.
+  std::unordered_set<std::string_view> keys_;
 };
 
 }  // namespace objweave
