@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,20 @@ TEST(PlainJsonReader, AgreesWithJsoncppOnRandomTexts) {
   // Refusals are numbers out of range only; most texts must take the plain
   // way or this compares nothing.
   EXPECT_GT(taken, kTexts * 3 / 4);
+}
+
+// Under a global locale whose decimal point is not '.', jsoncpp reads reals
+// otherwise; the plain reader leaves every real to it and still takes the rest.
+TEST(PlainJsonReader, LeavesRealsToJsoncppUnderAnotherDecimalPoint) {
+  struct PlainReaderCommaPoint : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  const std::locale before = std::locale::global(std::locale(std::locale::classic(), new PlainReaderCommaPoint));
+  EXPECT_FALSE(plainReaderAgrees("[1, 1.5]"));
+  EXPECT_FALSE(plainReaderAgrees("1e5"));
+  EXPECT_TRUE(plainReaderAgrees("{\"a\": [1, -2, 18446744073709551615, \"1.5\"]}"));
+  std::locale::global(before);
+  EXPECT_TRUE(plainReaderAgrees("[1, 1.5]"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <locale>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,6 +34,7 @@ class PlainJsonReader {
   bool parse(const char* begin, const char* end, Json::Value& value) {
     pos_ = begin;
     end_ = end;
+    pointIsDot_ = -1;
     skipBlanks();
     if (!parseValue(value, 0)) return false;
     skipBlanks();
@@ -262,6 +264,10 @@ class PlainJsonReader {
     pos_ = p;
     if (!endsToken()) return false;
     if (integralEnd == p && decodeInteger(digits, p, negative, out)) return true;
+    // jsoncpp reads a real through a stream of the global locale; where that
+    // locale's decimal point is not '.', its judgement is left to it.
+    if (pointIsDot_ < 0) pointIsDot_ = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point() == '.';
+    if (!pointIsDot_) return false;
     double real = 0;
     const std::from_chars_result read = std::from_chars(begin, p, real);
     if (read.ec != std::errc() || read.ptr != p) return false;
@@ -297,6 +303,8 @@ class PlainJsonReader {
 
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
+  // Whether the global locale's decimal point is '.'; -1 until a real is met.
+  int pointIsDot_ = -1;
   std::string decoded_;
   // Pooled keys this reader has met, so that most members skip the pool's lock.
   std::unordered_set<std::string_view> keys_;
