@@ -251,3 +251,27 @@ TEST(BinderProtocol, ScopedRegistersAreRestoredInOrder) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(decoder.getClassRegister(), &caller);
 }
+
+// A key is found by its exact bytes whatever the object's size: near misses
+// (a prefix, a longer key, one with a NUL inside) are other keys, and a
+// required key among many is still missed when absent.
+TEST(BinderProtocol, FindsKeysByTheirBytesInObjectsOfAnySize) {
+  for (const int decoys : {0, 3, 29, 30, 31, 40}) {
+    Json::Value object(Json::objectValue);
+    for (int i = 0; i < decoys; ++i) object["decoy" + std::to_string(i)] = i;
+    object["nam"] = "prefix";
+    object["names"] = "longer";
+    object[std::string("name\0x", 6)] = "with a NUL";
+    object["count"] = 7;
+    SCOPED_TRACE(object.size());
+    EXPECT_EQ("name not found", parseErrorOf([&] {
+                Inner read;
+                decodeInto(object, read, true);
+              }));
+    object["name"] = "exact";
+    Inner read;
+    decodeInto(object, read, true);
+    EXPECT_EQ("exact", read.name);
+    EXPECT_EQ(7, read.count);
+  }
+}

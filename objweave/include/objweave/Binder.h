@@ -76,6 +76,20 @@ class Binder {
   template <class T>
   bool encodeDynamicMember(const std::string& key, const T* member);
 
+  // A decoding asks for every key its record could hold, most of them
+  // absent, so the object's members are listed once and searched here
+  // instead of through the JSON value's tree each time.
+  struct Member {
+    const char* key;
+    unsigned length;
+    const Json::Value* value;
+  };
+  static constexpr int kListedMembers = 32;
+  // -1 before the first lookup; -2 when the value is not listed (not a
+  // decoding, not an object, or too many members), which then looks up
+  // through the JSON value as before.
+  void listMembers() const;
+
   BinderImpBase* m_binderImp;
   Json::Value* m_jsonValue;
   // m_binderImp by kind, cast once: binding asks for every key.
@@ -83,6 +97,8 @@ class Binder {
   JsonDecodeBinder* m_decoder;
   std::set<std::string> m_visitedKeys;
   std::vector<std::string> m_writtenKeys;
+  mutable int m_memberCount = -1;
+  mutable Member m_members[kListedMembers];
 };
 
 }  // namespace objweave

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "objweave/PlainJsonReader.h"
+
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -74,10 +76,18 @@ struct JsonFile {
     return file;
   }
 
-  // The same judgement of text already in memory.
+  // The same judgement of text already in memory. Plain text takes the
+  // quick reader, which builds the value jsoncpp would; whatever it refuses
+  // (comments, a malformed or odd text) jsoncpp judges in its own words.
   static JsonFile fromText(std::string text) {
     JsonFile file;
     file.text = std::move(text);
+    PlainJsonReader plain;
+    if (plain.parse(file.text.data(), file.text.data() + file.text.size(), file.value)) {
+      file.state = State::parsed;
+      return file;
+    }
+    file.value = Json::Value();
     Json::Reader reader;
     if (!reader.parse(file.text, file.value, true)) {
       file.state = State::malformed;

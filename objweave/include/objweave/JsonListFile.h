@@ -2,6 +2,7 @@
 
 #include "objweave/JsonBind.h"
 #include "objweave/JsonFile.h"
+#include "objweave/PlainJsonReader.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -18,8 +19,9 @@ namespace objweave {
 // file of a large plant parsed whole is a tree of millions of small nodes
 // that lives next to everything bound from it; here the text and one
 // record's tree are held at a time. A scan of the text finds where each
-// record starts and ends, and the same reader JsonFile uses parses each, so
-// a record's value is the one the whole file would give. Whatever the scan
+// record starts and ends, and each is parsed by a reader that builds the
+// value jsoncpp would (jsoncpp itself where that reader is not sure), so a
+// record's value is the one the whole file would give. Whatever the scan
 // is not sure of (comments, deep nesting, a root that is not a list, a
 // record the reader refuses or does not read to its end) goes the
 // whole-file way, so a malformed file is reported in the whole-file
@@ -122,9 +124,12 @@ class JsonListFile {
   }
 
   // Parses one record's text; false unless the reader takes it whole.
+  // Plain records take the quick reader; what it refuses, jsoncpp judges.
   bool parseSpan(const Span& span, Json::Value& value) {
     const char* begin = text_.data() + span.first;
     const char* end = text_.data() + span.second;
+    if (plain_.parse(begin, end, value)) return true;
+    value = Json::Value();
     if (!reader_.parse(begin, end, value, true)) return false;
     for (const char* rest = begin + value.getOffsetLimit(); rest < end; ++rest) {
       if (!isBlank(*rest)) return false;
@@ -147,6 +152,7 @@ class JsonListFile {
   // One reader for every record: each parse starts it afresh, and making
   // one per record cost an allocation of its own on the input's hot path.
   Json::Reader reader_;
+  PlainJsonReader plain_;
 };
 
 }  // namespace objweave

@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 #include <json/value.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,34 @@ inline void Binder::visit(const std::string& key) {
   if (!m_decoder->isLenient()) m_visitedKeys.insert(key);
 }
 
+// A decoding never changes the value it reads, so the listed members stay
+// valid for the binder's life.
+inline void Binder::listMembers() const {
+  m_memberCount = -2;
+  if (!m_decoder || !m_jsonValue->isObject() || m_jsonValue->size() > static_cast<Json::ArrayIndex>(kListedMembers)) {
+    return;
+  }
+  int count = 0;
+  const Json::Value& object = *m_jsonValue;
+  for (Json::Value::const_iterator it = object.begin(), end = object.end(); it != end; ++it) {
+    Member& member = m_members[count++];
+    const char* keyEnd = nullptr;
+    member.key = it.memberName(&keyEnd);
+    member.length = static_cast<unsigned>(keyEnd - member.key);
+    member.value = &*it;
+  }
+  m_memberCount = count;
+}
+
 inline const Json::Value* Binder::findMember(const std::string& key) const {
   if (!m_jsonValue) return nullptr;
-  return m_jsonValue->find(key.data(), key.data() + key.size());
+  if (m_memberCount == -1) listMembers();
+  if (m_memberCount < 0) return m_jsonValue->find(key.data(), key.data() + key.size());
+  for (int i = 0; i < m_memberCount; ++i) {
+    const Member& member = m_members[i];
+    if (member.length == key.size() && std::memcmp(member.key, key.data(), key.size()) == 0) return member.value;
+  }
+  return nullptr;
 }
 
 inline const Json::Value& Binder::jsonOrNull() const {
