@@ -16,6 +16,7 @@
 #include "kernel/utility/Singleton.h"
 #include "libkestrel/module/DllManager.h"
 #include "libkestrel/module/Module.h"
+#include "objweave/JsonKeyPool.h"
 #include "probe/ProcessProbe.h"
 #include "probe/SharedCounter.h"
 #include "testsupport/LogCapture.h"
@@ -46,6 +47,18 @@ TEST(CrossLibrary, SingletonIsOneInstanceWhicheverSideMakesItFirst) {
   probe::MadeByPlugin& mine = aps::Singleton<probe::MadeByPlugin>::instance();
   EXPECT_EQ(theirs, static_cast<void*>(&mine));
   EXPECT_EQ(42, mine.value);
+}
+
+TEST(CrossLibrary, PluginPoolsTheSameMemberNames) {
+  boost::dll::shared_library lib(std::string(APS_TEST_PLUGIN_DIR) + "/probe_plugin.so",
+                                 boost::dll::load_mode::default_mode);
+  auto& intern = lib.get<const char*(const char*)>("probePluginInternKey");
+  // Pooled first by the plug-in, then here, and the other way round.
+  const char* theirs = intern("cross-library key one");
+  EXPECT_EQ(theirs, objweave::JsonKeyPool::intern("cross-library key one"));
+  const char* ours = objweave::JsonKeyPool::intern("cross-library key two");
+  EXPECT_EQ(ours, intern("cross-library key two"));
+  ASSERT_NE(nullptr, ours);
 }
 
 TEST(CrossLibrary, KernelManagersAreTheOnesThePluginFills) {

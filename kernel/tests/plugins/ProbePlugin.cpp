@@ -34,3 +34,8 @@ extern "C" void probePluginInstallTransport(int minutes) {
 extern "C" void probePluginProduce(const char* item, double quantity) {
   kernel::InventoryManager::instance().produce(item, quantity);
 }
+
+// The binding library's pool of parsed member names, reached from a plug-in.
+#include "objweave/JsonKeyPool.h"
+
+extern "C" const char* probePluginInternKey(const char* key) { return objweave::JsonKeyPool::intern(key); }
