@@ -1,6 +1,8 @@
 #include "kernel/utility/CompactJsonWriter.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -25,7 +27,11 @@ void CompactJsonWriter::beforeElement() {
     return;
   }
   if (filled_.empty()) return;
-  if (filled_.back()) buffer_ += ',';
+  if (filled_.back()) {
+    buffer_ += ',';
+    buffer_ += pendingAfter_;
+    pendingAfter_.clear();
+  }
   filled_.back() = true;
 }
 
@@ -35,19 +41,20 @@ void CompactJsonWriter::beginObject() {
   filled_.push_back(false);
 }
 
-void CompactJsonWriter::key(const std::string& name) {
-  if (filled_.back()) buffer_ += ',';
+void CompactJsonWriter::key(std::string_view name) {
+  if (filled_.back()) {
+    buffer_ += ',';
+    buffer_ += pendingAfter_;
+    pendingAfter_.clear();
+  }
   filled_.back() = true;
+  keyStart_ = buffer_.size();
   writeQuoted(name.data(), name.data() + name.size());
   buffer_ += ':';
   afterKey_ = true;
 }
 
-void CompactJsonWriter::endObject() {
-  filled_.pop_back();
-  buffer_ += '}';
-  spill();
-}
+void CompactJsonWriter::endObject() { closeContainer('}'); }
 
 void CompactJsonWriter::beginArray() {
   beforeElement();
@@ -55,17 +62,73 @@ void CompactJsonWriter::beginArray() {
   filled_.push_back(false);
 }
 
-void CompactJsonWriter::endArray() {
+void CompactJsonWriter::endArray() { closeContainer(']'); }
+
+void CompactJsonWriter::closeContainer(char bracket) {
   filled_.pop_back();
-  buffer_ += ']';
+  buffer_ += pendingAfter_;
+  pendingAfter_.clear();
+  buffer_ += bracket;
   spill();
 }
 
 void CompactJsonWriter::value(const Json::Value& value) {
+  const bool member = afterKey_;
   beforeElement();
-  writeCommentBefore(value);
+  if (value.hasComment(Json::commentBefore)) {
+    const std::string comment = value.getComment(Json::commentBefore);
+    if (member) {
+      buffer_.insert(keyStart_, comment);
+    } else {
+      buffer_ += comment;
+    }
+  }
   writeValue(value);
-  writeCommentAfter(value);
+  if (filled_.empty()) {
+    writeCommentAfter(value, buffer_);
+  } else {
+    writeCommentAfter(value, pendingAfter_);
+  }
+  spill();
+}
+
+void CompactJsonWriter::text(std::string_view text) {
+  beforeElement();
+  writeQuoted(text.data(), text.data() + text.size());
+  spill();
+}
+
+void CompactJsonWriter::real(double number) {
+  beforeElement();
+  writeReal(number);
+  spill();
+}
+
+void CompactJsonWriter::unsignedInteger(std::uint64_t number) {
+  beforeElement();
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  buffer_.append(digits, end.ptr);
+  spill();
+}
+
+void CompactJsonWriter::integer(std::int64_t number) {
+  beforeElement();
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  buffer_.append(digits, end.ptr);
+  spill();
+}
+
+void CompactJsonWriter::boolean(bool flag) {
+  beforeElement();
+  buffer_ += flag ? "true" : "false";
+  spill();
+}
+
+void CompactJsonWriter::null() {
+  beforeElement();
+  buffer_ += "null";
   spill();
 }
 
@@ -84,12 +147,29 @@ void CompactJsonWriter::writeCommentBefore(const Json::Value& value) {
   if (value.hasComment(Json::commentBefore)) buffer_ += value.getComment(Json::commentBefore);
 }
 
-void CompactJsonWriter::writeCommentAfter(const Json::Value& value) {
+void CompactJsonWriter::writeCommentAfter(const Json::Value& value, std::string& to) {
   if (value.hasComment(Json::commentAfterOnSameLine)) {
-    buffer_ += ' ';
-    buffer_ += value.getComment(Json::commentAfterOnSameLine);
+    to += ' ';
+    to += value.getComment(Json::commentAfterOnSameLine);
   }
-  if (value.hasComment(Json::commentAfter)) buffer_ += value.getComment(Json::commentAfter);
+  if (value.hasComment(Json::commentAfter)) to += value.getComment(Json::commentAfter);
+}
+
+void CompactJsonWriter::writeReal(double number) {
+  // Whole numbers (most quantities) are written here: printf's two
+  // decimals give them as digits and ".00", which jsoncpp trims to ".0".
+  // Anything else (fractions, huge values, NaN, infinities) goes the
+  // general way.
+  if (std::fabs(number) < 1e15 && std::trunc(number) == number) {
+    const long long whole = static_cast<long long>(number);
+    if (whole == 0 && std::signbit(number)) buffer_ += '-';
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, whole);
+    buffer_.append(digits, end.ptr);
+    buffer_ += ".0";
+    return;
+  }
+  buffer_ += Json::valueToString(number, 2U, Json::PrecisionType::decimalPlaces);
 }
 
 void CompactJsonWriter::writeValue(const Json::Value& value) {
@@ -109,7 +189,7 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
       return;
     }
     case Json::realValue:
-      buffer_ += Json::valueToString(value.asDouble(), 2U, Json::PrecisionType::decimalPlaces);
+      writeReal(value.asDouble());
       return;
     case Json::stringValue: {
       const char* begin = nullptr;
@@ -133,7 +213,7 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
         writeCommentBefore(element);
         writeValue(element);
         if (i + 1 < size) buffer_ += ',';
-        writeCommentAfter(element);
+        writeCommentAfter(element, buffer_);
       }
       buffer_ += ']';
       return;
@@ -154,11 +234,11 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
         buffer_ += ':';
         writeValue(element);
         if (--left == 0) {
-          writeCommentAfter(element);
+          writeCommentAfter(element, buffer_);
           break;
         }
         buffer_ += ',';
-        writeCommentAfter(element);
+        writeCommentAfter(element, buffer_);
       }
       buffer_ += '}';
       return;
@@ -168,9 +248,22 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
 
 void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
   static const char kHex[] = "0123456789abcdef";
+  const char* first = begin;
+  while (first != end && !compactJsonNeedsEscape(static_cast<unsigned char>(*first))) ++first;
+  if (first == end) {
+    // Names, ids and times: nothing to escape, one copy.
+    const std::size_t at = buffer_.size();
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    buffer_.resize(at + size + 2);
+    char* out = &buffer_[at];
+    out[0] = '"';
+    if (size != 0) std::memcpy(out + 1, begin, size);
+    out[size + 1] = '"';
+    return;
+  }
   buffer_ += '"';
   const char* plain = begin;
-  for (const char* c = begin; c != end; ++c) {
+  for (const char* c = first; c != end; ++c) {
     const unsigned char byte = static_cast<unsigned char>(*c);
     if (!compactJsonNeedsEscape(byte)) continue;
     buffer_.append(plain, c);

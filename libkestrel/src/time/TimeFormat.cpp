@@ -31,9 +31,7 @@ void appendPrintfNumber(std::string& text, int value, int width = 2) {
 }
 
 // "HH:MM[:SS]" with each field as "%02d".
-std::string clockFields(int hours, int minutes, const int* seconds) {
-  std::string text;
-  text.reserve(9);
+void appendClockFields(std::string& text, int hours, int minutes, const int* seconds) {
   appendPrintfNumber(text, hours);
   text += ':';
   appendPrintfNumber(text, minutes);
@@ -41,7 +39,29 @@ std::string clockFields(int hours, int minutes, const int* seconds) {
     text += ':';
     appendPrintfNumber(text, *seconds);
   }
+}
+
+std::string clockFields(int hours, int minutes, const int* seconds) {
+  std::string text;
+  text.reserve(9);
+  appendClockFields(text, hours, minutes, seconds);
   return text;
+}
+
+void appendDurationFields(std::string& text, const bpt::time_duration& d) {
+  const int seconds = static_cast<int>(d.seconds());
+  appendClockFields(text, static_cast<int>(d.hours()), static_cast<int>(d.minutes()), &seconds);
+}
+
+// year_month_day() checks year, month and day against boost's ranges and
+// throws bad_year for special dates.
+void appendDateFields(std::string& text, const bg::date& d) {
+  const bg::date::ymd_type ymd = d.year_month_day();
+  appendPrintfNumber(text, static_cast<int>(ymd.year), 1);
+  text += '-';
+  appendPrintfNumber(text, static_cast<int>(ymd.month));
+  text += '-';
+  appendPrintfNumber(text, static_cast<int>(ymd.day));
 }
 
 std::string fieldWithUnit(int value, const char* unit) {
@@ -60,8 +80,10 @@ void split(const bpt::ptime& t, bg::date& day, bpt::time_duration& timeOfDay) {
 }  // namespace
 
 std::string time2str(const bpt::time_duration& d) {
-  const int seconds = static_cast<int>(d.seconds());
-  return clockFields(static_cast<int>(d.hours()), static_cast<int>(d.minutes()), &seconds);
+  std::string text;
+  text.reserve(9);
+  appendDurationFields(text, d);
+  return text;
 }
 
 std::string time2strInner(const bpt::time_duration& d) {
@@ -88,26 +110,25 @@ std::string time2strNew(const bpt::time_duration& d) {
 }
 
 std::string time2str(const bg::date& d) {
-  // year_month_day() checks year, month and day against boost's ranges and
-  // throws bad_year for special dates.
-  const bg::date::ymd_type ymd = d.year_month_day();
   std::string text;
   text.reserve(10);
-  appendPrintfNumber(text, static_cast<int>(ymd.year), 1);
-  text += '-';
-  appendPrintfNumber(text, static_cast<int>(ymd.month));
-  text += '-';
-  appendPrintfNumber(text, static_cast<int>(ymd.day));
+  appendDateFields(text, d);
   return text;
 }
 
 std::string time2strIgnoreSecond(const bg::date& d) { return time2str(d); }
 
+// One text built in place: result files hold several times per record.
 std::string time2str(const bpt::ptime& t) {
   bg::date day;
   bpt::time_duration timeOfDay;
   split(t, day, timeOfDay);
-  return time2str(day) + " " + time2str(timeOfDay);
+  std::string text;
+  text.reserve(24);
+  appendDateFields(text, day);
+  text += ' ';
+  appendDurationFields(text, timeOfDay);
+  return text;
 }
 
 std::string time2strIgnoreSecond(const bpt::ptime& t) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace Json {
-class Value;
-}
+#include "kernel/utility/JsonSink.h"
 
 namespace aps {
 
@@ -20,39 +20,47 @@ namespace aps {
 // whichever way it was written.
 //
 // A document can be written whole (`value`) or piece by piece: containers
-// opened and closed by hand, with whole values inside them. A large result
-// is streamed that way, one record at a time, so only one record's tree
-// lives at a time. The caller writes an object's members in ascending byte
-// order of their names; values written whole are ordered here. A value
-// written whole into such a frame keeps its own comments right before and
-// after it (a whole document puts them before the member's name and after
-// the comma); values the system builds carry none.
+// opened and closed by hand, with scalars and whole values inside them. A
+// large result is streamed that way, record by record, without a tree. The
+// caller writes an object's members in ascending byte order of their
+// names; values written whole are ordered here. A whole value keeps the
+// comments parsed input gave it where a whole document would put them:
+// before the member's name, and after the comma that follows it.
 //
 // Text is gathered in a buffer of a few KiB and handed to the stream when
 // it fills and on `flush`; the destructor does not flush, so a document
 // abandoned by an exception is not completed. Linear in the size of the
 // text.
-class CompactJsonWriter {
+class CompactJsonWriter final : public JsonSink {
  public:
   explicit CompactJsonWriter(std::ostream& out);
 
-  void beginObject();
+  void beginObject() override;
   // The next value or container is this member's.
-  void key(const std::string& name);
-  void endObject();
-  void beginArray();
-  void endArray();
-  void value(const Json::Value& value);
+  void key(std::string_view name) override;
+  void endObject() override;
+  void beginArray() override;
+  void endArray() override;
+  void value(const Json::Value& value) override;
+  // Scalars in the bytes the same `Json::Value` would give.
+  void text(std::string_view text) override;
+  void real(double number) override;
+  void unsignedInteger(std::uint64_t number) override;
+  void integer(std::int64_t number) override;
+  void boolean(bool flag) override;
+  void null() override;
 
   // Hands the buffered text to the stream.
   void flush();
 
  private:
   void beforeElement();
+  void closeContainer(char bracket);
+  void writeReal(double number);
   void writeValue(const Json::Value& value);
   void writeQuoted(const char* begin, const char* end);
   void writeCommentBefore(const Json::Value& value);
-  void writeCommentAfter(const Json::Value& value);
+  void writeCommentAfter(const Json::Value& value, std::string& to);
   void spill();
 
   std::ostream& out_;
@@ -60,6 +68,12 @@ class CompactJsonWriter {
   // Per open container of the hand-written frame: whether it has an element.
   std::vector<bool> filled_;
   bool afterKey_ = false;
+  // Where the last member's name begins: a comment before its value goes
+  // there.
+  std::size_t keyStart_ = 0;
+  // The comment after the last element of the frame, written after the
+  // comma that follows it or before the closing bracket.
+  std::string pendingAfter_;
 };
 
 }  // namespace aps
