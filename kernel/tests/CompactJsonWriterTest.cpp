@@ -235,6 +235,14 @@ TEST(CompactJsonWriter, TypedScalarsGiveTheBytesOfTheEquivalentValue) {
                                   std::string("a\0b", 3), std::string("\xff\xc3\xa9")}) {
     cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
   }
+  // Each byte kind at every place of a text longer than two words.
+  for (const char kind : {'"', '\\', '\0', '\x01', '\x1f', ' ', '\x7f', '\x80', '\xff'}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'a');
+      text[at] = kind;
+      cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
+    }
+  }
   cases.push_back({Json::Value(true), [](aps::CompactJsonWriter& w) { w.boolean(true); }});
   cases.push_back({Json::Value(false), [](aps::CompactJsonWriter& w) { w.boolean(false); }});
   cases.push_back({Json::Value(), [](aps::CompactJsonWriter& w) { w.null(); }});

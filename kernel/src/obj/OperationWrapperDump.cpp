@@ -65,7 +65,7 @@ void OperationWrapper::writeOwnRecord(JsonSink& out, bool withSchedules, const O
   const bool piece = type_ == SUB_OPERATION;
   bool failed = false;
   bool feeding = false;
-  std::string feedingEnd;
+  boost::posix_time::ptime feedingEnd;
   if (piece) {
     if (schedule_) {
       const boost::shared_ptr<CandidateResources>& combination = schedule_->getCandidateResources();
@@ -78,7 +78,7 @@ void OperationWrapper::writeOwnRecord(JsonSink& out, bool withSchedules, const O
         // A process piece that occupies no time has no begin to feed from.
         if (process->isValid()) {
           feeding = true;
-          feedingEnd = libkestrel::time2str(process->beginTime() + prepare->calDur(quantity_));
+          feedingEnd = process->beginTime() + prepare->calDur(quantity_);
         }
       }
     }
@@ -94,7 +94,7 @@ void OperationWrapper::writeOwnRecord(JsonSink& out, bool withSchedules, const O
 
   out.beginObject();
   out.key("earliestBeginTime");
-  out.text(libkestrel::time2str(earliest_start_));
+  out.time(earliest_start_);
   out.key("failedReason");
   if (failed) {
     out.value(failed_reason_);
@@ -104,14 +104,14 @@ void OperationWrapper::writeOwnRecord(JsonSink& out, bool withSchedules, const O
   }
   if (feeding) {
     out.key("feedingEndTime");
-    out.text(feedingEnd);
+    out.time(feedingEnd);
   }
   if (overrides.index || piece) {
     out.key("index");
     out.unsignedInteger(overrides.index ? *overrides.index : index_);
   }
   out.key("latestEndTime");
-  out.text(libkestrel::time2str(latest_end_));
+  out.time(latest_end_);
   if (!piece || is_original_) {
     out.key("operationId");
     out.text(id_);

@@ -62,9 +62,9 @@ void TimeBlock4FixedDur::writeOccupied(JsonSink& out, const std::unordered_set<u
     if (!all && !slot.isValid(tags)) continue;
     out.beginObject();
     out.key("timeBegin");
-    out.text(libkestrel::time2str(slot.begin_time_));
+    out.time(slot.begin_time_);
     out.key("timeEnd");
-    out.text(libkestrel::time2str(slot.end_time_));
+    out.time(slot.end_time_);
     out.endObject();
   }
   out.endArray();

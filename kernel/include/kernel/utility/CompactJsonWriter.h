@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -27,10 +28,10 @@ namespace aps {
 // comments parsed input gave it where a whole document would put them:
 // before the member's name, and after the comma that follows it.
 //
-// Text is gathered in a buffer of a few KiB and handed to the stream when
-// it fills and on `flush`; the destructor does not flush, so a document
-// abandoned by an exception is not completed. Linear in the size of the
-// text.
+// Text is gathered in a buffer of 64 KiB (more while a single value is
+// larger) and handed to the stream when it fills and on `flush`; the
+// destructor does not flush, so a document abandoned by an exception is
+// not completed. Linear in the size of the text.
 class CompactJsonWriter final : public JsonSink {
  public:
   explicit CompactJsonWriter(std::ostream& out);
@@ -60,11 +61,34 @@ class CompactJsonWriter final : public JsonSink {
   void writeValue(const Json::Value& value);
   void writeQuoted(const char* begin, const char* end);
   void writeCommentBefore(const Json::Value& value);
-  void writeCommentAfter(const Json::Value& value, std::string& to);
+  void writeCommentAfter(const Json::Value& value);
+  static void writeCommentAfter(const Json::Value& value, std::string& to);
+  // Room for `count` more bytes at the end of the text. The buffer grows
+  // for a value larger than it and is handed to the stream only between
+  // elements (`spill`), so a member's name can still be reached behind the
+  // value's first byte. Defined here so that every write is inlined.
+  char* room(std::size_t count) {
+    if (size_ + count > buffer_.size()) grow(count);
+    char* at = &buffer_[size_];
+    size_ += count;
+    return at;
+  }
+  void grow(std::size_t count);
+  void put(char c) { *room(1) = c; }
+  void put(const char* begin, const char* end) {
+    const std::size_t count = static_cast<std::size_t>(end - begin);
+    if (count != 0) std::memcpy(room(count), begin, count);
+  }
+  void put(std::string_view text) { put(text.data(), text.data() + text.size()); }
+  void putPendingAfter();
+  template <class Integer>
+  void putInteger(Integer number);
   void spill();
 
   std::ostream& out_;
+  // The text not yet handed to the stream is the first `size_` bytes.
   std::string buffer_;
+  std::size_t size_ = 0;
   // Per open container of the hand-written frame: whether it has an element.
   std::vector<bool> filled_;
   bool afterKey_ = false;

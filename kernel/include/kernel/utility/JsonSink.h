@@ -7,6 +7,12 @@ namespace Json {
 class Value;
 }
 
+namespace boost {
+namespace posix_time {
+class ptime;
+}
+}  // namespace boost
+
 namespace aps {
 
 // Where a routine that describes a record puts it, one piece at a time:
@@ -37,6 +43,8 @@ class JsonSink {
   virtual void integer(std::int64_t number) = 0;
   virtual void boolean(bool flag) = 0;
   virtual void null() = 0;
+  // A time point as text in the form of libkestrel::time2str.
+  void time(const boost::posix_time::ptime& t);
 };
 
 }  // namespace aps
