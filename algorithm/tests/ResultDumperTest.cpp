@@ -146,9 +146,10 @@ class TracedOperation : public fakes::HandSplitOperation {
     trace_->push_back("bound " + id_);
     HandSplitOperation::updateTimeBound(begin, end);
   }
-  Json::Value dump(bool withSchedules, const aps::Operation* parent) const override {
+  void writeOwnRecord(aps::JsonSink& out, bool withSchedules, const aps::Operation* parent,
+                      const RecordOverrides& overrides) const override {
     trace_->push_back("dump " + id_);
-    return HandSplitOperation::dump(withSchedules, parent);
+    HandSplitOperation::writeOwnRecord(out, withSchedules, parent, overrides);
   }
 
  private:

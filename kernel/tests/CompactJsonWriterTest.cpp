@@ -1,9 +1,12 @@
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -29,6 +32,21 @@ std::string compactJsonWhole(const Json::Value& value) {
   writer.value(value);
   writer.flush();
   return out.str();
+}
+
+std::string compactJsonPieces(const std::function<void(aps::CompactJsonWriter&)>& write) {
+  std::ostringstream out;
+  aps::CompactJsonWriter writer(out);
+  write(writer);
+  writer.flush();
+  return out.str();
+}
+
+Json::Value compactJsonParsedWithComments(const std::string& text) {
+  Json::Value value;
+  Json::Reader reader;
+  EXPECT_TRUE(reader.parse(text, value, true)) << text;
+  return value;
 }
 
 class CompactJsonRandom {
@@ -162,6 +180,121 @@ TEST(CompactJsonWriter, WritesADocumentPieceByPieceAsItWouldWriteItWhole) {
   writer.flush();
   ASSERT_GT(out.str().size(), 128u * 1024) << "the buffer spilled more than once";
   EXPECT_EQ(compactJsonByJsoncpp(whole), out.str());
+}
+
+// Every typed scalar gives the bytes of the same value written whole, alone,
+// as an element and as a member.
+TEST(CompactJsonWriter, TypedScalarsGiveTheBytesOfTheEquivalentValue) {
+  struct Case {
+    Json::Value same;
+    std::function<void(aps::CompactJsonWriter&)> write;
+  };
+  std::vector<Case> cases;
+  const double reals[] = {0.0,
+                          -0.0,
+                          0.1,
+                          33.333,
+                          100.0,
+                          5.0,
+                          -3.0,
+                          -1.0,
+                          2.0 / 3.0,
+                          1e21,
+                          -1e21,
+                          1e300,
+                          999999999999999.0,
+                          1e15,
+                          -1e15,
+                          9007199254740993.0,
+                          0.005,
+                          0.015,
+                          0.125,
+                          -0.004,
+                          99.999,
+                          -2.5,
+                          1.0 / 3.0,
+                          123456789.125,
+                          NAN,
+                          INFINITY,
+                          -INFINITY,
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest()};
+  for (double real : reals) cases.push_back({Json::Value(real), [real](aps::CompactJsonWriter& w) { w.real(real); }});
+  for (std::uint64_t number : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{4294967296ULL},
+                               std::numeric_limits<std::uint64_t>::max()}) {
+    cases.push_back({Json::Value(Json::UInt64(number)), [number](aps::CompactJsonWriter& w) {
+                       w.unsignedInteger(number);
+                     }});
+  }
+  for (std::int64_t number : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}, std::int64_t{0},
+                              std::numeric_limits<std::int64_t>::max()}) {
+    cases.push_back({Json::Value(Json::Int64(number)), [number](aps::CompactJsonWriter& w) { w.integer(number); }});
+  }
+  for (const std::string& text : {std::string(), std::string("a\"b\\c\n\t\x01\x1f/"), std::string("名称 炉子"),
+                                  std::string("a\0b", 3), std::string("\xff\xc3\xa9")}) {
+    cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
+  }
+  // Each byte kind at every place of a text longer than two words.
+  for (const char kind : {'"', '\\', '\0', '\x01', '\x1f', ' ', '\x7f', '\x80', '\xff'}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'a');
+      text[at] = kind;
+      cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
+    }
+  }
+  cases.push_back({Json::Value(true), [](aps::CompactJsonWriter& w) { w.boolean(true); }});
+  cases.push_back({Json::Value(false), [](aps::CompactJsonWriter& w) { w.boolean(false); }});
+  cases.push_back({Json::Value(), [](aps::CompactJsonWriter& w) { w.null(); }});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(compactJsonByJsoncpp(c.same));
+    EXPECT_EQ(compactJsonByJsoncpp(c.same), compactJsonPieces(c.write));
+    EXPECT_EQ(compactJsonByJsoncpp(c.same), compactJsonWhole(c.same));
+    Json::Value whole(Json::objectValue);
+    whole["list"].append(c.same);
+    whole["list"].append(c.same);
+    whole["one"] = c.same;
+    EXPECT_EQ(compactJsonByJsoncpp(whole), compactJsonPieces([&c](aps::CompactJsonWriter& w) {
+                w.beginObject();
+                w.key("list");
+                w.beginArray();
+                c.write(w);
+                c.write(w);
+                w.endArray();
+                w.key("one");
+                c.write(w);
+                w.endObject();
+              }));
+  }
+}
+
+// Parsed values keep their comments where the whole document has them when
+// they are written whole into a frame made by hand, as members or elements.
+TEST(CompactJsonWriter, AFrameKeepsTheCommentsOfWholeValuesWhereTheDocumentHasThem) {
+  const Json::Value document = compactJsonParsedWithComments(
+      "{\"a\": /* before a */ {\"x\": 1} // after a\n, \"b\": [/* first */ {\"y\": 2} /* one */, 3, \"z\" // "
+      "last\n], \"c\": \"c\" /* after c */, \"d\": [1 /* only */],\n \"e\": /* plain */ 5 }");
+  ASSERT_FALSE(document["b"].hasComment(Json::commentBefore));
+  ASSERT_FALSE(document["d"].hasComment(Json::commentBefore));
+  const std::string streamed = compactJsonPieces([&document](aps::CompactJsonWriter& w) {
+    w.beginObject();
+    for (const std::string& name : document.getMemberNames()) {
+      w.key(name);
+      const Json::Value& member = document[name];
+      if (name == "b" || name == "d") {
+        w.beginArray();
+        for (const Json::Value& element : member) w.value(element);
+        w.endArray();
+      } else {
+        w.value(member);
+      }
+    }
+    w.endObject();
+  });
+  EXPECT_EQ(compactJsonWhole(document), streamed);
+  EXPECT_NE(std::string::npos, streamed.find("/* before a */\"a\":")) << streamed;
+  EXPECT_NE(std::string::npos, streamed.find("/* plain */\"e\":")) << streamed;
 }
 
 }  // namespace

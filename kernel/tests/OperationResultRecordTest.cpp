@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <json/reader.h>
 #include <json/value.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fakes/HandSplitOperation.h"
+#include "fakes/StubOperation.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
@@ -22,6 +25,9 @@
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/SetupSchedule.h"
+#include "kernel/obj/CleanupSchedule.h"
+#include "kernel/obj/CombinationOperation.h"
+#include "kernel/utility/CompactJsonWriter.h"
 #include "libkestrel/utility/StringIndent.h"
 #include "testsupport/Json.h"
 #include "testsupport/Times.h"
@@ -308,6 +314,144 @@ TEST(OperationResultRecord, TextDumpOfARootAndItsChildren) {
             "ID:OP1_0,code:CODE-OP1,index:0 assignedIndex:0,quantity:2.5,earlistStart:1990-01-01 00:00:00,"
             "latestEnd:9999-01-01 00:00:00,prev:,next:\n" +
                 expectedSchedule.str());
+}
+
+// ---- streamed records ------------------------------------------------------------
+
+std::string streamedText(const std::function<void(aps::CompactJsonWriter&)>& write) {
+  std::ostringstream out;
+  aps::CompactJsonWriter writer(out);
+  write(writer);
+  writer.flush();
+  return out.str();
+}
+
+std::string wholeText(const Json::Value& value) {
+  return streamedText([&value](aps::CompactJsonWriter& writer) { writer.value(value); });
+}
+
+Json::Value parsedWithComments(const std::string& text) {
+  Json::Value value;
+  Json::Reader reader;
+  EXPECT_TRUE(reader.parse(text, value, true)) << text;
+  return value;
+}
+
+// An operation of another kind that only says what its records are.
+class DumpOnlyOperation : public fakes::StubOperation {
+ public:
+  using StubOperation::StubOperation;
+  Json::Value dump(bool withSchedules, const Operation*) const override {
+    Json::Value records = parseJson(R"([{"operationId": "OTHER", "quantity": 1.5, "index": 9}, {"quantity": 2}])");
+    if (withSchedules) records[0]["schedules"] = Json::Value(Json::arrayValue);
+    return records;
+  }
+};
+
+void adoptChild(HandSplitOperation& root, boost::shared_ptr<Operation> child) {
+  struct Access : HandSplitOperation {
+    static std::vector<boost::shared_ptr<Operation>> aps::OperationWrapper::*children() {
+      return &Access::splitted_operations_;
+    }
+  };
+  (root.*Access::children()).push_back(std::move(child));
+}
+
+// The records written straight into the text are those of the tree `dump`
+// gives, byte for byte, on every branch a record has.
+TEST(StreamedResultRecord, HasTheBytesOfTheDumpedTreeOnEveryBranch) {
+  Machines m;
+  const Json::Value reasons = parseJson(R"([{"type": "NO_TIME", "resources": ["CM1"]}])");
+  const auto root = recorded("OP1", 20);
+  root->setFailedReason(reasons);
+
+  // Placed with a feeding end, a tool, a dummy, a resource no candidate
+  // names, a connection id; a setup piece whose extra names change types
+  // and a cleanup piece of a cleaning that names its own, comments and all.
+  const auto fed = root->addChild("OP1_0", 4);
+  Candidate main = m.on("M2", true, "conn-7");
+  main->getImpl()->prepareDur = boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo>();
+  main->getImpl()->prepareDur->fixedDur = boost::make_shared<boost::posix_time::time_duration>(minutes(30));
+  const Candidate dummyTool = m.on("dummy_0", true, "", true);
+  const auto s = placed(fed.get(), main, {m.on("T1"), dummyTool, m.on("T2", false)},
+                        {m.resource("M2").get(), m.resource("T1").get(), m.resource("T2").get(),
+                         m.resource("dummy_0").get(), m.resource("FIXED").get()});
+  aps::SetupSchedule* setup = s->setupSchedule(new aps::SetupSchedule(hours(1)));
+  setup->setTimeBlock(aps::Schedule::Block(at(7), at(8), 1));
+  setup->assign2Resource(m.resource("M2").get());
+  setup->setExtra(parseJson(R"({"changeTypes": ["x", "y"], "count": 3})"));
+  aps::CleanupSchedule* cleanup = s->cleanupSchedule(new aps::CleanupSchedule(hours(1)));
+  cleanup->setTimeBlock(aps::Schedule::Block(at(9), at(10), 1));
+  cleanup->assign2Resource(m.resource("dummy_0").get());
+  cleanup->setExtra(parsedWithComments(
+      "/* cleaning */ {\"effective\": \"CIP\", \"cipInfo\": {\"changeTypes\": [\"A\" // first\n, \"B\"]}, "
+      "\"changeTypes\": [\"ignored\"]} // after"));
+  fed->setSchedule(s);
+
+  // Unplaced, with reasons of its own.
+  const auto unplacedChild = root->addChild("OP1_1", 4);
+  unplacedChild->setFailedReason(reasons);
+
+  // Read from the input, placed on a resource without a record, its
+  // process piece without time; a CIP extra without change types.
+  const auto fromInput = root->addChild("OP1_2", 4);
+  markReadFromInput(*fromInput);
+  const auto bare = placed(fromInput.get(), m.on("M3", false), {}, {m.resource("M3").get()});
+  aps::SetupSchedule* cip = bare->setupSchedule(new aps::SetupSchedule(hours(1)));
+  cip->setTimeBlock(aps::Schedule::Block(at(6), at(7), 1));
+  cip->assign2Resource(m.resource("M3").get());
+  cip->setExtra(parseJson(R"({"effective": "CIP", "cipInfo": {"changeTypes": []}, "changeTypes": ["no"]})"));
+  fromInput->setSchedule(bare);
+
+  // Placed without output, a plain extra without change types.
+  const auto silent = root->addChild("OP1_3", 4);
+  const auto quiet = placed(silent.get(), m.on("M1"), {}, {m.resource("M1").get()});
+  quiet->getSchedule(aps::ScheduleTypeEnum::processSchedule)->setExtra(parseJson(R"({"note": "n"})"));
+  silent->setSchedule(quiet);
+  silent->setOutputStatus(false);
+
+  // Another kind of operation written as its `dump` says.
+  adoptChild(*root, boost::make_shared<DumpOnlyOperation>("OTHER"));
+
+  const auto lonely = recorded("OP2", 5);
+  const auto settled = recorded("OP3", 0);
+  settled->setFailedReason(reasons);
+
+  for (bool withSchedules : {true, false}) {
+    SCOPED_TRACE(withSchedules);
+    for (const boost::shared_ptr<Operation>& op : std::vector<boost::shared_ptr<Operation>>{
+             root, fed, unplacedChild, fromInput, silent, lonely, settled,
+             boost::make_shared<DumpOnlyOperation>("ALONE")}) {
+      SCOPED_TRACE(op->getId());
+      EXPECT_EQ(wholeText(op->dump(withSchedules, nullptr)), streamedText([&](aps::CompactJsonWriter& out) {
+                  out.beginArray();
+                  op->writeRecords(out, withSchedules, nullptr);
+                  out.endArray();
+                }));
+    }
+  }
+  const std::string text = wholeText(root->dump(true, nullptr));
+  for (const char* part :
+       {"\"changeTypes\":[\"A\" // first]", "/* cleaning */\"extra\":", "\"changeTypes\":[\"x\",\"y\"]",
+        "\"feedingEndTime\":\"2021-03-04 08:30:00\"", "\"connId\":\"conn-7\"", "{\"resourceId\":\"FIXED\"}",
+        "\"operationId\":\"OTHER\",\"parentId\":\"OP1\"", "\"failedReason\":[{"}) {
+    EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
+  }
+  EXPECT_NE(std::string::npos, text.find("\"resourceIds\":[\"M3\"],\"type\":\"setupSchedule\"")) << text;
+  EXPECT_EQ(std::string::npos, text.find("\"changeTypes\":[\"no\"],\"dur\""))
+      << "a CIP piece names only its cleaning's change types";
+  EXPECT_EQ(std::string::npos, text.find("dummy_0")) << text;
+
+  // A combination's share of each operation it makes.
+  auto run = boost::make_shared<kernel::CombinationOperation>();
+  run->setQuantity(60);
+  for (const boost::shared_ptr<Operation>& op : std::vector<boost::shared_ptr<Operation>>{
+           root, fed, fromInput, boost::make_shared<DumpOnlyOperation>("ALONE")}) {
+    SCOPED_TRACE(op->getId());
+    EXPECT_EQ(wholeText(run->dumpCombination("", op, lonely)), streamedText([&](aps::CompactJsonWriter& out) {
+                run->writeCombination(out, "", op, lonely);
+              }));
+  }
 }
 
 }  // namespace

@@ -39,15 +39,15 @@ CombinationIndex indexCombinations(const std::list<boost::shared_ptr<kernel::Com
 void resultWriteRecords(const OperationPtr& operation, const CombinationIndex& combinations, aps::CompactJsonWriter& out) {
   const auto found = combinations.find(operation->getId());
   if (found == combinations.end()) {
-    for (const Json::Value& record : operation->dump(true, nullptr)) out.value(record);
+    operation->writeRecords(out, true, nullptr);
     return;
   }
   // The run's pieces stand for the operation's share; its own pieces are
   // the run's business and are not written again.
   const kernel::CombinationOperation& run = *found->second;
-  out.value(run.dumpCombination(operation->getId(), operation, operation));
+  run.writeCombination(out, operation->getId(), operation, operation);
   for (const OperationPtr& piece : run.getSplittedOperations()) {
-    out.value(run.dumpCombination(operation->getId(), piece, operation));
+    run.writeCombination(out, operation->getId(), piece, operation);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <boost/assert.hpp>
 
+#include "kernel/utility/JsonValueBuilder.h"
 #include "objweave/objweave.h"
 
 namespace kernel {
@@ -28,16 +29,29 @@ std::vector<boost::shared_ptr<aps::Operation>> CombinationOperation::getGroupMem
   return members;
 }
 
-Json::Value CombinationOperation::dumpCombination(const std::string&, const boost::shared_ptr<aps::Operation>& op,
+Json::Value CombinationOperation::dumpCombination(const std::string& text, const boost::shared_ptr<aps::Operation>& op,
                                                   const boost::shared_ptr<aps::Operation>& parent) const {
+  aps::JsonValueBuilder record;
+  writeCombination(record, text, op, parent);
+  return record.take();
+}
+
+void CombinationOperation::writeCombination(aps::JsonSink& out, const std::string&,
+                                            const boost::shared_ptr<aps::Operation>& op,
+                                            const boost::shared_ptr<aps::Operation>& parent) const {
   BOOST_ASSERT(op && parent);
-  Json::Value record = op->dump(true, parent.get())[0];
-  if (op->getType() == aps::Operation::ORIGINAL_OPERATION) return record;
+  if (op->getType() == aps::Operation::ORIGINAL_OPERATION) {
+    op->writeOwnRecord(out, true, parent.get(), RecordOverrides());
+    return;
+  }
   BOOST_ASSERT(getQuantity() != 0.0);
-  record["index"] = Json::Value::UInt64(op->getIndex());
-  record["quantity"] = op->getQuantity() / getQuantity() * parent->getQuantity();
-  record["parentId"] = parent->getId();
-  return record;
+  const unsigned long index = op->getIndex();
+  const double share = op->getQuantity() / getQuantity() * parent->getQuantity();
+  RecordOverrides overrides;
+  overrides.index = &index;
+  overrides.quantity = &share;
+  overrides.parentId = &parent->getId();
+  op->writeOwnRecord(out, true, parent.get(), overrides);
 }
 
 }  // namespace kernel

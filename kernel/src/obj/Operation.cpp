@@ -7,6 +7,7 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/FailedReason.h"
 #include "kernel/obj/Resource.h"
+#include "kernel/utility/JsonSink.h"
 
 namespace aps {
 
@@ -21,6 +22,19 @@ std::vector<Operation::GroupMember> Operation::getGroupMembersWithCandidates() c
   std::vector<GroupMember> members;
   for (boost::shared_ptr<Operation>& member : getGroupMembers()) members.push_back({std::move(member), nullptr});
   return members;
+}
+
+void Operation::writeOwnRecord(JsonSink& out, bool withSchedules, const Operation* caller,
+                               const RecordOverrides& overrides) const {
+  Json::Value record = dump(withSchedules, caller)[0];
+  if (overrides.index) record["index"] = Json::Value::UInt64(*overrides.index);
+  if (overrides.quantity) record["quantity"] = *overrides.quantity;
+  if (overrides.parentId) record["parentId"] = *overrides.parentId;
+  out.value(record);
+}
+
+void Operation::writeRecords(JsonSink& out, bool withSchedules, const Operation* caller) const {
+  for (const Json::Value& record : dump(withSchedules, caller)) out.value(record);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // was not placed, or a root that still has quantity left or an unplaced
 // child, carries the failure reasons; everything else an empty list.
 #include <ostream>
+#include <string>
 #include <utility>
 
 #include <boost/assert.hpp>
@@ -16,6 +17,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/OperationWrapper.h"
 #include "kernel/obj/WorkSchedule.h"
+#include "kernel/utility/JsonValueBuilder.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "libkestrel/utility/StringIndent.h"
 
@@ -37,14 +39,34 @@ void writeIds(std::ostream& out, const OperationWrapper::Neighbours& neighbours)
 
 }  // namespace
 
-Json::Value OperationWrapper::dump(bool withSchedules, const Operation*) const {
-  Json::Value records(Json::arrayValue);
-  Json::Value record(Json::objectValue);
-  Json::Value failed(Json::arrayValue);
+Json::Value OperationWrapper::dump(bool withSchedules, const Operation* caller) const {
+  JsonValueBuilder records;
+  records.beginArray();
+  writeRecords(records, withSchedules, caller);
+  records.endArray();
+  return records.take();
+}
 
-  if (type_ == SUB_OPERATION) {
-    record["index"] = Json::Value::UInt64(index_);
-    if (is_original_) record["operationId"] = id_;
+void OperationWrapper::writeRecords(JsonSink& out, bool withSchedules, const Operation* caller) const {
+  // Own record first: the result writer and readers expect a root before
+  // its children.
+  writeOwnRecord(out, withSchedules, caller, RecordOverrides());
+  if (type_ == SUB_OPERATION) return;
+  RecordOverrides asChild;
+  asChild.parentId = &id_;
+  for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
+    child->writeOwnRecord(out, withSchedules, this, asChild);
+  }
+}
+
+// Members in ascending byte order of their names, as the text form needs.
+void OperationWrapper::writeOwnRecord(JsonSink& out, bool withSchedules, const Operation*,
+                                      const RecordOverrides& overrides) const {
+  const bool piece = type_ == SUB_OPERATION;
+  bool failed = false;
+  bool feeding = false;
+  boost::posix_time::ptime feedingEnd;
+  if (piece) {
     if (schedule_) {
       const boost::shared_ptr<CandidateResources>& combination = schedule_->getCandidateResources();
       const Candidate main = combination ? combination->mainResource : Candidate();
@@ -55,50 +77,66 @@ Json::Value OperationWrapper::dump(bool withSchedules, const Operation*) const {
         BOOST_ASSERT(process);
         // A process piece that occupies no time has no begin to feed from.
         if (process->isValid()) {
-          record["feedingEndTime"] = libkestrel::time2str(process->beginTime() + prepare->calDur(quantity_));
+          feeding = true;
+          feedingEnd = process->beginTime() + prepare->calDur(quantity_);
         }
       }
     }
-    if (unplaced(schedule_)) failed = failed_reason_;
+    failed = unplaced(schedule_);
   } else {
-    record["operationId"] = id_;
     bool anyUnplaced = false;
     for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
       BOOST_ASSERT(child);
       if (unplaced(child->getSchedule())) anyUnplaced = true;
     }
-    if (anyUnplaced || getLeftQuantity() > 0.0) failed = failed_reason_;
-    for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
-      Json::Value childRecord = std::move(child->dump(withSchedules, this)[0]);
-      childRecord["parentId"] = id_;
-      records.append(std::move(childRecord));
-    }
+    failed = anyUnplaced || getLeftQuantity() > 0.0;
   }
 
-  record["failedReason"] = std::move(failed);
-  record["quantity"] = quantity_;
-  record["operationType"] = getOperationType();
-  record["partCapacityType"] = getPartCapacityType();
-  record["earliestBeginTime"] = libkestrel::time2str(earliest_start_);
-  record["latestEndTime"] = libkestrel::time2str(latest_end_);
-
-  if (withSchedules) {
-    Json::Value pieces(Json::arrayValue);
+  out.beginObject();
+  out.key("earliestBeginTime");
+  out.time(earliest_start_);
+  out.key("failedReason");
+  if (failed) {
+    out.value(failed_reason_);
+  } else {
+    out.beginArray();
+    out.endArray();
+  }
+  if (feeding) {
+    out.key("feedingEndTime");
+    out.time(feedingEnd);
+  }
+  if (overrides.index || piece) {
+    out.key("index");
+    out.unsignedInteger(overrides.index ? *overrides.index : index_);
+  }
+  out.key("latestEndTime");
+  out.time(latest_end_);
+  if (!piece || is_original_) {
+    out.key("operationId");
+    out.text(id_);
+  }
+  out.key("operationType");
+  out.text(getOperationType());
+  if (overrides.parentId) {
+    out.key("parentId");
+    out.text(*overrides.parentId);
+  }
+  out.key("partCapacityType");
+  out.text(getPartCapacityType());
+  out.key("quantity");
+  out.real(overrides.quantity ? *overrides.quantity : quantity_);
+  if (withSchedules && output_status_) {
+    out.key("schedules");
+    out.beginArray();
     if (schedule_) {
-      for (const WorkSchedule* piece : schedule_->getWorkSchedules()) {
-        if (piece->isValid()) pieces.append(piece->dump());
+      for (const WorkSchedule* work : schedule_->getWorkSchedules()) {
+        if (work->isValid()) work->writeRecord(out);
       }
     }
-    if (output_status_) record["schedules"] = std::move(pieces);
+    out.endArray();
   }
-
-  // Own record first: the result writer and readers expect a root before
-  // its children. Records are moved, not copied: a deep copy per record
-  // was about half of the result writer's time on large plants.
-  Json::Value ordered(Json::arrayValue);
-  ordered.append(std::move(record));
-  for (Json::Value& child : records) ordered.append(std::move(child));
-  return ordered;
+  out.endObject();
 }
 
 void OperationWrapper::dumpAsRaw(std::ostream& out, const libkestrel::StringIndent& indent) const {

@@ -6,6 +6,7 @@
 
 #include <json/value.h>
 
+#include "kernel/utility/JsonValueBuilder.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "libkestrel/utility/StringIndent.h"
 
@@ -41,21 +42,32 @@ void TimeBlock4FixedDur::addTimeBlocks(const boost::shared_ptr<TimeBlock4FixedDu
   }
 }
 
-Json::Value TimeBlock4FixedDur::dump(std::unordered_set<utility::TimeSlot::Tag> tags, bool all) const {
-  Json::Value out(Json::objectValue);
-  out["dur"] = libkestrel::time2str(dur_);
-  Json::Value occupied(Json::arrayValue);
+Json::Value TimeBlock4FixedDur::dump(const std::unordered_set<utility::TimeSlot::Tag>& tags, bool all) const {
+  JsonValueBuilder out;
+  out.beginObject();
+  out.key("dur");
+  out.text(libkestrel::time2str(dur_));
+  out.key("occupyTime");
+  writeOccupied(out, tags, all);
+  out.endObject();
+  return out.take();
+}
+
+void TimeBlock4FixedDur::writeOccupied(JsonSink& out, const std::unordered_set<utility::TimeSlot::Tag>& tags,
+                                       bool all) const {
   Block::TimeSlotsType merged(block_.time_slots_);
   Block::merge(merged);
+  out.beginArray();
   for (const auto& slot : merged) {
     if (!all && !slot.isValid(tags)) continue;
-    Json::Value entry(Json::objectValue);
-    entry["timeBegin"] = libkestrel::time2str(slot.begin_time_);
-    entry["timeEnd"] = libkestrel::time2str(slot.end_time_);
-    occupied.append(entry);
+    out.beginObject();
+    out.key("timeBegin");
+    out.time(slot.begin_time_);
+    out.key("timeEnd");
+    out.time(slot.end_time_);
+    out.endObject();
   }
-  out["occupyTime"] = occupied;
-  return out;
+  out.endArray();
 }
 
 void TimeBlock4FixedDur::dumpAsRaw(std::ostream& out, const libkestrel::StringIndent& indent) const {

@@ -1,8 +1,9 @@
 #include "kernel/obj/WorkSchedule.h"
 
-#include <map>
+#include <algorithm>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include <boost/assert.hpp>
 
@@ -18,6 +19,7 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/SetupSchedule.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/utility/JsonValueBuilder.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "libkestrel/utility/StringIndent.h"
 #include "objweave/Binder.h"
@@ -30,6 +32,84 @@ const char* typeWord(ScheduleTypeEnum::Type type) { return ScheduleTypeEnum::enu
 
 bool isInteger(const Json::Value& value) {
   return value.type() == Json::intValue || value.type() == Json::uintValue;
+}
+
+// A resource of a piece as its record names it: the id and the
+// operation-on-resource record the owning placement chose for it (none
+// when it chose none).
+struct WorkPieceResource {
+  const std::string* id;
+  const CandidateResourceImpl* chosen;
+};
+
+// The resources that are not dummies, by id in byte order without repeats.
+// A fixed piece may sit on a resource the operation has no candidate for,
+// and a piece not (or no longer) owned by a placement has no candidates to
+// name: such resources are named without a record rather than failing the
+// whole result. Of several candidates with records for one id the last wins.
+std::vector<WorkPieceResource> workPieceResources(const WorkSchedule& piece, const std::set<Resource*>& resources) {
+  std::vector<WorkPieceResource> held;
+  for (const Resource* resource : resources) {
+    if (!resource->isDummy()) held.push_back({&resource->resourceId, nullptr});
+  }
+  if (held.empty()) return held;
+  const auto byId = [](const WorkPieceResource& a, const WorkPieceResource& b) { return *a.id < *b.id; };
+  std::sort(held.begin(), held.end(), byId);
+  held.erase(std::unique(held.begin(), held.end(),
+                         [](const WorkPieceResource& a, const WorkPieceResource& b) { return *a.id == *b.id; }),
+             held.end());
+
+  const boost::shared_ptr<OperationSchedule> owner = piece.getOperationSchedule();
+  const boost::shared_ptr<CandidateResources> combination = owner ? owner->getCandidateResources() : nullptr;
+  if (!combination) return held;
+  for (const boost::shared_ptr<CandidateResource>& candidate : combination->getAllResources()) {
+    if (!candidate) continue;
+    BOOST_ASSERT(candidate->resource());
+    if (candidate->resource()->isDummy()) continue;
+    const boost::shared_ptr<CandidateResourceImpl>& record = candidate->getImpl();
+    if (!record || !record->operationOnResourceId) continue;
+    const WorkPieceResource probe{&record->resourceId, nullptr};
+    const auto found = std::lower_bound(held.begin(), held.end(), probe, byId);
+    if (found != held.end() && *found->id == record->resourceId) found->chosen = record.get();
+  }
+  return held;
+}
+
+bool workPieceAnyChosen(const std::vector<WorkPieceResource>& held) {
+  return std::any_of(held.begin(), held.end(), [](const WorkPieceResource& one) { return one.chosen != nullptr; });
+}
+
+void writeWorkPieceIds(JsonSink& out, const std::vector<WorkPieceResource>& held) {
+  out.beginArray();
+  for (const WorkPieceResource& one : held) out.text(*one.id);
+  out.endArray();
+}
+
+void writeWorkPieceChosenIds(JsonSink& out, const std::vector<WorkPieceResource>& held) {
+  out.beginArray();
+  for (const WorkPieceResource& one : held) {
+    if (one.chosen) out.text(*one.chosen->operationOnResourceId);
+  }
+  out.endArray();
+}
+
+void writeWorkPieceAssigned(JsonSink& out, const std::vector<WorkPieceResource>& held) {
+  out.beginArray();
+  for (const WorkPieceResource& one : held) {
+    out.beginObject();
+    if (one.chosen) {
+      out.key("candidateResourceId");
+      out.text(*one.chosen->operationOnResourceId);
+      if (one.chosen->connId) {
+        out.key("connId");
+        out.text(*one.chosen->connId);
+      }
+    }
+    out.key("resourceId");
+    out.text(*one.id);
+    out.endObject();
+  }
+  out.endArray();
 }
 
 }  // namespace
@@ -96,63 +176,75 @@ void WorkSchedule::resetExtra(const Json::Value& other) {
 }
 
 Json::Value WorkSchedule::dump() const {
-  Json::Value out = time_block_->dump(operation_->getBreakLimitTags(), false);
-  dumpResource(assigned_resources_, out);
-  out["type"] = typeWord(type());
-  if (extra_.isNull()) return out;
-  out["extra"] = extra_;
-  if (extra_.isObject() && extra_.get("effective", Json::Value()) == Json::Value("CIP")) {
-    const Json::Value cip = extra_.get("cipInfo", Json::Value());
-    if (cip.isObject() && cip.isMember("changeTypes") && cip["changeTypes"].isArray() &&
-        !cip["changeTypes"].empty()) {
-      out["changeTypes"].append(cip["changeTypes"][0]);
+  JsonValueBuilder out;
+  writeRecord(out);
+  return out.take();
+}
+
+// Members in ascending byte order of their names, as the text form needs.
+void WorkSchedule::writeRecord(JsonSink& out) const {
+  const std::vector<WorkPieceResource> held = workPieceResources(*this, assigned_resources_);
+  // A CIP piece names the first change type of its cleaning; any other
+  // piece passes on the change types its extra holds.
+  const Json::Value* firstOf = nullptr;
+  const Json::Value* whole = nullptr;
+  if (extra_.isObject()) {
+    static const Json::Value kCip("CIP");
+    if (extra_.get("effective", Json::Value()) == kCip) {
+      const Json::Value& cip = extra_["cipInfo"];
+      if (cip.isObject() && cip["changeTypes"].isArray() && !cip["changeTypes"].empty()) firstOf = &cip["changeTypes"];
+    } else if (extra_.isMember("changeTypes")) {
+      whole = &extra_["changeTypes"];
     }
-  } else if (extra_.isObject() && extra_.isMember("changeTypes")) {
-    out["changeTypes"] = extra_["changeTypes"];
   }
-  return out;
+
+  out.beginObject();
+  if (!held.empty()) {
+    out.key("assignedResources");
+    writeWorkPieceAssigned(out, held);
+  }
+  if (firstOf) {
+    out.key("changeTypes");
+    out.beginArray();
+    out.value((*firstOf)[0]);
+    out.endArray();
+  } else if (whole) {
+    out.key("changeTypes");
+    out.value(*whole);
+  }
+  out.key("dur");
+  out.text(libkestrel::time2str(time_block_->getDur()));
+  if (!extra_.isNull()) {
+    out.key("extra");
+    out.value(extra_);
+  }
+  out.key("occupyTime");
+  time_block_->writeOccupied(out, operation_->getBreakLimitTags(), false);
+  if (workPieceAnyChosen(held)) {
+    out.key("operationOnResourceIds");
+    writeWorkPieceChosenIds(out, held);
+  }
+  if (!held.empty()) {
+    out.key("resourceIds");
+    writeWorkPieceIds(out, held);
+  }
+  out.key("type");
+  out.text(typeWord(type()));
+  out.endObject();
 }
 
 void WorkSchedule::dumpResource(const std::set<Resource*>& resources, Json::Value& out) const {
-  std::set<std::string> ids;
-  for (const Resource* resource : resources) {
-    if (!resource->isDummy()) ids.insert(resource->resourceId);
+  const std::vector<WorkPieceResource> held = workPieceResources(*this, resources);
+  if (held.empty()) return;
+  JsonValueBuilder part;
+  writeWorkPieceIds(part, held);
+  out["resourceIds"] = part.take();
+  if (workPieceAnyChosen(held)) {
+    writeWorkPieceChosenIds(part, held);
+    out["operationOnResourceIds"] = part.take();
   }
-  if (ids.empty()) return;
-  for (const std::string& id : ids) out["resourceIds"].append(id);
-
-  // A piece not (or no longer) owned by a placement has no candidates to
-  // name; its resources are all that can be written.
-  const boost::shared_ptr<OperationSchedule> owner = getOperationSchedule();
-  const boost::shared_ptr<CandidateResources> combination = owner ? owner->getCandidateResources() : nullptr;
-  std::map<std::string, boost::shared_ptr<CandidateResource>> filed;
-  if (combination) {
-    for (const boost::shared_ptr<CandidateResource>& candidate : combination->getAllResources()) {
-      if (!candidate) continue;
-      BOOST_ASSERT(candidate->resource());
-      if (candidate->resource()->isDummy()) continue;
-      const boost::shared_ptr<CandidateResourceImpl>& record = candidate->getImpl();
-      if (record && record->operationOnResourceId) filed[record->resourceId] = candidate;
-    }
-  }
-
-  Json::Value entries(Json::arrayValue);
-  for (const std::string& id : ids) {
-    Json::Value entry;
-    entry["resourceId"] = id;
-    const auto found = filed.find(id);
-    // A fixed piece may sit on a resource the operation has no candidate
-    // for; the record still names the resource rather than failing the
-    // whole result.
-    if (found != filed.end()) {
-      const CandidateResourceImpl& record = *found->second->getImpl();
-      out["operationOnResourceIds"].append(*record.operationOnResourceId);
-      entry["candidateResourceId"] = *record.operationOnResourceId;
-      if (record.connId) entry["connId"] = *record.connId;
-    }
-    entries.append(entry);
-  }
-  out["assignedResources"] = entries;
+  writeWorkPieceAssigned(part, held);
+  out["assignedResources"] = part.take();
 }
 
 std::string WorkSchedule::dumpAsRaw() const {

@@ -1,6 +1,10 @@
 #include "kernel/utility/CompactJsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -15,9 +19,39 @@ constexpr std::size_t kCompactJsonSpill = 64 * 1024;
 
 bool compactJsonNeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+// Whether any of the eight bytes needs escaping: one below 0x20, a quote or
+// a backslash. The word tests tell whether such a byte exists, not where.
+bool compactJsonWordNeedsEscape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const std::uint64_t quotes = word ^ (kOnes * '"');
+  const std::uint64_t backslashes = word ^ (kOnes * '\\');
+  const std::uint64_t below = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t zeroQuote = (quotes - kOnes) & ~quotes;
+  const std::uint64_t zeroBackslash = (backslashes - kOnes) & ~backslashes;
+  return ((below | zeroQuote | zeroBackslash) & kHighs) != 0;
+}
+
 }  // namespace
 
-CompactJsonWriter::CompactJsonWriter(std::ostream& out) : out_(out) { buffer_.reserve(kCompactJsonSpill + 4096); }
+CompactJsonWriter::CompactJsonWriter(std::ostream& out) : out_(out) { buffer_.resize(kCompactJsonSpill + 4096); }
+
+void CompactJsonWriter::grow(std::size_t count) {
+  buffer_.resize(std::max(buffer_.size() * 2, size_ + count));
+}
+
+template <class Integer>
+void CompactJsonWriter::putInteger(Integer number) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  put(digits, end.ptr);
+}
+
+void CompactJsonWriter::putPendingAfter() {
+  if (pendingAfter_.empty()) return;
+  put(pendingAfter_);
+  pendingAfter_.clear();
+}
 
 void CompactJsonWriter::beforeElement() {
   if (afterKey_) {
@@ -25,91 +59,166 @@ void CompactJsonWriter::beforeElement() {
     return;
   }
   if (filled_.empty()) return;
-  if (filled_.back()) buffer_ += ',';
+  if (filled_.back()) {
+    put(',');
+    putPendingAfter();
+  }
   filled_.back() = true;
 }
 
 void CompactJsonWriter::beginObject() {
   beforeElement();
-  buffer_ += '{';
+  put('{');
   filled_.push_back(false);
 }
 
-void CompactJsonWriter::key(const std::string& name) {
-  if (filled_.back()) buffer_ += ',';
+void CompactJsonWriter::key(std::string_view name) {
+  if (filled_.back()) {
+    put(',');
+    putPendingAfter();
+  }
   filled_.back() = true;
+  keyStart_ = size_;
   writeQuoted(name.data(), name.data() + name.size());
-  buffer_ += ':';
+  put(':');
   afterKey_ = true;
 }
 
-void CompactJsonWriter::endObject() {
-  filled_.pop_back();
-  buffer_ += '}';
-  spill();
-}
+void CompactJsonWriter::endObject() { closeContainer('}'); }
 
 void CompactJsonWriter::beginArray() {
   beforeElement();
-  buffer_ += '[';
+  put('[');
   filled_.push_back(false);
 }
 
-void CompactJsonWriter::endArray() {
+void CompactJsonWriter::endArray() { closeContainer(']'); }
+
+void CompactJsonWriter::closeContainer(char bracket) {
   filled_.pop_back();
-  buffer_ += ']';
+  putPendingAfter();
+  put(bracket);
   spill();
 }
 
 void CompactJsonWriter::value(const Json::Value& value) {
+  const bool member = afterKey_;
   beforeElement();
-  writeCommentBefore(value);
+  if (value.hasComment(Json::commentBefore)) {
+    const std::string comment = value.getComment(Json::commentBefore);
+    if (member) {
+      const std::size_t behind = size_ - keyStart_;
+      room(comment.size());
+      char* name = &buffer_[keyStart_];
+      std::memmove(name + comment.size(), name, behind);
+      std::memcpy(name, comment.data(), comment.size());
+    } else {
+      put(comment);
+    }
+  }
   writeValue(value);
-  writeCommentAfter(value);
+  if (filled_.empty()) {
+    writeCommentAfter(value);
+  } else {
+    writeCommentAfter(value, pendingAfter_);
+  }
+  spill();
+}
+
+void CompactJsonWriter::text(std::string_view text) {
+  beforeElement();
+  writeQuoted(text.data(), text.data() + text.size());
+  spill();
+}
+
+void CompactJsonWriter::real(double number) {
+  beforeElement();
+  writeReal(number);
+  spill();
+}
+
+void CompactJsonWriter::unsignedInteger(std::uint64_t number) {
+  beforeElement();
+  putInteger(number);
+  spill();
+}
+
+void CompactJsonWriter::integer(std::int64_t number) {
+  beforeElement();
+  putInteger(number);
+  spill();
+}
+
+void CompactJsonWriter::boolean(bool flag) {
+  beforeElement();
+  put(flag ? "true" : "false");
+  spill();
+}
+
+void CompactJsonWriter::null() {
+  beforeElement();
+  put("null");
   spill();
 }
 
 void CompactJsonWriter::flush() {
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  buffer_.clear();
+  out_.write(buffer_.data(), static_cast<std::streamsize>(size_));
+  size_ = 0;
 }
 
 void CompactJsonWriter::spill() {
-  if (buffer_.size() >= kCompactJsonSpill) flush();
+  if (size_ >= kCompactJsonSpill) flush();
 }
 
 // Comments that parsed input carried: before a member they stand in front
 // of its name, after an element behind the comma that follows it.
 void CompactJsonWriter::writeCommentBefore(const Json::Value& value) {
-  if (value.hasComment(Json::commentBefore)) buffer_ += value.getComment(Json::commentBefore);
+  if (value.hasComment(Json::commentBefore)) put(value.getComment(Json::commentBefore));
+}
+
+void CompactJsonWriter::writeCommentAfter(const Json::Value& value, std::string& to) {
+  if (value.hasComment(Json::commentAfterOnSameLine)) {
+    to += ' ';
+    to += value.getComment(Json::commentAfterOnSameLine);
+  }
+  if (value.hasComment(Json::commentAfter)) to += value.getComment(Json::commentAfter);
 }
 
 void CompactJsonWriter::writeCommentAfter(const Json::Value& value) {
-  if (value.hasComment(Json::commentAfterOnSameLine)) {
-    buffer_ += ' ';
-    buffer_ += value.getComment(Json::commentAfterOnSameLine);
+  if (!value.hasComment(Json::commentAfterOnSameLine) && !value.hasComment(Json::commentAfter)) return;
+  std::string text;
+  writeCommentAfter(value, text);
+  put(text);
+}
+
+void CompactJsonWriter::writeReal(double number) {
+  // Whole numbers (most quantities) are written here: printf's two
+  // decimals give them as digits and ".00", which jsoncpp trims to ".0".
+  // Anything else (fractions, huge values, NaN, infinities) goes the
+  // general way.
+  if (std::fabs(number) < 1e15 && std::trunc(number) == number) {
+    const long long whole = static_cast<long long>(number);
+    if (whole == 0 && std::signbit(number)) put('-');
+    putInteger(whole);
+    put(".0");
+    return;
   }
-  if (value.hasComment(Json::commentAfter)) buffer_ += value.getComment(Json::commentAfter);
+  put(Json::valueToString(number, 2U, Json::PrecisionType::decimalPlaces));
 }
 
 void CompactJsonWriter::writeValue(const Json::Value& value) {
-  char digits[24];
   switch (value.type()) {
     case Json::nullValue:
-      buffer_ += "null";
+      put("null");
       return;
-    case Json::intValue: {
-      const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.asLargestInt());
-      buffer_.append(digits, end.ptr);
+    case Json::intValue:
+      putInteger(value.asLargestInt());
       return;
-    }
-    case Json::uintValue: {
-      const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.asLargestUInt());
-      buffer_.append(digits, end.ptr);
+    case Json::uintValue:
+      putInteger(value.asLargestUInt());
       return;
-    }
     case Json::realValue:
-      buffer_ += Json::valueToString(value.asDouble(), 2U, Json::PrecisionType::decimalPlaces);
+      writeReal(value.asDouble());
       return;
     case Json::stringValue: {
       const char* begin = nullptr;
@@ -119,31 +228,31 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
       return;
     }
     case Json::booleanValue:
-      buffer_ += value.asBool() ? "true" : "false";
+      put(value.asBool() ? "true" : "false");
       return;
     case Json::arrayValue: {
       const Json::ArrayIndex size = value.size();
       if (size == 0) {
-        buffer_ += "[]";
+        put("[]");
         return;
       }
-      buffer_ += '[';
+      put('[');
       for (Json::ArrayIndex i = 0; i < size; ++i) {
         const Json::Value& element = value[i];
         writeCommentBefore(element);
         writeValue(element);
-        if (i + 1 < size) buffer_ += ',';
+        if (i + 1 < size) put(',');
         writeCommentAfter(element);
       }
-      buffer_ += ']';
+      put(']');
       return;
     }
     case Json::objectValue: {
       if (value.empty()) {
-        buffer_ += "{}";
+        put("{}");
         return;
       }
-      buffer_ += '{';
+      put('{');
       Json::ArrayIndex left = value.size();
       for (Json::Value::const_iterator member = value.begin();; ++member) {
         const Json::Value& element = *member;
@@ -151,16 +260,16 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
         const char* nameEnd = nullptr;
         const char* name = member.memberName(&nameEnd);
         writeQuoted(name, nameEnd);
-        buffer_ += ':';
+        put(':');
         writeValue(element);
         if (--left == 0) {
           writeCommentAfter(element);
           break;
         }
-        buffer_ += ',';
+        put(',');
         writeCommentAfter(element);
       }
-      buffer_ += '}';
+      put('}');
       return;
     }
   }
@@ -168,43 +277,58 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
 
 void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
   static const char kHex[] = "0123456789abcdef";
-  buffer_ += '"';
+  const char* first = begin;
+  for (std::uint64_t word; end - first >= 8; first += 8) {
+    std::memcpy(&word, first, sizeof word);
+    if (compactJsonWordNeedsEscape(word)) break;
+  }
+  while (first != end && !compactJsonNeedsEscape(static_cast<unsigned char>(*first))) ++first;
+  if (first == end) {
+    // Names, ids and times: nothing to escape, one copy.
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    char* out = room(size + 2);
+    out[0] = '"';
+    if (size != 0) std::memcpy(out + 1, begin, size);
+    out[size + 1] = '"';
+    return;
+  }
+  put('"');
   const char* plain = begin;
-  for (const char* c = begin; c != end; ++c) {
+  for (const char* c = first; c != end; ++c) {
     const unsigned char byte = static_cast<unsigned char>(*c);
     if (!compactJsonNeedsEscape(byte)) continue;
-    buffer_.append(plain, c);
+    put(plain, c);
     plain = c + 1;
     switch (byte) {
       case '"':
-        buffer_ += "\\\"";
+        put("\\\"");
         break;
       case '\\':
-        buffer_ += "\\\\";
+        put("\\\\");
         break;
       case '\b':
-        buffer_ += "\\b";
+        put("\\b");
         break;
       case '\f':
-        buffer_ += "\\f";
+        put("\\f");
         break;
       case '\n':
-        buffer_ += "\\n";
+        put("\\n");
         break;
       case '\r':
-        buffer_ += "\\r";
+        put("\\r");
         break;
       case '\t':
-        buffer_ += "\\t";
+        put("\\t");
         break;
       default:
-        buffer_ += "\\u00";
-        buffer_ += kHex[byte >> 4];
-        buffer_ += kHex[byte & 0xF];
+        put("\\u00");
+        put(kHex[byte >> 4]);
+        put(kHex[byte & 0xF]);
     }
   }
-  buffer_.append(plain, end);
-  buffer_ += '"';
+  put(plain, end);
+  put('"');
 }
 
 }  // namespace aps

@@ -12,10 +12,17 @@ namespace bg = boost::gregorian;
 
 namespace {
 
-// Appends `value` as printf's "%0<width>d" writes it (the sign counts
-// towards the width). Result files hold one such number for every field of
-// every time, and a general formatter costs several times the text it makes.
-void appendPrintfNumber(std::string& text, int value, int width = 2) {
+// Longest texts the writers below make: a clock or duration of three int
+// fields, and a date.
+constexpr int kClockTextSize = 40;
+constexpr int kDateTextSize = 16;
+
+// Writes `value` at `out` as printf's "%0<width>d" writes it (the sign
+// counts towards the width; widths here are 1 and 2, so at most eleven
+// bytes) and returns the end. Result files hold one such number for every
+// field of every time, and a general formatter costs several times the
+// text it makes.
+char* putPrintfNumber(char* out, int value, int width = 2) {
   char digits[12];
   int count = 0;
   std::int64_t rest = value;
@@ -25,29 +32,48 @@ void appendPrintfNumber(std::string& text, int value, int width = 2) {
     digits[count++] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
-  if (negative) text += '-';
-  for (int pad = width - count - (negative ? 1 : 0); pad > 0; --pad) text += '0';
-  while (count > 0) text += digits[--count];
+  if (negative) *out++ = '-';
+  for (int pad = width - count - (negative ? 1 : 0); pad > 0; --pad) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
 }
 
 // "HH:MM[:SS]" with each field as "%02d".
-std::string clockFields(int hours, int minutes, const int* seconds) {
-  std::string text;
-  text.reserve(9);
-  appendPrintfNumber(text, hours);
-  text += ':';
-  appendPrintfNumber(text, minutes);
+char* putClockFields(char* out, int hours, int minutes, const int* seconds) {
+  out = putPrintfNumber(out, hours);
+  *out++ = ':';
+  out = putPrintfNumber(out, minutes);
   if (seconds) {
-    text += ':';
-    appendPrintfNumber(text, *seconds);
+    *out++ = ':';
+    out = putPrintfNumber(out, *seconds);
   }
-  return text;
+  return out;
+}
+
+std::string clockFields(int hours, int minutes, const int* seconds) {
+  char text[kClockTextSize];
+  return std::string(text, putClockFields(text, hours, minutes, seconds));
+}
+
+char* putDurationFields(char* out, const bpt::time_duration& d) {
+  const int seconds = static_cast<int>(d.seconds());
+  return putClockFields(out, static_cast<int>(d.hours()), static_cast<int>(d.minutes()), &seconds);
+}
+
+// year_month_day() checks year, month and day against boost's ranges and
+// throws bad_year for special dates.
+char* putDateFields(char* out, const bg::date& d) {
+  const bg::date::ymd_type ymd = d.year_month_day();
+  out = putPrintfNumber(out, static_cast<int>(ymd.year), 1);
+  *out++ = '-';
+  out = putPrintfNumber(out, static_cast<int>(ymd.month));
+  *out++ = '-';
+  return putPrintfNumber(out, static_cast<int>(ymd.day));
 }
 
 std::string fieldWithUnit(int value, const char* unit) {
-  std::string text;
-  appendPrintfNumber(text, value);
-  return text + unit;
+  char text[kClockTextSize];
+  return std::string(text, putPrintfNumber(text, value)) + unit;
 }
 
 // The date of a special time point is itself special and fails the year
@@ -60,8 +86,8 @@ void split(const bpt::ptime& t, bg::date& day, bpt::time_duration& timeOfDay) {
 }  // namespace
 
 std::string time2str(const bpt::time_duration& d) {
-  const int seconds = static_cast<int>(d.seconds());
-  return clockFields(static_cast<int>(d.hours()), static_cast<int>(d.minutes()), &seconds);
+  char text[kClockTextSize];
+  return std::string(text, putDurationFields(text, d));
 }
 
 std::string time2strInner(const bpt::time_duration& d) {
@@ -88,26 +114,24 @@ std::string time2strNew(const bpt::time_duration& d) {
 }
 
 std::string time2str(const bg::date& d) {
-  // year_month_day() checks year, month and day against boost's ranges and
-  // throws bad_year for special dates.
-  const bg::date::ymd_type ymd = d.year_month_day();
-  std::string text;
-  text.reserve(10);
-  appendPrintfNumber(text, static_cast<int>(ymd.year), 1);
-  text += '-';
-  appendPrintfNumber(text, static_cast<int>(ymd.month));
-  text += '-';
-  appendPrintfNumber(text, static_cast<int>(ymd.day));
-  return text;
+  char text[kDateTextSize];
+  return std::string(text, putDateFields(text, d));
 }
 
 std::string time2strIgnoreSecond(const bg::date& d) { return time2str(d); }
 
-std::string time2str(const bpt::ptime& t) {
+char* time2chars(char* out, const bpt::ptime& t) {
   bg::date day;
   bpt::time_duration timeOfDay;
   split(t, day, timeOfDay);
-  return time2str(day) + " " + time2str(timeOfDay);
+  out = putDateFields(out, day);
+  *out++ = ' ';
+  return putDurationFields(out, timeOfDay);
+}
+
+std::string time2str(const bpt::ptime& t) {
+  char text[kTimeTextSize];
+  return std::string(text, time2chars(text, t));
 }
 
 std::string time2strIgnoreSecond(const bpt::ptime& t) {

@@ -61,6 +61,15 @@ class OperationGroupV2 : public aps::OperationWrapper, public CombinedOperation 
                                           bool transportOnly) const override;
   TimePair getPrevLatest(const aps::Operation* prev, aps::CandidateResources* candidates) const override;
   Json::Value dump(bool withSchedules, const aps::Operation* parent) const override;
+  // Written as `dump` says: a group's record is its own, not a run-time
+  // operation's.
+  void writeOwnRecord(aps::JsonSink& out, bool withSchedules, const aps::Operation* parent,
+                      const RecordOverrides& overrides) const override {
+    aps::Operation::writeOwnRecord(out, withSchedules, parent, overrides);
+  }
+  void writeRecords(aps::JsonSink& out, bool withSchedules, const aps::Operation* parent) const override {
+    aps::Operation::writeRecords(out, withSchedules, parent);
+  }
 
   std::vector<boost::shared_ptr<aps::Operation>> getGroupMembers() const override;
   std::vector<GroupMember> getGroupMembersWithCandidates() const override;

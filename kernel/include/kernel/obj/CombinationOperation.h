@@ -45,6 +45,9 @@ class CombinationOperation : public aps::OperationWrapper {
   // quantity.
   Json::Value dumpCombination(const std::string& text, const boost::shared_ptr<aps::Operation>& op,
                               const boost::shared_ptr<aps::Operation>& parent) const;
+  // The same record written into `out` as one object.
+  void writeCombination(aps::JsonSink& out, const std::string& text, const boost::shared_ptr<aps::Operation>& op,
+                        const boost::shared_ptr<aps::Operation>& parent) const;
 
   // Ids of the operations made together, bound from "operations".
   std::set<std::string> operationIds;

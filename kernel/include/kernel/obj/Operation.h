@@ -34,6 +34,7 @@ namespace aps {
 
 class CandidateResources;
 class CustomerOrder;
+class JsonSink;
 class OperationAssignStrategy;
 class OperationSchedule;
 class Resource;
@@ -182,6 +183,22 @@ class Operation : public IOperation, public boost::enable_shared_from_this<Opera
   // The members as getGroupMembers lists them, each with its candidates. A
   // group that does not override this lists its members without candidates.
   virtual std::vector<GroupMember> getGroupMembersWithCandidates() const;
+
+  // What a caller sets over an operation's own values in its result
+  // record: a child's parent, a combination piece's index and share.
+  struct RecordOverrides {
+    const std::string* parentId = nullptr;
+    const unsigned long* index = nullptr;
+    const double* quantity = nullptr;
+  };
+  // The operation's own result record, as the first record of `dump` has
+  // it with `overrides` set over it, written into `out` as one object. The
+  // result file is written through this and `writeRecords`; an operation
+  // that only overrides `dump` is written as its `dump` says.
+  virtual void writeOwnRecord(JsonSink& out, bool withSchedules, const Operation* caller,
+                              const RecordOverrides& overrides) const;
+  // Every record `dump` gives, each written into `out` (an open array).
+  virtual void writeRecords(JsonSink& out, bool withSchedules, const Operation* caller) const;
 
   // The failure reason of one candidate combination: the code with the
   // resource codes of the main candidate (when given) and of each tool.

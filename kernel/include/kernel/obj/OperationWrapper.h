@@ -147,8 +147,14 @@ class OperationWrapper : public Operation {
                        const boost::posix_time::ptime& latestEnd) override;
   void updateEarliestStart(const boost::posix_time::ptime& time) override;
   void updateLatestEnd(const boost::posix_time::ptime& time) override;
+  // Built through `writeRecords`, so the tree and the streamed text have
+  // the same content.
   Json::Value dump(bool withSchedules, const Operation* caller) const override;
   void dumpAsRaw(std::ostream& out, const libkestrel::StringIndent& indent) const override;
+  void writeOwnRecord(JsonSink& out, bool withSchedules, const Operation* caller,
+                      const RecordOverrides& overrides) const override;
+  // The own record, then a root's children, each with "parentId".
+  void writeRecords(JsonSink& out, bool withSchedules, const Operation* caller) const override;
 
   bool hasTag(const std::string& tag) const override { return tags_.count(tag) != 0; }
   void addTag(const std::string& tag) override { tags_.insert(tag); }

@@ -20,6 +20,8 @@ struct StringIndent;
 
 namespace aps {
 
+class JsonSink;
+
 // The time of one schedule: the duration it is meant to take and the
 // calendar slots it actually occupies. The two are deliberately independent:
 // a placement engine sizes the duration first and finds slots for it later,
@@ -48,7 +50,9 @@ class TimeBlock4FixedDur {
 
   // {"dur", "occupyTime": [{"timeBegin", "timeEnd"}]} over the merged slots;
   // unless `all`, slots not usable for `tags` are left out.
-  Json::Value dump(std::unordered_set<utility::TimeSlot::Tag> tags, bool all) const;
+  Json::Value dump(const std::unordered_set<utility::TimeSlot::Tag>& tags, bool all) const;
+  // The "occupyTime" list of `dump` alone.
+  void writeOccupied(JsonSink& out, const std::unordered_set<utility::TimeSlot::Tag>& tags, bool all) const;
   void dumpAsRaw(std::ostream& out, const libkestrel::StringIndent& indent) const;
   std::string dumpAsRaw() const;
 

@@ -9,6 +9,8 @@
 
 namespace aps {
 
+class JsonSink;
+
 // One piece of a placement that occupies resources for a stretch of working
 // time (setup, processing, cleanup, buffer). Besides the schedule's time it
 // keeps a free-form extra object in which switch-over and post-processing
@@ -35,7 +37,10 @@ class WorkSchedule : public Schedule {
   ScheduleTypeEnum::Type type() const override { return ScheduleTypeEnum::workSchedule; }
   boost::shared_ptr<Schedule> clone() const override;
   // The piece's result record; needs the time block and the operation.
+  // Built through `writeRecord`.
   Json::Value dump() const override;
+  // The same record written into `out` as one object.
+  void writeRecord(JsonSink& out) const;
   std::string dumpAsRaw() const override;
   void dumpAsRaw(std::ostream& out, const libkestrel::StringIndent& indent) const override;
 

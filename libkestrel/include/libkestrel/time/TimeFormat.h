@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <boost/date_time/gregorian/greg_date.hpp>
@@ -20,6 +21,11 @@ std::string time2str(const boost::gregorian::date& d);  // "2021-03-04"
 std::string time2strIgnoreSecond(const boost::gregorian::date& d);
 
 std::string time2str(const boost::posix_time::ptime& t);              // "2021-03-04 08:30:00"
+// The text of time2str(t) written at `out`, which has room for
+// kTimeTextSize bytes; returns its end. For writers that copy the text on
+// at once and need no string of their own.
+constexpr std::size_t kTimeTextSize = 24;
+char* time2chars(char* out, const boost::posix_time::ptime& t);
 std::string time2strIgnoreSecond(const boost::posix_time::ptime& t);  // "2021-03-04 08:30"
 std::string time2strNew(const boost::posix_time::ptime& t);
 
