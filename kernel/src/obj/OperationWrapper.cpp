@@ -299,8 +299,9 @@ int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resour
     BOOST_ASSERT(schedule->getCandidateResources());
     for (const Candidate& used : schedule->getCandidateResources()->getAllResources()) {
       BOOST_ASSERT(used && used->resource());
-      const auto size = rule->unitBatchSizeWithResource.find(used->resource()->resourceId);
-      if (size != rule->unitBatchSizeWithResource.end()) return size->second;
+      const std::map<std::string, int>& sizes = rule->getUnitBatchSizeWithResource();
+      const auto size = sizes.find(used->resource()->resourceId);
+      if (size != sizes.end()) return size->second;
     }
   }
   return rule->unitBatchSize;
