@@ -82,22 +82,16 @@ void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, b
 }
 
 const std::map<std::string, int>& CandidateResourceImpl::DurationCalInfo::getUnitBatchSizeWithResource() const {
-  static const std::map<std::string, int> none;
-  return unitBatchSizeWithResource_ ? *unitBatchSizeWithResource_ : none;
+  return unitBatchSizeWithResource_.valueOrEmpty();
 }
 
 void CandidateResourceImpl::DurationCalInfo::setUnitBatchSizeWithResource(std::map<std::string, int> sizes) {
-  unitBatchSizeWithResource_.reset(sizes.empty() ? nullptr : new std::map<std::string, int>(std::move(sizes)));
+  unitBatchSizeWithResource_.assignOrClear(std::move(sizes));
 }
 
-const std::set<std::string>& CandidateResourceImpl::getTags() const {
-  static const std::set<std::string> none;
-  return tags_ ? *tags_ : none;
-}
+const std::set<std::string>& CandidateResourceImpl::getTags() const { return tags_.valueOrEmpty(); }
 
-void CandidateResourceImpl::setTags(std::set<std::string> tags) {
-  tags_.reset(tags.empty() ? nullptr : new std::set<std::string>(std::move(tags)));
-}
+void CandidateResourceImpl::setTags(std::set<std::string> tags) { tags_.assignOrClear(std::move(tags)); }
 
 namespace {
 

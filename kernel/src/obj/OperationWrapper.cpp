@@ -183,9 +183,12 @@ void OperationWrapper::refresh() {
   CandidateLists& lists = ownCandidates();
   lists.main.clear();
   lists.tool.clear();
-  lists.firstOnResource.clear();
+  lists.firstOnResource.reset();
   if (lists.all.size() > kScannedCandidates) {
-    for (std::size_t i = 0; i < lists.all.size(); ++i) lists.firstOnResource.emplace(recordOf(*lists.all[i]).resourceId, i);
+    lists.firstOnResource.reset(new std::unordered_map<std::string, std::size_t>());
+    for (std::size_t i = 0; i < lists.all.size(); ++i) {
+      lists.firstOnResource->emplace(recordOf(*lists.all[i]).resourceId, i);
+    }
   }
   for (const Candidate& candidate : lists.all) {
     BOOST_ASSERT(candidate);
@@ -270,8 +273,9 @@ int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resour
   const std::vector<Candidate>& all = candidates_->all;
   std::vector<Candidate>::const_iterator candidate = all.end();
   if (candidates_->drawn && all.size() > kScannedCandidates) {
-    const auto at = candidates_->firstOnResource.find(resource->resourceId);
-    if (at != candidates_->firstOnResource.end()) candidate = all.begin() + static_cast<std::ptrdiff_t>(at->second);
+    const std::unordered_map<std::string, std::size_t>& first = candidates_->firstOnResource.valueOrEmpty();
+    const auto at = first.find(resource->resourceId);
+    if (at != first.end()) candidate = all.begin() + static_cast<std::ptrdiff_t>(at->second);
   } else {
     candidate = std::find_if(all.begin(), all.end(), [resource](const Candidate& c) {
       return recordOf(*c).resourceId == resource->resourceId;

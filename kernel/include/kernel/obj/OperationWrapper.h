@@ -338,7 +338,8 @@ class OperationWrapper : public Operation {
     // Where each resource's first candidate stands in `all`, drawn with the
     // lists for long lists only: batch sizes are asked per candidate, and a
     // scan each time would cost the square of the alternates.
-    std::unordered_map<std::string, std::size_t> firstOnResource;
+    // Null for short lists.
+    DeepCopyPtr<std::unordered_map<std::string, std::size_t>> firstOnResource;
   };
   // Never null.
   boost::shared_ptr<CandidateLists> candidates_;

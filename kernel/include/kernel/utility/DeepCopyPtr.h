@@ -27,6 +27,14 @@ class DeepCopyPtr {
   explicit operator bool() const { return static_cast<bool>(object_); }
   void reset(T* object = nullptr) { object_.reset(object); }
 
+  // For values with empty(): the object, or one empty T that every empty
+  // holder shares; and holding a value only when it is not empty.
+  const T& valueOrEmpty() const {
+    static const T empty{};
+    return object_ ? *object_ : empty;
+  }
+  void assignOrClear(T value) { object_.reset(value.empty() ? nullptr : new T(std::move(value))); }
+
  private:
   std::unique_ptr<T> object_;
 };
