@@ -142,12 +142,12 @@ TEST(CandidateRecord, DefaultsInCodeAndFromInput) {
     for (const Rule* d : {&r->processDuration, &r->setupDuration, &r->cleanupDuration}) {
       EXPECT_FALSE(d->fixedDur || d->taskDurationEffective);
       EXPECT_EQ(d->unitBatchSize, 1);
-      EXPECT_TRUE(d->unitBatchSizeWithResource.empty());
+      EXPECT_TRUE(d->getUnitBatchSizeWithResource().empty());
     }
     EXPECT_EQ(r->establishment, 0);
     EXPECT_FALSE(r->disable);
     EXPECT_TRUE(r->specs.empty());
-    EXPECT_TRUE(r->tags.empty());
+    EXPECT_TRUE(r->getTags().empty());
   }
   EXPECT_EQ(inCode.priority, 0);
   EXPECT_EQ(read->priority, -1);
@@ -170,7 +170,7 @@ TEST(CandidateRecord, EveryKey) {
   EXPECT_EQ(r->prepareDur->calDur(100), minutes(5));
   EXPECT_EQ(r->processDuration.calDur(3), minutes(10) + seconds(68));
   EXPECT_EQ(r->processDuration.unitBatchSize, 3);
-  EXPECT_EQ(r->processDuration.unitBatchSizeWithResource, (std::map<std::string, int>{{"R2", 5}, {"R3", 6}}));
+  EXPECT_EQ(r->processDuration.getUnitBatchSizeWithResource(), (std::map<std::string, int>{{"R2", 5}, {"R3", 6}}));
   EXPECT_EQ(r->setupDuration.calDur(1), minutes(20));
   EXPECT_EQ(r->cleanupDuration.calDur(1), minutes(30));
   EXPECT_DOUBLE_EQ(*r->maxMadeBatch, 12.5);
@@ -183,7 +183,7 @@ TEST(CandidateRecord, EveryKey) {
   EXPECT_EQ(*r->connId, "C1");
   EXPECT_EQ(*r->minTimeConstraint, hours(1));
   EXPECT_EQ(*r->resourceType, ResourceTypeEnum::toolResource);
-  EXPECT_EQ(r->tags, (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(r->getTags(), (std::set<std::string>{"a", "b"}));
 }
 
 // Writing a candidate writes the record it holds, not a fresh one.
@@ -319,7 +319,7 @@ TEST_F(CandidateOnPlan, AResetCleanupRuleIsACopySeenByEveryCandidateOfTheRecord)
   rule.taskDurationEffective->dur = minutes(10);
   rule.taskDurationEffective->quantity = 2;
   rule.unitBatchSize = 3;
-  rule.unitBatchSizeWithResource = {{"M1", 4}};
+  rule.setUnitBatchSizeWithResource({{"M1", 4}});
   onMachine.resetCleanupDurationCal(rule);
   // Changing the given rule afterwards reaches no candidate.
   *rule.fixedDur = hours(5);
@@ -327,7 +327,7 @@ TEST_F(CandidateOnPlan, AResetCleanupRuleIsACopySeenByEveryCandidateOfTheRecord)
   const CandidateResourceImpl::DurationCalInfo& seen = sharing.getImpl()->cleanupDuration;
   EXPECT_EQ(hours(1) + minutes(20), seen.calDur(4));
   EXPECT_EQ(3, seen.unitBatchSize);
-  EXPECT_EQ((std::map<std::string, int>{{"M1", 4}}), seen.unitBatchSizeWithResource);
+  EXPECT_EQ((std::map<std::string, int>{{"M1", 4}}), seen.getUnitBatchSizeWithResource());
 }
 
 TEST_F(CandidateOnPlan, CloneSharesTheRecordAndTakesTheOtherPlan) {

@@ -196,7 +196,7 @@ TEST(RunTimeOperation, UnitBatchSizeComesFromTheRuleOfThePieceKind) {
   main->getImpl()->processDuration.unitBatchSize = 3;
   main->getImpl()->setupDuration.unitBatchSize = 4;
   main->getImpl()->cleanupDuration.unitBatchSize = 5;
-  main->getImpl()->processDuration.unitBatchSizeWithResource = {{"T1", 7}};
+  main->getImpl()->processDuration.setUnitBatchSizeWithResource({{"T1", 7}});
   op->setCandidateResource({main, tool});
   const auto combination = aps::TBQ_SharedNew<aps::CandidateResources>(main, std::vector<Candidate>{tool});
   const auto withTool = aps::TBQ_SharedNew<aps::OperationSchedule>(op.get(), combination);

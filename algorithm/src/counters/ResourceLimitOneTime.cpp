@@ -37,7 +37,7 @@ bool ResourceLimitOneTime::tagged(const std::set<std::string>& tags) const {
 bool ResourceLimitOneTime::isWorkWithThis(const aps::Operation* operation) const {
   if (!operation) return false;
   for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getAllCandidateResources()) {
-    if (candidate && candidate->getImpl() && tagged(candidate->getImpl()->tags)) return true;
+    if (candidate && candidate->getImpl() && tagged(candidate->getImpl()->getTags())) return true;
   }
   return false;
 }
@@ -46,7 +46,7 @@ bool ResourceLimitOneTime::isWorkWithThis(const aps::OperationSchedule* schedule
   if (!schedule || !schedule->getCandidateResources()) return false;
   for (const boost::shared_ptr<aps::CandidateResource>& candidate :
        schedule->getCandidateResources()->getAllResources()) {
-    if (candidate && candidate->getImpl() && tagged(candidate->getImpl()->tags)) return true;
+    if (candidate && candidate->getImpl() && tagged(candidate->getImpl()->getTags())) return true;
   }
   return false;
 }

@@ -175,7 +175,9 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   log4cplus::Logger root = log4cplus::Logger::getRoot();
   const bool logging = root.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
   DumoRouteSearch routes;
-  std::string placementLog;
+  // The log line is built in place: on a large plant it runs to megabytes,
+  // and a streamed copy of it would stand at the run's memory peak.
+  std::string placementLog = "xxxxxxxxx:";
 
   while (operation) {
     progress.advance();
@@ -215,7 +217,8 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   }
   progress.finish();
 
-  LOG4CPLUS_INFO(root, "xxxxxxxxx:" << placementLog);
+  LOG4CPLUS_INFO_STR(root, placementLog);
+  std::string().swap(placementLog);
 
   for (aps::Operation* backlog : context->getBacklogOperations()) {
     if (backlog && unplaced(*backlog)) explainUnplaced(*backlog, direction);

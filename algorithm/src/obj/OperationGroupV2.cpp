@@ -66,7 +66,7 @@ OperationGroupV2::OperationGroupV2(const std::list<OperationWithCandidateResourc
   std::size_t head = none;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const aps::Operation& member = *entries[i].operation;
-    for (const std::string& tag : member.getTags()) tags_.insert(tag);
+    for (const std::string& tag : member.getTags()) addTag(tag);
     if (!member.getPrev4Routing()) {
       head = i;
       continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>
@@ -75,10 +76,40 @@ void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, b
   objweave::bindUnderNode("taskDurationEffective",
                           [&] { binder->bind("taskDurationEffective", taskDurationEffective); });
   binder->bind("unitBatchSize", unitBatchSize, &kOneUnit);
-  binder->bind("unitBatchSizeWithResource", unitBatchSizeWithResource, &unitBatchSizeWithResource);
+  std::map<std::string, int> sizes = getUnitBatchSizeWithResource();
+  binder->bind("unitBatchSizeWithResource", sizes, &sizes);
+  setUnitBatchSizeWithResource(std::move(sizes));
 }
 
+const std::map<std::string, int>& CandidateResourceImpl::DurationCalInfo::getUnitBatchSizeWithResource() const {
+  return unitBatchSizeWithResource_.valueOrEmpty();
+}
+
+void CandidateResourceImpl::DurationCalInfo::setUnitBatchSizeWithResource(std::map<std::string, int> sizes) {
+  unitBatchSizeWithResource_.assignOrClear(std::move(sizes));
+}
+
+const std::set<std::string>& CandidateResourceImpl::getTags() const { return tags_.valueOrEmpty(); }
+
+void CandidateResourceImpl::setTags(std::set<std::string> tags) { tags_.assignOrClear(std::move(tags)); }
+
 namespace {
+
+// One shared, never changed, value per word: every candidate states its
+// role, and a value of its own for each cost an allocation per candidate.
+template <class E>
+boost::shared_ptr<typename E::Type> candidateImplSharedWord(typename E::Type value) {
+  static const std::vector<boost::shared_ptr<typename E::Type>> values = [] {
+    std::vector<boost::shared_ptr<typename E::Type>> all;
+    for (int i = 0; i < E::enum_str_info_len; ++i) {
+      all.push_back(boost::make_shared<typename E::Type>(static_cast<typename E::Type>(i)));
+    }
+    return all;
+  }();
+  const int at = static_cast<int>(value);
+  if (at >= 0 && at < static_cast<int>(values.size())) return values[static_cast<std::size_t>(at)];
+  return boost::make_shared<typename E::Type>(value);
+}
 
 // Reads an optional enumeration by its word; an absent key leaves `value`.
 template <class E>
@@ -87,7 +118,7 @@ void bindOptionalWord(objweave::Binder* binder, const std::string& key, boost::s
   boost::shared_ptr<Word> word;
   if (value) word = boost::make_shared<Word>(*value);
   objweave::bindUnderNode(key, [&] { binder->bind(key, word); });
-  if (word) value = boost::make_shared<typename E::Type>(word->getValue());
+  if (word) value = candidateImplSharedWord<E>(word->getValue());
 }
 
 }  // namespace
@@ -110,7 +141,9 @@ void CandidateResourceImpl::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("establishment", establishment, &kNoEstablishment);
   binder->bind("disable", disable, &disable);
   bindOptionalWord<IOperation::ConnTypeEnum>(binder, "connType", connType);
+  std::set<std::string> tags = getTags();
   binder->bind("tags", tags, &tags);
+  setTags(std::move(tags));
   objweave::bindUnderNode("connId", [&] { binder->bind("connId", connId); });
   objweave::bindUnderNode("minTimeConstraint", [&] { binder->bind("minTimeConstraint", minTimeConstraint); });
   if (decoding) refuseNegativeDuration("minTimeConstraint", minTimeConstraint);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/make_shared.hpp>
@@ -87,8 +88,12 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   log4cplus::Logger logger = log4cplus::Logger::getRoot();
 
   binder->bind("operationId", operationId, nullptr);
-  binder->bind("operationType", operationType, &operationType);
-  binder->bind("partCapacityType", partCapacityType, &partCapacityType);
+  std::string type = operationType.valueOrEmpty();
+  binder->bind("operationType", type, &type);
+  operationType.assignOrClear(std::move(type));
+  std::string capacityType = partCapacityType.valueOrEmpty();
+  binder->bind("partCapacityType", capacityType, &capacityType);
+  partCapacityType.assignOrClear(std::move(capacityType));
 
   typedef objweave::EnumHelper<ConnTypeEnum> ConnWord;
   static const ConnWord kNoConnection(ConnTypeEnum::NONE);
@@ -108,7 +113,9 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   }
 
   binder->bind("roundEarliestBegin", roundEarliestBegin, &roundEarliestBegin);
-  binder->bind("tags", tags, &tags);
+  std::set<std::string> listedTags = tags.valueOrEmpty();
+  binder->bind("tags", listedTags, &listedTags);
+  tags.assignOrClear(std::move(listedTags));
   objweave::bindUnderNode("group", [&] { binder->bind("group", group); });
 
   bindWorkOrder(binder);

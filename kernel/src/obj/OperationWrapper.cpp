@@ -100,7 +100,8 @@ boost::shared_ptr<std::string> OperationWrapper::getGroup() const { return recor
 
 ptime OperationWrapper::getOriginalEarliestStart() const {
   const ptime original = record().getOriginalEarliestStart();
-  return extra_earliest_start_ ? laterOf(original, *extra_earliest_start_) : original;
+  const boost::shared_ptr<ptime>& extra = getExtraEarlistStart();
+  return extra ? laterOf(original, *extra) : original;
 }
 
 IOperation::ConnTypeEnum::Type OperationWrapper::getConnType(const CandidateResource* candidate) const {
@@ -122,9 +123,10 @@ boost::shared_ptr<WorkOrder> OperationWrapper::getWorkOrder() const {
 }
 
 void OperationWrapper::addCustomerOrder(const boost::shared_ptr<CustomerOrder>& order) {
-  customer_orders_.push_back(order);
+  std::vector<boost::weak_ptr<CustomerOrder>>& orders = seldom().customerOrders;
+  orders.push_back(order);
   // An order gone meanwhile sorts last; callers keep their orders alive.
-  std::stable_sort(customer_orders_.begin(), customer_orders_.end(),
+  std::stable_sort(orders.begin(), orders.end(),
                    [](const boost::weak_ptr<CustomerOrder>& a, const boost::weak_ptr<CustomerOrder>& b) {
                      const boost::shared_ptr<CustomerOrder> lhs = a.lock();
                      const boost::shared_ptr<CustomerOrder> rhs = b.lock();
@@ -135,16 +137,17 @@ void OperationWrapper::addCustomerOrder(const boost::shared_ptr<CustomerOrder>& 
 
 std::vector<boost::shared_ptr<CustomerOrder>> OperationWrapper::getCustomerOrders() const {
   std::vector<boost::shared_ptr<CustomerOrder>> orders;
-  orders.reserve(customer_orders_.size());
-  for (const boost::weak_ptr<CustomerOrder>& order : customer_orders_) orders.push_back(order.lock());
+  if (!seldom_) return orders;
+  orders.reserve(seldom_->customerOrders.size());
+  for (const boost::weak_ptr<CustomerOrder>& order : seldom_->customerOrders) orders.push_back(order.lock());
   return orders;
 }
 
 ptime OperationWrapper::getEarlistDueDate() const {
   const boost::shared_ptr<WorkOrder> order = getWorkOrder();
   BOOST_ASSERT(order);
-  if (customer_orders_.empty()) return order->dueDate;
-  const boost::shared_ptr<CustomerOrder> first = customer_orders_.front().lock();
+  if (!seldom_ || seldom_->customerOrders.empty()) return order->dueDate;
+  const boost::shared_ptr<CustomerOrder> first = seldom_->customerOrders.front().lock();
   BOOST_ASSERT(first);
   return earlierOf(order->dueDate, first->dueDate);
 }
@@ -162,7 +165,7 @@ boost::shared_ptr<WorkOrder> OperationWrapper::getTopWorkOrder() const {
 
 boost::shared_ptr<CustomerOrder> OperationWrapper::getTopCustomerOrder() const {
   boost::shared_ptr<CustomerOrder> top;
-  if (!customer_orders_.empty()) top = customer_orders_.front().lock();
+  if (seldom_ && !seldom_->customerOrders.empty()) top = seldom_->customerOrders.front().lock();
   auto examine = [&top](const Operation* last) {
     const std::vector<boost::shared_ptr<CustomerOrder>> orders = last->getCustomerOrders();
     if (orders.empty()) return;
@@ -180,9 +183,12 @@ void OperationWrapper::refresh() {
   CandidateLists& lists = ownCandidates();
   lists.main.clear();
   lists.tool.clear();
-  lists.firstOnResource.clear();
+  lists.firstOnResource.reset();
   if (lists.all.size() > kScannedCandidates) {
-    for (std::size_t i = 0; i < lists.all.size(); ++i) lists.firstOnResource.emplace(recordOf(*lists.all[i]).resourceId, i);
+    lists.firstOnResource.reset(new std::unordered_map<std::string, std::size_t>());
+    for (std::size_t i = 0; i < lists.all.size(); ++i) {
+      lists.firstOnResource->emplace(recordOf(*lists.all[i]).resourceId, i);
+    }
   }
   for (const Candidate& candidate : lists.all) {
     BOOST_ASSERT(candidate);
@@ -267,8 +273,9 @@ int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resour
   const std::vector<Candidate>& all = candidates_->all;
   std::vector<Candidate>::const_iterator candidate = all.end();
   if (candidates_->drawn && all.size() > kScannedCandidates) {
-    const auto at = candidates_->firstOnResource.find(resource->resourceId);
-    if (at != candidates_->firstOnResource.end()) candidate = all.begin() + static_cast<std::ptrdiff_t>(at->second);
+    const std::unordered_map<std::string, std::size_t>& first = candidates_->firstOnResource.valueOrEmpty();
+    const auto at = first.find(resource->resourceId);
+    if (at != first.end()) candidate = all.begin() + static_cast<std::ptrdiff_t>(at->second);
   } else {
     candidate = std::find_if(all.begin(), all.end(), [resource](const Candidate& c) {
       return recordOf(*c).resourceId == resource->resourceId;
@@ -296,8 +303,9 @@ int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resour
     BOOST_ASSERT(schedule->getCandidateResources());
     for (const Candidate& used : schedule->getCandidateResources()->getAllResources()) {
       BOOST_ASSERT(used && used->resource());
-      const auto size = rule->unitBatchSizeWithResource.find(used->resource()->resourceId);
-      if (size != rule->unitBatchSizeWithResource.end()) return size->second;
+      const std::map<std::string, int>& sizes = rule->getUnitBatchSizeWithResource();
+      const auto size = sizes.find(used->resource()->resourceId);
+      if (size != sizes.end()) return size->second;
     }
   }
   return rule->unitBatchSize;
@@ -353,8 +361,79 @@ void OperationWrapper::clearFailedReason() { failed_reason_.clear(); }
 void OperationWrapper::appendFailedReason(const Json::Value& reason) { appendFailedReasonOnce(failed_reason_, reason); }
 
 void OperationWrapper::updateBreakLimitTags() {
-  break_limit_tags_.clear();
-  if (status_ == StatusEnum::locked) break_limit_tags_.insert(utility::TimeSlot::frozen);
+  if (seldom_) seldom_->breakLimitTags.clear();
+  if (status_ == StatusEnum::locked) seldom().breakLimitTags.insert(utility::TimeSlot::frozen);
+}
+
+// ---- seldom members ------------------------------------------------------------
+
+OperationWrapper::Seldom& OperationWrapper::seldom() {
+  if (!seldom_) seldom_.reset(new Seldom());
+  return *seldom_;
+}
+
+void OperationWrapper::copySeldomOf(const OperationWrapper& source) {
+  if (!source.seldom_) {
+    seldom_.reset();
+    return;
+  }
+  seldom_.reset(new Seldom(*source.seldom_));
+  seldom_->cancelledOperations.clear();
+  if (source.seldom_->lastScheduledInfo) {
+    seldom_->lastScheduledInfo = boost::make_shared<LastScheduleInfo>(*source.seldom_->lastScheduledInfo);
+  }
+}
+
+void OperationWrapper::takeCustomerOrdersOf(const OperationWrapper& source) {
+  if (source.seldom_ && !source.seldom_->customerOrders.empty()) {
+    seldom().customerOrders = source.seldom_->customerOrders;
+  } else if (seldom_) {
+    seldom_->customerOrders.clear();
+  }
+}
+
+const std::set<std::string>& OperationWrapper::getTags() const {
+  static const std::set<std::string> none;
+  return seldom_ ? seldom_->tags : none;
+}
+
+const std::vector<boost::shared_ptr<Operation>>& OperationWrapper::getCancelledOperations() const {
+  static const std::vector<boost::shared_ptr<Operation>> none;
+  return seldom_ ? seldom_->cancelledOperations : none;
+}
+
+std::unordered_set<utility::TimeSlot::Tag> OperationWrapper::getBreakLimitTags() const {
+  return seldom_ ? seldom_->breakLimitTags : std::unordered_set<utility::TimeSlot::Tag>();
+}
+
+void OperationWrapper::setBreakLimitTags(const std::unordered_set<utility::TimeSlot::Tag>& tags) {
+  if (seldom_ || !tags.empty()) seldom().breakLimitTags = tags;
+}
+
+const boost::shared_ptr<IOperation::LastScheduleInfo>& OperationWrapper::getLastScheduledInfo() const {
+  static const boost::shared_ptr<LastScheduleInfo> none;
+  return seldom_ ? seldom_->lastScheduledInfo : none;
+}
+
+void OperationWrapper::setLastScheduledInfo(const boost::shared_ptr<LastScheduleInfo>& info) {
+  if (seldom_ || info) seldom().lastScheduledInfo = info;
+}
+
+const boost::shared_ptr<ptime>& OperationWrapper::getExtraEarlistStart() const {
+  static const boost::shared_ptr<ptime> none;
+  return seldom_ ? seldom_->extraEarliestStart : none;
+}
+
+void OperationWrapper::setExtraEarlistStart(const boost::shared_ptr<ptime>& time) {
+  if (seldom_ || time) seldom().extraEarliestStart = time;
+}
+
+boost::shared_ptr<OperationAssignStrategy> OperationWrapper::getAssignStrategy() const {
+  return seldom_ ? seldom_->assignStrategy : boost::shared_ptr<OperationAssignStrategy>();
+}
+
+void OperationWrapper::setAssignStrategy(boost::shared_ptr<OperationAssignStrategy> strategy) {
+  if (seldom_ || strategy) seldom().assignStrategy = std::move(strategy);
 }
 
 // ---- counters ----------------------------------------------------------------

@@ -27,7 +27,9 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   record->setBind(binder, mode);
   plan_unit_ = record->getPlanUnit();
 
-  objweave::bindUnderNode("lastScheduled", [&] { binder->bind("lastScheduled", last_scheduled_info_); });
+  boost::shared_ptr<LastScheduleInfo> lastScheduled = getLastScheduledInfo();
+  objweave::bindUnderNode("lastScheduled", [&] { binder->bind("lastScheduled", lastScheduled); });
+  setLastScheduledInfo(lastScheduled);
   // A number or a flag would be read as its text and name a parent by
   // accident; the parent is named by its id, a text.
   const Json::Value* json = binder->getJsonValue();
@@ -57,19 +59,24 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   // Placeholders carry only the id until the data loader swaps in the
   // operations they name; this operation keeps them alive meanwhile, as the
   // routing lists hold plain pointers.
-  if (const boost::shared_ptr<std::string>& prevId = record->getPrevOperationId()) {
-    routing_placeholders_.push_back(boost::make_shared<OperationWrapper>(*prevId));
-    setPrev4Routing(routing_placeholders_.back().get());
+  const boost::shared_ptr<std::string>& prevId = record->getPrevOperationId();
+  const boost::shared_ptr<std::string>& nextId = record->getNextOperationId();
+  if ((prevId || nextId) && !routing_placeholders_) {
+    routing_placeholders_.reset(new std::vector<boost::shared_ptr<Operation>>());
   }
-  if (const boost::shared_ptr<std::string>& nextId = record->getNextOperationId()) {
-    routing_placeholders_.push_back(boost::make_shared<OperationWrapper>(*nextId));
-    setNext4Routing(routing_placeholders_.back().get());
+  if (prevId) {
+    routing_placeholders_->push_back(boost::make_shared<OperationWrapper>(*prevId));
+    setPrev4Routing(routing_placeholders_->back().get());
+  }
+  if (nextId) {
+    routing_placeholders_->push_back(boost::make_shared<OperationWrapper>(*nextId));
+    setNext4Routing(routing_placeholders_->back().get());
   }
 
   id_ = record->getId();
   quantity_ = record->getQuantity();
   round_earliest_begin_ = record->getRoundEarliestBegin();
-  tags_ = record->getTags();
+  if (seldom_ || !record->getTags().empty()) seldom().tags = record->getTags();
   candidates_ = boost::make_shared<CandidateLists>();
   candidates_->all = record->getAllCandidateResources();
   impl_ = record;
@@ -88,6 +95,6 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   the_way_to_get_time_block_ = way.getValue();
 }
 
-void OperationWrapper::releaseRoutingPlaceholders() { routing_placeholders_.clear(); }
+void OperationWrapper::releaseRoutingPlaceholders() { routing_placeholders_.reset(); }
 
 }  // namespace aps

@@ -44,7 +44,7 @@ boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string,
     const Candidate main = schedule_->mainResource();
     BOOST_ASSERT(main);
     info->resourceIds.insert(main->getImpl() ? main->getImpl()->resourceId : main->getKeyStr());
-    copy->last_scheduled_info_ = info;
+    copy->setLastScheduledInfo(info);
   }
 
   copy->refresh();

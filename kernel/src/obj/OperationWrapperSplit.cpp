@@ -84,7 +84,7 @@ const std::string& OperationWrapper::getPlanUnitId() const {
 }
 
 void OperationWrapper::addCancelledOperation(boost::shared_ptr<Operation> operation) {
-  cancelled_operations_.push_back(std::move(operation));
+  seldom().cancelledOperations.push_back(std::move(operation));
 }
 
 boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
@@ -105,11 +105,9 @@ boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
 
   const boost::shared_ptr<OperationWrapper> child = boost::make_shared<OperationWrapper>();
   child->impl_ = impl_;
-  child->extra_earliest_start_ = extra_earliest_start_;
-  child->assign_strategy_ = assign_strategy_;
+  child->copySeldomOf(*this);
   child->type_ = SUB_OPERATION;
   child->status_ = status_;
-  child->break_limit_tags_ = break_limit_tags_;
   child->index_ = splitted_operations_.size();
   child->assigned_index_ = assigned_index_;
   child->id_ = childId(id_, child->index_);
@@ -119,14 +117,11 @@ boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
   child->earliest_start_ = earliest_start_;
   child->latest_end_ = latest_end_;
   child->shareCandidatesOf(*this);
-  child->customer_orders_ = customer_orders_;
   child->is_original_ = false;
   child->the_way_to_get_time_block_ = the_way_to_get_time_block_;
   child->round_earliest_begin_ = round_earliest_begin_;
-  child->tags_ = tags_;
   child->parent_operation_ = shared_from_this();
   child->counters_ = counters_;
-  if (last_scheduled_info_) child->last_scheduled_info_ = boost::make_shared<LastScheduleInfo>(*last_scheduled_info_);
   child->setNeighbors();
   child->updateBreakLimitTags();
   return child;
@@ -156,7 +151,7 @@ void OperationWrapper::addSplitOperation(const boost::shared_ptr<Operation>& chi
   OperationWrapper* wrapper = asWrapper(child);
   wrapper->impl_ = impl_;
   wrapper->shareCandidatesOf(*this);
-  wrapper->customer_orders_ = customer_orders_;
+  wrapper->takeCustomerOrdersOf(*this);
 
   // The smallest free index is reused, so a retrieved child's number (and id)
   // goes to the next child made effective.
@@ -203,7 +198,7 @@ void OperationWrapper::setSplittedOperations(const std::vector<boost::shared_ptr
     wrapper->impl_ = impl_;
     wrapper->shareCandidatesOf(*this);
     wrapper->plan_unit_ = plan_unit_;
-    wrapper->customer_orders_ = customer_orders_;
+    wrapper->takeCustomerOrdersOf(*this);
     wrapper->parent_operation_ = self;
     wrapper->index_ = index++;
     wrapper->counters_ = counters_;
@@ -235,7 +230,7 @@ Operation* OperationWrapper::splitSubOperation(double quantity) {
   piece->parent_id_ = boost::make_shared<std::string>(id_);
   piece->quantity_ = quantity;
   piece->plan_unit_ = plan_unit_;
-  piece->customer_orders_ = customer_orders_;
+  piece->takeCustomerOrdersOf(*this);
   piece->earliest_start_ = earliest_start_;
   piece->latest_end_ = latest_end_;
   // Own candidates with own duration records: the piece may be sized
@@ -250,7 +245,9 @@ Operation* OperationWrapper::splitSubOperation(double quantity) {
   }
   piece->is_original_ = false;
   piece->parent_operation_ = shared_from_this();
-  if (last_scheduled_info_) piece->last_scheduled_info_ = boost::make_shared<LastScheduleInfo>(*last_scheduled_info_);
+  if (const boost::shared_ptr<LastScheduleInfo>& last = getLastScheduledInfo()) {
+    piece->setLastScheduledInfo(boost::make_shared<LastScheduleInfo>(*last));
+  }
   if (next4routing_) piece->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>(*next4routing_);
   if (prev4routing_) piece->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>(*prev4routing_);
   piece->refresh();

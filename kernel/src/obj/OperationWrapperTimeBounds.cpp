@@ -97,7 +97,7 @@ class NarrowingScope {
 
 void OperationWrapper::updateTimeBound(const ptime& earliestStart, const ptime& latestEnd) {
   const NarrowingScope scope(this);
-  extra_earliest_start_.reset();
+  if (seldom_) seldom_->extraEarliestStart.reset();
 
   if (type_ != ORIGINAL_OPERATION) {
     if (!hasPlacement(schedule_)) {

@@ -10,6 +10,7 @@
 
 #include "kernel/obj/IOperation.h"
 #include "kernel/obj/ResourceTypeEnum.h"
+#include "kernel/utility/DeepCopyPtr.h"
 
 namespace objweave {
 class Binder;
@@ -57,7 +58,11 @@ class CandidateResourceImpl {
     boost::shared_ptr<boost::posix_time::time_duration> fixedDur;
     boost::shared_ptr<Effective> taskDurationEffective;
     int unitBatchSize = 1;
-    std::map<std::string, int> unitBatchSizeWithResource;
+
+    // "unitBatchSizeWithResource": batch sizes for the resources it lists,
+    // which win over "unitBatchSize"; empty for most rules.
+    const std::map<std::string, int>& getUnitBatchSizeWithResource() const;
+    void setUnitBatchSizeWithResource(std::map<std::string, int> sizes);
 
     // The proportional part (when there is one) plus "fixedDur" (when there
     // is one), in the time library's arithmetic; zero when neither is set.
@@ -67,6 +72,11 @@ class CandidateResourceImpl {
     double calQuantity(const boost::posix_time::time_duration& d) const;
 
     void setBind(objweave::Binder* binder, bool decoding);
+
+   private:
+    // Out of line: every candidate holds three rules, and most list no
+    // resource, so an empty map by value was a fifth of a candidate.
+    DeepCopyPtr<std::map<std::string, int>> unitBatchSizeWithResource_;
   };
 
   std::string resourceId;
@@ -86,9 +96,15 @@ class CandidateResourceImpl {
   boost::shared_ptr<std::string> connId;
   boost::shared_ptr<boost::posix_time::time_duration> minTimeConstraint;
   boost::shared_ptr<ResourceTypeEnum::Type> resourceType;
-  std::set<std::string> tags;
+
+  // "tags"; empty for most candidates.
+  const std::set<std::string>& getTags() const;
+  void setTags(std::set<std::string> tags);
 
   void setBind(objweave::Binder* binder, bool decoding);
+
+ private:
+  DeepCopyPtr<std::set<std::string>> tags_;
 };
 
 }  // namespace aps

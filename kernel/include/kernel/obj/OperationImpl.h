@@ -10,6 +10,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "kernel/obj/IOperation.h"
+#include "kernel/utility/DeepCopyPtr.h"
 
 namespace objweave {
 class Binder;
@@ -42,8 +43,8 @@ class OperationImpl : public IOperation {
   void setBind(objweave::Binder* binder, bool decoding);
 
   const std::string& getId() const override { return operationId; }
-  const std::string& getOperationType() const override { return operationType; }
-  const std::string& getPartCapacityType() const override { return partCapacityType; }
+  const std::string& getOperationType() const override { return operationType.valueOrEmpty(); }
+  const std::string& getPartCapacityType() const override { return partCapacityType.valueOrEmpty(); }
   const std::string& getCode() const override { return operationCode; }
   int getPriority() const override { return priority; }
   void setPriority(int value) override { priority = value; }
@@ -79,7 +80,7 @@ class OperationImpl : public IOperation {
   // The lists are not cleared first: call it once per bound record.
   void refresh() override;
   boost::shared_ptr<utility::MinDurInfo> getMinProcessDur() const override { return minProcessDur; }
-  const std::set<std::string>& getTags() const override { return tags; }
+  const std::set<std::string>& getTags() const override { return tags.valueOrEmpty(); }
   const std::vector<Spec*>& getSpecs() const override { return specs; }
   boost::shared_ptr<std::string> getGroup() const override { return group; }
 
@@ -100,13 +101,17 @@ class OperationImpl : public IOperation {
   void bindCandidates(const std::vector<boost::shared_ptr<CandidateResource>>& listed);
   void bindSpecs(objweave::Binder* binder, const boost::shared_ptr<WorkOrder>& order);
 
+  // Most inputs give no type, capacity type or tags: those are held out of
+  // line, and the small members sit together, as every operation keeps its
+  // record for the whole run.
   std::string operationId;
-  std::string operationType;
-  std::string partCapacityType;
+  DeepCopyPtr<std::string> operationType;
+  DeepCopyPtr<std::string> partCapacityType;
   std::string operationCode;
   int priority = 0;
-  double quantity = 0;
   ConnTypeEnum::Type connType = static_cast<ConnTypeEnum::Type>(0);
+  bool roundEarliestBegin = false;
+  double quantity = 0;
   boost::shared_ptr<boost::posix_time::time_duration> setupDur;
   boost::shared_ptr<boost::posix_time::time_duration> processDur;
   boost::shared_ptr<boost::posix_time::time_duration> cleanupDur;
@@ -125,8 +130,7 @@ class OperationImpl : public IOperation {
   boost::posix_time::ptime earliestBeginTime;
   boost::posix_time::ptime latestEndTime;
   boost::shared_ptr<utility::MinDurInfo> minProcessDur;
-  bool roundEarliestBegin = false;
-  std::set<std::string> tags;
+  DeepCopyPtr<std::set<std::string>> tags;
   std::vector<Spec*> specs;
   boost::shared_ptr<std::string> group;
 };

@@ -17,6 +17,7 @@
 #include <json/value.h>
 
 #include "kernel/obj/Operation.h"
+#include "kernel/utility/DeepCopyPtr.h"
 
 namespace aps {
 
@@ -86,7 +87,7 @@ class OperationWrapper : public Operation {
   void refresh() override;
   boost::shared_ptr<utility::MinDurInfo> getMinProcessDur() const override;
   // The operation's own tags (a copy of the record's, extended by addTag).
-  const std::set<std::string>& getTags() const override { return tags_; }
+  const std::set<std::string>& getTags() const override;
   const std::vector<Spec*>& getSpecs() const override;
   boost::shared_ptr<std::string> getGroup() const override;
 
@@ -127,8 +128,8 @@ class OperationWrapper : public Operation {
   void setEarliestStart(const boost::posix_time::ptime& time) override { earliest_start_ = time; }
   boost::posix_time::ptime getLatestEnd() const override { return latest_end_; }
   void setLatestEnd(const boost::posix_time::ptime& time) override { latest_end_ = time; }
-  const boost::shared_ptr<LastScheduleInfo>& getLastScheduledInfo() const override { return last_scheduled_info_; }
-  void setLastScheduledInfo(const boost::shared_ptr<LastScheduleInfo>& info) override { last_scheduled_info_ = info; }
+  const boost::shared_ptr<LastScheduleInfo>& getLastScheduledInfo() const override;
+  void setLastScheduledInfo(const boost::shared_ptr<LastScheduleInfo>& info) override;
   const boost::shared_ptr<OperationSchedule>& getOrignalSchedule() const override { return orignal_schedule_; }
   void setOrignalSchedule(boost::shared_ptr<OperationSchedule> schedule) override {
     orignal_schedule_ = std::move(schedule);
@@ -156,8 +157,8 @@ class OperationWrapper : public Operation {
   // The own record, then a root's children, each with "parentId".
   void writeRecords(JsonSink& out, bool withSchedules, const Operation* caller) const override;
 
-  bool hasTag(const std::string& tag) const override { return tags_.count(tag) != 0; }
-  void addTag(const std::string& tag) override { tags_.insert(tag); }
+  bool hasTag(const std::string& tag) const override { return seldom_ && seldom_->tags.count(tag) != 0; }
+  void addTag(const std::string& tag) override { seldom().tags.insert(tag); }
   unsigned long getIndex() const override { return index_; }
   void setIndex(unsigned long index) override { index_ = index; }
   unsigned long getAssignedIndex() const override { return assigned_index_; }
@@ -182,9 +183,7 @@ class OperationWrapper : public Operation {
   const std::vector<boost::shared_ptr<Operation>>& getSplittedOperations() const override {
     return splitted_operations_;
   }
-  const std::vector<boost::shared_ptr<Operation>>& getCancelledOperations() const override {
-    return cancelled_operations_;
-  }
+  const std::vector<boost::shared_ptr<Operation>>& getCancelledOperations() const override;
   void addCancelledOperation(boost::shared_ptr<Operation> operation) override;
   const boost::shared_ptr<std::string>& getParentOperation() const override { return parent_id_; }
   // A sub-operation's parent (empty when gone); a root answers itself and
@@ -234,14 +233,12 @@ class OperationWrapper : public Operation {
   std::vector<boost::shared_ptr<CustomerOrder>> getCustomerOrders() const override;
   // The work order's due date, or the first customer order's when earlier.
   boost::posix_time::ptime getEarlistDueDate() const override;
-  std::unordered_set<utility::TimeSlot::Tag> getBreakLimitTags() const override { return break_limit_tags_; }
-  void setBreakLimitTags(const std::unordered_set<utility::TimeSlot::Tag>& tags) override { break_limit_tags_ = tags; }
+  std::unordered_set<utility::TimeSlot::Tag> getBreakLimitTags() const override;
+  void setBreakLimitTags(const std::unordered_set<utility::TimeSlot::Tag>& tags) override;
   // An additional lower bound on the original earliest start; empty clears.
-  void setExtraEarlistStart(const boost::shared_ptr<boost::posix_time::ptime>& time) override {
-    extra_earliest_start_ = time;
-  }
+  void setExtraEarlistStart(const boost::shared_ptr<boost::posix_time::ptime>& time) override;
   // Empty when none is set; a caller that changes it for a while gives it back with the setter.
-  const boost::shared_ptr<boost::posix_time::ptime>& getExtraEarlistStart() const { return extra_earliest_start_; }
+  const boost::shared_ptr<boost::posix_time::ptime>& getExtraEarlistStart() const;
   // Every predecessor is in `assigned` or fully placed (true without a
   // predecessor list).
   bool isPrevAssigned(const std::set<const Operation*>& assigned) const override;
@@ -273,10 +270,8 @@ class OperationWrapper : public Operation {
                                           bool transportOnly) const override;
   std::pair<boost::posix_time::ptime, boost::posix_time::ptime> getPrevLatest(
       const Operation* prev, CandidateResources* candidates) const override;
-  boost::shared_ptr<OperationAssignStrategy> getAssignStrategy() const override { return assign_strategy_; }
-  void setAssignStrategy(boost::shared_ptr<OperationAssignStrategy> strategy) override {
-    assign_strategy_ = std::move(strategy);
-  }
+  boost::shared_ptr<OperationAssignStrategy> getAssignStrategy() const override;
+  void setAssignStrategy(boost::shared_ptr<OperationAssignStrategy> strategy) override;
 
   // Reads one operation of the operation input file: the static record's
   // keys, then "lastScheduled", "parentId", "status" (default "unplanned")
@@ -315,24 +310,27 @@ class OperationWrapper : public Operation {
     return operation.impl_;
   }
 
-  bool is_original_ = true;
+  // The flags and small enumerations sit together: an operation is held
+  // twice per placed piece, and padding between them added up.
   std::uint32_t type_ = ORIGINAL_OPERATION;
+  StatusEnum::Type status_ = StatusEnum::unplanned;
+  TheWayToGetTimeBlockEnum::Type the_way_to_get_time_block_ = TheWayToGetTimeBlockEnum::anywhere;
+  bool is_original_ = true;
+  bool output_status_ = true;
+  bool pre_or_next_unscheduled_ = true;
+  bool round_earliest_begin_ = false;
   unsigned long index_ = 0;
   unsigned long assigned_index_ = 0;
   double quantity_ = 0;
-  StatusEnum::Type status_ = StatusEnum::unplanned;
-  bool output_status_ = true;
   std::string id_;
   boost::shared_ptr<OperationImpl> impl_;
   boost::shared_ptr<OperationSchedule> orignal_schedule_;
   boost::shared_ptr<OperationSchedule> schedule_;
   boost::weak_ptr<PlanUnit> plan_unit_;
   boost::weak_ptr<Operation> parent_operation_;
-  std::vector<boost::weak_ptr<CustomerOrder>> customer_orders_;
   boost::shared_ptr<std::string> parent_id_;
   Neighbours prev4routing_;
   Neighbours next4routing_;
-  boost::shared_ptr<LastScheduleInfo> last_scheduled_info_;
   // An operation's candidates with the main and tool lists drawn from them.
   // Pieces cut from an operation share their source's lists until either
   // side changes them: the placement search cuts a piece per alternate, and
@@ -346,7 +344,8 @@ class OperationWrapper : public Operation {
     // Where each resource's first candidate stands in `all`, drawn with the
     // lists for long lists only: batch sizes are asked per candidate, and a
     // scan each time would cost the square of the alternates.
-    std::unordered_map<std::string, std::size_t> firstOnResource;
+    // Null for short lists.
+    DeepCopyPtr<std::unordered_map<std::string, std::size_t>> firstOnResource;
   };
   // Never null.
   boost::shared_ptr<CandidateLists> candidates_;
@@ -357,21 +356,33 @@ class OperationWrapper : public Operation {
   // Takes `all` as the candidates and draws the main and tool lists.
   void setCandidates(std::vector<Candidate> all);
   std::vector<boost::shared_ptr<Operation>> splitted_operations_;
-  std::vector<boost::shared_ptr<Operation>> cancelled_operations_;
   boost::posix_time::ptime earliest_start_;
   boost::posix_time::ptime latest_end_;
-  bool pre_or_next_unscheduled_ = true;
-  std::unordered_set<utility::TimeSlot::Tag> break_limit_tags_;
   Json::Value failed_reason_;
-  TheWayToGetTimeBlockEnum::Type the_way_to_get_time_block_ = TheWayToGetTimeBlockEnum::anywhere;
-  boost::shared_ptr<boost::posix_time::ptime> extra_earliest_start_;
   boost::shared_ptr<std::vector<boost::shared_ptr<kernel::ICounter>>> counters_;
-  bool round_earliest_begin_ = false;
-  std::set<std::string> tags_;
-  boost::shared_ptr<OperationAssignStrategy> assign_strategy_;
+  // What most operations never carry, held apart so that the ones without
+  // it pay one pointer: an operation and its placed piece are both alive for
+  // the whole run, and these members were a third of each.
+  struct Seldom {
+    std::unordered_set<utility::TimeSlot::Tag> breakLimitTags;
+    std::set<std::string> tags;
+    std::vector<boost::weak_ptr<CustomerOrder>> customerOrders;
+    std::vector<boost::shared_ptr<Operation>> cancelledOperations;
+    boost::shared_ptr<LastScheduleInfo> lastScheduledInfo;
+    boost::shared_ptr<boost::posix_time::ptime> extraEarliestStart;
+    boost::shared_ptr<OperationAssignStrategy> assignStrategy;
+  };
+  // Null while every member of it would be empty.
+  DeepCopyPtr<Seldom> seldom_;
+  // Made on first write.
+  Seldom& seldom();
+  // A new operation takes these over from the one it is cut from.
+  void copySeldomOf(const OperationWrapper& source);
+  // Takes the source's customer orders (none when it has none).
+  void takeCustomerOrdersOf(const OperationWrapper& source);
   // Owners of the id-only neighbours that binding puts into the routing
-  // lists until the loader links the real operations.
-  std::vector<boost::shared_ptr<Operation>> routing_placeholders_;
+  // lists until the loader links the real operations; null after that.
+  DeepCopyPtr<std::vector<boost::shared_ptr<Operation>>> routing_placeholders_;
 
  private:
   // The counters (from the first whose period ends after `begin`) whose
