@@ -103,7 +103,9 @@ void TimeRunIndex::replace(Tick lo, Tick hi, const std::vector<Run>& inside) {
   // Stretches beginning at hi touch the window and may join what is inside.
   split(rest, hi + 1, window, above);
 
-  std::vector<Run> pieces;
+  // Scratch kept per thread: an edit of a free block must not cost two allocations.
+  thread_local std::vector<Run> pieces;
+  pieces.clear();
   Tick reach = lo;
   bool reached = false;
   // The last stretch before lo joins the window when it reaches lo; the
@@ -122,7 +124,8 @@ void TimeRunIndex::replace(Tick lo, Tick hi, const std::vector<Run>& inside) {
       reached = true;
     }
   }
-  std::vector<int> inWindow;
+  thread_local std::vector<int> inWindow;
+  inWindow.clear();
   collect(window, inWindow);
   for (int node : inWindow) {
     reach = std::max(reach, nodes_[static_cast<std::size_t>(node)].end);
