@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libkestrel/time/MinDurInfo.h"
+#include "libkestrel/time/TimeRunIndex.h"
 #include "libkestrel/time/TimeSlot.h"
 
 #include <boost/shared_ptr.hpp>
@@ -37,6 +38,13 @@ namespace utility {
 // the whole calendar. A block whose number of slots changed by a direct
 // write is joined whole at its next removal; a direct write that keeps the
 // number of slots must not make neighbours equal.
+//
+// A forward search that has restarted often jumps over the stretches of
+// covered time too short for its work (TimeRunIndex), built on first need
+// and kept up to date by addSlot and removeSlot. A direct write that
+// changes the number of slots or the block's ends is noticed and the index
+// built again; one that keeps both must not change which time the slots
+// cover (counts and other attributes are free to change).
 template <class Slot>
 class TimeBlockV2 {
  public:
@@ -156,6 +164,8 @@ class TimeBlockV2 {
   // over [reqBegin, reqEnd].
   static void cut(const Slot& have, const boost::posix_time::ptime& reqBegin,
                   const boost::posix_time::ptime& reqEnd, unsigned long needBlock, TimeSlotsType& out);
+  // addSlot's work on the slots alone.
+  void addSlotSlots(const Slot& slot);
   // Replaces [first, last) of the slots by `pieces`, moving the tail once.
   void replace(Iterator first, Iterator last, TimeSlotsType& pieces);
   // Joins runs of touching equal slots among slots [from, to), as merge does.
@@ -164,6 +174,17 @@ class TimeBlockV2 {
   // by `inserted` slots.
   void noteReplaced(std::size_t at, std::size_t replaced, std::size_t inserted);
 
+  // The run index, in step with the slots (built when missing or out of
+  // step); null when the slots hold special times.
+  TimeRunIndexHolder::EntryPtr runIndex() const;
+  // The index before an edit when it is in step with the slots, else none
+  // (and the stale one is dropped).
+  TimeRunIndexHolder::EntryPtr runIndexBeforeEdit();
+  // Brings `entry` up to date after the covered time changed inside [lo, hi) only.
+  void updateRunIndex(TimeRunIndexHolder::Entry& entry, const boost::posix_time::ptime& lo,
+                      const boost::posix_time::ptime& hi);
+  TimeRunIndexHolder::Shape shape() const;
+
   // Every pair of touching equal neighbours lies among slots [unjoinedFrom_,
   // unjoinedTo_), as long as the block holds knownSize_ slots; any other
   // size means that no stretch is known and the whole block is joined.
@@ -171,6 +192,7 @@ class TimeBlockV2 {
   std::size_t unjoinedFrom_ = 0;
   std::size_t unjoinedTo_ = 0;
   std::size_t knownSize_ = kUnknownSize;
+  TimeRunIndexHolder runs_;
 };
 
 // Whether `pieces`, holding `consumed` work, are acceptable as a partial

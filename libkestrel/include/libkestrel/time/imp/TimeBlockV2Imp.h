@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace utility {
 namespace timeblock_detail {
@@ -208,6 +210,13 @@ void TimeBlockV2<Slot>::addSlot(const Slot& slot) {
   if (slot.begin_time_ == slot.end_time_) {
     return;
   }
+  const TimeRunIndexHolder::EntryPtr runs = runIndexBeforeEdit();
+  addSlotSlots(slot);
+  if (runs) updateRunIndex(*runs, slot.begin_time_, slot.end_time_);
+}
+
+template <class Slot>
+void TimeBlockV2<Slot>::addSlotSlots(const Slot& slot) {
   const Iterator first = timeblock_detail::firstEndingAfter(time_slots_.begin(), time_slots_.end(), slot.begin_time_);
   if (first == time_slots_.end()) {
     time_slots_.push_back(slot);
@@ -341,6 +350,7 @@ bool TimeBlockV2<Slot>::removeSlot(const boost::posix_time::ptime& begin, const 
     cut(*it, requestBegin, end, needBlock, pieces);
     requestBegin = it->end_time_;
   }
+  const TimeRunIndexHolder::EntryPtr runs = runIndexBeforeEdit();
   const std::size_t at = static_cast<std::size_t>(first - time_slots_.begin());
   const std::size_t replaced = static_cast<std::size_t>(last - first);
   const std::size_t inserted = pieces.size();
@@ -352,6 +362,7 @@ bool TimeBlockV2<Slot>::removeSlot(const boost::posix_time::ptime& begin, const 
   unjoinedFrom_ = 0;
   unjoinedTo_ = 0;
   knownSize_ = time_slots_.size();
+  if (runs) updateRunIndex(*runs, begin, end);
   return true;
 }
 
@@ -375,6 +386,71 @@ void TimeBlockV2<Slot>::mergeRun(TimeSlotsType& slots, std::size_t from, std::si
 template <class Slot>
 void TimeBlockV2<Slot>::merge(TimeSlotsType& slots) {
   mergeRun(slots, 0, slots.size());
+}
+
+template <class Slot>
+TimeRunIndexHolder::Shape TimeBlockV2<Slot>::shape() const {
+  TimeRunIndexHolder::Shape now;
+  now.size = time_slots_.size();
+  if (!time_slots_.empty()) {
+    now.first = time_slots_.front().begin_time_;
+    now.last = time_slots_.back().end_time_;
+  }
+  return now;
+}
+
+template <class Slot>
+TimeRunIndexHolder::EntryPtr TimeBlockV2<Slot>::runIndex() const {
+  TimeRunIndexHolder::EntryPtr entry = runs_.load();
+  const TimeRunIndexHolder::Shape now = shape();
+  if (!entry || !(entry->shape == now)) {
+    entry = std::make_shared<TimeRunIndexHolder::Entry>();
+    entry->shape = now;
+    entry->usable = true;
+    std::vector<TimeRunIndex::Run> covered;
+    covered.reserve(time_slots_.size());
+    for (const Slot& slot : time_slots_) {
+      if (slot.begin_time_.is_special() || slot.end_time_.is_special()) {
+        entry->usable = false;
+        break;
+      }
+      covered.push_back(TimeRunIndex::Run{TimeRunIndex::ticksOf(slot.begin_time_),
+                                          TimeRunIndex::ticksOf(slot.end_time_)});
+    }
+    if (entry->usable) entry->index.assign(covered);
+    runs_.publish(entry);
+  }
+  return entry->usable ? entry : TimeRunIndexHolder::EntryPtr();
+}
+
+template <class Slot>
+TimeRunIndexHolder::EntryPtr TimeBlockV2<Slot>::runIndexBeforeEdit() {
+  TimeRunIndexHolder::EntryPtr entry = runs_.load();
+  if (entry && entry->usable && entry->shape == shape()) return entry;
+  if (entry) runs_.reset();
+  return TimeRunIndexHolder::EntryPtr();
+}
+
+template <class Slot>
+void TimeBlockV2<Slot>::updateRunIndex(TimeRunIndexHolder::Entry& entry, const boost::posix_time::ptime& lo,
+                                       const boost::posix_time::ptime& hi) {
+  if (lo.is_special() || hi.is_special() || !(lo < hi)) {
+    runs_.reset();
+    return;
+  }
+  std::vector<TimeRunIndex::Run> inside;
+  for (auto it = timeblock_detail::firstEndingAfter(time_slots_.begin(), time_slots_.end(), lo);
+       it != time_slots_.end() && it->begin_time_ < hi; ++it) {
+    if (it->begin_time_.is_special() || it->end_time_.is_special()) {
+      runs_.reset();
+      return;
+    }
+    const TimeRunIndex::Tick b = TimeRunIndex::ticksOf(std::max(it->begin_time_, lo));
+    const TimeRunIndex::Tick e = TimeRunIndex::ticksOf(std::min(it->end_time_, hi));
+    if (b < e) inside.push_back(TimeRunIndex::Run{b, e});
+  }
+  entry.index.replace(TimeRunIndex::ticksOf(lo), TimeRunIndex::ticksOf(hi), inside);
+  entry.shape = shape();
 }
 
 template <class Slot>
@@ -443,6 +519,10 @@ inline bool searchable(const boost::posix_time::time_duration& dur, const boost:
 }
 
 inline bool isZero(const boost::posix_time::time_duration& d) { return d.ticks() == 0 && !d.is_special(); }
+
+// Stretches a forward search walks before it asks the run index: a short
+// walk costs less than building the index of a block searched once.
+constexpr unsigned kRestartsBeforeJump = 8;
 
 }  // namespace timeblock_detail
 
@@ -550,6 +630,33 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getNextBlock(const boost::posix_time::ptime
     return from;
   };
 
+  // Without a minimum-duration rule or the shift-start flag a block never
+  // ends at a gap, and calendar work never exceeds calendar time, so no
+  // block fits in a stretch of covered time shorter than `dur`. After a few
+  // restarts the search therefore jumps from the start of a stretch to the
+  // first one long enough, which the linear walk would reach after failing
+  // in every stretch between.
+  bool canJump = D == Calendar && !info && !tags.shiftBeginOnly && !timeblock_detail::isZero(dur);
+  unsigned restarts = 0;
+  TimeRunIndexHolder::EntryPtr runs;
+  auto leap = [&](It from) {
+    if (!canJump || from == last) return from;
+    if (from != time_slots_.begin() && (from - 1)->end_time_ == from->begin_time_) return from;
+    if (++restarts < timeblock_detail::kRestartsBeforeJump) return from;
+    if (!runs) {
+      runs = runIndex();
+      if (!runs) {
+        canJump = false;
+        return from;
+      }
+    }
+    TimeRunIndex::Tick at = 0;
+    if (!runs->index.firstFrom(TimeRunIndex::ticksOf(from->begin_time_), dur.ticks(), at)) return last;
+    return std::lower_bound(from, last, at, [](const Slot& slot, TimeRunIndex::Tick t) {
+      return TimeRunIndex::ticksOf(slot.begin_time_) < t;
+    });
+  };
+
   TimeSlotsType& pieces = result.time_slots_;
   boost::posix_time::time_duration remaining = dur;
   boost::shared_ptr<std::string> prevShift;
@@ -581,7 +688,7 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getNextBlock(const boost::posix_time::ptime
           return result;
         }
         restart();
-        s = opener(s);
+        s = opener(leap(s));
         opening = true;
         continue;
       }
@@ -591,7 +698,7 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getNextBlock(const boost::posix_time::ptime
       restart();
       cursor = s->end_time_;
       prevShift = s->shift;
-      s = opener(s + 1);
+      s = opener(leap(s + 1));
       opening = true;
       continue;
     }
