@@ -44,7 +44,7 @@ ptime dueTimeOf(const aps::Operation& last, const aps::WorkOrder& enclosing) {
 
 bool pieceIsLate(const aps::Operation& piece, const ptime& due) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = piece.getSchedule();
-  if (!schedule || schedule->getAssignedResources().empty()) return true;
+  if (!schedule || !schedule->hasAssignedResources()) return true;
   return tickLess(due, schedule->endTime());
 }
 

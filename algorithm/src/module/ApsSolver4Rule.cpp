@@ -44,7 +44,7 @@ namespace {
 
 bool committed(const aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
-  return schedule && !schedule->getAssignedResources().empty();
+  return schedule && schedule->hasAssignedResources();
 }
 
 // A whole operation counts as placed when it is placed whole, or when all

@@ -183,6 +183,8 @@ std::vector<const aps::Operation*> FulfillmentManager::getGroupOperations(const 
 }
 
 bool FulfillmentManager::isVirtual(const aps::Operation* supply, const aps::Operation* demand) const {
+  // Without virtual links no pair can be one: the groups need not be built.
+  if (virtualLinks.empty()) return false;
   const std::vector<const aps::Operation*> supplies = getGroupOperations(supply);
   const std::vector<const aps::Operation*> demands = getGroupOperations(demand);
   for (const aps::Operation* x : supplies) {

@@ -48,12 +48,14 @@ const TransportationDuration* TransportationDurMgr::findLocked(const std::string
 boost::posix_time::time_duration TransportationDurMgr::getTransportationDur(const std::string& product,
                                                                            const std::string& prev,
                                                                            const std::string& next) const {
-  Key key(product, prev, next);
   {
     boost::shared_lock_guard<boost::shared_mutex> lock(mutex);
-    auto found = memo.find(key);
+    // Most plants carry no transport rows: every question answers zero.
+    if (durations.empty()) return boost::posix_time::time_duration(0, 0, 0);
+    auto found = memo.find(std::tie(product, prev, next));
     if (found != memo.end()) return found->second;
   }
+  Key key(product, prev, next);
   // Worked out under the exclusive lock, so a table installed meanwhile can
   // never have an answer of the old table stored in its memo.
   std::lock_guard<boost::shared_mutex> lock(mutex);

@@ -320,6 +320,13 @@ std::set<Resource*> OperationSchedule::getAssignedResources() const {
   return all;
 }
 
+bool OperationSchedule::hasAssignedResources() const {
+  // Asked for every placement and every record written: no set is built.
+  return (setup_schedule_ && setup_schedule_->hasAssignedResources()) ||
+         (process_schedule_ && process_schedule_->hasAssignedResources()) ||
+         (cleanup_schedule_ && cleanup_schedule_->hasAssignedResources());
+}
+
 void OperationSchedule::selectResources() {
   for (const Candidate& candidate : need(candidate_resources_).getAllResources()) {
     assign2Resource(&need(need(candidate).resource()));

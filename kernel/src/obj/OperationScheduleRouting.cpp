@@ -208,7 +208,7 @@ bool OperationSchedule::breaksPlacedSuccessor() const {
   const WorkSchedule* own = getSchedule(ScheduleTypeEnum::processSchedule);
   if (!hasTime(own)) return false;
   for (Schedule* entry : getNext4Routing()) {
-    if (!entry || entry->getAssignedResources().empty()) continue;
+    if (!entry || !entry->hasAssignedResources()) continue;
     if (kernel::FulfillmentManager::instance().isVirtual(getOperation(), entry->getOperation())) continue;
     const auto& next = static_cast<const OperationSchedule&>(*entry);
     const WorkSchedule* theirs = next.getSchedule(ScheduleTypeEnum::processSchedule);

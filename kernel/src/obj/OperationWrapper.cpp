@@ -42,7 +42,7 @@ using tickorder::laterOf;
 using tickorder::tickLess;
 
 bool isPlaced(const boost::shared_ptr<OperationSchedule>& schedule) {
-  return schedule && !schedule->getAssignedResources().empty();
+  return schedule && schedule->hasAssignedResources();
 }
 
 const CandidateResourceImpl& recordOf(const CandidateResource& candidate) {

@@ -26,7 +26,7 @@ namespace aps {
 namespace {
 
 bool unplaced(const boost::shared_ptr<OperationSchedule>& schedule) {
-  return !schedule || schedule->getAssignedResources().empty();
+  return !schedule || !schedule->hasAssignedResources();
 }
 
 void writeIds(std::ostream& out, const OperationWrapper::Neighbours& neighbours) {

@@ -7,13 +7,13 @@
 // caller gave (or than the operation's own original bound) does not pull the
 // window open again, because modules rely on the window lying inside what
 // they asked for.
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <boost/assert.hpp>
+#include <boost/optional.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "obj/TickOrder.h"
@@ -49,7 +49,7 @@ using tickorder::tickLess;
 time_duration longerBound(const time_duration& a, const time_duration& b) { return a < b ? b : a; }
 
 bool hasPlacement(const boost::shared_ptr<OperationSchedule>& schedule) {
-  return schedule && !schedule->getAssignedResources().empty();
+  return schedule && schedule->hasAssignedResources();
 }
 
 const CandidateResource* mainOf(const CandidateResources* candidates) {
@@ -92,6 +92,45 @@ class NarrowingScope {
     return text.str();
   }
 };
+
+// The first input for `productId`, as a table keyed by product that keeps
+// the first one would answer. The lists are a handful long: a scan is
+// cheaper than building that table for every question.
+const InputProduct* firstInputFor(const std::vector<boost::shared_ptr<InputProduct>>& inputs,
+                                  const std::string& productId) {
+  for (const boost::shared_ptr<InputProduct>& input : inputs) {
+    if (input->productId == productId) return input.get();
+  }
+  return nullptr;
+}
+
+bool makesProduct(const std::vector<boost::shared_ptr<OutputProduct>>& outputs, const std::string& productId) {
+  for (const boost::shared_ptr<OutputProduct>& output : outputs) {
+    if (output->productId == productId) return true;
+  }
+  return false;
+}
+
+bool isSseeInput(const InputProduct* input) {
+  return input != nullptr && input->connType && *input->connType == Conn::SSEE;
+}
+
+// Whether `prev` feeds `inputs` through an input linked start-to-start and
+// end-to-end.
+bool feedsSseeInput(const Operation& prev, const std::vector<boost::shared_ptr<InputProduct>>& inputs) {
+  for (const boost::shared_ptr<OutputProduct>& output : prev.getOutputItems()) {
+    if (isSseeInput(firstInputFor(inputs, output->productId))) return true;
+  }
+  return false;
+}
+
+// Whether `next` takes one of `outputs` through such an input.
+bool takesSseeOutput(const Operation& next, const std::vector<boost::shared_ptr<OutputProduct>>& outputs) {
+  for (const boost::shared_ptr<InputProduct>& input : next.getInputItems()) {
+    if (makesProduct(outputs, input->productId) && isSseeInput(input.get())) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -173,29 +212,25 @@ void OperationWrapper::updateLatestEnd(const ptime& time) {
 }
 
 void OperationWrapper::processPre(const ptime& time) {
-  std::map<std::string, const InputProduct*> inputs;
-  for (const boost::shared_ptr<InputProduct>& input : getInputItems()) inputs.emplace(input->productId, input.get());
-  Conn::Type link = getMainCandidateResConn(this);
   if (!prev4routing_) return;
   if (schedule_ && tickLess(schedule_->beginTime(), time)) return;
 
+  Conn::Type link = getMainCandidateResConn(this);
   const bool ownSsee = getConnType(nullptr) == Conn::SSEE;
   bool any = false;
   ptime fromPieces;
   for (const Operation* prev : *prev4routing_) {
     BOOST_ASSERT(prev);
+    // The material link depends on the neighbour only: asked at its first
+    // placed piece, it holds for the others.
+    bool linkAsked = false;
     for (const boost::shared_ptr<Operation>& child : prev->getSplittedOperations()) {
       BOOST_ASSERT(child);
       const boost::shared_ptr<OperationSchedule>& placed = child->getSchedule();
       if (!placed) continue;
-      if (link != Conn::SSEE) {
-        for (const boost::shared_ptr<OutputProduct>& output : prev->getOutputItems()) {
-          const auto input = inputs.find(output->productId);
-          if (input != inputs.end() && input->second->connType && *input->second->connType == Conn::SSEE) {
-            link = Conn::SSEE;
-            break;
-          }
-        }
+      if (link != Conn::SSEE && !linkAsked) {
+        linkAsked = true;
+        if (feedsSseeInput(*prev, getInputItems())) link = Conn::SSEE;
       }
       const ptime value = ownSsee || link == Conn::SSEE ? placed->beginTime() : placed->endTime();
       fromPieces = any ? laterOf(fromPieces, value) : value;
@@ -208,28 +243,22 @@ void OperationWrapper::processPre(const ptime& time) {
 void OperationWrapper::processNext(const ptime& time) {
   if (!next4routing_) return;
   if (schedule_ && tickLess(time, schedule_->endTime())) return;
-  std::map<std::string, const OutputProduct*> outputs;
-  for (const boost::shared_ptr<OutputProduct>& output : getOutputItems()) {
-    outputs.emplace(output->productId, output.get());
-  }
 
   bool any = false;
   ptime fromPieces;
   for (const Operation* next : *next4routing_) {
     BOOST_ASSERT(next);
     const bool linkSsee = getMainCandidateResConn(next) == Conn::SSEE;
+    // Depends on the neighbour only; asked at its first placed piece.
+    boost::optional<bool> materialSsee;
     for (const boost::shared_ptr<Operation>& child : next->getSplittedOperations()) {
       BOOST_ASSERT(child);
       const boost::shared_ptr<OperationSchedule>& placed = child->getSchedule();
       if (!placed) continue;
       bool childSsee = child->getConnType(nullptr) == Conn::SSEE;
       if (!linkSsee) {
-        for (const boost::shared_ptr<InputProduct>& input : next->getInputItems()) {
-          if (outputs.count(input->productId) && input->connType && *input->connType == Conn::SSEE) {
-            childSsee = true;
-            break;
-          }
-        }
+        if (!materialSsee) materialSsee = takesSseeOutput(*next, getOutputItems());
+        if (*materialSsee) childSsee = true;
       }
       const ptime value = linkSsee || childSsee ? placed->endTime() : placed->beginTime();
       fromPieces = any ? earlierOf(fromPieces, value) : value;
@@ -253,17 +282,13 @@ time_duration OperationWrapper::getGap(const Operation* next, CandidateResources
     gap += resource->bufferTimeBefore;
   }
 
-  std::map<std::string, const InputProduct*> inputs;
-  for (const boost::shared_ptr<InputProduct>& input : next->getInputItems()) {
-    inputs.emplace(input->productId, input.get());
-  }
   bool materialMinimum = false;
   for (const boost::shared_ptr<OutputProduct>& output : getOutputItems()) {
-    const auto input = inputs.find(output->productId);
-    if (input == inputs.end()) continue;
+    const InputProduct* input = firstInputFor(next->getInputItems(), output->productId);
+    if (!input) continue;
     if (output->minTimeConstraint) gap = longerBound(gap, *output->minTimeConstraint);
-    if (input->second->minTimeConstraint) {
-      gap = longerBound(gap, *input->second->minTimeConstraint);
+    if (input->minTimeConstraint) {
+      gap = longerBound(gap, *input->minTimeConstraint);
       materialMinimum = true;
     }
   }

@@ -70,6 +70,8 @@ boost::shared_ptr<TimeBlock4FixedDur> Schedule::getTimeBlock() const { return ti
 
 std::set<Resource*> Schedule::getAssignedResources() const { return assigned_resources_; }
 
+bool Schedule::hasAssignedResources() const { return !assigned_resources_.empty(); }
+
 double Schedule::getQuantity() const { return operation_->getQuantity(); }
 
 std::vector<WorkSchedule*> Schedule::getWorkSchedules() const { return {}; }

@@ -100,7 +100,7 @@ boost::shared_ptr<CacheForOperationSelection::CachedNode> CacheForOperationSelec
     bool qualifies;
     if (static_cast<int>(op.getType()) == kSubOperation) {
       const boost::shared_ptr<OperationSchedule>& schedule = op.getSchedule();
-      qualifies = schedule && !schedule->getAssignedResources().empty();
+      qualifies = schedule && schedule->hasAssignedResources();
     } else {
       qualifies = !op.isAllAssigned();
     }

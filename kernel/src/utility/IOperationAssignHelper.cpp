@@ -287,7 +287,7 @@ kernel::ProcessStatus IOperationAssignHelper::selectBestSchedule(const std::list
 bool IOperationAssignHelper::assign(const Parameter& parameter) const {
   Operation* const operation = parameter.operation;
   const boost::shared_ptr<OperationSchedule>& current = operation->getSchedule();
-  if (current && !current->getAssignedResources().empty()) return false;
+  if (current && current->hasAssignedResources()) return false;
 
   kernel::ProcessStatus status;
   {

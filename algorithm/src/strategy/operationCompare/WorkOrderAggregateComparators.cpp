@@ -29,14 +29,14 @@ std::int64_t truncatedSeconds(const time_duration& duration) {
 
 bool isPlaced(const aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
-  return schedule && !schedule->getAssignedResources().empty();
+  return schedule && schedule->hasAssignedResources();
 }
 
 // Still to plan, in the sense of the "left" rules: no placement yet, or a
 // placement that holds resources.
 bool isLeft(const aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
-  return !schedule || !schedule->getAssignedResources().empty();
+  return !schedule || schedule->hasAssignedResources();
 }
 
 // Each operation of the work order, plan unit by plan unit.

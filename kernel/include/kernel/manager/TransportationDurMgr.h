@@ -51,7 +51,8 @@ class TransportationDurMgr : public Singleton<TransportationDurMgr> {
                                            const std::string& next) const;
 
   std::vector<TransportationDuration*> durations;
-  mutable std::map<Key, boost::posix_time::time_duration> memo;
+  // Transparent: a question is looked up without copying its three ids.
+  mutable std::map<Key, boost::posix_time::time_duration, std::less<>> memo;
   mutable boost::shared_mutex mutex;
 };
 

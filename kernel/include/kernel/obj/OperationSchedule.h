@@ -108,6 +108,7 @@ class OperationSchedule : public Schedule {
   boost::shared_ptr<TimeBlock4FixedDur> getTimeBlock() const override;
   // Union of the pieces' resources (not this placement's own set).
   std::set<Resource*> getAssignedResources() const override;
+  bool hasAssignedResources() const override;
   // The process piece's quantity, rounded (and the process piece resized to
   // the main candidate's duration for it) when the operation's
   // minimum-duration rule splits by shift. Needs the process piece.

@@ -78,6 +78,8 @@ class Schedule : public objweave::Object, public boost::enable_shared_from_this<
   virtual void dumpAsRaw(std::ostream& out, const libkestrel::StringIndent& indent) const = 0;
   virtual boost::shared_ptr<TimeBlock4FixedDur> getTimeBlock() const;
   virtual std::set<Resource*> getAssignedResources() const;
+  // Whether getAssignedResources() would be non-empty, without building it.
+  virtual bool hasAssignedResources() const;
   virtual double getQuantity() const;
   // The work pieces a placement is made of, in the order setup, process,
   // cleanup; a piece has none. Plans enter a placement piece by piece.
