@@ -55,6 +55,19 @@ TEST(TimeFormat, DateAndTimePointTexts) {
             libkestrel::time2str(ptime(date(9999, 12, 31), hours(24) - microseconds(1))));
 }
 
+// The date text of the last day is kept between calls: a change of day, and
+// a special time failing in between, must not leave a stale or torn date.
+TEST(TimeFormat, TimePointTextsFollowTheDayAcrossCalls) {
+  const ptime first = testsupport::at(23, 59, 59);
+  const ptime next = first + seconds(1);
+  EXPECT_EQ("2021-03-04 23:59:59", libkestrel::time2str(first));
+  EXPECT_EQ("2021-03-05 00:00:00", libkestrel::time2str(next));
+  EXPECT_THROW(libkestrel::time2str(ptime(boost::date_time::pos_infin)), boost::gregorian::bad_year);
+  EXPECT_EQ("2021-03-05 00:00:00", libkestrel::time2str(next));
+  EXPECT_EQ("2021-03-04 23:59:59", libkestrel::time2str(first));
+  EXPECT_EQ("1999-12-31 07:05:09", libkestrel::time2str(ptime(date(1999, 12, 31), time_duration(7, 5, 9))));
+}
+
 TEST(TimeFormat, UnsetAndInfiniteTimesRaiseBadYear) {
   for (auto special :
        {boost::date_time::not_a_date_time, boost::date_time::pos_infin, boost::date_time::neg_infin}) {
