@@ -291,7 +291,7 @@ class ResourceContinueLimits : public testing::Test {
     auto perQuantity = boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo::Effective>();
     perQuantity->dur = perUnit;
     perQuantity->quantity = 1;
-    record->processDuration.taskDurationEffective = perQuantity;
+    record->processDuration.taskDurationEffective = *perQuantity;
     std::vector<aps::Operation*> ops;
     for (double q : quantities) {
       Op op = ContinuingOperation::make("OP" + std::to_string(owned_.size()));

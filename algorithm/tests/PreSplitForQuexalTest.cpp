@@ -149,7 +149,7 @@ TEST_F(QuexalPreSplit, WaitingOperationsFillTheOtherHeadsOfOneEntry) {
 // time down would leave it short, so that member takes one second more.
 TEST_F(QuexalPreSplit, TheShortestMemberSetsTheDurationAndQuantitiesAreRefitted) {
   aps::CandidateResourceImpl::DurationCalInfo slow;
-  slow.taskDurationEffective = boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo::Effective>();
+  slow.taskDurationEffective.emplace();
   slow.taskDurationEffective->dur = boost::posix_time::seconds(13);
   slow.taskDurationEffective->quantity = 0.1;
   ASSERT_EQ(boost::posix_time::seconds(13), slow.calDur(0.1));

@@ -346,7 +346,7 @@ TEST_F(ResourceNeighbourRules, GroupsAreValuedByTheirGhAndMbMembers) {
     auto perPiece = boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo::Effective>();
     perPiece->dur = seconds(60);
     perPiece->quantity = 1;
-    record->processDuration.taskDurationEffective = perPiece;
+    record->processDuration.taskDurationEffective = *perPiece;
     return aps::Operation::GroupMember{
         made, boost::make_shared<aps::CandidateResources>(
                   fakes::candidateOn(machine, record), std::vector<boost::shared_ptr<aps::CandidateResource>>{})};

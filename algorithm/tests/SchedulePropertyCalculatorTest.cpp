@@ -178,7 +178,7 @@ TEST_F(SchedulePropertyCalculatorTest, TheMainResourcesLogicCombinesMainAndToolD
 TEST_F(SchedulePropertyCalculatorTest, ARuleAddsItsRateForTheQuantityRoundedUpToSecondsToItsFixedPart) {
   // 10 min fixed, 1 h per 40 units.
   DurationRule rule = fixedRule(minutes(10));
-  rule.taskDurationEffective = boost::make_shared<DurationRule::Effective>();
+  rule.taskDurationEffective.emplace();
   rule.taskDurationEffective->dur = hours(1);
   rule.taskDurationEffective->quantity = 40;
   Candidate main = candidate("M1", kZero);
@@ -248,7 +248,7 @@ TEST_F(SchedulePropertyCalculatorTest, OnlyThePiecesTheResourcesTakeAreMadeOrCha
 
 TEST_F(SchedulePropertyCalculatorTest, InitialisingAgainResizesThePiecesItMadeBefore) {
   DurationRule rule;
-  rule.taskDurationEffective = boost::make_shared<DurationRule::Effective>();
+  rule.taskDurationEffective.emplace();
   rule.taskDurationEffective->dur = hours(1);
   rule.taskDurationEffective->quantity = 1;
   Candidate main = candidate("M1", kZero);

@@ -40,7 +40,7 @@ Rule rule(boost::optional<time_duration> fixed, time_duration dur, double perQua
   Rule r;
   if (fixed) r.fixedDur = boost::make_shared<time_duration>(*fixed);
   if (!std::isnan(perQuantity)) {
-    r.taskDurationEffective = boost::make_shared<Rule::Effective>();
+    r.taskDurationEffective.emplace();
     r.taskDurationEffective->dur = dur;
     r.taskDurationEffective->quantity = perQuantity;
   }
@@ -315,7 +315,7 @@ TEST_F(CandidateOnPlan, AResetCleanupRuleIsACopySeenByEveryCandidateOfTheRecord)
   const CandidateResource sharing(record, machine);
   CandidateResourceImpl::DurationCalInfo rule;
   rule.fixedDur = boost::make_shared<time_duration>(hours(1));
-  rule.taskDurationEffective = boost::make_shared<CandidateResourceImpl::DurationCalInfo::Effective>();
+  rule.taskDurationEffective.emplace();
   rule.taskDurationEffective->dur = minutes(10);
   rule.taskDurationEffective->quantity = 2;
   rule.unitBatchSize = 3;

@@ -168,8 +168,7 @@ class AssignHelperTest : public testing::Test {
     auto record = boost::make_shared<aps::CandidateResourceImpl>();
     record->resourceId = resourceId;
     record->resourceType = boost::make_shared<aps::ResourceTypeEnum::Type>(aps::ResourceTypeEnum::mainResource);
-    record->processDuration.taskDurationEffective =
-        boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo::Effective>();
+    record->processDuration.taskDurationEffective.emplace();
     record->processDuration.taskDurationEffective->dur = perUnit;
     record->processDuration.taskDurationEffective->quantity = 1;
     record->priority = priority;

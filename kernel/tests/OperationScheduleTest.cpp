@@ -119,8 +119,7 @@ class OperationScheduleTest : public testing::Test {
     record->resourceId = id;
     record->resourceType = boost::make_shared<aps::ResourceTypeEnum::Type>(main ? aps::ResourceTypeEnum::mainResource
                                                                                 : aps::ResourceTypeEnum::toolResource);
-    record->processDuration.taskDurationEffective =
-        boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo::Effective>();
+    record->processDuration.taskDurationEffective.emplace();
     record->processDuration.taskDurationEffective->dur = hours(1);
     record->processDuration.taskDurationEffective->quantity = 1;
     if (matchCode) record->matchCode = boost::make_shared<std::string>(matchCode);

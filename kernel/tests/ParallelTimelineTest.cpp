@@ -56,7 +56,7 @@ PrepareRule fixedPrepare(time_duration d) {
 // One second of preparation per unit of quantity.
 PrepareRule perUnitPrepare() {
   auto rule = boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo>();
-  rule->taskDurationEffective = boost::make_shared<aps::CandidateResourceImpl::DurationCalInfo::Effective>();
+  rule->taskDurationEffective.emplace();
   rule->taskDurationEffective->dur = seconds(1);
   rule->taskDurationEffective->quantity = 1;
   return rule;

@@ -70,10 +70,6 @@ void CandidateResource::resetCleanupDurationCal(CandidateResourceImpl::DurationC
   BOOST_ASSERT(impl_);
   CandidateResourceImpl::DurationCalInfo copy = rule;
   if (rule.fixedDur) copy.fixedDur = boost::make_shared<boost::posix_time::time_duration>(*rule.fixedDur);
-  if (rule.taskDurationEffective) {
-    copy.taskDurationEffective =
-        boost::make_shared<CandidateResourceImpl::DurationCalInfo::Effective>(*rule.taskDurationEffective);
-  }
   impl_->cleanupDuration = copy;
 }
 

@@ -73,8 +73,15 @@ void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, b
   static const int kOneUnit = 1;
   objweave::bindUnderNode("fixedDur", [&] { binder->bind("fixedDur", fixedDur); });
   if (decoding) refuseNegativeDuration("fixedDur", fixedDur);
-  objweave::bindUnderNode("taskDurationEffective",
-                          [&] { binder->bind("taskDurationEffective", taskDurationEffective); });
+  // The binder reads and writes optional records through shared pointers.
+  boost::shared_ptr<Effective> effective;
+  if (taskDurationEffective) effective = boost::make_shared<Effective>(*taskDurationEffective);
+  objweave::bindUnderNode("taskDurationEffective", [&] { binder->bind("taskDurationEffective", effective); });
+  if (effective) {
+    taskDurationEffective = *effective;
+  } else {
+    taskDurationEffective = boost::none;
+  }
   binder->bind("unitBatchSize", unitBatchSize, &kOneUnit);
   std::map<std::string, int> sizes = getUnitBatchSizeWithResource();
   binder->bind("unitBatchSizeWithResource", sizes, &sizes);

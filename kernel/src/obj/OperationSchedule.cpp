@@ -169,6 +169,19 @@ CleanupSchedule* OperationSchedule::cleanupSchedule(CleanupSchedule* piece) {
   return piece;
 }
 
+const boost::shared_ptr<Schedule>& OperationSchedule::switchPiece(SwitchPieceMember which) const {
+  static const boost::shared_ptr<Schedule> none;
+  return switches_ ? (*switches_).*which : none;
+}
+
+void OperationSchedule::setSwitchPiece(SwitchPieceMember which, const boost::shared_ptr<Schedule>& piece) {
+  if (!switches_) {
+    if (!piece) return;
+    switches_.reset(new SwitchPieces());
+  }
+  (*switches_).*which = piece;
+}
+
 void OperationSchedule::processSchedule(ProcessSchedule* piece) { process_schedule_ = adopt(piece); }
 
 void OperationSchedule::setSchedule(Schedule* piece) {
@@ -178,11 +191,11 @@ void OperationSchedule::setSchedule(Schedule* piece) {
       process_schedule_ = adopt(static_cast<ProcessSchedule*>(piece));
       break;
     case ScheduleTypeEnum::setupSchedule:
-      replaced_setup_ = setup_schedule_;
+      setSwitchPiece(&SwitchPieces::replacedSetup, setup_schedule_);
       setup_schedule_ = adopt(static_cast<SetupSchedule*>(piece));
       break;
     case ScheduleTypeEnum::cleanupSchedule:
-      replaced_cleanup_ = cleanup_schedule_;
+      setSwitchPiece(&SwitchPieces::replacedCleanup, cleanup_schedule_);
       cleanup_schedule_ = adopt(static_cast<CleanupSchedule*>(piece));
       break;
     default:
@@ -421,10 +434,7 @@ boost::shared_ptr<OperationSchedule> OperationSchedule::clonePtr() const {
   copy->buffer_before_ = buffer_before_;
   copy->buffer_after_ = buffer_after_;
   copy->placeholder_ = placeholder_;
-  copy->carried_cleanup_ = carried_cleanup_;
-  copy->carried_setup_ = carried_setup_;
-  copy->replaced_cleanup_ = replaced_cleanup_;
-  copy->replaced_setup_ = replaced_setup_;
+  if (switches_) copy->switches_.reset(new SwitchPieces(*switches_));
   // New pieces for the copy; setSchedule relinks them to it (and keeps this
   // schedule's setup and cleanup pieces as the copy's replaced ones).
   for (const WorkSchedule* piece : {static_cast<const WorkSchedule*>(setup_schedule_.get()),

@@ -50,7 +50,8 @@ void OperationSchedule::setUnAssigned(bool clearOperationSchedule) {
   operation_->decreaseCounter(process.beginTime(), process.endTime());
   needForCommit(candidate_resources_).setUnAssigned(this);
   if (clearOperationSchedule) operation_->setSchedule(boost::shared_ptr<OperationSchedule>());
-  for (boost::shared_ptr<Schedule>* carried : {&carried_setup_, &carried_cleanup_}) {
+  if (!switches_) return;
+  for (boost::shared_ptr<Schedule>* carried : {&switches_->carriedSetup, &switches_->carriedCleanup}) {
     if (!*carried) continue;
     const boost::shared_ptr<OperationSchedule> owner = (*carried)->getOperationSchedule();
     if (owner) {
@@ -119,11 +120,12 @@ bool OperationSchedule::replaceSchedule(boost::shared_ptr<Schedule> piece) {
 }
 
 void OperationSchedule::recoverySwitch(ScheduleTypeEnum::Type type) {
+  if (!switches_) return;
   boost::shared_ptr<Schedule>* replaced = nullptr;
   if (type == ScheduleTypeEnum::cleanupSchedule) {
-    replaced = &replaced_cleanup_;
+    replaced = &switches_->replacedCleanup;
   } else if (type == ScheduleTypeEnum::setupSchedule) {
-    replaced = &replaced_setup_;
+    replaced = &switches_->replacedSetup;
   } else {
     return;
   }

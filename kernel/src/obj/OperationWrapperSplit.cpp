@@ -19,6 +19,7 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/OperationImpl.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/OperationWrapper.h"
 #include "kernel/obj/PlanUnit.h"
@@ -34,6 +35,17 @@ OperationWrapper* asWrapper(const boost::shared_ptr<Operation>& operation) {
 }
 
 std::string childId(const std::string& rootId, unsigned long index) { return rootId + "_" + std::to_string(index); }
+
+// The parent id a child of `root` carries. A root bound from its input
+// record has the record's id, so the children point into the record they
+// already share instead of each holding a copy of the string. Parent ids
+// are only read; the record's id never changes after binding.
+boost::shared_ptr<std::string> splitParentIdOf(const std::string& rootId, const boost::shared_ptr<OperationImpl>& impl) {
+  if (impl && impl->getId() == rootId) {
+    return boost::shared_ptr<std::string>(impl, const_cast<std::string*>(&impl->getId()));
+  }
+  return boost::make_shared<std::string>(rootId);
+}
 
 // Takes every occurrence of `operation` out of `list`; false when there was
 // none to take.
@@ -111,7 +123,7 @@ boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
   child->index_ = splitted_operations_.size();
   child->assigned_index_ = assigned_index_;
   child->id_ = childId(id_, child->index_);
-  child->parent_id_ = boost::make_shared<std::string>(id_);
+  child->parent_id_ = splitParentIdOf(id_, impl_);
   child->quantity_ = std::min(quantity, quantity_ - taken);
   child->plan_unit_ = plan_unit_;
   child->earliest_start_ = earliest_start_;

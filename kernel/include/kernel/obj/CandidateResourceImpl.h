@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/optional/optional.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "kernel/obj/IOperation.h"
@@ -56,7 +57,9 @@ class CandidateResourceImpl {
     };
 
     boost::shared_ptr<boost::posix_time::time_duration> fixedDur;
-    boost::shared_ptr<Effective> taskDurationEffective;
+    // Held in place: nearly every process rule has one, and a separate
+    // allocation per candidate cost more than the value itself.
+    boost::optional<Effective> taskDurationEffective;
     int unitBatchSize = 1;
 
     // "unitBatchSizeWithResource": batch sizes for the resources it lists,

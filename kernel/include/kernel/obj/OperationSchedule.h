@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -241,15 +242,33 @@ class OperationSchedule : public Schedule {
   void recoverySwitch(ScheduleTypeEnum::Type type);
 
   // Switch pieces of neighbouring placements this placement brings along.
-  const boost::shared_ptr<Schedule>& getCarriedCleanup() const { return carried_cleanup_; }
-  const boost::shared_ptr<Schedule>& getCarriedSetup() const { return carried_setup_; }
-  void setCarriedCleanup(const boost::shared_ptr<Schedule>& piece) { carried_cleanup_ = piece; }
-  void setCarriedSetup(const boost::shared_ptr<Schedule>& piece) { carried_setup_ = piece; }
+  const boost::shared_ptr<Schedule>& getCarriedCleanup() const { return switchPiece(&SwitchPieces::carriedCleanup); }
+  const boost::shared_ptr<Schedule>& getCarriedSetup() const { return switchPiece(&SwitchPieces::carriedSetup); }
+  void setCarriedCleanup(const boost::shared_ptr<Schedule>& piece) {
+    setSwitchPiece(&SwitchPieces::carriedCleanup, piece);
+  }
+  void setCarriedSetup(const boost::shared_ptr<Schedule>& piece) { setSwitchPiece(&SwitchPieces::carriedSetup, piece); }
   // The pieces this placement held before setSchedule replaced them.
-  const boost::shared_ptr<Schedule>& getReplacedCleanup() const { return replaced_cleanup_; }
-  const boost::shared_ptr<Schedule>& getReplacedSetup() const { return replaced_setup_; }
+  const boost::shared_ptr<Schedule>& getReplacedCleanup() const {
+    return switchPiece(&SwitchPieces::replacedCleanup);
+  }
+  const boost::shared_ptr<Schedule>& getReplacedSetup() const { return switchPiece(&SwitchPieces::replacedSetup); }
 
  private:
+  // Carried and replaced switch pieces. Most placements never take part in
+  // a switch, so the four pointers live out of line and only once a piece
+  // is set; once made, the record stays until the placement goes.
+  struct SwitchPieces {
+    boost::shared_ptr<Schedule> carriedCleanup;
+    boost::shared_ptr<Schedule> carriedSetup;
+    boost::shared_ptr<Schedule> replacedCleanup;
+    boost::shared_ptr<Schedule> replacedSetup;
+  };
+  typedef boost::shared_ptr<Schedule> SwitchPieces::*SwitchPieceMember;
+
+  const boost::shared_ptr<Schedule>& switchPiece(SwitchPieceMember which) const;
+  void setSwitchPiece(SwitchPieceMember which, const boost::shared_ptr<Schedule>& piece);
+
   // Owner link and operation of a piece.
   void link(Schedule* piece);
   // Shared pointer to `piece`: its own when it has one, else a new owning one.
@@ -263,10 +282,7 @@ class OperationSchedule : public Schedule {
   boost::posix_time::time_duration buffer_before_;
   boost::posix_time::time_duration buffer_after_;
   bool placeholder_ = false;
-  boost::shared_ptr<Schedule> carried_cleanup_;
-  boost::shared_ptr<Schedule> carried_setup_;
-  boost::shared_ptr<Schedule> replaced_cleanup_;
-  boost::shared_ptr<Schedule> replaced_setup_;
+  std::unique_ptr<SwitchPieces> switches_;
 };
 
 }  // namespace aps
