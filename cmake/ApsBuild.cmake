@@ -65,6 +65,21 @@ function(aps_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# aps_use_program_heap(<target>): an executable that runs whole plans
+# allocates through mimalloc on huge pages (heap_pages.cpp says why); it
+# halves a large plan's run. Sanitized builds keep the sanitizer's
+# allocator, which has to see every allocation, and the libraries and test
+# binaries keep the C library's.
+if(NOT APS_SANITIZE)
+  find_package(mimalloc 2.0 REQUIRED)
+endif()
+function(aps_use_program_heap target)
+  if(NOT APS_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/heap_pages.cpp)
+    target_link_libraries(${target} PRIVATE mimalloc)
+  endif()
+endfunction()
+
 # lld links the large test binaries and the kernel several times faster than
 # the default linker and keeps what the one-object rule needs (default
 # visibility, no -Bsymbolic, GNU unique symbols for the singletons).
