@@ -6,7 +6,10 @@
 // process, plug-ins included, since they resolve malloc through the
 // program), and this asks it, before main runs, to back its segments with
 // 2 MiB pages: transparent huge pages where the system hands them out on
-// request, ordinary pages where it does not. It changes where objects live,
+// request, ordinary pages where it does not. Memory a run frees is kept
+// rather than given back to the system: a run is one plan, what it frees is
+// soon taken again, and a page given back is zeroed again by the system on
+// its next touch; the peak stays the same. It changes where objects live,
 // never what the plan is; sanitized builds keep their own allocator and
 // leave this file out.
 #include <mimalloc.h>
@@ -14,7 +17,10 @@
 namespace {
 
 struct HugeHeapPages {
-  HugeHeapPages() { mi_option_enable(mi_option_large_os_pages); }
+  HugeHeapPages() {
+    mi_option_enable(mi_option_large_os_pages);
+    mi_option_disable(mi_option_allow_decommit);
+  }
 };
 
 const HugeHeapPages kHugeHeapPages;
