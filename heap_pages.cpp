@@ -1,6 +1,6 @@
 // The program's heap. A plan of 10^5 operations is half a gigabyte of small
 // objects (operations, candidates, schedules, time slots) that the solver
-// walks by pointer, so on 4 KiB pages most of a run waits on address
+// walks by pointer, so on 4 KiB pages much of a run waits on address
 // translation and on the allocator's first touch of fresh memory. The build
 // links mimalloc in place of the C library's allocator (for the whole
 // process, plug-ins included, since they resolve malloc through the

@@ -67,9 +67,9 @@ endfunction()
 
 # aps_use_program_heap(<target>): an executable that runs whole plans
 # allocates through mimalloc on huge pages (heap_pages.cpp says why); it
-# halves a large plan's run. Sanitized builds keep the sanitizer's
-# allocator, which has to see every allocation, and the libraries and test
-# binaries keep the C library's.
+# takes about two fifths off a large plan's run. Sanitized builds keep the
+# sanitizer's allocator, which has to see every allocation, and the
+# libraries and test binaries keep the C library's.
 if(NOT APS_SANITIZE)
   find_package(mimalloc 2.0 REQUIRED)
 endif()
