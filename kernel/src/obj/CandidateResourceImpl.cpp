@@ -83,9 +83,8 @@ void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, b
     taskDurationEffective = boost::none;
   }
   binder->bind("unitBatchSize", unitBatchSize, &kOneUnit);
-  std::map<std::string, int> sizes = getUnitBatchSizeWithResource();
-  binder->bind("unitBatchSizeWithResource", sizes, &sizes);
-  setUnitBatchSizeWithResource(std::move(sizes));
+  unitBatchSizeWithResource_.edit(
+      [&](std::map<std::string, int>& sizes) { binder->bind("unitBatchSizeWithResource", sizes, &sizes); });
 }
 
 const std::map<std::string, int>& CandidateResourceImpl::DurationCalInfo::getUnitBatchSizeWithResource() const {
@@ -148,9 +147,7 @@ void CandidateResourceImpl::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("establishment", establishment, &kNoEstablishment);
   binder->bind("disable", disable, &disable);
   bindOptionalWord<IOperation::ConnTypeEnum>(binder, "connType", connType);
-  std::set<std::string> tags = getTags();
-  binder->bind("tags", tags, &tags);
-  setTags(std::move(tags));
+  tags_.edit([&](std::set<std::string>& tags) { binder->bind("tags", tags, &tags); });
   objweave::bindUnderNode("connId", [&] { binder->bind("connId", connId); });
   objweave::bindUnderNode("minTimeConstraint", [&] { binder->bind("minTimeConstraint", minTimeConstraint); });
   if (decoding) refuseNegativeDuration("minTimeConstraint", minTimeConstraint);

@@ -88,12 +88,8 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   log4cplus::Logger logger = log4cplus::Logger::getRoot();
 
   binder->bind("operationId", operationId, nullptr);
-  std::string type = operationType.valueOrEmpty();
-  binder->bind("operationType", type, &type);
-  operationType.assignOrClear(std::move(type));
-  std::string capacityType = partCapacityType.valueOrEmpty();
-  binder->bind("partCapacityType", capacityType, &capacityType);
-  partCapacityType.assignOrClear(std::move(capacityType));
+  operationType.edit([&](std::string& type) { binder->bind("operationType", type, &type); });
+  partCapacityType.edit([&](std::string& type) { binder->bind("partCapacityType", type, &type); });
 
   typedef objweave::EnumHelper<ConnTypeEnum> ConnWord;
   static const ConnWord kNoConnection(ConnTypeEnum::NONE);
@@ -113,9 +109,7 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   }
 
   binder->bind("roundEarliestBegin", roundEarliestBegin, &roundEarliestBegin);
-  std::set<std::string> listedTags = tags.valueOrEmpty();
-  binder->bind("tags", listedTags, &listedTags);
-  tags.assignOrClear(std::move(listedTags));
+  tags.edit([&](std::set<std::string>& listed) { binder->bind("tags", listed, &listed); });
   objweave::bindUnderNode("group", [&] { binder->bind("group", group); });
 
   bindWorkOrder(binder);

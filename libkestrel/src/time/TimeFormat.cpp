@@ -127,37 +127,36 @@ char* time2chars(char* out, const bpt::ptime& t) {
   split(t, day, timeOfDay);
   if (t.is_special()) {
     out = putDateFields(out, day);
-  } else {
-    // A result file writes a handful of days millions of times: the date
-    // text of the last day asked is kept, per thread.
-    thread_local bg::date::date_int_type lastDay = 0;
-    thread_local char lastDayText[kDateTextSize];
-    thread_local std::size_t lastDaySize = 0;
-    const bg::date::date_int_type number = day.day_number();
-    if (lastDaySize == 0 || number != lastDay) {
-      // Made aside first: a date out of range throws and must leave the
-      // kept text whole.
-      char text[kDateTextSize];
-      const std::size_t size = static_cast<std::size_t>(putDateFields(text, day) - text);
-      std::memcpy(lastDayText, text, size);
-      lastDaySize = size;
-      lastDay = number;
-    }
-    std::memcpy(out, lastDayText, lastDaySize);
-    out += lastDaySize;
     *out++ = ' ';
-    // A time of day has fields below 100: two digits each, as "%02d" writes.
-    const int fields[3] = {static_cast<int>(timeOfDay.hours()), static_cast<int>(timeOfDay.minutes()),
-                           static_cast<int>(timeOfDay.seconds())};
-    for (int i = 0; i < 3; ++i) {
-      if (i != 0) *out++ = ':';
-      *out++ = static_cast<char>('0' + fields[i] / 10);
-      *out++ = static_cast<char>('0' + fields[i] % 10);
-    }
-    return out;
+    return putDurationFields(out, timeOfDay);
   }
+  // A result file writes a handful of days millions of times: the date
+  // text of the last day asked is kept, per thread.
+  thread_local bg::date::date_int_type lastDay = 0;
+  thread_local char lastDayText[kDateTextSize];
+  thread_local std::size_t lastDaySize = 0;
+  const bg::date::date_int_type number = day.day_number();
+  if (lastDaySize == 0 || number != lastDay) {
+    // Made aside first: a date out of range throws and must leave the kept
+    // text whole.
+    char text[kDateTextSize];
+    const std::size_t size = static_cast<std::size_t>(putDateFields(text, day) - text);
+    std::memcpy(lastDayText, text, size);
+    lastDaySize = size;
+    lastDay = number;
+  }
+  std::memcpy(out, lastDayText, lastDaySize);
+  out += lastDaySize;
   *out++ = ' ';
-  return putDurationFields(out, timeOfDay);
+  // A time of day has fields below 100: two digits each, as "%02d" writes.
+  const int fields[3] = {static_cast<int>(timeOfDay.hours()), static_cast<int>(timeOfDay.minutes()),
+                         static_cast<int>(timeOfDay.seconds())};
+  for (int i = 0; i < 3; ++i) {
+    if (i != 0) *out++ = ':';
+    *out++ = static_cast<char>('0' + fields[i] / 10);
+    *out++ = static_cast<char>('0' + fields[i] % 10);
+  }
+  return out;
 }
 
 std::string time2str(const bpt::ptime& t) {

@@ -34,6 +34,15 @@ class DeepCopyPtr {
     return object_ ? *object_ : empty;
   }
   void assignOrClear(T value) { object_.reset(value.empty() ? nullptr : new T(std::move(value))); }
+  // Lets `change` work on the value as if it were held in place (an empty
+  // one when none is held), then holds the result only when it is not
+  // empty; a throw leaves the value as it was.
+  template <class Change>
+  void edit(Change change) {
+    T value = valueOrEmpty();
+    change(value);
+    assignOrClear(std::move(value));
+  }
 
  private:
   std::unique_ptr<T> object_;
