@@ -75,7 +75,7 @@ TEST_F(JsonBindFile, UnreadableFilesNameThePathOnce) {
 
   // A decoding error still has the file at the head of its key path, once.
   writeFile("bad.json", R"({"modules": 5})");
-  const std::string decoding = parseErrorOf([&] { bind.decodeFile<Conf>("bad.json"); });
+  const std::string decoding = parseErrorOf([&] { bind.decodeFile<FileConf>("bad.json"); });
   EXPECT_EQ(0u, decoding.rfind("bad.json.modules", 0)) << decoding;
   EXPECT_EQ(decoding.find("bad.json"), decoding.rfind("bad.json")) << decoding;
 }
