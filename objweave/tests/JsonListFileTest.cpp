@@ -19,13 +19,22 @@ struct ListFileOutcome {
   std::string error;
 };
 
-ListFileOutcome listFileByRecords(const std::string& path) {
+// `over`: every record is read into one value, over the record before it.
+ListFileOutcome listFileByRecords(const std::string& path, bool over = false) {
   ListFileOutcome outcome;
   try {
     objweave::JsonListFile file = objweave::JsonListFile::read(path);
     outcome.isList = file.isList();
     if (!outcome.isList) outcome.records = file.root();
-    for (Json::ArrayIndex i = 0; i < file.size(); ++i) outcome.records.append(file.record(i));
+    Json::Value record;
+    for (Json::ArrayIndex i = 0; i < file.size(); ++i) {
+      if (over) {
+        file.readRecord(i, record);
+        outcome.records.append(record);
+      } else {
+        outcome.records.append(file.record(i));
+      }
+    }
   } catch (const std::exception& error) {
     outcome = ListFileOutcome();
     outcome.error = error.what();
@@ -74,20 +83,26 @@ TEST_F(JsonListFileRead, GivesWhatTheWholeFileReaderGives) {
       "\xEF\xBB\xBF[1]",
       "[{\"a\": {\"b\": {\"c\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}}}]",
       "[{\"a\": tru}]",
+      "[{\"a\": {\"b\": 1}, \"c\": [1, 2]}, {\"a\": {\"b\": \"\\ud83d\\ude00\"}}, {\"a\": {\"b\": 3}, \"c\": []}]",
+      "[{\"a\": [{\"b\": 1}], \"c\": 1}, {\"a\": [{\"d\": 2}, 3]}, {\"c\": 1, \"c\": {}}, 4]",
   };
   int n = 0;
   for (const char* text : texts) {
     const std::string path = "list" + std::to_string(n++) + ".json";
     writeFile(path, text);
     SCOPED_TRACE(text);
-    const ListFileOutcome byRecords = listFileByRecords(path);
     const ListFileOutcome whole = listFileWhole(path);
-    EXPECT_EQ(whole.error, byRecords.error);
-    EXPECT_EQ(whole.isList, byRecords.isList);
-    EXPECT_EQ(whole.records, byRecords.records);
-    if (whole.isList && byRecords.isList && whole.records.size() == byRecords.records.size()) {
-      for (Json::ArrayIndex i = 0; i < whole.records.size(); ++i) {
-        EXPECT_EQ(whole.records[i].toStyledString(), byRecords.records[i].toStyledString()) << "comments are kept";
+    for (const bool over : {false, true}) {
+      SCOPED_TRACE(over ? "each record read over the one before" : "each record afresh");
+      const ListFileOutcome byRecords = listFileByRecords(path, over);
+      EXPECT_EQ(whole.error, byRecords.error);
+      EXPECT_EQ(whole.isList, byRecords.isList);
+      EXPECT_EQ(whole.records, byRecords.records);
+      if (whole.isList && byRecords.isList && whole.records.size() == byRecords.records.size()) {
+        for (Json::ArrayIndex i = 0; i < whole.records.size(); ++i) {
+          EXPECT_EQ(whole.records[i].toStyledString(), byRecords.records[i].toStyledString())
+              << "comments are kept, and only where they are";
+        }
       }
     }
   }

@@ -356,6 +356,46 @@ TEST(PlainJsonReader, AgreesWithJsoncppOnRandomTexts) {
   EXPECT_GT(taken, kTexts * 3 / 4);
 }
 
+// Reading a text over the value of an earlier one gives what reading it
+// afresh gives: members the new text lacks go, repeated keys keep the later
+// value, arrays grow and shrink, values change kind.
+::testing::AssertionResult plainReaderOverAgrees(objweave::PlainJsonReader& reader, Json::Value& over,
+                                                 const std::string& text) {
+  Json::Value fresh;
+  const bool freshTakes = objweave::PlainJsonReader().parse(text.data(), text.data() + text.size(), fresh);
+  const bool overTakes = reader.parseOver(text.data(), text.data() + text.size(), over);
+  if (freshTakes != overTakes) return ::testing::AssertionFailure() << "read over, the text is taken: " << overTakes;
+  if (!overTakes) {
+    over = Json::Value();
+    return ::testing::AssertionSuccess();
+  }
+  return plainReaderSameTree(over, fresh);
+}
+
+TEST(PlainJsonReader, ReadsOverAnEarlierValueAsAfresh) {
+  const std::vector<std::vector<std::string>> sequences = {
+      {R"({"a":1,"b":{"x":[1,2,3]},"c":"t"})", R"({"a":"s","b":{"x":[4]}})", R"({"b":{"x":[],"y":null},"a":2})"},
+      {R"({"a":{"x":1,"y":2}})", R"({"a":{"x":1},"a":{"y":3}})", R"({"a":{"y":3,"y":4}})", R"({"a":{}})"},
+      {R"([{"k":1},{"k":2},{"k":3}])", R"([{"k":1,"j":0},[1]])", R"([])", R"([{"k":1}])", R"({"k":[1]})"},
+      {R"({"a":1})", R"({"a":1.5e3,"b":true})", "[1, 2", R"({"a":false})", "7", R"({"a":[{"b":{}}]})"},
+  };
+  for (const std::vector<std::string>& sequence : sequences) {
+    objweave::PlainJsonReader reader;
+    Json::Value over;
+    for (const std::string& text : sequence) EXPECT_TRUE(plainReaderOverAgrees(reader, over, text)) << text;
+  }
+}
+
+TEST(PlainJsonReader, ReadsRandomTextsOverOneAnotherAsAfresh) {
+  PlainJsonTextWriter writer(20261215);
+  objweave::PlainJsonReader reader;
+  Json::Value over;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string text = writer.value(4);
+    ASSERT_TRUE(plainReaderOverAgrees(reader, over, text)) << text;
+  }
+}
+
 // Under a global locale whose decimal point is not '.', jsoncpp reads reals
 // otherwise; the plain reader leaves every real to it and still takes the rest.
 TEST(PlainJsonReader, LeavesRealsToJsoncppUnderAnotherDecimalPoint) {

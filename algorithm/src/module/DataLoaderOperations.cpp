@@ -163,7 +163,8 @@ std::size_t candidateShapeHash(const Json::Value& value) {
 // out with a warning and the first stays. Entries that differ in any value
 // (another duration, another match code) are alternatives and all stay.
 // Two entries are the same when their compact texts are; only entries that
-// hash and compare alike get as far as writing those texts.
+// compare alike (in a long list, that hash alike first) get as far as
+// writing those texts.
 class RepeatedCandidates {
  public:
   explicit RepeatedCandidates(const std::string& path) : path_(path) {
@@ -176,23 +177,41 @@ class RepeatedCandidates {
   void drop(Json::Value& record, Json::ArrayIndex i, bool warn) {
     // Looked up through a constant view: a lookup must not add the key.
     const Json::Value& read = record;
-    if (!read.isObject() || !read["operationOnResource"].isArray()) return;
-    const Json::Value& listed = read["operationOnResource"];
+    if (!read.isObject()) return;
+    static const char kListKey[] = "operationOnResource";
+    const Json::Value* list = read.find(kListKey, kListKey + sizeof kListKey - 1);
+    // A single candidate cannot repeat one.
+    if (!list || !list->isArray() || list->size() < 2) return;
+    const Json::Value& listed = *list;
     // Most lists hold no repeat: the kept entries are copied only once one shows.
     std::vector<Json::ArrayIndex> kept;
+    // A short list compares its entries pairwise, which costs less than
+    // hashing them; equal entries hash alike, so both ways find the same.
+    const bool pairwise = listed.size() <= kPairwiseCandidates;
     std::unordered_multimap<std::size_t, Json::ArrayIndex> firsts;
     for (Json::ArrayIndex j = 0; j < listed.size(); ++j) {
       const Json::Value& candidate = listed[j];
-      const std::size_t hash = candidateShapeHash(candidate);
       bool repeat = false;
-      for (auto [first, last] = firsts.equal_range(hash); first != last && !repeat; ++first) {
-        const Json::Value& earlier = listed[first->second];
-        repeat = earlier == candidate && compactText(earlier) == compactText(candidate);
-      }
-      if (!repeat) {
-        firsts.emplace(hash, j);
-        kept.push_back(j);
-        continue;
+      if (pairwise) {
+        for (std::size_t k = 0; k < kept.size() && !repeat; ++k) {
+          const Json::Value& earlier = listed[kept[k]];
+          repeat = earlier == candidate && compactText(earlier) == compactText(candidate);
+        }
+        if (!repeat) {
+          kept.push_back(j);
+          continue;
+        }
+      } else {
+        const std::size_t hash = candidateShapeHash(candidate);
+        for (auto [first, last] = firsts.equal_range(hash); first != last && !repeat; ++first) {
+          const Json::Value& earlier = listed[first->second];
+          repeat = earlier == candidate && compactText(earlier) == compactText(candidate);
+        }
+        if (!repeat) {
+          firsts.emplace(hash, j);
+          kept.push_back(j);
+          continue;
+        }
       }
       if (!warn) continue;
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
@@ -208,6 +227,8 @@ class RepeatedCandidates {
   }
 
  private:
+  static constexpr Json::ArrayIndex kPairwiseCandidates = 8;
+
   static std::string textOf(const Json::Value& value) {
     return value.isConvertibleTo(Json::stringValue) ? value.asString() : std::string();
   }
@@ -285,8 +306,11 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
     std::vector<boost::shared_ptr<aps::OperationWrapper>> decoded;
     if (!file.isList()) objweave::bindUnderNode(path, [&] { decoder.decode(file.root(), &decoded); });
     decoded.reserve(file.size());
+    // One value for every record: each is read over the one before, whose
+    // members it mostly shares.
+    Json::Value record;
     for (Json::ArrayIndex i = 0; i < file.size(); ++i) {
-      Json::Value record = file.record(i);
+      file.readRecord(i, record);
       repeats.drop(record, i, true);
       boost::shared_ptr<aps::OperationWrapper> operation;
       try {

@@ -119,7 +119,7 @@ boost::shared_ptr<typename E::Type> candidateImplSharedWord(typename E::Type val
 
 // Reads an optional enumeration by its word; an absent key leaves `value`.
 template <class E>
-void bindOptionalWord(objweave::Binder* binder, const std::string& key, boost::shared_ptr<typename E::Type>& value) {
+void bindOptionalWord(objweave::Binder* binder, std::string_view key, boost::shared_ptr<typename E::Type>& value) {
   typedef objweave::EnumHelper<E> Word;
   boost::shared_ptr<Word> word;
   if (value) word = boost::make_shared<Word>(*value);

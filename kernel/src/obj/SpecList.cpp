@@ -11,11 +11,13 @@ namespace aps {
 namespace {
 
 template <class T>
-void bindList(objweave::Binder* binder, const std::string& key, const std::string& registerKey,
+void bindList(objweave::Binder* binder, std::string_view key, const std::string& registerKey,
               std::vector<T*>& list) {
   static const Json::Value emptyList(Json::arrayValue);
   boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
-  if (binder->getBinderImp()) {
+  // Nothing to decode creates nothing, so it needs no register; most
+  // records list no specs.
+  if (binder->getBinderImp() && !binder->decodesNothingAt(key)) {
     scope = binder->getBinderImp()->regClassRegisterWithAutoRollBack(RegistersManager::getRegister(registerKey));
   }
   binder->bindDynamicTypeImp(key, list, &emptyList);
@@ -23,11 +25,11 @@ void bindList(objweave::Binder* binder, const std::string& key, const std::strin
 
 }  // namespace
 
-void bindSpecList(objweave::Binder* binder, const std::string& key, std::vector<Spec*>& specs) {
+void bindSpecList(objweave::Binder* binder, std::string_view key, std::vector<Spec*>& specs) {
   bindList(binder, key, RegistersKey::SPEC, specs);
 }
 
-void bindSpecReqList(objweave::Binder* binder, const std::string& key, std::vector<SpecReq*>& requests) {
+void bindSpecReqList(objweave::Binder* binder, std::string_view key, std::vector<SpecReq*>& requests) {
   bindList(binder, key, RegistersKey::SPEC_REQUEST, requests);
 }
 

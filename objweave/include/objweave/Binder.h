@@ -11,7 +11,9 @@
 #include <json/value.h>
 
 #include <set>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace objweave {
@@ -36,14 +38,18 @@ class Binder {
   const std::vector<std::string>& getWrittenKeys() const { return m_writtenKeys; }
   void setWrittenKeys(const std::vector<std::string>& keys) { m_writtenKeys = keys; }
 
+  // Whether this binder decodes and finds nothing under `key` (no member or
+  // a null one), so that binding it can only apply a default.
+  bool decodesNothingAt(std::string_view key) const;
+
   // One member under a key; a null default makes the key required.
   template <class T>
-  void bind(const std::string& key, T& member, const typename NonDeduced<T>::type* def);
+  void bind(std::string_view key, T& member, const typename NonDeduced<T>::type* def);
 
   // An optional member: an empty pointer writes nothing, an absent key leaves
   // the pointer as it is.
   template <class T>
-  void bind(const std::string& key, boost::shared_ptr<T>& member);
+  void bind(std::string_view key, boost::shared_ptr<T>& member);
 
   // A sequence that is the binder's whole JSON value.
   template <class E>
@@ -51,39 +57,43 @@ class Binder {
 
   // Members whose class the JSON names (a one-member object).
   template <class T>
-  void bindDynamicTypeImp(const std::string& key, T*& member, const Json::Value* def);
+  void bindDynamicTypeImp(std::string_view key, T*& member, const Json::Value* def);
   template <class T>
-  void bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member, const Json::Value* def);
+  void bindDynamicTypeImp(std::string_view key, boost::shared_ptr<T>& member, const Json::Value* def);
   template <class T>
-  void bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member,
+  void bindDynamicTypeImp(std::string_view key, boost::shared_ptr<T>& member,
                           typename NonDeduced<boost::shared_ptr<T>>::type def);
   template <class E>
-  void bindDynamicTypeImp(const std::string& key, std::vector<E>& member, const Json::Value* def);
+  void bindDynamicTypeImp(std::string_view key, std::vector<E>& member, const Json::Value* def);
   template <class T>
   void bindDynamicTypeImpWithoutKey(std::vector<boost::shared_ptr<T>>& member, const Json::Value* def);
 
   // A reference, by identifier, to an object loaded elsewhere (X*,
   // boost::shared_ptr<X>, or std::vector<X*>).
   template <class T>
-  void bindForeginKey(const std::string& key, T& member, const typename NonDeduced<T>::type* def);
+  void bindForeginKey(std::string_view key, T& member, const typename NonDeduced<T>::type* def);
 
  private:
-  void visit(const std::string& key);
-  const Json::Value* findMember(const std::string& key) const;
+  void visit(std::string_view key);
+  const Json::Value* findMember(std::string_view key) const;
   const Json::Value& jsonOrNull() const;
   // The encoding side of a single dynamic-type member; false when this
   // binder does not encode.
   template <class T>
-  bool encodeDynamicMember(const std::string& key, const T* member);
+  bool encodeDynamicMember(std::string_view key, const T* member);
 
   // A decoding asks for every key its record could hold, most of them
   // absent, so the object's members are listed once and searched here
   // instead of through the JSON value's tree each time.
+  // A member's first eight bytes, zero padded, are compared as one word
+  // before its name is: most names a lookup passes differ there.
   struct Member {
     const char* key;
     unsigned length;
+    std::uint64_t head;
     const Json::Value* value;
   };
+  static std::uint64_t headOf(const char* key, std::size_t length);
   static constexpr int kListedMembers = 32;
   // -1 before the first lookup; -2 when the value is not listed (not a
   // decoding, not an object, or too many members), which then looks up

@@ -18,6 +18,8 @@
 namespace objweave {
 
 class ClassRegisterBase;
+class JsonDecodeBinder;
+class JsonEncodeBinder;
 
 namespace detail {
 
@@ -61,6 +63,11 @@ class BinderImpBase {
   }
   virtual ~BinderImpBase() = default;
 
+  // The direction of the pass, asked once per bound object; a virtual call
+  // where a cast through the type hierarchy cost many times more.
+  virtual JsonDecodeBinder* asDecoder() { return nullptr; }
+  virtual JsonEncodeBinder* asEncoder() { return nullptr; }
+
   BinderImpBase(const BinderImpBase&) = delete;
   BinderImpBase& operator=(const BinderImpBase&) = delete;
 
@@ -96,7 +103,7 @@ class BinderImpBase {
 
   template <class T>
   T getForeignObj(std::string id) {
-    const std::string key = typeKey<T>();
+    const std::string& key = typeKey<T>();
     auto found = m_foreignTables.find(key);
     if (found == m_foreignTables.end()) throw ForeginKeyMissingException(key);
     boost::any object = found->second->getAnyObj(id);

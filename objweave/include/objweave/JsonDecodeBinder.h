@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace objweave {
@@ -20,6 +21,8 @@ namespace objweave {
 class JsonDecodeBinder : public BinderImpBase {
  public:
   JsonDecodeBinder() = default;
+
+  JsonDecodeBinder* asDecoder() override { return this; }
 
   bool isLenient() const { return m_lenient; }
   void setLenient(bool lenient) { m_lenient = lenient; }
@@ -53,17 +56,17 @@ class JsonDecodeBinder : public BinderImpBase {
   template <class T>
   void bindDynamicType(const Json::Value& value, T*& out);
   template <class E>
-  void bindDynamicType(const Json::Value& object, const std::string& key, std::vector<E>& out,
+  void bindDynamicType(const Json::Value& object, std::string_view key, std::vector<E>& out,
                        const Json::Value* def);
   template <class T>
   void bindDynamicTypeWithoutKey(const Json::Value& value, std::vector<boost::shared_ptr<T>>& out,
                                  const Json::Value* def);
 
   template <class T>
-  void bindForeginKey(const Json::Value& object, const std::string& key, T& member,
+  void bindForeginKey(const Json::Value& object, std::string_view key, T& member,
                       const typename NonDeduced<T>::type* def);
   template <class X>
-  void bindForeginKey(const Json::Value& object, const std::string& key, std::vector<X*>& member,
+  void bindForeginKey(const Json::Value& object, std::string_view key, std::vector<X*>& member,
                       const typename NonDeduced<std::vector<X*>>::type* def);
 
  private:

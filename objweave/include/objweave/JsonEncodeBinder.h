@@ -21,6 +21,8 @@ class JsonEncodeBinder : public BinderImpBase {
   JsonEncodeBinder();
   ~JsonEncodeBinder() override;
 
+  JsonEncodeBinder* asEncoder() override { return this; }
+
   // Holds the written-key list of the object written last.
   Binder& getBinder() { return *m_binder; }
 

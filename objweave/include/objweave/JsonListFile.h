@@ -57,6 +57,23 @@ class JsonListFile {
     return (*whole_)[i];
   }
 
+  // Record `i` read into `value`. A value that the previous call left as the
+  // quick reader built it (and that its holder changed only by assigning
+  // plain values) is read over, which saves building most of the tree
+  // again; anything else is replaced. Throws as record(i) does.
+  void readRecord(Json::ArrayIndex i, Json::Value& value) {
+    const bool over = lastPlain_ == &value;
+    lastPlain_ = nullptr;
+    if (!whole_) {
+      if (parseSpan(spans_[i], value, over)) {
+        if (plainRead_) lastPlain_ = &value;
+        return;
+      }
+      parseWhole();
+    }
+    value = (*whole_)[i];
+  }
+
   // Throws the whole file's parse error when a record from `first` on is
   // malformed. A failure found while binding an earlier record must not hide
   // that the file itself cannot be read.
@@ -125,10 +142,11 @@ class JsonListFile {
 
   // Parses one record's text; false unless the reader takes it whole.
   // Plain records take the quick reader; what it refuses, jsoncpp judges.
-  bool parseSpan(const Span& span, Json::Value& value) {
+  bool parseSpan(const Span& span, Json::Value& value, bool over = false) {
     const char* begin = text_.data() + span.first;
     const char* end = text_.data() + span.second;
-    if (plain_.parse(begin, end, value)) return true;
+    plainRead_ = over ? plain_.parseOver(begin, end, value) : plain_.parse(begin, end, value);
+    if (plainRead_) return true;
     value = Json::Value();
     if (!reader_.parse(begin, end, value, true)) return false;
     for (const char* rest = begin + value.getOffsetLimit(); rest < end; ++rest) {
@@ -153,6 +171,10 @@ class JsonListFile {
   // one per record cost an allocation of its own on the input's hot path.
   Json::Reader reader_;
   PlainJsonReader plain_;
+  // Whether the last parseSpan took the quick reader's value.
+  bool plainRead_ = false;
+  // The value readRecord last left as the quick reader built it.
+  const Json::Value* lastPlain_ = nullptr;
 };
 
 }  // namespace objweave

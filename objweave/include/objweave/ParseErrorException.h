@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,16 +52,18 @@ class ParseErrorException : public std::exception {
 // error leaving it gets the node in front of its key path and travels on as a
 // plain ParseErrorException (derived kinds are not kept past this layer); any
 // other standard exception becomes a binding error of that node.
+// The node is taken as a view and copied only on the way out of a failure:
+// binding functions name a node for every member they bind.
 template <class Work>
-auto bindUnderNode(const std::string& node, Work&& work) -> decltype(work()) {
+auto bindUnderNode(std::string_view node, Work&& work) -> decltype(work()) {
   try {
     return work();
   } catch (const ParseErrorException& error) {
     ParseErrorException wrapped(error);
-    wrapped.addParentNodeName(node);
+    wrapped.addParentNodeName(std::string(node));
     throw wrapped;
   } catch (const std::exception& error) {
-    throw ParseErrorException(node, error.what());
+    throw ParseErrorException(std::string(node), error.what());
   }
 }
 

@@ -32,6 +32,29 @@ class PlainJsonReader {
   // True when [begin, end) holds one value between blanks; `value` then
   // holds it. On false, `value` holds a part and must be parsed again.
   bool parse(const char* begin, const char* end, Json::Value& value) {
+    inPlace_ = false;
+    return parseAll(begin, end, value);
+  }
+
+  // As parse, where `value` holds a value that this reader built (and that
+  // no one gave comments or offsets since): its objects and arrays are
+  // filled again where the text has the same kind of value at the same
+  // place, so that the records of one file, which share their members,
+  // skip most of building and freeing their trees. The result is the value
+  // parse would give.
+  bool parseOver(const char* begin, const char* end, Json::Value& value) {
+    inPlace_ = true;
+    return parseAll(begin, end, value);
+  }
+
+ private:
+  // Well below the nesting at which jsoncpp gives up.
+  static constexpr int kMaxDepth = 256;
+  // The members an object filled again may have; one with more is built
+  // afresh.
+  static constexpr Json::ArrayIndex kMaxRefilledMembers = 32;
+
+  bool parseAll(const char* begin, const char* end, Json::Value& value) {
     pos_ = begin;
     end_ = end;
     pointIsDot_ = -1;
@@ -40,10 +63,6 @@ class PlainJsonReader {
     skipBlanks();
     return pos_ == end_;
   }
-
- private:
-  // Well below the nesting at which jsoncpp gives up.
-  static constexpr int kMaxDepth = 256;
 
   static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -97,6 +116,18 @@ class PlainJsonReader {
   }
 
   bool parseObject(Json::Value& out, int depth) {
+    if (inPlace_ && out.isObject() && out.size() <= kMaxRefilledMembers) {
+      const char* const start = pos_;
+      switch (refillObject(out, depth)) {
+        case Refill::done:
+          return true;
+        case Refill::failed:
+          return false;
+        case Refill::stale:
+          pos_ = start;
+          break;
+      }
+    }
     Json::Value made(Json::objectValue);
     out.swapPayload(made);
     ++pos_;
@@ -129,6 +160,51 @@ class PlainJsonReader {
     }
   }
 
+  enum class Refill { done, failed, stale };
+
+  // Reads the object at pos_ into the members `out` already has, adding
+  // those it lacks. A member the text does not give again would stay, so
+  // then the object is `stale` and must be read afresh; a key given twice
+  // is one member, as in parseObject.
+  Refill refillObject(Json::Value& out, int depth) {
+    const Json::Value* filled[kMaxRefilledMembers];
+    Json::ArrayIndex filledCount = 0;
+    ++pos_;
+    skipBlanks();
+    if (pos_ != end_ && *pos_ == '}') {
+      ++pos_;
+      return out.empty() ? Refill::done : Refill::stale;
+    }
+    for (;;) {
+      if (pos_ == end_ || *pos_ != '"') return Refill::failed;
+      const char* keyBegin = nullptr;
+      const char* keyEnd = nullptr;
+      if (!parseString(keyBegin, keyEnd)) return Refill::failed;
+      skipBlanks();
+      if (pos_ == end_ || *pos_ != ':') return Refill::failed;
+      ++pos_;
+      skipBlanks();
+      const Json::Value* had = static_cast<const Json::Value&>(out).find(keyBegin, keyEnd);
+      Json::Value& slot = had ? const_cast<Json::Value&>(*had) : member(out, keyBegin, keyEnd);
+      bool seen = false;
+      for (Json::ArrayIndex i = 0; i < filledCount && !seen; ++i) seen = filled[i] == &slot;
+      if (!seen) {
+        if (filledCount == kMaxRefilledMembers) return Refill::stale;
+        filled[filledCount++] = &slot;
+      }
+      if (!parseValue(slot, depth)) return Refill::failed;
+      skipBlanks();
+      if (pos_ == end_) return Refill::failed;
+      if (*pos_ == '}') {
+        ++pos_;
+        return out.size() == filledCount ? Refill::done : Refill::stale;
+      }
+      if (*pos_ != ',') return Refill::failed;
+      ++pos_;
+      skipBlanks();
+    }
+  }
+
   // The slot of a member, named by a pooled key where the pool takes it.
   Json::Value& member(Json::Value& object, const char* keyBegin, const char* keyEnd) {
     const std::string_view key(keyBegin, static_cast<std::size_t>(keyEnd - keyBegin));
@@ -142,6 +218,7 @@ class PlainJsonReader {
   }
 
   bool parseArray(Json::Value& out, int depth) {
+    if (inPlace_ && out.isArray()) return refillArray(out, depth);
     Json::Value made(Json::arrayValue);
     out.swapPayload(made);
     ++pos_;
@@ -158,6 +235,33 @@ class PlainJsonReader {
       if (pos_ == end_) return false;
       if (*pos_ == ']') {
         ++pos_;
+        return true;
+      }
+      if (*pos_ != ',') return false;
+      ++pos_;
+      skipBlanks();
+    }
+  }
+
+  // Reads the array at pos_ over the elements `out` already has, adding or
+  // dropping elements at its end.
+  bool refillArray(Json::Value& out, int depth) {
+    ++pos_;
+    skipBlanks();
+    Json::ArrayIndex count = 0;
+    if (pos_ != end_ && *pos_ == ']') {
+      ++pos_;
+      if (!out.empty()) out.resize(0);
+      return true;
+    }
+    for (;;) {
+      if (!parseValue(out[count], depth)) return false;
+      ++count;
+      skipBlanks();
+      if (pos_ == end_) return false;
+      if (*pos_ == ']') {
+        ++pos_;
+        if (out.size() != count) out.resize(count);
         return true;
       }
       if (*pos_ != ',') return false;
@@ -305,6 +409,8 @@ class PlainJsonReader {
   const char* end_ = nullptr;
   // Whether the global locale's decimal point is '.'; -1 until a real is met.
   int pointIsDot_ = -1;
+  // Whether objects and arrays the value already has are filled again.
+  bool inPlace_ = false;
   std::string decoded_;
   // Pooled keys this reader has met, so that most members skip the pool's lock.
   std::unordered_set<std::string_view> keys_;

@@ -30,19 +30,26 @@ class StringConverterManager {
 
   template <class T>
   T fromString(const std::string& text) const {
-    boost::shared_ptr<StringConverter> converter = getStringConverter<T>();
+    StringConverter* converter = converterOf<T>();
     if (!converter) throw ParseErrorException("BUG,  please register converter for " + typeKey<T>());
     return boost::any_cast<T>(converter->fromString(text));
   }
 
   template <class T>
   std::string toString(const T& value) const {
-    boost::shared_ptr<StringConverter> converter = getStringConverter<T>();
+    StringConverter* converter = converterOf<T>();
     if (!converter) throw ParseErrorException("BUG,  please register converter for " + typeKey<T>());
     return converter->toString(boost::any(value));
   }
 
  private:
+  // The converter the manager holds, without a copy of its handle.
+  template <class T>
+  StringConverter* converterOf() const {
+    auto found = m_converters.find(typeKey<T>());
+    return found == m_converters.end() ? nullptr : found->second.get();
+  }
+
   std::map<std::string, boost::shared_ptr<StringConverter>> m_converters;
 };
 

@@ -13,9 +13,11 @@ inline std::string typeNameWithoutStar(const std::type_info& info) {
   return std::string(*name == '*' ? name + 1 : name);
 }
 
+// Made once per type: registries look a type up for every value they convert.
 template <class T>
-std::string typeKey() {
-  return typeNameWithoutStar(typeid(T));
+const std::string& typeKey() {
+  static const std::string key = typeNameWithoutStar(typeid(T));
+  return key;
 }
 
 }  // namespace objweave

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/shared_ptr.hpp>
@@ -17,7 +18,7 @@ namespace aps {
 //
 // Throws objweave::ParseErrorException with `key` as its node and the text
 // "[<duration>] must not be negative".
-void refuseNegativeDuration(const std::string& key, const boost::posix_time::time_duration& value);
-void refuseNegativeDuration(const std::string& key, const boost::shared_ptr<boost::posix_time::time_duration>& value);
+void refuseNegativeDuration(std::string_view key, const boost::posix_time::time_duration& value);
+void refuseNegativeDuration(std::string_view key, const boost::shared_ptr<boost::posix_time::time_duration>& value);
 
 }  // namespace aps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace objweave {
@@ -18,7 +19,7 @@ class SpecReq;
 // empty list. Errors carry the key and the element's position. The created
 // records are not owned by the list: they live for the whole run and may be
 // shared with other lists by plain pointer.
-void bindSpecList(objweave::Binder* binder, const std::string& key, std::vector<Spec*>& specs);
-void bindSpecReqList(objweave::Binder* binder, const std::string& key, std::vector<SpecReq*>& requests);
+void bindSpecList(objweave::Binder* binder, std::string_view key, std::vector<Spec*>& specs);
+void bindSpecReqList(objweave::Binder* binder, std::string_view key, std::vector<SpecReq*>& requests);
 
 }  // namespace aps

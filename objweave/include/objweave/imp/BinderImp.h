@@ -20,13 +20,13 @@ namespace objweave {
 inline Binder::Binder(BinderImpBase* binderImp, Json::Value* jsonValue)
     : m_binderImp(binderImp),
       m_jsonValue(jsonValue),
-      m_encoder(dynamic_cast<JsonEncodeBinder*>(binderImp)),
-      m_decoder(dynamic_cast<JsonDecodeBinder*>(binderImp)) {}
+      m_encoder(binderImp ? binderImp->asEncoder() : nullptr),
+      m_decoder(binderImp ? binderImp->asDecoder() : nullptr) {}
 
 // Only a strict decoding reads the visited keys back, to reject the others;
 // a lenient one, which reads the large data files, skips the bookkeeping.
-inline void Binder::visit(const std::string& key) {
-  if (!m_decoder->isLenient()) m_visitedKeys.insert(key);
+inline void Binder::visit(std::string_view key) {
+  if (!m_decoder->isLenient()) m_visitedKeys.emplace(key);
 }
 
 // A decoding never changes the value it reads, so the listed members stay
@@ -43,20 +43,45 @@ inline void Binder::listMembers() const {
     const char* keyEnd = nullptr;
     member.key = it.memberName(&keyEnd);
     member.length = static_cast<unsigned>(keyEnd - member.key);
+    member.head = headOf(member.key, member.length);
     member.value = &*it;
   }
   m_memberCount = count;
 }
 
-inline const Json::Value* Binder::findMember(const std::string& key) const {
+inline const Json::Value* Binder::findMember(std::string_view key) const {
   if (!m_jsonValue) return nullptr;
   if (m_memberCount == -1) listMembers();
   if (m_memberCount < 0) return m_jsonValue->find(key.data(), key.data() + key.size());
+  const std::size_t length = key.size();
+  const std::uint64_t head = headOf(key.data(), length);
   for (int i = 0; i < m_memberCount; ++i) {
     const Member& member = m_members[i];
-    if (member.length == key.size() && std::memcmp(member.key, key.data(), key.size()) == 0) return member.value;
+    if (member.length != length || member.head != head) continue;
+    if (length <= 8 || std::memcmp(member.key + 8, key.data() + 8, length - 8) == 0) return member.value;
   }
   return nullptr;
+}
+
+inline std::uint64_t Binder::headOf(const char* key, std::size_t length) {
+  std::uint64_t head = 0;
+  if (length >= 8) {
+    std::memcpy(&head, key, 8);
+  } else {
+    unsigned char bytes[8] = {};
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(key[i]);
+    std::memcpy(&head, bytes, 8);
+  }
+  return head;
+}
+
+inline bool Binder::decodesNothingAt(std::string_view key) const {
+  if (!m_binderImp || !m_decoder) return false;
+  // Looking into anything but an object (or nothing) fails, and that failure
+  // belongs to the binding of the key.
+  if (m_jsonValue && !m_jsonValue->isObject() && !m_jsonValue->isNull()) return false;
+  const Json::Value* present = findMember(key);
+  return !present || present->isNull();
 }
 
 inline const Json::Value& Binder::jsonOrNull() const {
@@ -65,13 +90,13 @@ inline const Json::Value& Binder::jsonOrNull() const {
 }
 
 template <class T>
-void Binder::bind(const std::string& key, T& member, const typename NonDeduced<T>::type* def) {
+void Binder::bind(std::string_view key, T& member, const typename NonDeduced<T>::type* def) {
   if (!m_binderImp) return;
   if (auto* encoder = m_encoder) {
-    m_writtenKeys.push_back(key);
+    m_writtenKeys.emplace_back(key);
     Json::Value written;
     detail::ValueCodec<T>::write(member, written, encoder);
-    if (m_jsonValue) (*m_jsonValue)[key] = written;
+    if (m_jsonValue) (*m_jsonValue)[std::string(key)] = written;
     return;
   }
   JsonDecodeBinder* const decoder = m_decoder;
@@ -93,14 +118,14 @@ void Binder::bind(const std::string& key, T& member, const typename NonDeduced<T
 }
 
 template <class T>
-void Binder::bind(const std::string& key, boost::shared_ptr<T>& member) {
+void Binder::bind(std::string_view key, boost::shared_ptr<T>& member) {
   if (!m_binderImp) return;
   if (auto* encoder = m_encoder) {
     if (!member) return;
-    m_writtenKeys.push_back(key);
+    m_writtenKeys.emplace_back(key);
     Json::Value written;
     detail::ValueCodec<T>::write(*member, written, encoder);
-    if (m_jsonValue) (*m_jsonValue)[key] = written;
+    if (m_jsonValue) (*m_jsonValue)[std::string(key)] = written;
     return;
   }
   JsonDecodeBinder* const decoder = m_decoder;
@@ -146,33 +171,33 @@ const T* rawPointer(const boost::shared_ptr<T>& p) { return p.get(); }
 }  // namespace detail
 
 template <class T>
-bool Binder::encodeDynamicMember(const std::string& key, const T* member) {
+bool Binder::encodeDynamicMember(std::string_view key, const T* member) {
   if (!m_encoder) return false;
-  m_writtenKeys.push_back(key);
-  if (member && m_jsonValue) (*m_jsonValue)[key] = member->getJsonValue4Bind();
+  m_writtenKeys.emplace_back(key);
+  if (member && m_jsonValue) (*m_jsonValue)[std::string(key)] = member->getJsonValue4Bind();
   return true;
 }
 
 // The single dynamic-type members share their decoding: the value under the
 // key (or the given JSON default) creates the object, errors get the key.
 template <class T>
-void Binder::bindDynamicTypeImp(const std::string& key, T*& member, const Json::Value* def) {
+void Binder::bindDynamicTypeImp(std::string_view key, T*& member, const Json::Value* def) {
   if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
   bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
-    Json::Value value = present ? *present : Json::Value();
-    if (value.isNull() && def) value = *def;
+    const Json::Value* value = present ? present : &Json::Value::nullSingleton();
+    if (value->isNull() && def) value = def;
     T* created = nullptr;
-    decoder->bindDynamicType(value, created);
+    decoder->bindDynamicType(*value, created);
     member = created;
   });
 }
 
 template <class T>
-void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member, const Json::Value* def) {
+void Binder::bindDynamicTypeImp(std::string_view key, boost::shared_ptr<T>& member, const Json::Value* def) {
   if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
   if (!m_decoder) return;
   T* created = nullptr;
@@ -181,7 +206,7 @@ void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& me
 }
 
 template <class T>
-void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& member,
+void Binder::bindDynamicTypeImp(std::string_view key, boost::shared_ptr<T>& member,
                                 typename NonDeduced<boost::shared_ptr<T>>::type def) {
   if (!m_binderImp || encodeDynamicMember(key, detail::rawPointer(member))) return;
   JsonDecodeBinder* const decoder = m_decoder;
@@ -200,23 +225,26 @@ void Binder::bindDynamicTypeImp(const std::string& key, boost::shared_ptr<T>& me
 }
 
 template <class E>
-void Binder::bindDynamicTypeImp(const std::string& key, std::vector<E>& member, const Json::Value* def) {
+void Binder::bindDynamicTypeImp(std::string_view key, std::vector<E>& member, const Json::Value* def) {
   if (!m_binderImp) return;
   if (m_encoder) {
-    m_writtenKeys.push_back(key);
+    m_writtenKeys.emplace_back(key);
     if (member.empty() || !m_jsonValue) return;
     Json::Value list(Json::arrayValue);
     for (auto& element : member) {
       if (element) list.append(element->getJsonValue4Bind());
     }
-    (*m_jsonValue)[key] = list;
+    (*m_jsonValue)[std::string(key)] = list;
     return;
   }
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
   bindUnderNode(key, [&] {
-    decoder->bindDynamicType(jsonOrNull(), key, member, def);
+    const Json::Value* found = findMember(key);
+    const Json::Value* list = found ? found : &Json::Value::nullSingleton();
+    if (list->isNull() && def) list = def;
+    detail::decodeDynamicList(*decoder, *list, &key, member);
   });
 }
 
@@ -236,13 +264,13 @@ void Binder::bindDynamicTypeImpWithoutKey(std::vector<boost::shared_ptr<T>>& mem
 }
 
 template <class T>
-void Binder::bindForeginKey(const std::string& key, T& member, const typename NonDeduced<T>::type* def) {
+void Binder::bindForeginKey(std::string_view key, T& member, const typename NonDeduced<T>::type* def) {
   if (!m_binderImp) return;
   if (m_encoder) {
     Json::Value written;
     if (!detail::ForeignKeyCodec<T>::write(member, written)) return;
-    m_writtenKeys.push_back(key);
-    if (m_jsonValue) (*m_jsonValue)[key] = written;
+    m_writtenKeys.emplace_back(key);
+    if (m_jsonValue) (*m_jsonValue)[std::string(key)] = written;
     return;
   }
   JsonDecodeBinder* const decoder = m_decoder;

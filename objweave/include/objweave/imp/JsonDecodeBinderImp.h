@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -40,6 +41,25 @@ struct OwnedListGuard<R*> {
   std::list<R*>* m_list;
 };
 
+// The same for a vector being filled, which holds no more than its reserve.
+template <class E>
+struct OwnedVectorGuard {
+  explicit OwnedVectorGuard(std::vector<E>&) {}
+  void release() {}
+};
+
+template <class R>
+struct OwnedVectorGuard<R*> {
+  explicit OwnedVectorGuard(std::vector<R*>& vector) : m_vector(&vector) {}
+  ~OwnedVectorGuard() {
+    if (!m_vector) return;
+    for (R* record : *m_vector) delete record;
+    m_vector->clear();
+  }
+  void release() { m_vector = nullptr; }
+  std::vector<R*>* m_vector;
+};
+
 // The element kinds of a dynamic-type list: the object a factory made is
 // handed to the list at once, so it is never lost.
 template <class E>
@@ -63,22 +83,22 @@ struct DynamicElement<boost::shared_ptr<T>> {
   }
 };
 
-inline const Json::Value* findObjectMember(const Json::Value& object, const std::string& key) {
+inline const Json::Value* findObjectMember(const Json::Value& object, std::string_view key) {
   return object.find(key.data(), key.data() + key.size());
 }
 
 // The identifier value under `key`; null when it is absent and the default
 // has been applied. A missing key without a default is "not found".
 template <class M>
-const Json::Value* foreignKeyValue(const Json::Value& object, const std::string& key, M& member, const M* def) {
+const Json::Value* foreignKeyValue(const Json::Value& object, std::string_view key, M& member, const M* def) {
   const Json::Value* found = nullptr;
   try {
     found = findObjectMember(object, key);
   } catch (const std::exception& error) {
-    throw ParseErrorException(key, error.what());
+    throw ParseErrorException(std::string(key), error.what());
   }
   if (!found) {
-    if (!def) throw ParseErrorException(key, "not found");
+    if (!def) throw ParseErrorException(std::string(key), "not found");
     member = *def;
   }
   return found;
@@ -86,12 +106,12 @@ const Json::Value* foreignKeyValue(const Json::Value& object, const std::string&
 
 // The dynamic-type lists report their two own errors under the key (or with
 // no node for the keyless form).
-inline ParseErrorException dynamicListError(const std::string* key, const char* reason) {
-  return key ? ParseErrorException(*key, reason) : ParseErrorException(reason);
+inline ParseErrorException dynamicListError(const std::string_view* key, const char* reason) {
+  return key ? ParseErrorException(std::string(*key), reason) : ParseErrorException(reason);
 }
 
 template <class E>
-void decodeDynamicList(JsonDecodeBinder& decoder, const Json::Value& list, const std::string* key,
+void decodeDynamicList(JsonDecodeBinder& decoder, const Json::Value& list, const std::string_view* key,
                        std::vector<E>& out) {
   if (!list.isArray()) throw dynamicListError(key, "should be a object array");
   for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
@@ -162,14 +182,17 @@ void JsonDecodeBinder::decodeElement(const Json::Value& jsonValue, Json::ArrayIn
 
 template <class E>
 void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::vector<E>* out) {
-  std::list<E> elements;
-  decode(jsonValue, &elements);
-  // Records made behind raw pointers stay owned by the guard until the vector
-  // holds them, so running out of memory here loses none of them.
-  detail::OwnedListGuard<E> guard(elements);
+  if (!jsonValue.isArray()) throw ParseErrorException("should be a list");
+  // Filled to its reserve, so adding an element never throws; records made
+  // behind raw pointers stay owned by the guard until the member holds them.
   std::vector<E> decoded;
-  decoded.reserve(elements.size());
-  for (E& element : elements) decoded.push_back(std::move(element));
+  decoded.reserve(jsonValue.size());
+  detail::OwnedVectorGuard<E> guard(decoded);
+  for (Json::ArrayIndex i = 0; i < jsonValue.size(); ++i) {
+    E element{};
+    decodeElement(jsonValue[i], i, element);
+    decoded.push_back(std::move(element));
+  }
   guard.release();
   out->swap(decoded);
 }
@@ -205,24 +228,24 @@ void JsonDecodeBinder::bindDynamicType(const Json::Value& value, T*& out) {
 }
 
 template <class E>
-void JsonDecodeBinder::bindDynamicType(const Json::Value& object, const std::string& key, std::vector<E>& out,
+void JsonDecodeBinder::bindDynamicType(const Json::Value& object, std::string_view key, std::vector<E>& out,
                                        const Json::Value* def) {
   const Json::Value* found = detail::findObjectMember(object, key);
-  Json::Value list = found ? *found : Json::Value();
-  if (list.isNull() && def) list = *def;
-  detail::decodeDynamicList(*this, list, &key, out);
+  const Json::Value* list = found ? found : &Json::Value::nullSingleton();
+  if (list->isNull() && def) list = def;
+  detail::decodeDynamicList(*this, *list, &key, out);
 }
 
 template <class T>
 void JsonDecodeBinder::bindDynamicTypeWithoutKey(const Json::Value& value, std::vector<boost::shared_ptr<T>>& out,
                                                  const Json::Value* def) {
-  Json::Value list = value;
-  if (list.isNull() && def) list = *def;
-  detail::decodeDynamicList(*this, list, nullptr, out);
+  const Json::Value* list = &value;
+  if (list->isNull() && def) list = def;
+  detail::decodeDynamicList(*this, *list, nullptr, out);
 }
 
 template <class T>
-void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::string& key, T& member,
+void JsonDecodeBinder::bindForeginKey(const Json::Value& object, std::string_view key, T& member,
                                       const typename NonDeduced<T>::type* def) {
   const Json::Value* found = detail::foreignKeyValue(object, key, member, def);
   if (!found) return;
@@ -232,7 +255,7 @@ void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::stri
 }
 
 template <class X>
-void JsonDecodeBinder::bindForeginKey(const Json::Value& object, const std::string& key, std::vector<X*>& member,
+void JsonDecodeBinder::bindForeginKey(const Json::Value& object, std::string_view key, std::vector<X*>& member,
                                       const typename NonDeduced<std::vector<X*>>::type* def) {
   const Json::Value* found = detail::foreignKeyValue(object, key, member, def);
   if (!found) return;
