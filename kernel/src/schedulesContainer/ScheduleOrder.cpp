@@ -11,13 +11,19 @@
 
 namespace aps {
 
+// Each time is asked for once: a timeline compares on every insert and
+// lookup, and a placement's times are found through its pieces.
 bool ScheduleCompBeginTimeLess::operator()(const Schedule* a, const Schedule* b) const {
-  if (a->beginTime() != b->beginTime()) return a->beginTime() < b->beginTime();
+  const boost::posix_time::ptime& aBegin = a->beginTime();
+  const boost::posix_time::ptime& bBegin = b->beginTime();
+  if (aBegin != bBegin) return aBegin < bBegin;
   return a->endTime() < b->endTime();
 }
 
 bool ScheduleCompEndTimeLess::operator()(const Schedule* a, const Schedule* b) const {
-  if (a->endTime() != b->endTime()) return a->endTime() < b->endTime();
+  const boost::posix_time::ptime& aEnd = a->endTime();
+  const boost::posix_time::ptime& bEnd = b->endTime();
+  if (aEnd != bEnd) return aEnd < bEnd;
   return a->beginTime() < b->beginTime();
 }
 
