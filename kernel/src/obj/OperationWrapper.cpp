@@ -299,12 +299,23 @@ int OperationWrapper::getUnitBatchSize(ScheduleTypeEnum::Type type, const Resour
       throw std::runtime_error("工序:" + id_ + " 任务对象不支持,请核实！");
   }
 
-  if (schedule) {
-    BOOST_ASSERT(schedule->getCandidateResources());
-    for (const Candidate& used : schedule->getCandidateResources()->getAllResources()) {
+  // Every plan asks this for every piece it takes or gives back: the
+  // placement's resources are read in place (main first, then the tools),
+  // and not at all when no resource has a size of its own.
+  const std::map<std::string, int>& sizes = rule->getUnitBatchSizeWithResource();
+  if (schedule && !sizes.empty()) {
+    const boost::shared_ptr<CandidateResources>& combination = schedule->getCandidateResources();
+    BOOST_ASSERT(combination);
+    const auto sizeOn = [&sizes](const Candidate& used) {
       BOOST_ASSERT(used && used->resource());
-      const std::map<std::string, int>& sizes = rule->getUnitBatchSizeWithResource();
-      const auto size = sizes.find(used->resource()->resourceId);
+      return sizes.find(used->resource()->resourceId);
+    };
+    if (combination->mainResource) {
+      const auto size = sizeOn(combination->mainResource);
+      if (size != sizes.end()) return size->second;
+    }
+    for (const Candidate& used : combination->toolResources) {
+      const auto size = sizeOn(used);
       if (size != sizes.end()) return size->second;
     }
   }
