@@ -77,9 +77,9 @@ void OperationImpl::refresh() {
   for (const CandidatePtr& candidate : allCandidates) {
     if (!candidate->resource()) continue;
     if (candidate->isMainResource()) {
-      mainCandidates.push_back(candidate);
+      seldom().mainCandidates.push_back(candidate);
     } else {
-      toolCandidates.push_back(candidate);
+      seldom().toolCandidates.push_back(candidate);
     }
   }
 }
@@ -110,7 +110,7 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
 
   binder->bind("roundEarliestBegin", roundEarliestBegin, &roundEarliestBegin);
   tags.edit([&](std::set<std::string>& listed) { binder->bind("tags", listed, &listed); });
-  objweave::bindUnderNode("group", [&] { binder->bind("group", group); });
+  objweave::bindUnderNode("group", [&] { binder->bind("group", seldom().group); });
 
   bindWorkOrder(binder);
   const boost::shared_ptr<WorkOrder> order = workOrder.lock();
@@ -118,8 +118,8 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
     LOG4CPLUS_ERROR(logger, "工序:" << operationId << " 没有找到制造订单信息");
   }
 
-  binder->bind("operationInputMaterial", inputItems, &inputItems);
-  binder->bind("operationOutputMaterial", outputItems, &outputItems);
+  binder->bind("operationInputMaterial", seldom().inputItems, &seldom().inputItems);
+  binder->bind("operationOutputMaterial", seldom().outputItems, &seldom().outputItems);
 
   std::vector<CandidatePtr> listed;
   static const std::vector<CandidatePtr> kNone;
@@ -130,8 +130,8 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   }
 
   binder->bind("operationCode", operationCode, &operationCode);
-  objweave::bindUnderNode("prevOperationId", [&] { binder->bind("prevOperationId", prevOperationId); });
-  objweave::bindUnderNode("nextOperationId", [&] { binder->bind("nextOperationId", nextOperationId); });
+  objweave::bindUnderNode("prevOperationId", [&] { binder->bind("prevOperationId", seldom().prevOperationId); });
+  objweave::bindUnderNode("nextOperationId", [&] { binder->bind("nextOperationId", seldom().nextOperationId); });
 
   binder->bind("quantity", quantity, nullptr);
   if (quantity < 0) {
@@ -140,8 +140,8 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   }
 
   objweave::bindUnderNode("processDur", [&] { binder->bind("processDur", processDur); });
-  objweave::bindUnderNode("cleanupDur", [&] { binder->bind("cleanupDur", cleanupDur); });
-  objweave::bindUnderNode("setupDur", [&] { binder->bind("setupDur", setupDur); });
+  objweave::bindUnderNode("cleanupDur", [&] { binder->bind("cleanupDur", seldom().cleanupDur); });
+  objweave::bindUnderNode("setupDur", [&] { binder->bind("setupDur", seldom().setupDur); });
   // A process shorter than a second cannot be placed on a calendar counted
   // in seconds; such input means "not known", taken as an hour.
   const time_duration oneSecond = boost::posix_time::seconds(1);
@@ -237,6 +237,32 @@ void OperationImpl::bindSpecs(objweave::Binder* binder, const boost::shared_ptr<
   if (order) specs.insert(specs.end(), order->spec.begin(), order->spec.end());
   const SpecKey::Comparator less;
   std::sort(specs.begin(), specs.end(), [&](const Spec* a, const Spec* b) { return less(a, b); });
+}
+
+// ---- seldom members ------------------------------------------------------------
+
+bool OperationImpl::Seldom::empty() const {
+  return !setupDur && !cleanupDur && !group && !prevOperationId && !nextOperationId && inputItems.empty() &&
+         outputItems.empty() && mainCandidates.empty() && toolCandidates.empty();
+}
+
+OperationImpl::Seldom& OperationImpl::seldom() {
+  if (!seldom_) seldom_.reset(new Seldom());
+  return *seldom_;
+}
+
+void OperationImpl::dropEmptySeldom() {
+  if (seldom_ && seldom_->empty()) seldom_.reset();
+}
+
+void OperationImpl::clearPrevOperationId() {
+  if (seldom_) seldom_->prevOperationId.reset();
+  dropEmptySeldom();
+}
+
+void OperationImpl::clearNextOperationId() {
+  if (seldom_) seldom_->nextOperationId.reset();
+  dropEmptySeldom();
 }
 
 }  // namespace aps

@@ -367,9 +367,35 @@ bool OperationWrapper::needSchedule() const {
 
 // ---- failure reasons, tags ----------------------------------------------------
 
-void OperationWrapper::clearFailedReason() { failed_reason_.clear(); }
+void OperationWrapper::clearFailedReason() {
+  if (failed_reason_) failed_reason_->clear();
+}
 
-void OperationWrapper::appendFailedReason(const Json::Value& reason) { appendFailedReasonOnce(failed_reason_, reason); }
+void OperationWrapper::setFailedReason(const Json::Value& reasons) {
+  if (failed_reason_) {
+    *failed_reason_ = reasons;
+  } else if (!reasons.isNull()) {
+    failed_reason_.reset(new Json::Value(reasons));
+  }
+}
+
+void OperationWrapper::appendFailedReason(const Json::Value& reason) {
+  if (!failed_reason_) failed_reason_.reset(new Json::Value());
+  appendFailedReasonOnce(*failed_reason_, reason);
+}
+
+const boost::shared_ptr<OperationSchedule>& OperationWrapper::getOrignalSchedule() const {
+  static const boost::shared_ptr<OperationSchedule> none;
+  return orignal_schedule_ ? *orignal_schedule_ : none;
+}
+
+void OperationWrapper::setOrignalSchedule(boost::shared_ptr<OperationSchedule> schedule) {
+  if (schedule) {
+    orignal_schedule_.reset(new boost::shared_ptr<OperationSchedule>(std::move(schedule)));
+  } else {
+    orignal_schedule_.reset();
+  }
+}
 
 void OperationWrapper::updateBreakLimitTags() {
   if (seldom_) seldom_->breakLimitTags.clear();

@@ -72,6 +72,10 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
     routing_placeholders_->push_back(boost::make_shared<OperationWrapper>(*nextId));
     setNext4Routing(routing_placeholders_->back().get());
   }
+  // The placeholders carry the ids now; the record would keep a second copy
+  // of each for the whole run.
+  record->clearPrevOperationId();
+  record->clearNextOperationId();
 
   id_ = record->getId();
   quantity_ = record->getQuantity();

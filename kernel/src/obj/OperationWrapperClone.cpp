@@ -54,7 +54,7 @@ boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string,
     copy->orignal_schedule_ = orignal_schedule_;
   } else {
     copy->schedule_.reset();
-    copy->orignal_schedule_ = schedule_;
+    copy->setOrignalSchedule(schedule_);
   }
   return copy;
 }

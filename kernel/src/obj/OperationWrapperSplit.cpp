@@ -115,7 +115,9 @@ boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
   const double taken = getSplittedQuantity();
   if (!(quantity_ > taken)) return {};
 
-  const boost::shared_ptr<OperationWrapper> child = boost::make_shared<OperationWrapper>();
+  // Pooled: a piece per placed operation lives for the whole run, and in one
+  // block with its count it would fall into the allocator's next size class.
+  const boost::shared_ptr<OperationWrapper> child = TBQ_SharedNew<OperationWrapper>();
   child->impl_ = impl_;
   child->copySeldomOf(*this);
   child->type_ = SUB_OPERATION;
@@ -233,7 +235,7 @@ Operation* OperationWrapper::splitSubOperation(double quantity) {
   BOOST_ASSERT(rootOperation);
   OperationWrapper* root = asWrapper(rootOperation);
 
-  const boost::shared_ptr<OperationWrapper> piece = boost::make_shared<OperationWrapper>();
+  const boost::shared_ptr<OperationWrapper> piece = TBQ_SharedNew<OperationWrapper>();
   piece->impl_ = impl_;
   piece->type_ = SUB_OPERATION;
   piece->index_ = index_ + 1;

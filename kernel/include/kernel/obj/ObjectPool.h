@@ -23,9 +23,13 @@ namespace aps {
 // counter per process: both are static members of this template, which g++
 // emits as unique symbols, so the executable, the libraries and every plug-in
 // that allocate or free a T reach the same pool and the same count. The pool
-// grows by blocks of 32, 64, 128 ... chunks, reuses returned chunks before it
-// grows and gives memory back only when the process ends, so objects released
-// after static destruction has begun are still safe to return.
+// grows by blocks of 32, 64, 128 ... chunks up to kMaxBlockChunks, reuses
+// returned chunks before it grows and gives memory back only when the process
+// ends, so objects released after static destruction has begun are still
+// safe to return. The cap keeps the unused tail of the last block small: a
+// block is threaded into the free list (every chunk touched) when it comes,
+// and doubling without end left up to half of a large plan's placements
+// resident but never used.
 //
 // Chunk bookkeeping happens under the pool's mutex; constructing and
 // destroying the object and changing the count happen outside it. The count
@@ -39,8 +43,11 @@ class ObjectPool {
   static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                 "pooled types may not be over-aligned");
 
+  // A block of this many chunks is a few megabytes for the largest pooled
+  // types, so a block costs one allocation per thousands of objects.
+  static constexpr unsigned kMaxBlockChunks = 8192;
   using ChunkPool = boost::singleton_pool<ObjectPool<T>, sizeof(T), boost::default_user_allocator_new_delete,
-                                          std::mutex, 32, 0>;
+                                          std::mutex, 32, kMaxBlockChunks>;
 
   // Live objects of T. Its destructor runs with the static objects of the
   // library that first used the pool and prints one line when objects of T

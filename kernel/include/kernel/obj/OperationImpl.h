@@ -48,16 +48,18 @@ class OperationImpl : public IOperation {
   const std::string& getCode() const override { return operationCode; }
   int getPriority() const override { return priority; }
   void setPriority(int value) override { priority = value; }
-  boost::shared_ptr<boost::posix_time::time_duration> getSetupDur() const override { return setupDur; }
+  boost::shared_ptr<boost::posix_time::time_duration> getSetupDur() const override { return seldom_.valueOrEmpty().setupDur; }
   boost::shared_ptr<boost::posix_time::time_duration> getProcessDur() const override { return processDur; }
   const boost::posix_time::time_duration& getMaxProcessDur() const override { return maxProcessDur; }
-  boost::shared_ptr<boost::posix_time::time_duration> getCleanupDur() const override { return cleanupDur; }
+  boost::shared_ptr<boost::posix_time::time_duration> getCleanupDur() const override {
+    return seldom_.valueOrEmpty().cleanupDur;
+  }
   double getQuantity() const override { return quantity; }
   const std::list<boost::shared_ptr<CandidateResource>>& getToolCandidateResources() const override {
-    return toolCandidates;
+    return seldom_.valueOrEmpty().toolCandidates;
   }
   const std::list<boost::shared_ptr<CandidateResource>>& getMainCandidateResources() const override {
-    return mainCandidates;
+    return seldom_.valueOrEmpty().mainCandidates;
   }
   const std::vector<boost::shared_ptr<CandidateResource>>& getAllCandidateResources() const override {
     return allCandidates;
@@ -66,8 +68,12 @@ class OperationImpl : public IOperation {
   boost::shared_ptr<PlanUnit> getPlanUnit() const override;
   boost::posix_time::ptime getOriginalEarliestStart() const override { return earliestBeginTime; }
   boost::posix_time::ptime getOriginalLatestEnd() const override { return latestEndTime; }
-  const std::vector<boost::shared_ptr<OutputProduct>>& getOutputItems() const override { return outputItems; }
-  const std::vector<boost::shared_ptr<InputProduct>>& getInputItems() const override { return inputItems; }
+  const std::vector<boost::shared_ptr<OutputProduct>>& getOutputItems() const override {
+    return seldom_.valueOrEmpty().outputItems;
+  }
+  const std::vector<boost::shared_ptr<InputProduct>>& getInputItems() const override {
+    return seldom_.valueOrEmpty().inputItems;
+  }
   // Empty without a live work order.
   boost::shared_ptr<Product> getWorkOrderProduct() const override;
   ConnTypeEnum::Type getConnType(const CandidateResource*) const override { return connType; }
@@ -82,14 +88,15 @@ class OperationImpl : public IOperation {
   boost::shared_ptr<utility::MinDurInfo> getMinProcessDur() const override { return minProcessDur; }
   const std::set<std::string>& getTags() const override { return tags.valueOrEmpty(); }
   const std::vector<Spec*>& getSpecs() const override { return specs; }
-  boost::shared_ptr<std::string> getGroup() const override { return group; }
+  boost::shared_ptr<std::string> getGroup() const override { return seldom_.valueOrEmpty().group; }
 
-  // The routing neighbours the input names; null when it names none.
-  const boost::shared_ptr<std::string>& getPrevOperationId() const { return prevOperationId; }
-  const boost::shared_ptr<std::string>& getNextOperationId() const { return nextOperationId; }
+  // The routing neighbours the input names; null when it names none, and
+  // null again once the run-time operation has turned them into links.
+  const boost::shared_ptr<std::string>& getPrevOperationId() const { return seldom_.valueOrEmpty().prevOperationId; }
+  const boost::shared_ptr<std::string>& getNextOperationId() const { return seldom_.valueOrEmpty().nextOperationId; }
   // A sub-operation's link to its own parent is no routing link.
-  void clearPrevOperationId() { prevOperationId.reset(); }
-  void clearNextOperationId() { nextOperationId.reset(); }
+  void clearPrevOperationId();
+  void clearNextOperationId();
   // Whether the earliest start is to be rounded; the run-time operation
   // takes it over when it binds.
   bool getRoundEarliestBegin() const { return roundEarliestBegin; }
@@ -112,27 +119,42 @@ class OperationImpl : public IOperation {
   ConnTypeEnum::Type connType = static_cast<ConnTypeEnum::Type>(0);
   bool roundEarliestBegin = false;
   double quantity = 0;
-  boost::shared_ptr<boost::posix_time::time_duration> setupDur;
   boost::shared_ptr<boost::posix_time::time_duration> processDur;
-  boost::shared_ptr<boost::posix_time::time_duration> cleanupDur;
   boost::posix_time::time_duration maxTimeConstraint{0, 0, 0};
   boost::posix_time::time_duration minTimeConstraint{0, 0, 0};
   boost::posix_time::time_duration maxProcessDur{0, 0, 0};
-  std::vector<boost::shared_ptr<InputProduct>> inputItems;
-  std::vector<boost::shared_ptr<OutputProduct>> outputItems;
-  std::list<boost::shared_ptr<CandidateResource>> mainCandidates;
-  std::list<boost::shared_ptr<CandidateResource>> toolCandidates;
   std::vector<boost::shared_ptr<CandidateResource>> allCandidates;
   boost::weak_ptr<WorkOrder> workOrder;
   boost::weak_ptr<PlanUnit> planUnit;
-  boost::shared_ptr<std::string> prevOperationId;
-  boost::shared_ptr<std::string> nextOperationId;
   boost::posix_time::ptime earliestBeginTime;
   boost::posix_time::ptime latestEndTime;
   boost::shared_ptr<utility::MinDurInfo> minProcessDur;
   DeepCopyPtr<std::set<std::string>> tags;
   std::vector<Spec*> specs;
-  boost::shared_ptr<std::string> group;
+  // What most records leave empty, held out of line so that such a record
+  // stays in a smaller allocation class: set-up and clean-up durations, the
+  // group, the routing ids (given up once the run-time operation has linked
+  // them), materials, and the main/tool split that only a record used on its
+  // own draws.
+  struct Seldom {
+    boost::shared_ptr<boost::posix_time::time_duration> setupDur;
+    boost::shared_ptr<boost::posix_time::time_duration> cleanupDur;
+    boost::shared_ptr<std::string> group;
+    boost::shared_ptr<std::string> prevOperationId;
+    boost::shared_ptr<std::string> nextOperationId;
+    std::vector<boost::shared_ptr<InputProduct>> inputItems;
+    std::vector<boost::shared_ptr<OutputProduct>> outputItems;
+    std::list<boost::shared_ptr<CandidateResource>> mainCandidates;
+    std::list<boost::shared_ptr<CandidateResource>> toolCandidates;
+
+    bool empty() const;
+  };
+  // Null while every member of it would be empty.
+  DeepCopyPtr<Seldom> seldom_;
+  // Made on first write.
+  Seldom& seldom();
+  // Lets go of the out-of-line members once they are all empty.
+  void dropEmptySeldom();
 };
 
 }  // namespace aps

@@ -112,8 +112,8 @@ class OperationWrapper : public Operation {
   void setSchedule(boost::shared_ptr<OperationSchedule> schedule) override;
 
   void clearFailedReason() override;
-  Json::Value getFailedReason() const override { return failed_reason_; }
-  void setFailedReason(const Json::Value& reasons) override { failed_reason_ = reasons; }
+  Json::Value getFailedReason() const override { return failedReason(); }
+  void setFailedReason(const Json::Value& reasons) override;
   // Adds the reason unless an equal one is held already.
   void appendFailedReason(const Json::Value& reason) override;
   bool getPreOrNextUnScheduled() const override { return pre_or_next_unscheduled_; }
@@ -130,10 +130,8 @@ class OperationWrapper : public Operation {
   void setLatestEnd(const boost::posix_time::ptime& time) override { latest_end_ = time; }
   const boost::shared_ptr<LastScheduleInfo>& getLastScheduledInfo() const override;
   void setLastScheduledInfo(const boost::shared_ptr<LastScheduleInfo>& info) override;
-  const boost::shared_ptr<OperationSchedule>& getOrignalSchedule() const override { return orignal_schedule_; }
-  void setOrignalSchedule(boost::shared_ptr<OperationSchedule> schedule) override {
-    orignal_schedule_ = std::move(schedule);
-  }
+  const boost::shared_ptr<OperationSchedule>& getOrignalSchedule() const override;
+  void setOrignalSchedule(boost::shared_ptr<OperationSchedule> schedule) override;
   // "anywhere" until binding says otherwise.
   TheWayToGetTimeBlockEnum::Type getTheWayToGetTimeBlock() const override { return the_way_to_get_time_block_; }
   // The units one batch takes on `resource`: 1 when no candidate is on it;
@@ -324,7 +322,9 @@ class OperationWrapper : public Operation {
   double quantity_ = 0;
   std::string id_;
   boost::shared_ptr<OperationImpl> impl_;
-  boost::shared_ptr<OperationSchedule> orignal_schedule_;
+  // Only copies made for a what-if pass keep the placement they were made
+  // from; null otherwise.
+  DeepCopyPtr<boost::shared_ptr<OperationSchedule>> orignal_schedule_;
   boost::shared_ptr<OperationSchedule> schedule_;
   boost::weak_ptr<PlanUnit> plan_unit_;
   boost::weak_ptr<Operation> parent_operation_;
@@ -358,7 +358,12 @@ class OperationWrapper : public Operation {
   std::vector<boost::shared_ptr<Operation>> splitted_operations_;
   boost::posix_time::ptime earliest_start_;
   boost::posix_time::ptime latest_end_;
-  Json::Value failed_reason_;
+  // Null until a reason (or an explicit value) is stored: most operations
+  // are placed at the first try, and a held value costs every operation and
+  // every placed piece a JSON value.
+  DeepCopyPtr<Json::Value> failed_reason_;
+  // The held reasons, or a null value.
+  const Json::Value& failedReason() const { return failed_reason_ ? *failed_reason_ : Json::Value::nullSingleton(); }
   boost::shared_ptr<std::vector<boost::shared_ptr<kernel::ICounter>>> counters_;
   // What most operations never carry, held apart so that the ones without
   // it pay one pointer: an operation and its placed piece are both alive for
