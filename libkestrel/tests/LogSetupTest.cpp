@@ -10,6 +10,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "libkestrel/log/Log.h"
+#include "libkestrel/log/WholeMessageLog.h"
 #include "testsupport/RootLoggerGuard.h"
 #include "testsupport/TempDirTest.h"
 
@@ -130,6 +131,39 @@ TEST_F(LogSetup, HandlersRunInRegistrationOrderOnceLoggingIsReady) {
   InitRootLogger("./log.conf");
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ((std::vector<std::string>{"a", "b", "a", "c", "d"}), calls());
+}
+
+// The summary line the solver hands over whole must come out as the logging
+// macro writes it: same layout, file and line, level threshold and all.
+TEST_F(LogSetup, AWholeMessageIsWrittenAsTheMacroWritesItAndTakenOver) {
+  ::testing::internal::CaptureStdout();
+  InitRootLogger("./log.conf");
+  const log4cplus::Logger root = log4cplus::Logger::getRoot();
+  const std::string text = "operation:A,false, priority:0 index:1\noperation:B,true, priority:2 index:2\n";
+  std::string taken = text;
+  std::string skipped = text;
+  // clang-format off
+  LOG4CPLUS_INFO_STR(root, text); libkestrel::logWholeMessage(root, log4cplus::INFO_LOG_LEVEL, taken, LOG4CPLUS_MACRO_FILE(), __LINE__, LOG4CPLUS_MACRO_FUNCTION());  // NOLINT
+  // clang-format on
+  libkestrel::logWholeMessage(root, log4cplus::DEBUG_LOG_LEVEL, skipped, LOG4CPLUS_MACRO_FILE(), __LINE__,
+                              LOG4CPLUS_MACRO_FUNCTION());
+  const std::string console = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_TRUE(taken.empty()) << "the text moves into the event";
+  EXPECT_EQ(skipped, text) << "below the logger's level nothing is taken";
+  // Without the time stamps, the two entries are the same bytes.
+  const std::string log = readFile("log.txt");
+  const size_t firstText = log.find(text);
+  const size_t secondText = log.find(text, firstText + 1);
+  ASSERT_NE(std::string::npos, secondText) << log;
+  const size_t first = log.rfind('\n', firstText) + 1;
+  const size_t second = log.rfind('\n', secondText) + 1;
+  const size_t length = second - first;
+  const auto undated = [](std::string entry) { return entry.erase(0, entry.find("  INFO")); };
+  EXPECT_EQ(undated(log.substr(first, length)), undated(log.substr(second, length)));
+  EXPECT_EQ(log.size(), second + length) << "one entry each, nothing below the level";
+  EXPECT_EQ(2u, count(console, text));
+  EXPECT_EQ(0u, count(readFile("error_log.txt"), text));
 }
 
 TEST(SerialNum, CountsPerName) {

@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "libkestrel/log/WholeMessageLog.h"
 
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>
@@ -174,7 +174,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
 
   log4cplus::Logger root = log4cplus::Logger::getRoot();
   const bool logging = root.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
-  DumoRouteSearch routes;
+  std::unique_ptr<DumoRouteSearch> routes(new DumoRouteSearch());
   // The log line is built in place: on a large plant it runs to megabytes,
   // and a streamed copy of it would stand at the run's memory peak.
   std::string placementLog = "xxxxxxxxx:";
@@ -186,7 +186,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
       request.operation = operation;
       if (logging) {
         placementLog += "operation:" + operation->getId() +
-                        (OperationCompareForDumoFirst::leadsToCoating(routes, operation) ? ",true" : ",false") +
+                        (OperationCompareForDumoFirst::leadsToCoating(*routes, operation) ? ",true" : ",false") +
                         ", priority:" + std::to_string(operation->getPriority()) +
                         " index:" + std::to_string(placements_) + "\n";
       }
@@ -216,9 +216,9 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
     if (operation) operation->setPreOrNextUnScheduled(false);
   }
   progress.finish();
-
-  LOG4CPLUS_INFO_STR(root, placementLog);
-  std::string().swap(placementLog);
+  routes.reset();  // Its memo of every operation need not stand beside the log line.
+  libkestrel::logWholeMessage(root, log4cplus::INFO_LOG_LEVEL, placementLog, LOG4CPLUS_MACRO_FILE(), __LINE__,
+                              LOG4CPLUS_MACRO_FUNCTION());
 
   for (aps::Operation* backlog : context->getBacklogOperations()) {
     if (backlog && unplaced(*backlog)) explainUnplaced(*backlog, direction);
