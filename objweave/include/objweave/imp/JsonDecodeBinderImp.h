@@ -21,43 +21,24 @@
 namespace objweave {
 namespace detail {
 
-// On a failed list read, records that the read itself created behind raw
-// pointers are destroyed: nobody else has seen them yet.
-template <class E>
-struct OwnedListGuard {
-  explicit OwnedListGuard(std::list<E>&) {}
+// On a failed list or vector read, records that the read itself created
+// behind raw pointers are destroyed: nobody else has seen them yet.
+template <class Container>
+struct OwnedRecordsGuard {
+  explicit OwnedRecordsGuard(Container&) {}
   void release() {}
 };
 
-template <class R>
-struct OwnedListGuard<R*> {
-  explicit OwnedListGuard(std::list<R*>& list) : m_list(&list) {}
-  ~OwnedListGuard() {
-    if (!m_list) return;
-    for (R* record : *m_list) delete record;
-    m_list->clear();
+template <template <class...> class Container, class R, class Allocator>
+struct OwnedRecordsGuard<Container<R*, Allocator>> {
+  explicit OwnedRecordsGuard(Container<R*, Allocator>& records) : m_records(&records) {}
+  ~OwnedRecordsGuard() {
+    if (!m_records) return;
+    for (R* record : *m_records) delete record;
+    m_records->clear();
   }
-  void release() { m_list = nullptr; }
-  std::list<R*>* m_list;
-};
-
-// The same for a vector being filled, which holds no more than its reserve.
-template <class E>
-struct OwnedVectorGuard {
-  explicit OwnedVectorGuard(std::vector<E>&) {}
-  void release() {}
-};
-
-template <class R>
-struct OwnedVectorGuard<R*> {
-  explicit OwnedVectorGuard(std::vector<R*>& vector) : m_vector(&vector) {}
-  ~OwnedVectorGuard() {
-    if (!m_vector) return;
-    for (R* record : *m_vector) delete record;
-    m_vector->clear();
-  }
-  void release() { m_vector = nullptr; }
-  std::vector<R*>* m_vector;
+  void release() { m_records = nullptr; }
+  Container<R*, Allocator>* m_records;
 };
 
 // The element kinds of a dynamic-type list: the object a factory made is
@@ -160,7 +141,7 @@ template <class E>
 void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::list<E>* out) {
   if (!jsonValue.isArray()) throw ParseErrorException("should be a list");
   out->clear();
-  detail::OwnedListGuard<E> guard(*out);
+  detail::OwnedRecordsGuard<std::list<E>> guard(*out);
   for (Json::ArrayIndex i = 0; i < jsonValue.size(); ++i) {
     E element{};
     decodeElement(jsonValue[i], i, element);
@@ -187,7 +168,7 @@ void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::vector<E>* out)
   // behind raw pointers stay owned by the guard until the member holds them.
   std::vector<E> decoded;
   decoded.reserve(jsonValue.size());
-  detail::OwnedVectorGuard<E> guard(decoded);
+  detail::OwnedRecordsGuard<std::vector<E>> guard(decoded);
   for (Json::ArrayIndex i = 0; i < jsonValue.size(); ++i) {
     E element{};
     decodeElement(jsonValue[i], i, element);
