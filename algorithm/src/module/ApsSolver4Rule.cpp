@@ -174,7 +174,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
 
   log4cplus::Logger root = log4cplus::Logger::getRoot();
   const bool logging = root.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
-  std::unique_ptr<DumoRouteSearch> routes(new DumoRouteSearch());
+  auto routes = std::make_unique<DumoRouteSearch>();
   // The log line is built in place: on a large plant it runs to megabytes,
   // and a streamed copy of it would stand at the run's memory peak.
   std::string placementLog = "xxxxxxxxx:";

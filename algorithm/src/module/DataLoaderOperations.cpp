@@ -191,27 +191,24 @@ class RepeatedCandidates {
     std::unordered_multimap<std::size_t, Json::ArrayIndex> firsts;
     for (Json::ArrayIndex j = 0; j < listed.size(); ++j) {
       const Json::Value& candidate = listed[j];
+      const auto sameAs = [&](Json::ArrayIndex earlierAt) {
+        const Json::Value& earlier = listed[earlierAt];
+        return earlier == candidate && compactText(earlier) == compactText(candidate);
+      };
       bool repeat = false;
+      std::size_t hash = 0;
       if (pairwise) {
-        for (std::size_t k = 0; k < kept.size() && !repeat; ++k) {
-          const Json::Value& earlier = listed[kept[k]];
-          repeat = earlier == candidate && compactText(earlier) == compactText(candidate);
-        }
-        if (!repeat) {
-          kept.push_back(j);
-          continue;
-        }
+        for (std::size_t k = 0; k < kept.size() && !repeat; ++k) repeat = sameAs(kept[k]);
       } else {
-        const std::size_t hash = candidateShapeHash(candidate);
+        hash = candidateShapeHash(candidate);
         for (auto [first, last] = firsts.equal_range(hash); first != last && !repeat; ++first) {
-          const Json::Value& earlier = listed[first->second];
-          repeat = earlier == candidate && compactText(earlier) == compactText(candidate);
+          repeat = sameAs(first->second);
         }
-        if (!repeat) {
-          firsts.emplace(hash, j);
-          kept.push_back(j);
-          continue;
-        }
+      }
+      if (!repeat) {
+        if (!pairwise) firsts.emplace(hash, j);
+        kept.push_back(j);
+        continue;
       }
       if (!warn) continue;
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),

@@ -246,23 +246,16 @@ bool OperationImpl::Seldom::empty() const {
          outputItems.empty() && mainCandidates.empty() && toolCandidates.empty();
 }
 
-OperationImpl::Seldom& OperationImpl::seldom() {
-  if (!seldom_) seldom_.reset(new Seldom());
-  return *seldom_;
-}
-
-void OperationImpl::dropEmptySeldom() {
-  if (seldom_ && seldom_->empty()) seldom_.reset();
-}
+OperationImpl::Seldom& OperationImpl::seldom() { return seldom_.made(); }
 
 void OperationImpl::clearPrevOperationId() {
   if (seldom_) seldom_->prevOperationId.reset();
-  dropEmptySeldom();
+  seldom_.clearIfEmpty();
 }
 
 void OperationImpl::clearNextOperationId() {
   if (seldom_) seldom_->nextOperationId.reset();
-  dropEmptySeldom();
+  seldom_.clearIfEmpty();
 }
 
 }  // namespace aps

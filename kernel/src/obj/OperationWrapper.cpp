@@ -380,13 +380,11 @@ void OperationWrapper::setFailedReason(const Json::Value& reasons) {
 }
 
 void OperationWrapper::appendFailedReason(const Json::Value& reason) {
-  if (!failed_reason_) failed_reason_.reset(new Json::Value());
-  appendFailedReasonOnce(*failed_reason_, reason);
+  appendFailedReasonOnce(failed_reason_.made(), reason);
 }
 
 const boost::shared_ptr<OperationSchedule>& OperationWrapper::getOrignalSchedule() const {
-  static const boost::shared_ptr<OperationSchedule> none;
-  return orignal_schedule_ ? *orignal_schedule_ : none;
+  return orignal_schedule_.valueOrEmpty();
 }
 
 void OperationWrapper::setOrignalSchedule(boost::shared_ptr<OperationSchedule> schedule) {
@@ -404,10 +402,7 @@ void OperationWrapper::updateBreakLimitTags() {
 
 // ---- seldom members ------------------------------------------------------------
 
-OperationWrapper::Seldom& OperationWrapper::seldom() {
-  if (!seldom_) seldom_.reset(new Seldom());
-  return *seldom_;
-}
+OperationWrapper::Seldom& OperationWrapper::seldom() { return seldom_.made(); }
 
 void OperationWrapper::copySeldomOf(const OperationWrapper& source) {
   if (!source.seldom_) {

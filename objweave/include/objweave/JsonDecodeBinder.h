@@ -55,9 +55,6 @@ class JsonDecodeBinder : public BinderImpBase {
 
   template <class T>
   void bindDynamicType(const Json::Value& value, T*& out);
-  template <class E>
-  void bindDynamicType(const Json::Value& object, std::string_view key, std::vector<E>& out,
-                       const Json::Value* def);
   template <class T>
   void bindDynamicTypeWithoutKey(const Json::Value& value, std::vector<boost::shared_ptr<T>>& out,
                                  const Json::Value* def);

@@ -153,8 +153,6 @@ class OperationImpl : public IOperation {
   DeepCopyPtr<Seldom> seldom_;
   // Made on first write.
   Seldom& seldom();
-  // Lets go of the out-of-line members once they are all empty.
-  void dropEmptySeldom();
 };
 
 }  // namespace aps

@@ -26,14 +26,24 @@ class DeepCopyPtr {
   T* operator->() const { return object_.get(); }
   explicit operator bool() const { return static_cast<bool>(object_); }
   void reset(T* object = nullptr) { object_.reset(object); }
+  // The held object, made (value-initialised) on first use: for writers
+  // that fill one member of an out-of-line group.
+  T& made() {
+    if (!object_) object_.reset(new T());
+    return *object_;
+  }
 
-  // For values with empty(): the object, or one empty T that every empty
-  // holder shares; and holding a value only when it is not empty.
+  // The object, or one value-initialised T that every empty holder shares;
+  // and, for values with empty(), holding a value only when it is not empty.
   const T& valueOrEmpty() const {
     static const T empty{};
     return object_ ? *object_ : empty;
   }
   void assignOrClear(T value) { object_.reset(value.empty() ? nullptr : new T(std::move(value))); }
+  // Lets go of a held value that has become empty.
+  void clearIfEmpty() {
+    if (object_ && object_->empty()) object_.reset();
+  }
   // Lets `change` work on the value as if it were held in place (an empty
   // one when none is held), then holds the result only when it is not
   // empty; a throw leaves the value as it was.

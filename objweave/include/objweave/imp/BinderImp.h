@@ -187,11 +187,8 @@ void Binder::bindDynamicTypeImp(std::string_view key, T*& member, const Json::Va
   if (!decoder) return;
   visit(key);
   bindUnderNode(key, [&] {
-    const Json::Value* present = findMember(key);
-    const Json::Value* value = present ? present : &Json::Value::nullSingleton();
-    if (value->isNull() && def) value = def;
     T* created = nullptr;
-    decoder->bindDynamicType(*value, created);
+    decoder->bindDynamicType(detail::foundOrDefault(findMember(key), def), created);
     member = created;
   });
 }
@@ -241,10 +238,7 @@ void Binder::bindDynamicTypeImp(std::string_view key, std::vector<E>& member, co
   if (!decoder) return;
   visit(key);
   bindUnderNode(key, [&] {
-    const Json::Value* found = findMember(key);
-    const Json::Value* list = found ? found : &Json::Value::nullSingleton();
-    if (list->isNull() && def) list = def;
-    detail::decodeDynamicList(*decoder, *list, &key, member);
+    detail::decodeDynamicList(*decoder, detail::foundOrDefault(findMember(key), def), &key, member);
   });
 }
 

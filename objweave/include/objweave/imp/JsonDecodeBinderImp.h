@@ -68,6 +68,13 @@ inline const Json::Value* findObjectMember(const Json::Value& object, std::strin
   return object.find(key.data(), key.data() + key.size());
 }
 
+// What a dynamic-type member decodes from: the value found, or `def` where
+// that is absent or null and a default is given, else null.
+inline const Json::Value& foundOrDefault(const Json::Value* found, const Json::Value* def) {
+  if (found && !found->isNull()) return *found;
+  return def ? *def : Json::Value::nullSingleton();
+}
+
 // The identifier value under `key`; null when it is absent and the default
 // has been applied. A missing key without a default is "not found".
 template <class M>
@@ -208,21 +215,10 @@ void JsonDecodeBinder::bindDynamicType(const Json::Value& value, T*& out) {
   out = getClassRegister()->template createObj<T>(names.front(), value[names.front()], this);
 }
 
-template <class E>
-void JsonDecodeBinder::bindDynamicType(const Json::Value& object, std::string_view key, std::vector<E>& out,
-                                       const Json::Value* def) {
-  const Json::Value* found = detail::findObjectMember(object, key);
-  const Json::Value* list = found ? found : &Json::Value::nullSingleton();
-  if (list->isNull() && def) list = def;
-  detail::decodeDynamicList(*this, *list, &key, out);
-}
-
 template <class T>
 void JsonDecodeBinder::bindDynamicTypeWithoutKey(const Json::Value& value, std::vector<boost::shared_ptr<T>>& out,
                                                  const Json::Value* def) {
-  const Json::Value* list = &value;
-  if (list->isNull() && def) list = def;
-  detail::decodeDynamicList(*this, *list, nullptr, out);
+  detail::decodeDynamicList(*this, detail::foundOrDefault(&value, def), nullptr, out);
 }
 
 template <class T>
