@@ -52,7 +52,7 @@ void Schedule::assign2Resource(Resource* resource) {
 }
 
 void Schedule::removeResource(Resource* resource) {
-  const auto found = std::find(assigned_resources_.begin(), assigned_resources_.end(), resource);
+  const auto found = assigned_resources_.find(resource);
   if (found == assigned_resources_.end()) {
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "remove resource:" << resource->resourceId << " for schedule:"
                                                                      << operationIdOf(operation_, operation_id_)
@@ -68,7 +68,9 @@ boost::posix_time::time_duration Schedule::getDur() const { return time_block_->
 
 boost::shared_ptr<TimeBlock4FixedDur> Schedule::getTimeBlock() const { return time_block_; }
 
-std::set<Resource*> Schedule::getAssignedResources() const { return assigned_resources_; }
+std::set<Resource*> Schedule::getAssignedResources() const {
+  return std::set<Resource*>(assigned_resources_.begin(), assigned_resources_.end());
+}
 
 bool Schedule::hasAssignedResources() const { return !assigned_resources_.empty(); }
 

@@ -47,7 +47,8 @@ struct WorkPieceResource {
 // and a piece not (or no longer) owned by a placement has no candidates to
 // name: such resources are named without a record rather than failing the
 // whole result. Of several candidates with records for one id the last wins.
-std::vector<WorkPieceResource> workPieceResources(const WorkSchedule& piece, const std::set<Resource*>& resources) {
+template <class Resources>
+std::vector<WorkPieceResource> workPieceResources(const WorkSchedule& piece, const Resources& resources) {
   std::vector<WorkPieceResource> held;
   for (const Resource* resource : resources) {
     if (!resource->isDummy()) held.push_back({&resource->resourceId, nullptr});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/flat_set.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -115,7 +116,11 @@ class Schedule : public objweave::Object, public boost::enable_shared_from_this<
   static std::set<std::string> getOperationsId();
 
  protected:
-  std::set<Resource*> assigned_resources_;
+  // A sorted vector: a placement holds one resource or two, and a tree node
+  // per resource (with a set head twice a vector's) cost a plan of 10^5
+  // operations about ten megabytes. It iterates in the same pointer order as
+  // the set the getter hands out.
+  boost::container::flat_set<Resource*> assigned_resources_;
   boost::weak_ptr<OperationSchedule> operation_schedule_;
   Operation* operation_ = nullptr;
   boost::shared_ptr<TimeBlock4FixedDur> time_block_;
