@@ -45,6 +45,17 @@ bool orderingLess(const Rule& rule, aps::Operation& first, aps::Operation& secon
   return rule.natureLess(parameter);
 }
 
+// Both answers at once, as the kernel's sort asks them.
+std::pair<bool, bool> orderingBothWays(const Rule& rule, aps::Operation& first, aps::Operation& second) {
+  aps::OperationCompareParameter forward;
+  forward.first = &first;
+  forward.second = &second;
+  aps::OperationCompareParameter backward;
+  backward.first = &second;
+  backward.second = &first;
+  return rule.natureLessBothWays(forward, backward);
+}
+
 // The id of the operation the kernel's selection sort puts first; the list
 // starts with "B" so that an answer is never the input order.
 std::string sortedFirst(const boost::shared_ptr<Rule>& rule, aps::Operation& a, aps::Operation& b) {
@@ -233,6 +244,7 @@ TEST(OperationOrderingRules, EachRuleAnswersBothWaysAndSortsByItsOrder) {
     ASSERT_TRUE(ascending && descending);
     EXPECT_EQ(c.aBeforeB, orderingLess(*ascending, *a, *b));
     EXPECT_EQ(c.bBeforeA, orderingLess(*ascending, *b, *a));
+    EXPECT_EQ(std::make_pair(c.aBeforeB, c.bBeforeA), orderingBothWays(*ascending, *a, *b));
     if (*c.ascFirst) {
       EXPECT_EQ(c.ascFirst, sortedFirst(ascending, *a, *b));
     }

@@ -89,8 +89,7 @@ int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const P
       if (comparator->natureLess(ascending ? backward : forward)) return 1;
       continue;
     }
-    const bool aLess = comparator->natureLess(forward);
-    const bool bLess = comparator->natureLess(backward);
+    const auto [aLess, bLess] = comparator->natureLessBothWays(forward, backward);
     if (ascending) {
       if (aLess) return -1;
       if (bLess) return 1;

@@ -3,6 +3,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/shared_ptr.hpp>
 #include <string>
+#include <utility>
 
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Product.h"
@@ -20,6 +21,13 @@ bool byWorkOrder(const aps::OperationCompareParameter& parameter, Value value) {
   return lessWithOrderRequired(parameter.first->getWorkOrder(), parameter.second->getWorkOrder(), value);
 }
 
+template <class Value>
+std::pair<bool, bool> bothWaysByWorkOrder(const aps::OperationCompareParameter& forward, Value value) {
+  const boost::shared_ptr<aps::WorkOrder> first = forward.first->getWorkOrder();
+  const boost::shared_ptr<aps::WorkOrder> second = forward.second->getWorkOrder();
+  return {lessWithOrderRequired(first, second, value), lessWithOrderRequired(second, first, value)};
+}
+
 // The product of the operation's work order, none without a work order.
 boost::shared_ptr<aps::Product> productOf(const aps::Operation& operation) {
   const boost::shared_ptr<aps::WorkOrder> order = operation.getWorkOrder();
@@ -32,28 +40,63 @@ bool OperationCompareByWODueDate::natureLess(const aps::OperationCompareParamete
   return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.dueDate; });
 }
 
+std::pair<bool, bool> OperationCompareByWODueDate::natureLessBothWays(
+    const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
+  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.dueDate; });
+}
+
 bool OperationCompareByWOEarliestStart::natureLess(const aps::OperationCompareParameter& parameter) const {
   return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.earliestBeginTime; });
+}
+
+std::pair<bool, bool> OperationCompareByWOEarliestStart::natureLessBothWays(
+    const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
+  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.earliestBeginTime; });
 }
 
 bool OperationCompareByWOPriority::natureLess(const aps::OperationCompareParameter& parameter) const {
   return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.priority; });
 }
 
+std::pair<bool, bool> OperationCompareByWOPriority::natureLessBothWays(
+    const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
+  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.priority; });
+}
+
 bool OperationCompareByWOQuantity::natureLess(const aps::OperationCompareParameter& parameter) const {
   return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.quantity; });
+}
+
+std::pair<bool, bool> OperationCompareByWOQuantity::natureLessBothWays(
+    const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
+  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.quantity; });
 }
 
 bool OperationCompareByWOReceiveDate::natureLess(const aps::OperationCompareParameter& parameter) const {
   return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.receiveDate; });
 }
 
+std::pair<bool, bool> OperationCompareByWOReceiveDate::natureLessBothWays(
+    const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
+  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.receiveDate; });
+}
+
 bool OperationCompareByWOOperationCount::natureLess(const aps::OperationCompareParameter& parameter) const {
   return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.operationCount; });
 }
 
+std::pair<bool, bool> OperationCompareByWOOperationCount::natureLessBothWays(
+    const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
+  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.operationCount; });
+}
+
 bool OperationCompareByWOTotalDur::natureLess(const aps::OperationCompareParameter& parameter) const {
   return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.totalProcessDur; });
+}
+
+std::pair<bool, bool> OperationCompareByWOTotalDur::natureLessBothWays(
+    const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
+  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.totalProcessDur; });
 }
 
 bool OperationCompareByProductPriority::natureLess(const aps::OperationCompareParameter& parameter) const {

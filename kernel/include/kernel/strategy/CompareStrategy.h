@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "objweave/Object.h"
 
 namespace objweave {
@@ -34,6 +36,14 @@ class CompareStrategy : public objweave::Object {
   // True when `first` comes before `second` in ascending order; the chain
   // that holds the comparator applies `order`.
   virtual bool natureLess(const P& parameter) const = 0;
+  // The two answers a sort asks of one rule for one pair, `backward` being
+  // `forward` with its sides swapped: natureLess(forward), then
+  // natureLess(backward), asked in that order. Kinds that fetch a value per
+  // side and remember nothing answer both from one fetch.
+  virtual std::pair<bool, bool> natureLessBothWays(const P& forward, const P& backward) const {
+    const bool forwardLess = natureLess(forward);
+    return {forwardLess, natureLess(backward)};
+  }
   virtual void setBind(objweave::Binder* binder, bool) { bindCompareOrder(binder, order); }
 
   Type order = CompareOrderEnum::ASC;

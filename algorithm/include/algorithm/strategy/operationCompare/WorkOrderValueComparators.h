@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "kernel/strategy/CompareStrategy.h"
 
 namespace aps {
@@ -13,36 +15,48 @@ namespace algorithm {
 // nothing to be ranked by: under "ASC" it goes after every operation that
 // has one, and two such operations give no decision, the same treatment the
 // customer-order rules give a missing customer order. Equal values answer
-// false both ways, so the next rule of the list decides.
+// false both ways, so the next rule of the list decides. A sort asks both
+// ways for every pair, and these answer both from one fetch of the two work
+// orders.
 
 // "dueDateForWorkOrder": the work order's due date.
 class OperationCompareByWODueDate : public aps::CompareStrategy<aps::OperationCompareParameter> {
  public:
   bool natureLess(const aps::OperationCompareParameter& parameter) const override;
+  std::pair<bool, bool> natureLessBothWays(const aps::OperationCompareParameter& forward,
+                                           const aps::OperationCompareParameter& backward) const override;
 };
 
 // "earliestStartForWorkOrder": the work order's earliest begin.
 class OperationCompareByWOEarliestStart : public aps::CompareStrategy<aps::OperationCompareParameter> {
  public:
   bool natureLess(const aps::OperationCompareParameter& parameter) const override;
+  std::pair<bool, bool> natureLessBothWays(const aps::OperationCompareParameter& forward,
+                                           const aps::OperationCompareParameter& backward) const override;
 };
 
 // "priorityForWorkOrder": the work order's priority.
 class OperationCompareByWOPriority : public aps::CompareStrategy<aps::OperationCompareParameter> {
  public:
   bool natureLess(const aps::OperationCompareParameter& parameter) const override;
+  std::pair<bool, bool> natureLessBothWays(const aps::OperationCompareParameter& forward,
+                                           const aps::OperationCompareParameter& backward) const override;
 };
 
 // "quantityForWorkOrder": the work order's quantity.
 class OperationCompareByWOQuantity : public aps::CompareStrategy<aps::OperationCompareParameter> {
  public:
   bool natureLess(const aps::OperationCompareParameter& parameter) const override;
+  std::pair<bool, bool> natureLessBothWays(const aps::OperationCompareParameter& forward,
+                                           const aps::OperationCompareParameter& backward) const override;
 };
 
 // "receiveDateForWorkOrder": the day the work order was received.
 class OperationCompareByWOReceiveDate : public aps::CompareStrategy<aps::OperationCompareParameter> {
  public:
   bool natureLess(const aps::OperationCompareParameter& parameter) const override;
+  std::pair<bool, bool> natureLessBothWays(const aps::OperationCompareParameter& forward,
+                                           const aps::OperationCompareParameter& backward) const override;
 };
 
 // "operationCountForWorkOrder": how many operations the work order has,
@@ -50,6 +64,8 @@ class OperationCompareByWOReceiveDate : public aps::CompareStrategy<aps::Operati
 class OperationCompareByWOOperationCount : public aps::CompareStrategy<aps::OperationCompareParameter> {
  public:
   bool natureLess(const aps::OperationCompareParameter& parameter) const override;
+  std::pair<bool, bool> natureLessBothWays(const aps::OperationCompareParameter& forward,
+                                           const aps::OperationCompareParameter& backward) const override;
 };
 
 // "totalDurForWorkOrder": the work order's summed longest processing times,
@@ -58,6 +74,8 @@ class OperationCompareByWOOperationCount : public aps::CompareStrategy<aps::Oper
 class OperationCompareByWOTotalDur : public aps::CompareStrategy<aps::OperationCompareParameter> {
  public:
   bool natureLess(const aps::OperationCompareParameter& parameter) const override;
+  std::pair<bool, bool> natureLessBothWays(const aps::OperationCompareParameter& forward,
+                                           const aps::OperationCompareParameter& backward) const override;
 };
 
 // "priorityForProduct": the priority of the work order's product. Work
