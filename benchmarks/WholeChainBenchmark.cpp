@@ -8,9 +8,9 @@
 // Counters:
 // - "placed": operations that the result reports placed (demand less the
 //   uncovered ones), per second of the whole run;
-// - "peakKiBPerOp": the process's peak resident size over N. The peak
-//   covers everything the process did before, so only one plant per process
-//   gives a true figure, e.g.
+// - "peakKiBPerOp": the process's peak resident size when the chain ends,
+//   over N. The peak covers everything the process did before (writing the
+//   plant included), so only one plant per process gives a true figure, e.g.
 //     scheduler_benchmarks --benchmark_filter='BM_WholeChain/10000/50/'
 // - "s_build" and "s_<module>": seconds spent building the chain and in each
 //   module of it, per run, to tell where the time goes.
@@ -20,6 +20,7 @@
 #include <log4cplus/spi/loggingevent.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -80,6 +81,12 @@ std::string plantFolder(int operations, int resources) {
   });
 }
 
+long peakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 // Operations placed according to the result the run wrote.
 long long placedInResult(const std::string& path) {
   const objweave::JsonFile result = objweave::JsonFile::read(path);
@@ -102,6 +109,7 @@ void BM_WholeChain(benchmark::State& state) {
   const log4cplus::SharedAppenderPtr held(clock);
   long long placed = 0;
   double buildSeconds = 0;
+  long peakKiB = 0;
   try {
     const bench::QuietPlantRun quiet(folder, held);
     for (auto _ : state) {
@@ -110,6 +118,8 @@ void BM_WholeChain(benchmark::State& state) {
       buildSeconds += std::chrono::duration<double>(Clock::now() - start).count();
       executor.process<aps::ApsContext>();
       state.PauseTiming();
+      // Before the result is read back: that tree is the benchmark's, not the chain's.
+      peakKiB = std::max(peakKiB, peakResidentKiB());
       placed += placedInResult("output/result.json");
       state.ResumeTiming();
     }
@@ -117,13 +127,11 @@ void BM_WholeChain(benchmark::State& state) {
     state.SkipWithError(e.what());
   }
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   const double runs = static_cast<double>(state.iterations());
   state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / runs,
                                                 benchmark::Counter::kIsIterationInvariantRate);
   state.counters["placedShare"] = static_cast<double>(placed) / runs / operations;
-  state.counters["peakKiBPerOp"] = static_cast<double>(usage.ru_maxrss) / operations;
+  state.counters["peakKiBPerOp"] = static_cast<double>(peakKiB) / operations;
   state.counters["s_build"] = buildSeconds / runs;
   for (const auto& module : clock->take()) state.counters["s_" + module.first] = module.second / runs;
   state.SetComplexityN(operations);

@@ -83,12 +83,10 @@ boost::shared_ptr<CandidateResource> CandidateResource::clone(const Solutions& s
 }
 
 // Decoding starts from a fresh record, never from one that other candidates
-// share; encoding writes the record as it stands. Decoded records come from
-// the pool: one in one block with its count fell a size class above it, and
-// a plan has one per operation and resource it may run on.
+// share; encoding writes the record as it stands.
 void CandidateResource::setBind(objweave::Binder* binder, bool decoding) {
   const bool encoding = dynamic_cast<objweave::JsonEncodeBinder*>(binder->getBinderImp()) != nullptr;
-  if (!encoding || !impl_) impl_ = TBQ_SharedNew<CandidateResourceImpl>();
+  if (!encoding || !impl_) impl_ = boost::make_shared<CandidateResourceImpl>();
   impl_->setBind(binder, decoding);
 }
 
