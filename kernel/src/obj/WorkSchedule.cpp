@@ -137,29 +137,31 @@ boost::shared_ptr<Schedule> WorkSchedule::clone() const { return cloneAs<WorkSch
 
 void WorkSchedule::setExtra(const std::string& key, const Json::Value& value) {
   if (value.isNull()) return;
-  extra_[key] = value;
+  extra_.made()[key] = value;
 }
 
-void WorkSchedule::setExtra(const Json::Value& value) { extra_ = value; }
+void WorkSchedule::setExtra(const Json::Value& value) { extra_.made() = value; }
 
 Json::Value WorkSchedule::getExtra(const std::string& key) const {
-  if (!extra_.isObject()) return Json::Value();
-  return extra_.get(key, Json::Value());
+  if (!extra().isObject()) return Json::Value();
+  return extra().get(key, Json::Value());
 }
 
-Json::Value WorkSchedule::getExtra() const { return extra_; }
+Json::Value WorkSchedule::getExtra() const { return extra(); }
 
-void WorkSchedule::clearExtra() { extra_.clear(); }
+void WorkSchedule::clearExtra() {
+  if (extra_) extra_->clear();
+}
 
 void WorkSchedule::mergeExtra(const Json::Value& other) {
   if (!other.isObject()) return;
   for (const std::string& name : other.getMemberNames()) {
     const Json::Value& incoming = other[name];
-    if (!extra_.isMember(name)) {
-      extra_[name] = incoming;
+    if (!extra().isMember(name)) {
+      extra_.made()[name] = incoming;
       continue;
     }
-    Json::Value& mine = extra_[name];
+    Json::Value& mine = (*extra_)[name];
     if (incoming.isArray()) {
       // Only a list (or nothing yet) can grow; any other value stays.
       if (mine.isArray() || mine.isNull()) {
@@ -173,7 +175,7 @@ void WorkSchedule::mergeExtra(const Json::Value& other) {
 
 void WorkSchedule::resetExtra(const Json::Value& other) {
   if (!other.isObject()) return;
-  for (const std::string& name : other.getMemberNames()) extra_[name] = other[name];
+  for (const std::string& name : other.getMemberNames()) extra_.made()[name] = other[name];
 }
 
 Json::Value WorkSchedule::dump() const {
@@ -189,13 +191,14 @@ void WorkSchedule::writeRecord(JsonSink& out) const {
   // piece passes on the change types its extra holds.
   const Json::Value* firstOf = nullptr;
   const Json::Value* whole = nullptr;
-  if (extra_.isObject()) {
+  const Json::Value& extra = this->extra();
+  if (extra.isObject()) {
     static const Json::Value kCip("CIP");
-    if (extra_.get("effective", Json::Value()) == kCip) {
-      const Json::Value& cip = extra_["cipInfo"];
+    if (extra.get("effective", Json::Value()) == kCip) {
+      const Json::Value& cip = extra["cipInfo"];
       if (cip.isObject() && cip["changeTypes"].isArray() && !cip["changeTypes"].empty()) firstOf = &cip["changeTypes"];
-    } else if (extra_.isMember("changeTypes")) {
-      whole = &extra_["changeTypes"];
+    } else if (extra.isMember("changeTypes")) {
+      whole = &extra["changeTypes"];
     }
   }
 
@@ -215,9 +218,9 @@ void WorkSchedule::writeRecord(JsonSink& out) const {
   }
   out.key("dur");
   out.text(libkestrel::time2str(time_block_->getDur()));
-  if (!extra_.isNull()) {
+  if (!extra.isNull()) {
     out.key("extra");
-    out.value(extra_);
+    out.value(extra);
   }
   out.key("occupyTime");
   time_block_->writeOccupied(out, operation_->getBreakLimitTags(), false);
@@ -268,7 +271,10 @@ void WorkSchedule::copy(boost::shared_ptr<WorkSchedule> target) const {
 }
 
 void WorkSchedule::setBind(objweave::Binder* binder, bool decoding) {
-  binder->bind("extra", extra_, &extra_);
+  // Bound through a held value, which goes again when the binding leaves none.
+  Json::Value& extra = extra_.made();
+  binder->bind("extra", extra, &extra);
+  if (extra.isNull()) extra_.reset();
   Schedule::setBind(binder, decoding);
 }
 

@@ -6,6 +6,7 @@
 #include <json/value.h>
 
 #include "kernel/obj/Schedule.h"
+#include "kernel/utility/DeepCopyPtr.h"
 
 namespace aps {
 
@@ -73,7 +74,13 @@ class WorkSchedule : public Schedule {
   boost::shared_ptr<Schedule> cloneAs() const;
 
  private:
-  Json::Value extra_;
+  // The extra as read; a null value when none is held.
+  const Json::Value& extra() const { return extra_ ? *extra_ : Json::Value::nullSingleton(); }
+
+  // Null until something is stored: only change-over and cleaning pieces
+  // carry an extra, and a value held in line cost every placed piece 40
+  // bytes.
+  DeepCopyPtr<Json::Value> extra_;
   boost::posix_time::ptime earlist_begin_;
   boost::posix_time::ptime earlist_end_;
   boost::posix_time::ptime latest_begin_;
