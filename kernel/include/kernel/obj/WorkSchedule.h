@@ -77,9 +77,8 @@ class WorkSchedule : public Schedule {
   // The extra as read; a null value when none is held.
   const Json::Value& extra() const { return extra_ ? *extra_ : Json::Value::nullSingleton(); }
 
-  // Null until something is stored: only change-over and cleaning pieces
-  // carry an extra, and a value held in line cost every placed piece 40
-  // bytes.
+  // Null until something is stored: most placed pieces carry no extra, and
+  // a value held in line cost each of them 40 bytes.
   DeepCopyPtr<Json::Value> extra_;
   boost::posix_time::ptime earlist_begin_;
   boost::posix_time::ptime earlist_end_;
