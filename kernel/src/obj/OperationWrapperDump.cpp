@@ -97,7 +97,7 @@ void OperationWrapper::writeOwnRecord(JsonSink& out, bool withSchedules, const O
   out.time(earliest_start_);
   out.key("failedReason");
   if (failed) {
-    out.value(failedReason());
+    out.value(failed_reason_.valueOrEmpty());
   } else {
     out.beginArray();
     out.endArray();

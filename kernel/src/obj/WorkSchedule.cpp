@@ -143,11 +143,12 @@ void WorkSchedule::setExtra(const std::string& key, const Json::Value& value) {
 void WorkSchedule::setExtra(const Json::Value& value) { extra_.made() = value; }
 
 Json::Value WorkSchedule::getExtra(const std::string& key) const {
-  if (!extra().isObject()) return Json::Value();
-  return extra().get(key, Json::Value());
+  const Json::Value& extra = extra_.valueOrEmpty();
+  if (!extra.isObject()) return Json::Value();
+  return extra.get(key, Json::Value());
 }
 
-Json::Value WorkSchedule::getExtra() const { return extra(); }
+Json::Value WorkSchedule::getExtra() const { return extra_.valueOrEmpty(); }
 
 void WorkSchedule::clearExtra() {
   if (extra_) extra_->clear();
@@ -157,7 +158,7 @@ void WorkSchedule::mergeExtra(const Json::Value& other) {
   if (!other.isObject()) return;
   for (const std::string& name : other.getMemberNames()) {
     const Json::Value& incoming = other[name];
-    if (!extra().isMember(name)) {
+    if (!extra_.valueOrEmpty().isMember(name)) {
       extra_.made()[name] = incoming;
       continue;
     }
@@ -191,7 +192,7 @@ void WorkSchedule::writeRecord(JsonSink& out) const {
   // piece passes on the change types its extra holds.
   const Json::Value* firstOf = nullptr;
   const Json::Value* whole = nullptr;
-  const Json::Value& extra = this->extra();
+  const Json::Value& extra = extra_.valueOrEmpty();
   if (extra.isObject()) {
     static const Json::Value kCip("CIP");
     if (extra.get("effective", Json::Value()) == kCip) {

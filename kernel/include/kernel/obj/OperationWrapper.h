@@ -112,7 +112,7 @@ class OperationWrapper : public Operation {
   void setSchedule(boost::shared_ptr<OperationSchedule> schedule) override;
 
   void clearFailedReason() override;
-  Json::Value getFailedReason() const override { return failedReason(); }
+  Json::Value getFailedReason() const override { return failed_reason_.valueOrEmpty(); }
   void setFailedReason(const Json::Value& reasons) override;
   // Adds the reason unless an equal one is held already.
   void appendFailedReason(const Json::Value& reason) override;
@@ -360,10 +360,9 @@ class OperationWrapper : public Operation {
   boost::posix_time::ptime latest_end_;
   // Null until a reason (or an explicit value) is stored: most operations
   // are placed at the first try, and a held value costs every operation and
-  // every placed piece a JSON value.
+  // every placed piece a JSON value. Read through valueOrEmpty(), a null
+  // value when none is held.
   DeepCopyPtr<Json::Value> failed_reason_;
-  // The held reasons, or a null value.
-  const Json::Value& failedReason() const { return failed_reason_ ? *failed_reason_ : Json::Value::nullSingleton(); }
   boost::shared_ptr<std::vector<boost::shared_ptr<kernel::ICounter>>> counters_;
   // What most operations never carry, held apart so that the ones without
   // it pay one pointer: an operation and its placed piece are both alive for

@@ -74,11 +74,9 @@ class WorkSchedule : public Schedule {
   boost::shared_ptr<Schedule> cloneAs() const;
 
  private:
-  // The extra as read; a null value when none is held.
-  const Json::Value& extra() const { return extra_ ? *extra_ : Json::Value::nullSingleton(); }
-
   // Null until something is stored: most placed pieces carry no extra, and
-  // a value held in line cost each of them 40 bytes.
+  // a value held in line cost each of them 40 bytes. Read through
+  // valueOrEmpty(), a null value when none is held.
   DeepCopyPtr<Json::Value> extra_;
   boost::posix_time::ptime earlist_begin_;
   boost::posix_time::ptime earlist_end_;
