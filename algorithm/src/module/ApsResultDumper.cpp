@@ -135,10 +135,17 @@ void ApsResultDumper::dumpStardardResult(aps::ApsContext* context) const {
 }
 
 Json::Value ApsResultDumper::getCancelledOperation(aps::ApsContext* context) const {
+  // The context's operations and their split parts, in that order, walked
+  // in place: a list of pointers to all of them would stand at the run's
+  // memory peak. Only operations of their own can have cancelled parts.
   Json::Value ids(Json::arrayValue);
-  for (const aps::Operation* operation : context->getAllOperations()) {
-    if (operation->getType() != aps::Operation::ORIGINAL_OPERATION) continue;
-    for (const OperationPtr& cancelled : operation->getCancelledOperations()) ids.append(cancelled->getId());
+  const auto appendCancelled = [&ids](const aps::Operation& operation) {
+    if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return;
+    for (const OperationPtr& cancelled : operation.getCancelledOperations()) ids.append(cancelled->getId());
+  };
+  for (const OperationPtr& operation : context->operations) {
+    appendCancelled(*operation);
+    for (const OperationPtr& part : operation->getSplittedOperations()) appendCancelled(*part);
   }
   return ids;
 }

@@ -33,13 +33,15 @@ std::string percentText(double value) {
 }  // namespace
 
 Json::Value ApsResultDumper::getKpi(aps::ApsContext* context) const {
-  const std::list<aps::Operation*> backlog = context->getBacklogOperations();
+  // Walked in place: a list of pointers to every operation would stand at
+  // the run's memory peak.
+  const std::list<boost::shared_ptr<aps::Operation>>& backlog = context->backlogOperations;
 
   std::int64_t demandSum = 0;
   std::int64_t subOperationsCount = 0;
   std::int64_t switchCount = 0;
   boost::posix_time::time_duration totalSwitchDur(0, 0, 0);
-  for (const aps::Operation* operation : backlog) {
+  for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
     if (operation->getType() != aps::Operation::ORIGINAL_OPERATION) continue;
     ++demandSum;
     const std::vector<boost::shared_ptr<aps::Operation>>& pieces = operation->getSplittedOperations();
@@ -57,7 +59,7 @@ Json::Value ApsResultDumper::getKpi(aps::ApsContext* context) const {
   Json::Value uncovered(Json::objectValue);
   std::int64_t uncoveredCount = 0;
   std::int64_t uncoveredDemand = 0;
-  for (const aps::Operation* operation : backlog) {
+  for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
     if (operation->getLeftQuantity() == 0.0) continue;
     uncovered["operations"].append(operation->getId());
     ++uncoveredCount;

@@ -90,6 +90,16 @@ void explainUnplaced(aps::Operation& operation, aps::DirectionEnum::Type directi
   }
 }
 
+// Whether some operation of `operations`, or one after it in its routing,
+// is a GH step. The walk's memo goes with it, before the run builds its plan.
+bool reachesGH(const std::list<aps::Operation*>& operations) {
+  DumoRouteSearch probe;
+  for (const aps::Operation* operation : operations) {
+    if (probe.gh(operation)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ApsSolver4Rule::ApsSolver4Rule() : ApsSolver4Rule(boost::make_shared<aps::OperationAssignHelperWithSplit>()) {}
@@ -174,7 +184,13 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
 
   log4cplus::Logger root = log4cplus::Logger::getRoot();
   const bool logging = root.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
-  auto routes = std::make_unique<DumoRouteSearch>();
+  // The log asks of every placed operation whether its routing leads to
+  // coating, and the walk's memo of every operation would stand through the
+  // run at its memory peak. A split part is named by the operation it is cut
+  // from and keeps that operation's successors, so a run whose backlog
+  // reaches no GH step never comes to one, and every answer is "false".
+  std::unique_ptr<DumoRouteSearch> routes;
+  if (logging && reachesGH(working)) routes = std::make_unique<DumoRouteSearch>();
   // The log line is built in place: on a large plant it runs to megabytes,
   // and a streamed copy of it would stand at the run's memory peak.
   std::string placementLog = "xxxxxxxxx:";
@@ -185,8 +201,8 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
       operation->setAssignedIndex(++placements_);
       request.operation = operation;
       if (logging) {
-        placementLog += "operation:" + operation->getId() +
-                        (OperationCompareForDumoFirst::leadsToCoating(*routes, operation) ? ",true" : ",false") +
+        const bool coating = routes && OperationCompareForDumoFirst::leadsToCoating(*routes, operation);
+        placementLog += "operation:" + operation->getId() + (coating ? ",true" : ",false") +
                         ", priority:" + std::to_string(operation->getPriority()) +
                         " index:" + std::to_string(placements_) + "\n";
       }
@@ -220,7 +236,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   libkestrel::logWholeMessage(root, log4cplus::INFO_LOG_LEVEL, placementLog, LOG4CPLUS_MACRO_FILE(), __LINE__,
                               LOG4CPLUS_MACRO_FUNCTION());
 
-  for (aps::Operation* backlog : context->getBacklogOperations()) {
+  for (const boost::shared_ptr<aps::Operation>& backlog : context->backlogOperations) {
     if (backlog && unplaced(*backlog)) explainUnplaced(*backlog, direction);
   }
 }

@@ -6,9 +6,17 @@
 
 namespace utility {
 
-TimeRunIndex::Tick TimeRunIndex::ticksOf(const boost::posix_time::ptime& t) {
-  static const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
-  return (t - epoch).ticks();
+namespace {
+const boost::posix_time::ptime& epoch() {
+  static const boost::posix_time::ptime kEpoch(boost::gregorian::date(1970, 1, 1));
+  return kEpoch;
+}
+}  // namespace
+
+TimeRunIndex::Tick TimeRunIndex::ticksOf(const boost::posix_time::ptime& t) { return (t - epoch()).ticks(); }
+
+boost::posix_time::ptime TimeRunIndex::timeOf(Tick tick) {
+  return epoch() + boost::posix_time::time_duration(0, 0, 0, tick);
 }
 
 int TimeRunIndex::make(Tick begin, Tick end) {

@@ -29,6 +29,8 @@ class TimeRunIndex {
 
   // Microseconds since 1970; the time must not be special.
   static Tick ticksOf(const boost::posix_time::ptime& t);
+  // The time `ticksOf` maps to `tick`.
+  static boost::posix_time::ptime timeOf(Tick tick);
 
   // Starts over with the covered time of `intervals`: ordered, apart or
   // touching, none of zero length.

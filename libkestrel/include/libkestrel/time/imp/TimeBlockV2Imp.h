@@ -652,9 +652,8 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getNextBlock(const boost::posix_time::ptime
     }
     TimeRunIndex::Tick at = 0;
     if (!runs->index.firstFrom(TimeRunIndex::ticksOf(from->begin_time_), dur.ticks(), at)) return last;
-    return std::lower_bound(from, last, at, [](const Slot& slot, TimeRunIndex::Tick t) {
-      return TimeRunIndex::ticksOf(slot.begin_time_) < t;
-    });
+    return std::lower_bound(from, last, TimeRunIndex::timeOf(at),
+                            [](const Slot& slot, const boost::posix_time::ptime& t) { return slot.begin_time_ < t; });
   };
 
   TimeSlotsType& pieces = result.time_slots_;
