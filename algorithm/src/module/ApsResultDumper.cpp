@@ -137,7 +137,7 @@ void ApsResultDumper::dumpStardardResult(aps::ApsContext* context) const {
 Json::Value ApsResultDumper::getCancelledOperation(aps::ApsContext* context) const {
   // The context's operations and their split parts, in that order, walked
   // in place: a list of pointers to all of them would stand at the run's
-  // memory peak. Only operations of their own can have cancelled parts.
+  // memory peak. Only original operations list cancelled parts.
   Json::Value ids(Json::arrayValue);
   const auto appendCancelled = [&ids](const aps::Operation& operation) {
     if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return;
