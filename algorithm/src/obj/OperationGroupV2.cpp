@@ -312,8 +312,8 @@ Json::Value OperationGroupV2::dump(bool withSchedules, const aps::Operation* par
     if (prepare && process)
       record["feedingEndTime"] = libkestrel::time2str(process->beginTime() + prepare->calDur(quantity_));
   }
-  record["failedReason"] =
-      schedule_ && !schedule_->getAssignedResources().empty() ? Json::Value(Json::arrayValue) : failed_reason_.valueOrEmpty();
+  record["failedReason"] = schedule_ && !schedule_->getAssignedResources().empty() ? Json::Value(Json::arrayValue)
+                                                                                   : failed_reason_.valueOrEmpty();
   record["quantity"] = quantity_;
   record["operationType"] = getOperationType();
   record["partCapacityType"] = getPartCapacityType();

@@ -28,6 +28,15 @@ std::pair<bool, bool> bothWaysByWorkOrder(const aps::OperationCompareParameter& 
   return {lessWithOrderRequired(first, second, value), lessWithOrderRequired(second, first, value)};
 }
 
+// Each rule's value, read by both its questions.
+const auto dueDate = [](const aps::WorkOrder& order) { return order.dueDate; };
+const auto earliestStart = [](const aps::WorkOrder& order) { return order.earliestBeginTime; };
+const auto priority = [](const aps::WorkOrder& order) { return order.priority; };
+const auto quantity = [](const aps::WorkOrder& order) { return order.quantity; };
+const auto receiveDate = [](const aps::WorkOrder& order) { return order.receiveDate; };
+const auto operationCount = [](const aps::WorkOrder& order) { return order.operationCount; };
+const auto totalProcessDur = [](const aps::WorkOrder& order) { return order.totalProcessDur; };
+
 // The product of the operation's work order, none without a work order.
 boost::shared_ptr<aps::Product> productOf(const aps::Operation& operation) {
   const boost::shared_ptr<aps::WorkOrder> order = operation.getWorkOrder();
@@ -37,66 +46,66 @@ boost::shared_ptr<aps::Product> productOf(const aps::Operation& operation) {
 }  // namespace
 
 bool OperationCompareByWODueDate::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.dueDate; });
+  return byWorkOrder(parameter, dueDate);
 }
 
 std::pair<bool, bool> OperationCompareByWODueDate::natureLessBothWays(
     const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
-  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.dueDate; });
+  return bothWaysByWorkOrder(forward, dueDate);
 }
 
 bool OperationCompareByWOEarliestStart::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.earliestBeginTime; });
+  return byWorkOrder(parameter, earliestStart);
 }
 
 std::pair<bool, bool> OperationCompareByWOEarliestStart::natureLessBothWays(
     const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
-  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.earliestBeginTime; });
+  return bothWaysByWorkOrder(forward, earliestStart);
 }
 
 bool OperationCompareByWOPriority::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.priority; });
+  return byWorkOrder(parameter, priority);
 }
 
 std::pair<bool, bool> OperationCompareByWOPriority::natureLessBothWays(
     const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
-  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.priority; });
+  return bothWaysByWorkOrder(forward, priority);
 }
 
 bool OperationCompareByWOQuantity::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.quantity; });
+  return byWorkOrder(parameter, quantity);
 }
 
 std::pair<bool, bool> OperationCompareByWOQuantity::natureLessBothWays(
     const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
-  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.quantity; });
+  return bothWaysByWorkOrder(forward, quantity);
 }
 
 bool OperationCompareByWOReceiveDate::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.receiveDate; });
+  return byWorkOrder(parameter, receiveDate);
 }
 
 std::pair<bool, bool> OperationCompareByWOReceiveDate::natureLessBothWays(
     const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
-  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.receiveDate; });
+  return bothWaysByWorkOrder(forward, receiveDate);
 }
 
 bool OperationCompareByWOOperationCount::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.operationCount; });
+  return byWorkOrder(parameter, operationCount);
 }
 
 std::pair<bool, bool> OperationCompareByWOOperationCount::natureLessBothWays(
     const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
-  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.operationCount; });
+  return bothWaysByWorkOrder(forward, operationCount);
 }
 
 bool OperationCompareByWOTotalDur::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return byWorkOrder(parameter, [](const aps::WorkOrder& order) { return order.totalProcessDur; });
+  return byWorkOrder(parameter, totalProcessDur);
 }
 
 std::pair<bool, bool> OperationCompareByWOTotalDur::natureLessBothWays(
     const aps::OperationCompareParameter& forward, const aps::OperationCompareParameter&) const {
-  return bothWaysByWorkOrder(forward, [](const aps::WorkOrder& order) { return order.totalProcessDur; });
+  return bothWaysByWorkOrder(forward, totalProcessDur);
 }
 
 bool OperationCompareByProductPriority::natureLess(const aps::OperationCompareParameter& parameter) const {
