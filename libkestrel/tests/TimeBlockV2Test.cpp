@@ -333,6 +333,61 @@ TEST(TimeBlockV2Test, RemoveSlotTakesUnitsAwayAndJoinsEqualNeighbours) {
   }
 }
 
+// Cuts move the later slots along the vector by their bytes; every slot
+// must still hold exactly one reference to its shift and parent afterwards,
+// whether the cut adds slots, removes them or makes the vector grow.
+template <class B>
+void checkCutsKeepReferences() {
+  using Slot = typename B::TimeSlotsType::value_type;
+  const auto shift = boost::make_shared<std::string>("A");
+  const auto parent = boost::make_shared<TimeSlot>();
+  B block;
+  for (int hour = 0; hour < 20; ++hour) {
+    Slot slot = slotOf<Slot>("00:00-00:30x1");
+    slot.begin_time_ = at(hour, 0);
+    slot.end_time_ = at(hour, 30);
+    slot.shift = shift;
+    slot.parent = parent;
+    block.time_slots_.push_back(slot);
+  }
+  const auto expectCounts = [&](const std::string& step) {
+    EXPECT_EQ(shift.use_count(), static_cast<long>(block.time_slots_.size()) + 1) << step;
+    EXPECT_EQ(parent.use_count(), static_cast<long>(block.time_slots_.size()) + 1) << step;
+    for (std::size_t i = 1; i < block.time_slots_.size(); ++i) {
+      EXPECT_LT(block.time_slots_[i - 1].end_time_, block.time_slots_[i].end_time_) << step;
+    }
+  };
+  block.time_slots_.reserve(64);
+  // In place: one slot becomes two, then a slot goes, then several go.
+  ASSERT_TRUE(block.removeSlot(at(3, 10), at(3, 20), 1));
+  EXPECT_EQ(block.time_slots_.size(), 21u);
+  expectCounts("split in place");
+  ASSERT_TRUE(block.removeSlot(at(1, 0), at(1, 30), 1));
+  EXPECT_EQ(block.time_slots_.size(), 20u);
+  expectCounts("one slot taken");
+  ASSERT_TRUE(block.removeSlot(at(5, 0), at(8, 30), 1));
+  EXPECT_EQ(block.time_slots_.size(), 16u);
+  expectCounts("four slots taken");
+  ASSERT_TRUE(block.removeSlot(at(9, 10), at(10, 20), 1));
+  EXPECT_EQ(block.time_slots_.size(), 16u);
+  expectCounts("two slots cut short");
+  // Splitting every slot in two outgrows the reserve.
+  for (int hour = 10; hour < 20; ++hour) ASSERT_TRUE(block.removeSlot(at(hour, 24), at(hour, 26), 1));
+  EXPECT_EQ(block.time_slots_.size(), 26u);
+  EXPECT_EQ(shapeOf(block).substr(0, 134),
+            "00:00-00:30x1A 02:00-02:30x1A 03:00-03:10x1A 03:20-03:30x1A 04:00-04:30x1A 09:00-09:10x1A "
+            "10:20-10:24x1A 10:26-10:30x1A 11:00-11:24x1A");
+  expectCounts("split past the reserve");
+  block.time_slots_.clear();
+  EXPECT_EQ(shift.use_count(), 1);
+  EXPECT_EQ(parent.use_count(), 1);
+}
+
+TEST(TimeBlockV2Test, CutsKeepEverySlotsReferencesCountedOnce) {
+  checkCutsKeepReferences<Block>();
+  checkCutsKeepReferences<PlainBlock>();
+}
+
 TEST(TimeBlockV2Test, RefusedRemovalsChangeNothingAndSayWhy) {
   const std::string request = ", block count:2, dur:01:00:00, valid,unlock, tags:000, efficiency:1.000000";
   struct Row {

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace utility {
@@ -23,6 +26,23 @@ void logShortOfUnits(const std::string& have, const std::string& need);
 // Units of two slots over the same time; capacity never wraps round.
 inline unsigned long addUnits(unsigned long a, unsigned long b) {
   return a > std::numeric_limits<unsigned long>::max() - b ? std::numeric_limits<unsigned long>::max() : a + b;
+}
+
+// Moves the slots [first, last) to `to` by their bytes; the places they
+// leave are raw memory afterwards, and what was at `to` must have been
+// destroyed. A slot is plain values, two shared pointers and its vtable
+// pointer, none of which points into the slot itself, so its bytes are the
+// same slot at any address. A cut that splits one slot of a long calendar
+// in two would otherwise move every later slot by a move assignment each,
+// which was most of the cost of a cut on a resource with a long horizon.
+template <class Slot>
+void relocate(Slot* first, Slot* last, Slot* to) {
+  static_assert(std::is_base_of<TimeSlot, Slot>::value && std::is_nothrow_move_constructible<Slot>::value,
+                "only calendar slots are moved by their bytes");
+  static_assert(sizeof(TimeSlot) == 88 && sizeof(Slot) <= sizeof(TimeSlot) + sizeof(double),
+                "a member was added to a calendar slot: check that it may move by its bytes, then update this");
+  std::memmove(static_cast<void*>(to), static_cast<const void*>(first),
+               static_cast<std::size_t>(last - first) * sizeof(Slot));
 }
 
 // First slot whose end is at or after t.
@@ -170,16 +190,44 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::intersect(const TimeBlockV2& other) const {
 
 template <class Slot>
 void TimeBlockV2<Slot>::replace(Iterator first, Iterator last, TimeSlotsType& pieces) {
-  const auto at = first - time_slots_.begin();
-  const auto replaced = last - first;
-  const auto common = std::min<std::ptrdiff_t>(replaced, static_cast<std::ptrdiff_t>(pieces.size()));
-  std::move(pieces.begin(), pieces.begin() + common, first);
-  if (static_cast<std::ptrdiff_t>(pieces.size()) > replaced) {
-    time_slots_.insert(time_slots_.begin() + at + common, std::make_move_iterator(pieces.begin() + common),
-                       std::make_move_iterator(pieces.end()));
-  } else {
-    time_slots_.erase(time_slots_.begin() + at + common, time_slots_.begin() + at + replaced);
+  const std::size_t at = static_cast<std::size_t>(first - time_slots_.begin());
+  const std::size_t replaced = static_cast<std::size_t>(last - first);
+  const std::size_t count = pieces.size();
+  const std::size_t common = std::min(replaced, count);
+  std::move(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(common), first);
+  if (count == replaced) return;
+  const std::size_t size = time_slots_.size();
+  const std::size_t tailFrom = at + replaced;
+  if (count > replaced) {
+    const std::size_t grow = count - replaced;
+    if (size + grow > time_slots_.capacity()) {
+      // Growing moves every slot anyway.
+      time_slots_.insert(time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom),
+                         std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(common)),
+                         std::make_move_iterator(pieces.end()));
+      return;
+    }
+    // The new last slots give the vector its size; their bytes are then
+    // taken over by the tail, and the pieces are built in the opening.
+    time_slots_.resize(size + grow);
+    Slot* slots = time_slots_.data();
+    for (std::size_t i = size; i < size + grow; ++i) slots[i].~Slot();
+    timeblock_detail::relocate(slots + tailFrom, slots + size, slots + tailFrom + grow);
+    for (std::size_t i = 0; i < grow; ++i) {
+      ::new (static_cast<void*>(slots + tailFrom + i)) Slot(std::move(pieces[common + i]));
+    }
+    return;
   }
+  // Made before anything is taken apart, so that nothing below can throw.
+  Slot spare;
+  const std::size_t shrink = replaced - count;
+  Slot* slots = time_slots_.data();
+  for (std::size_t i = at + common; i < tailFrom; ++i) slots[i].~Slot();
+  timeblock_detail::relocate(slots + tailFrom, slots + size, slots + at + common);
+  // The last places now hold the bytes of slots that live further up: the
+  // vector destroys stand-ins there instead.
+  for (std::size_t i = size - shrink; i < size; ++i) ::new (static_cast<void*>(slots + i)) Slot(std::move(spare));
+  time_slots_.resize(size - shrink);
 }
 
 template <class Slot>
