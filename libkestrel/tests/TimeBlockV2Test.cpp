@@ -357,21 +357,25 @@ void checkCutsKeepReferences() {
       EXPECT_LT(block.time_slots_[i - 1].end_time_, block.time_slots_[i].end_time_) << step;
     }
   };
+  struct Step {
+    const char* name;
+    int fromHour, fromMinute, toHour, toMinute;
+    std::size_t slotsAfter;
+  };
+  const Step inPlace[] = {
+      {"one slot becomes two", 3, 10, 3, 20, 21},
+      {"one slot taken", 1, 0, 1, 30, 20},
+      {"four slots taken", 5, 0, 8, 30, 16},
+      {"two slots cut short", 9, 10, 10, 20, 16},
+  };
   block.time_slots_.reserve(64);
-  // In place: one slot becomes two, then a slot goes, then several go.
-  ASSERT_TRUE(block.removeSlot(at(3, 10), at(3, 20), 1));
-  EXPECT_EQ(block.time_slots_.size(), 21u);
-  expectCounts("split in place");
-  ASSERT_TRUE(block.removeSlot(at(1, 0), at(1, 30), 1));
-  EXPECT_EQ(block.time_slots_.size(), 20u);
-  expectCounts("one slot taken");
-  ASSERT_TRUE(block.removeSlot(at(5, 0), at(8, 30), 1));
-  EXPECT_EQ(block.time_slots_.size(), 16u);
-  expectCounts("four slots taken");
-  ASSERT_TRUE(block.removeSlot(at(9, 10), at(10, 20), 1));
-  EXPECT_EQ(block.time_slots_.size(), 16u);
-  expectCounts("two slots cut short");
-  // Splitting every slot in two outgrows the reserve.
+  for (const Step& step : inPlace) {
+    ASSERT_TRUE(block.removeSlot(at(step.fromHour, step.fromMinute), at(step.toHour, step.toMinute), 1));
+    EXPECT_EQ(block.time_slots_.size(), step.slotsAfter) << step.name;
+    expectCounts(step.name);
+  }
+  // With no room left, the next split makes the vector grow.
+  block.time_slots_.shrink_to_fit();
   for (int hour = 10; hour < 20; ++hour) ASSERT_TRUE(block.removeSlot(at(hour, 24), at(hour, 26), 1));
   EXPECT_EQ(block.time_slots_.size(), 26u);
   EXPECT_EQ(shapeOf(block).substr(0, 134),
