@@ -11,6 +11,7 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
+#include "module/EveryOperation.h"
 #include "objweave/Binder.h"
 #include "objweave/EnumHelper.h"
 
@@ -95,12 +96,12 @@ void DataLoader::processOperation(aps::ApsContext* context) const {
   for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
     solutions[resource->resourceId] = resource->getCurentSolution();
   }
-  for (aps::Operation* operation : context->getAllOperations()) {
+  forEveryOperation(*context, [&](aps::Operation* operation) {
     for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getAllCandidateResources()) {
       candidate->bindSolution(solutions);
     }
     operation->refresh();
-  }
+  });
 }
 
 std::vector<boost::shared_ptr<aps::CandidateResource>> getCandidateResources(

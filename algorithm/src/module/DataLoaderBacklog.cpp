@@ -15,6 +15,7 @@
 #include "kernel/obj/FailedReason.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "module/EveryOperation.h"
 #include "objweave/JsonBind.h"
 
 namespace algorithm {
@@ -31,19 +32,19 @@ void explainOperationsOutsideBacklog(aps::ApsContext& context,
                                      const std::unordered_map<std::string, aps::Operation*>& firstOfId) {
   std::unordered_set<const aps::Operation*> planned;
   for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) planned.insert(operation.get());
-  for (aps::Operation* operation : context.getAllOperations()) {
+  forEveryOperation(context, [&](aps::Operation* operation) {
     const boost::shared_ptr<aps::Operation> parent =
         operation->getType() == aps::Operation::SUB_OPERATION ? operation->getParentOperationPtr()
                                                                : boost::shared_ptr<aps::Operation>();
-    if (planned.count(operation) || (parent && planned.count(parent.get()))) continue;
+    if (planned.count(operation) || (parent && planned.count(parent.get()))) return;
     const boost::shared_ptr<aps::OperationSchedule>& placement = operation->getSchedule();
-    if (placement && !placement->getAssignedResources().empty()) continue;
+    if (placement && !placement->getAssignedResources().empty()) return;
     const auto first = firstOfId.find(operation->getId());
     const bool shadowed = first != firstOfId.end() && first->second != operation;
     if (shadowed) {
       operation->appendFailedReason(aps::makeFailedReason(aps::FailedReasonType::DUPLICATE_OPERATION_ID, {}));
     }
-  }
+  });
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ void DataLoader::processSubOperations(aps::ApsContext* context) const {
 
 void DataLoader::loadBacklogOperations(aps::ApsContext* context) const {
   std::unordered_map<std::string, aps::Operation*> index;
-  for (aps::Operation* operation : context->getAllOperations()) index.emplace(operation->getId(), operation);
+  forEveryOperation(*context, [&](aps::Operation* operation) { index.emplace(operation->getId(), operation); });
 
   const std::string path = pathOf(data_->backlogOperationsFileName);
   boost::system::error_code error;

@@ -33,6 +33,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
+#include "module/EveryOperation.h"
 #include "objweave/EnumHelper.h"
 #include "objweave/JsonBind.h"
 
@@ -72,9 +73,9 @@ struct ResourceLoader {
   }
 };
 
-Index indexOf(const std::list<aps::Operation*>& operations) {
+Index indexOf(const aps::ApsContext& context) {
   Index index;
-  for (aps::Operation* operation : operations) index.emplace(operation->getId(), operation);
+  forEveryOperation(context, [&](aps::Operation* operation) { index.emplace(operation->getId(), operation); });
   return index;
 }
 
@@ -260,7 +261,7 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   decoder.setClassRegister(&ScheduleModules::instance());
 
   std::map<std::string, aps::Operation*> operations;
-  for (aps::Operation* operation : context->getAllOperations()) operations.emplace(operation->getId(), operation);
+  forEveryOperation(*context, [&](aps::Operation* operation) { operations.emplace(operation->getId(), operation); });
   decoder.regForeignTable(&operations);
 
   const std::unique_ptr<ResourceLoader> file(bind.decodeFile<ResourceLoader>(path));
@@ -270,7 +271,7 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   }
   refuseRepeatedIds(resources, path);
 
-  const Index index = indexOf(context->getAllOperations());
+  const Index index = indexOf(*context);
   refuseBadFixedSchedules(resources, index, path);
   // Every fixed piece has its operation, so no stand-in operation is needed.
   std::list<boost::shared_ptr<aps::Operation>> noDummies;
