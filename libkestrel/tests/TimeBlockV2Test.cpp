@@ -333,16 +333,18 @@ TEST(TimeBlockV2Test, RemoveSlotTakesUnitsAwayAndJoinsEqualNeighbours) {
   }
 }
 
-// Cuts move the later slots along the vector by their bytes; every slot
-// must still hold exactly one reference to its shift and parent afterwards,
-// whether the cut adds slots, removes them or makes the vector grow.
+// Cuts move long runs of later slots along the vector by their bytes; every
+// slot must still hold exactly one reference to its shift and parent
+// afterwards, whether the cut adds slots, removes them or makes the vector
+// grow, and whether the slots after it are many or few.
 template <class B>
 void checkCutsKeepReferences() {
   using Slot = typename B::TimeSlotsType::value_type;
   const auto shift = boost::make_shared<std::string>("A");
   const auto parent = boost::make_shared<TimeSlot>();
   B block;
-  for (int hour = 0; hour < 20; ++hour) {
+  // Half an hour at the start of each of 48 hours (the last 24 on the next day).
+  for (int hour = 0; hour < 48; ++hour) {
     Slot slot = slotOf<Slot>("00:00-00:30x1");
     slot.begin_time_ = at(hour, 0);
     slot.end_time_ = at(hour, 30);
@@ -363,10 +365,12 @@ void checkCutsKeepReferences() {
     std::size_t slotsAfter;
   };
   const Step inPlace[] = {
-      {"one slot becomes two", 3, 10, 3, 20, 21},
-      {"one slot taken", 1, 0, 1, 30, 20},
-      {"four slots taken", 5, 0, 8, 30, 16},
-      {"two slots cut short", 9, 10, 10, 20, 16},
+      {"one slot becomes two", 3, 10, 3, 20, 49},
+      {"one slot taken", 1, 0, 1, 30, 48},
+      {"four slots taken", 5, 0, 8, 30, 44},
+      {"two slots cut short", 9, 10, 10, 20, 44},
+      {"near the end, one slot becomes two", 46, 10, 46, 20, 45},
+      {"near the end, one slot taken", 45, 0, 45, 30, 44},
   };
   block.time_slots_.reserve(64);
   for (const Step& step : inPlace) {
@@ -377,7 +381,7 @@ void checkCutsKeepReferences() {
   // With no room left, the next split makes the vector grow.
   block.time_slots_.shrink_to_fit();
   for (int hour = 10; hour < 20; ++hour) ASSERT_TRUE(block.removeSlot(at(hour, 24), at(hour, 26), 1));
-  EXPECT_EQ(block.time_slots_.size(), 26u);
+  EXPECT_EQ(block.time_slots_.size(), 54u);
   EXPECT_EQ(shapeOf(block).substr(0, 134),
             "00:00-00:30x1A 02:00-02:30x1A 03:00-03:10x1A 03:20-03:30x1A 04:00-04:30x1A 09:00-09:10x1A "
             "10:20-10:24x1A 10:26-10:30x1A 11:00-11:24x1A");

@@ -35,6 +35,9 @@ inline unsigned long addUnits(unsigned long a, unsigned long b) {
 // same slot at any address. A cut that splits one slot of a long calendar
 // in two would otherwise move every later slot by a move assignment each,
 // which was most of the cost of a cut on a resource with a long horizon.
+// Tails from this many slots on are moved by their bytes.
+constexpr std::size_t kRelocatedTail = 16;
+
 template <class Slot>
 void relocate(Slot* first, Slot* last, Slot* to) {
   static_assert(std::is_base_of<TimeSlot, Slot>::value && std::is_nothrow_move_constructible<Slot>::value,
@@ -198,10 +201,12 @@ void TimeBlockV2<Slot>::replace(Iterator first, Iterator last, TimeSlotsType& pi
   if (count == replaced) return;
   const std::size_t size = time_slots_.size();
   const std::size_t tailFrom = at + replaced;
+  // A short tail costs less to move slot by slot than the stand-ins below.
+  const bool shortTail = size - tailFrom < timeblock_detail::kRelocatedTail;
   if (count > replaced) {
     const std::size_t grow = count - replaced;
-    if (size + grow > time_slots_.capacity()) {
-      // Growing moves every slot anyway.
+    // A vector that has to grow moves every slot anyway.
+    if (shortTail || size + grow > time_slots_.capacity()) {
       time_slots_.insert(time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom),
                          std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(common)),
                          std::make_move_iterator(pieces.end()));
@@ -216,6 +221,11 @@ void TimeBlockV2<Slot>::replace(Iterator first, Iterator last, TimeSlotsType& pi
     for (std::size_t i = 0; i < grow; ++i) {
       ::new (static_cast<void*>(slots + tailFrom + i)) Slot(std::move(pieces[common + i]));
     }
+    return;
+  }
+  if (shortTail) {
+    time_slots_.erase(time_slots_.begin() + static_cast<std::ptrdiff_t>(at + common),
+                      time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom));
     return;
   }
   // Made before anything is taken apart, so that nothing below can throw.
