@@ -28,6 +28,9 @@ inline unsigned long addUnits(unsigned long a, unsigned long b) {
   return a > std::numeric_limits<unsigned long>::max() - b ? std::numeric_limits<unsigned long>::max() : a + b;
 }
 
+// Tails from this many slots on are moved by their bytes.
+constexpr std::size_t kRelocatedTail = 16;
+
 // Moves the slots [first, last) to `to` by their bytes; the places they
 // leave are raw memory afterwards, and what was at `to` must have been
 // destroyed. A slot is plain values, two shared pointers and its vtable
@@ -35,15 +38,12 @@ inline unsigned long addUnits(unsigned long a, unsigned long b) {
 // same slot at any address. A cut that splits one slot of a long calendar
 // in two would otherwise move every later slot by a move assignment each,
 // which was most of the cost of a cut on a resource with a long horizon.
-// Tails from this many slots on are moved by their bytes.
-constexpr std::size_t kRelocatedTail = 16;
-
 template <class Slot>
 void relocate(Slot* first, Slot* last, Slot* to) {
   static_assert(std::is_base_of<TimeSlot, Slot>::value && std::is_nothrow_move_constructible<Slot>::value,
                 "only calendar slots are moved by their bytes");
   static_assert(sizeof(TimeSlot) == 88 && sizeof(Slot) <= sizeof(TimeSlot) + sizeof(double),
-                "a member was added to a calendar slot: check that it may move by its bytes, then update this");
+                "a calendar slot changed size: check that it may still move by its bytes, then update this");
   std::memmove(static_cast<void*>(to), static_cast<const void*>(first),
                static_cast<std::size_t>(last - first) * sizeof(Slot));
 }
