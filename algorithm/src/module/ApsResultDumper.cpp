@@ -15,6 +15,7 @@
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/utility/CompactJsonWriter.h"
 #include "kernel/utility/DataDumper.h"
+#include "module/EveryOperation.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {
@@ -135,18 +136,13 @@ void ApsResultDumper::dumpStardardResult(aps::ApsContext* context) const {
 }
 
 Json::Value ApsResultDumper::getCancelledOperation(aps::ApsContext* context) const {
-  // The context's operations and their split parts, in that order, walked
-  // in place: a list of pointers to all of them would stand at the run's
-  // memory peak. Only original operations list cancelled parts.
+  // Walked in place: a list of pointers to every operation would stand at
+  // the run's memory peak. Only original operations list cancelled parts.
   Json::Value ids(Json::arrayValue);
-  const auto appendCancelled = [&ids](const aps::Operation& operation) {
-    if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return;
-    for (const OperationPtr& cancelled : operation.getCancelledOperations()) ids.append(cancelled->getId());
-  };
-  for (const OperationPtr& operation : context->operations) {
-    appendCancelled(*operation);
-    for (const OperationPtr& part : operation->getSplittedOperations()) appendCancelled(*part);
-  }
+  forEveryOperation(*context, [&ids](const aps::Operation* operation) {
+    if (operation->getType() != aps::Operation::ORIGINAL_OPERATION) return;
+    for (const OperationPtr& cancelled : operation->getCancelledOperations()) ids.append(cancelled->getId());
+  });
   return ids;
 }
 

@@ -9,9 +9,9 @@ namespace algorithm {
 
 // Hands `visit` what ApsContext::getAllOperations lists (each operation,
 // then its split parts), in that order, without building the list: on a
-// large plant the loader's steps each built and freed a list node per
-// operation just to look at every one once. `visit` must neither add nor
-// remove operations or split parts.
+// large plant a list built only to look at every operation once costs a
+// node per operation, made and freed. `visit` must neither add nor remove
+// operations or split parts.
 template <class Visit>
 void forEveryOperation(const aps::ApsContext& context, Visit&& visit) {
   for (const boost::shared_ptr<aps::Operation>& operation : context.operations) {
