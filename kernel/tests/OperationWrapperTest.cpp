@@ -351,6 +351,26 @@ TEST_F(OrdersTest, CustomerOrdersAreKeptByDueDateAndMayAdvanceTheDueDate) {
   EXPECT_FALSE(held.back()) << "an order that is gone gives an empty entry";
 }
 
+// The comparisons read the work order without a share; they must see the
+// order the shared answer gives, a replaced one, and none once it is gone.
+TEST_F(OrdersTest, TheWorkOrderReadWithoutAShareFollowsTheSharedAnswer) {
+  const auto op = operation("A", "2021-03-20 00:00:00");
+  EXPECT_EQ(op->peekWorkOrder(), orders.back().get());
+  EXPECT_EQ(op->peekPlanUnit(), units.back().get());
+
+  const auto replacement = boost::make_shared<aps::WorkOrder>();
+  units.back()->setWorkOrder(replacement);
+  EXPECT_EQ(op->peekWorkOrder(), replacement.get());
+  EXPECT_EQ(op->getWorkOrder(), replacement);
+
+  units.back()->workOrder = orders.back();
+  orders.clear();
+  EXPECT_EQ(op->peekWorkOrder(), nullptr);
+  EXPECT_EQ(op->getWorkOrder(), nullptr);
+  units.back()->workOrder.reset();
+  EXPECT_EQ(units.back()->peekWorkOrder(), nullptr);
+}
+
 TEST_F(OrdersTest, TheTopOrdersComeFromTheLastOperationsOfTheRouting) {
   // A -> B -> C (last) and A -> D (last); B has an empty successor list and
   // so is no last operation itself.

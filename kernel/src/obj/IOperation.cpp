@@ -17,6 +17,10 @@ IOperation::~IOperation() = default;
 
 std::string IOperation::getKeyStr() const { return getId(); }
 
+PlanUnit* IOperation::peekPlanUnit() const { return getPlanUnit().get(); }
+
+WorkOrder* IOperation::peekWorkOrder() const { return getWorkOrder().get(); }
+
 Spec* IOperation::getSpec(const SpecKey& key) const {
   // A copy: an implementation may rebuild its list while the caller holds
   // the result, and the answer must not depend on that.

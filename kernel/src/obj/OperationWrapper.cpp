@@ -122,6 +122,17 @@ boost::shared_ptr<WorkOrder> OperationWrapper::getWorkOrder() const {
   return planUnit->getWorkOrder();
 }
 
+WorkOrder* OperationWrapper::peekWorkOrder() const {
+  // The plan unit is locked as getWorkOrder does; only the work order is
+  // read without a share. A peekable reference here too would have saved
+  // its lock as well, but an operation is held by the hundred thousand, in
+  // pieces and copies, and eight more bytes each cost more resident memory
+  // than the lock costs time.
+  const boost::shared_ptr<PlanUnit> planUnit = getPlanUnit();
+  BOOST_ASSERT(planUnit);
+  return planUnit->peekWorkOrder();
+}
+
 void OperationWrapper::addCustomerOrder(const boost::shared_ptr<CustomerOrder>& order) {
   std::vector<boost::weak_ptr<CustomerOrder>>& orders = seldom().customerOrders;
   orders.push_back(order);

@@ -61,9 +61,9 @@ time_duration totalWork(const aps::WorkOrder& order) {
 // Both operations need a work order to be ranked; otherwise no decision.
 template <class Value>
 bool lessByWorkOrder(const aps::OperationCompareParameter& parameter, Value value) {
-  const boost::shared_ptr<aps::WorkOrder> first = parameter.first->getWorkOrder();
+  const aps::WorkOrder* first = parameter.first->peekWorkOrder();
   if (!first) return false;
-  const boost::shared_ptr<aps::WorkOrder> second = parameter.second->getWorkOrder();
+  const aps::WorkOrder* second = parameter.second->peekWorkOrder();
   if (!second) return false;
   return value(*first) < value(*second);
 }

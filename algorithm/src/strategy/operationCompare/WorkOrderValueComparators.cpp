@@ -18,13 +18,13 @@ namespace {
 
 template <class Value>
 bool byWorkOrder(const aps::OperationCompareParameter& parameter, Value value) {
-  return lessWithOrderRequired(parameter.first->getWorkOrder(), parameter.second->getWorkOrder(), value);
+  return lessWithOrderRequired(parameter.first->peekWorkOrder(), parameter.second->peekWorkOrder(), value);
 }
 
 template <class Value>
 std::pair<bool, bool> bothWaysByWorkOrder(const aps::OperationCompareParameter& forward, Value value) {
-  const boost::shared_ptr<aps::WorkOrder> first = forward.first->getWorkOrder();
-  const boost::shared_ptr<aps::WorkOrder> second = forward.second->getWorkOrder();
+  const aps::WorkOrder* first = forward.first->peekWorkOrder();
+  const aps::WorkOrder* second = forward.second->peekWorkOrder();
   return {lessWithOrderRequired(first, second, value), lessWithOrderRequired(second, first, value)};
 }
 

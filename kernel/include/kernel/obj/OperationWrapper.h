@@ -70,6 +70,7 @@ class OperationWrapper : public Operation {
   // The plan unit's work order; the plan unit must exist.
   boost::shared_ptr<WorkOrder> getWorkOrder() const override;
   boost::shared_ptr<PlanUnit> getPlanUnit() const override { return plan_unit_.lock(); }
+  WorkOrder* peekWorkOrder() const override;
   // The record's, or the extra earliest start when that is later.
   boost::posix_time::ptime getOriginalEarliestStart() const override;
   boost::posix_time::ptime getOriginalLatestEnd() const override;

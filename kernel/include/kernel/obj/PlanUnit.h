@@ -6,6 +6,8 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "kernel/obj/PeekableWeakPtr.h"
+
 namespace objweave {
 class Binder;
 }
@@ -24,6 +26,8 @@ class PlanUnit {
   void setBind(objweave::Binder* binder, bool decoding);
 
   boost::shared_ptr<WorkOrder> getWorkOrder() const { return workOrder.lock(); }
+  // Without a share, for comparisons: see PeekableWeakPtr.
+  WorkOrder* peekWorkOrder() const { return workOrder.peek(); }
   void setWorkOrder(const boost::shared_ptr<WorkOrder>& order);
 
   void clearOperations();
@@ -33,7 +37,7 @@ class PlanUnit {
   std::string id;
   int quantity = 0;
   std::vector<boost::shared_ptr<Operation>> operations;
-  boost::weak_ptr<WorkOrder> workOrder;
+  PeekableWeakPtr<WorkOrder> workOrder;
 };
 
 }  // namespace aps
