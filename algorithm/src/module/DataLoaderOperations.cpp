@@ -28,7 +28,9 @@ namespace algorithm {
 
 namespace {
 
-using Index = std::unordered_map<std::string, aps::Operation*>;
+// Where the first record of each operation id stands among the decoded
+// ones; that record is always kept, so it is the operation an id names.
+using FirstRecords = std::unordered_map<std::string, Json::ArrayIndex>;
 
 // Binding enters every top-level operation into its plan unit. When the step
 // fails those entries must go again, or the work orders would hold
@@ -58,22 +60,24 @@ struct SelfLink {
 // A link of an operation to itself is kept out of the list (the kernel does
 // not accept one) and remembered for the report.
 template <class Link>
-void resolve(aps::OperationWrapper& operation, const aps::OperationWrapper::Neighbours& list, const Index& index,
+void resolve(aps::OperationWrapper& operation, const aps::OperationWrapper::Neighbours& list,
+             const FirstRecords& firstRecords, const std::vector<boost::shared_ptr<aps::OperationWrapper>>& decoded,
              const char* side, Link link, SelfLink& selfLink) {
   if (!list) return;
   std::vector<aps::Operation*> placeholders;
   placeholders.swap(*list);
   for (const aps::Operation* placeholder : placeholders) {
-    const auto found = index.find(placeholder->getId());
-    if (found == index.end()) {
+    const auto found = firstRecords.find(placeholder->getId());
+    if (found == firstRecords.end()) {
       throw std::runtime_error(std::string(side) + " operation:[" + placeholder->getId() + "] for operation[" +
                                operation.getId() + "] not found!");
     }
-    if (found->second == &operation) {
+    aps::OperationWrapper* named = decoded[found->second].get();
+    if (named == &operation) {
       if (!selfLink.operation) selfLink.operation = &operation;
       continue;
     }
-    (operation.*link)(found->second);
+    (operation.*link)(named);
   }
 }
 
@@ -323,9 +327,8 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
 
     std::vector<boost::shared_ptr<aps::OperationWrapper>> read;
     read.reserve(decoded.size());
-    Index index;
-    index.reserve(decoded.size());
-    std::unordered_map<std::string, Json::ArrayIndex> firstRecord;
+    FirstRecords firstRecord;
+    firstRecord.reserve(decoded.size());
     for (Json::ArrayIndex position = 0; position < decoded.size(); ++position) {
       const boost::shared_ptr<aps::OperationWrapper>& operation = decoded[position];
       const auto first = firstRecord.emplace(operation->getId(), position);
@@ -339,7 +342,6 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
         }
         LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "operation:" << operation->getId() << " has exist!");
       }
-      index.emplace(operation->getId(), operation.get());
       read.push_back(operation);
     }
 
@@ -349,10 +351,10 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
     try {
       SelfLink selfLink;
       for (const boost::shared_ptr<aps::OperationWrapper>& operation : read) {
-        resolve(*operation, operation->getPrev4Routing(), index, "prev", &aps::OperationWrapper::setPrev4Routing,
-                selfLink);
-        resolve(*operation, operation->getNext4Routing(), index, "next", &aps::OperationWrapper::setNext4Routing,
-                selfLink);
+        resolve(*operation, operation->getPrev4Routing(), firstRecord, decoded, "prev",
+                &aps::OperationWrapper::setPrev4Routing, selfLink);
+        resolve(*operation, operation->getNext4Routing(), firstRecord, decoded, "next",
+                &aps::OperationWrapper::setNext4Routing, selfLink);
         operation->releaseRoutingPlaceholders();
       }
       if (selfLink.operation) {

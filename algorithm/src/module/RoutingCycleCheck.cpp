@@ -15,6 +15,10 @@ namespace {
 class RoutingGraph {
  public:
   explicit RoutingGraph(const std::list<boost::shared_ptr<aps::Operation>>& operations) {
+    // Links outside the list add nodes too, but seldom.
+    index_.reserve(operations.size());
+    nodes_.reserve(operations.size());
+    successors_.reserve(operations.size());
     for (const boost::shared_ptr<aps::Operation>& operation : operations) {
       if (operation) indexOf(operation.get());
     }
