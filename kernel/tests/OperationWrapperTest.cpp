@@ -356,7 +356,6 @@ TEST_F(OrdersTest, CustomerOrdersAreKeptByDueDateAndMayAdvanceTheDueDate) {
 TEST_F(OrdersTest, TheWorkOrderReadWithoutAShareFollowsTheSharedAnswer) {
   const auto op = operation("A", "2021-03-20 00:00:00");
   EXPECT_EQ(op->peekWorkOrder(), orders.back().get());
-  EXPECT_EQ(op->peekPlanUnit(), units.back().get());
 
   const auto replacement = boost::make_shared<aps::WorkOrder>();
   units.back()->setWorkOrder(replacement);

@@ -207,7 +207,7 @@ void CandidateResources::enumCandidateResources(Operation* operation, const std:
   // that enumerates again on the same thread gets its own.
   UsabilityRuleParameter usability;
   usability.operation = operation;
-  usability.planUnit = operation != nullptr ? operation->peekPlanUnit() : nullptr;
+  usability.planUnit = operation != nullptr ? operation->getPlanUnit().get() : nullptr;
   usability.failedReasons = failedReasons;
   const std::set<Resource*>* assignedTools = assigned != nullptr ? &assigned->toolResources : nullptr;
   // The levels do not depend on the main candidate: built once, when the

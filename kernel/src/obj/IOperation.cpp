@@ -17,8 +17,6 @@ IOperation::~IOperation() = default;
 
 std::string IOperation::getKeyStr() const { return getId(); }
 
-PlanUnit* IOperation::peekPlanUnit() const { return getPlanUnit().get(); }
-
 WorkOrder* IOperation::peekWorkOrder() const { return getWorkOrder().get(); }
 
 Spec* IOperation::getSpec(const SpecKey& key) const {

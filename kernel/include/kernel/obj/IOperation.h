@@ -88,11 +88,9 @@ class IOperation {
   virtual const std::set<std::string>& getTags() const = 0;
   virtual const std::vector<Spec*>& getSpecs() const = 0;
   virtual boost::shared_ptr<std::string> getGroup() const = 0;
-  // The plan unit and the work order without taking a share of them, for
-  // comparisons that ask every pair of operations: valid as long as their
-  // owners keep them, which the context does for the whole run. By default
-  // they come from the shared answers above.
-  virtual PlanUnit* peekPlanUnit() const;
+  // The work order without taking a share of it, for comparisons that ask
+  // every pair of operations: valid as long as its owners keep it, which
+  // the context does for the whole run. By default, getWorkOrder's.
   virtual WorkOrder* peekWorkOrder() const;
 
   // The first spec, in the order of getSpecs(), with the key's name and, when
