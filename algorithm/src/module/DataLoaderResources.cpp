@@ -6,7 +6,6 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,7 +41,9 @@ namespace algorithm {
 namespace {
 
 using Resources = std::vector<boost::shared_ptr<aps::Resource>>;
-using Index = std::unordered_map<std::string, aps::Operation*>;
+// Every operation and split part by id, the first of an id kept; also the
+// foreign table the resource file's fixed pieces are bound through.
+using Index = std::map<std::string, aps::Operation*>;
 
 // The resource file. Continuous resources are read so that a plant's file
 // stays valid, but the planner has no timeline for them and drops them.
@@ -72,12 +73,6 @@ struct ResourceLoader {
     bindKind<aps::FurnaceResource>(binder, "furnaceResources", resources);
   }
 };
-
-Index indexOf(const aps::ApsContext& context) {
-  Index index;
-  forEveryOperation(context, [&](aps::Operation* operation) { index.emplace(operation->getId(), operation); });
-  return index;
-}
 
 // Later steps look resources up by id and would each pick another record of
 // a repeated id, so a repeated id is refused before anything is kept.
@@ -260,9 +255,9 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   decoder.setLenient(true);
   decoder.setClassRegister(&ScheduleModules::instance());
 
-  std::map<std::string, aps::Operation*> operations;
-  forEveryOperation(*context, [&](aps::Operation* operation) { operations.emplace(operation->getId(), operation); });
-  decoder.regForeignTable(&operations);
+  Index index;
+  forEveryOperation(*context, [&](aps::Operation* operation) { index.emplace(operation->getId(), operation); });
+  decoder.regForeignTable(&index);
 
   const std::unique_ptr<ResourceLoader> file(bind.decodeFile<ResourceLoader>(path));
   const Resources& resources = file->resources;
@@ -271,7 +266,6 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   }
   refuseRepeatedIds(resources, path);
 
-  const Index index = indexOf(*context);
   refuseBadFixedSchedules(resources, index, path);
   // Every fixed piece has its operation, so no stand-in operation is needed.
   std::list<boost::shared_ptr<aps::Operation>> noDummies;
