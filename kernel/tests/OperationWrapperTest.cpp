@@ -354,7 +354,14 @@ TEST_F(OrdersTest, CustomerOrdersAreKeptByDueDateAndMayAdvanceTheDueDate) {
 // The comparisons read the work order without a share; they must see the
 // order the shared answer gives, a replaced one, and none once it is gone.
 TEST_F(OrdersTest, TheWorkOrderReadWithoutAShareFollowsTheSharedAnswer) {
+  const auto other = operation("B", "2021-03-21 00:00:00");
   const auto op = operation("A", "2021-03-20 00:00:00");
+  EXPECT_EQ(op->peekWorkOrder(), orders.back().get());
+  // A new plan unit is followed at once, and a copy follows its source's.
+  op->setPlanUnit(other->getPlanUnit());
+  EXPECT_EQ(op->peekWorkOrder(), orders.front().get());
+  EXPECT_EQ(HandSplitOperation(*op).peekWorkOrder(), orders.front().get());
+  op->setPlanUnit(units.back());
   EXPECT_EQ(op->peekWorkOrder(), orders.back().get());
 
   const auto replacement = boost::make_shared<aps::WorkOrder>();

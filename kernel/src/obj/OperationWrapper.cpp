@@ -123,12 +123,7 @@ boost::shared_ptr<WorkOrder> OperationWrapper::getWorkOrder() const {
 }
 
 WorkOrder* OperationWrapper::peekWorkOrder() const {
-  // The plan unit is locked as getWorkOrder does; only the work order is
-  // read without a share. A peekable reference here too would have saved
-  // its lock as well, but an operation is held by the hundred thousand, in
-  // pieces and copies, and eight more bytes each cost more resident memory
-  // than the lock costs time.
-  const boost::shared_ptr<PlanUnit> planUnit = getPlanUnit();
+  const PlanUnit* planUnit = plan_unit_.peek();
   BOOST_ASSERT(planUnit);
   return planUnit->peekWorkOrder();
 }

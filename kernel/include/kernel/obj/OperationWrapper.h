@@ -17,6 +17,7 @@
 #include <json/value.h>
 
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/PeekableWeakPtr.h"
 #include "kernel/utility/DeepCopyPtr.h"
 
 namespace aps {
@@ -134,7 +135,9 @@ class OperationWrapper : public Operation {
   const boost::shared_ptr<OperationSchedule>& getOrignalSchedule() const override;
   void setOrignalSchedule(boost::shared_ptr<OperationSchedule> schedule) override;
   // "anywhere" until binding says otherwise.
-  TheWayToGetTimeBlockEnum::Type getTheWayToGetTimeBlock() const override { return the_way_to_get_time_block_; }
+  TheWayToGetTimeBlockEnum::Type getTheWayToGetTimeBlock() const override {
+    return static_cast<TheWayToGetTimeBlockEnum::Type>(the_way_to_get_time_block_);
+  }
   // The units one batch takes on `resource`: 1 when no candidate is on it;
   // otherwise the candidate's rule for that kind of piece (process, setup or
   // cleanup; any other kind throws std::runtime_error), where a resource of
@@ -222,8 +225,8 @@ class OperationWrapper : public Operation {
   void updateCandidateResources(const std::vector<Candidate>& candidates) override;
   std::vector<Candidate>& getCandidateResource() override;
   void setCandidateResource(const std::vector<Candidate>& candidates) override;
-  StatusEnum::Type getStatus() const override { return status_; }
-  void setStatus(StatusEnum::Type status) override { status_ = status; }
+  StatusEnum::Type getStatus() const override { return static_cast<StatusEnum::Type>(status_); }
+  void setStatus(StatusEnum::Type status) override { status_ = static_cast<std::uint8_t>(status); }
   bool getOutputStatus() const override { return output_status_; }
   void setOutputStatus(bool output) override { output_status_ = output; }
   // Kept sorted by due date, earliest first.
@@ -309,11 +312,12 @@ class OperationWrapper : public Operation {
     return operation.impl_;
   }
 
-  // The flags and small enumerations sit together: an operation is held
-  // twice per placed piece, and padding between them added up.
-  std::uint32_t type_ = ORIGINAL_OPERATION;
-  StatusEnum::Type status_ = StatusEnum::unplanned;
-  TheWayToGetTimeBlockEnum::Type the_way_to_get_time_block_ = TheWayToGetTimeBlockEnum::anywhere;
+  // The flags and small enumerations sit together, a byte each, in one
+  // word: an operation is held twice per placed piece, and padding between
+  // them added up.
+  std::uint8_t type_ = ORIGINAL_OPERATION;
+  std::uint8_t status_ = StatusEnum::unplanned;
+  std::uint8_t the_way_to_get_time_block_ = TheWayToGetTimeBlockEnum::anywhere;
   bool is_original_ = true;
   bool output_status_ = true;
   bool pre_or_next_unscheduled_ = true;
@@ -327,7 +331,9 @@ class OperationWrapper : public Operation {
   // from; null otherwise.
   DeepCopyPtr<boost::shared_ptr<OperationSchedule>> orignal_schedule_;
   boost::shared_ptr<OperationSchedule> schedule_;
-  boost::weak_ptr<PlanUnit> plan_unit_;
+  // Peekable: the operation sort reads the work order through it for every
+  // comparison.
+  PeekableWeakPtr<PlanUnit> plan_unit_;
   boost::weak_ptr<Operation> parent_operation_;
   boost::shared_ptr<std::string> parent_id_;
   Neighbours prev4routing_;
