@@ -72,6 +72,13 @@ struct SelfShared : boost::enable_shared_from_this<SelfShared> {
   int value = 3;
 };
 
+struct Spread {
+  long value = 0;
+};
+struct SpreadNeighbour {
+  long value = 0;
+};
+
 struct Concurrent {
   std::uint64_t owner = 0;
   std::uint64_t serial = 0;
@@ -143,6 +150,39 @@ TEST(ObjectPool, PointersThePoolDidNotHandOutAreDestroyedButNotTaken) {
   EXPECT_EQ(widgets, ObjectPool<pooltest::Widget>::liveCount());
 
   EXPECT_FALSE(ObjectPool<Tracked>::free(static_cast<Tracked*>(nullptr)));
+}
+
+TEST(ObjectPool, ChunksOfEveryBlockGoBackInAnyOrderAndForeignOnesNever) {
+  using pooltest::Spread;
+  // Enough chunks for several blocks; returned alternately from both ends, so
+  // that consecutive returns fall in different blocks and in the same one.
+  constexpr int kTaken = 700;
+  const std::uint64_t before = ObjectPool<Spread>::liveCount();
+  std::vector<void*> taken;
+  for (int i = 0; i < kTaken; ++i) taken.push_back(ObjectPool<Spread>::malloc());
+  const std::set<void*> handedOut(taken.begin(), taken.end());
+  ASSERT_EQ(static_cast<std::size_t>(kTaken), handedOut.size());
+
+  void* neighbourChunk = ObjectPool<pooltest::SpreadNeighbour>::malloc();
+  Spread onStack;
+  for (int i = 0; i < kTaken / 2; ++i) {
+    for (void* chunk : {taken[i], taken[kTaken - 1 - i]}) {
+      EXPECT_TRUE(ObjectPool<Spread>::free(::new (chunk) Spread()));
+      EXPECT_FALSE(ObjectPool<Spread>::free(static_cast<Spread*>(neighbourChunk)));
+      EXPECT_FALSE(ObjectPool<Spread>::free(&onStack));
+    }
+  }
+  EXPECT_EQ(before, ObjectPool<Spread>::liveCount());
+  ObjectPool<pooltest::SpreadNeighbour>::discard(neighbourChunk);
+
+  // Every returned chunk is reused before the pool grows.
+  for (int i = 0; i < kTaken; ++i) {
+    void* chunk = ObjectPool<Spread>::malloc();
+    EXPECT_EQ(1u, handedOut.count(chunk));
+    taken[i] = chunk;
+  }
+  for (void* chunk : taken) ObjectPool<Spread>::discard(chunk);
+  EXPECT_EQ(before, ObjectPool<Spread>::liveCount());
 }
 
 TEST(ObjectPool, AThrowingConstructorGivesTheChunkBackAndLeavesNoCount) {

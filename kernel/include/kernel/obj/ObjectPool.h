@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -12,7 +13,6 @@
 #include <utility>
 
 #include <boost/pool/pool.hpp>
-#include <boost/pool/singleton_pool.hpp>
 #include <boost/shared_ptr.hpp>
 
 namespace aps {
@@ -34,6 +34,10 @@ namespace aps {
 // Chunk bookkeeping happens under the pool's mutex; constructing and
 // destroying the object and changing the count happen outside it. The count
 // is what lets the process report, at exit, objects that were never returned.
+// Returning a chunk asks whether it came from the pool and frees it under one
+// hold of the mutex, and the answer starts from the block that held the last
+// returned chunk: a plan is freed in long runs from one block, and walking
+// the block list for each chunk was a tenth of freeing a large plan.
 template <class T>
 class ObjectPool {
  public:
@@ -46,8 +50,6 @@ class ObjectPool {
   // A block of this many chunks is a few megabytes for the largest pooled
   // types, so a block costs one allocation per thousands of objects.
   static constexpr unsigned kMaxBlockChunks = 8192;
-  using ChunkPool = boost::singleton_pool<ObjectPool<T>, sizeof(T), boost::default_user_allocator_new_delete,
-                                          std::mutex, 32, kMaxBlockChunks>;
 
   // Live objects of T. Its destructor runs with the static objects of the
   // library that first used the pool and prints one line when objects of T
@@ -72,7 +74,7 @@ class ObjectPool {
   // objects in place pairs it with a placement new and, when the constructor
   // throws, with discard().
   static void* malloc() {
-    void* chunk = ChunkPool::malloc();
+    void* chunk = chunks().take();
     if (chunk == nullptr) {
       throw std::bad_alloc();
     }
@@ -83,7 +85,7 @@ class ObjectPool {
   // Gives back a chunk from malloc() in which no object was constructed (or
   // whose object was already destroyed by its owner) and uncounts it.
   static void discard(void* chunk) noexcept {
-    ChunkPool::free(chunk);
+    chunks().giveBack(chunk);
     counter_.decrease();
   }
 
@@ -100,10 +102,9 @@ class ObjectPool {
     }
     void* chunk = chunkOf(p);
     p->~U();
-    if (!ChunkPool::is_from(chunk)) {
+    if (!chunks().giveBackOwn(chunk)) {
       return false;
     }
-    ChunkPool::free(chunk);
     counter_.decrease();
     return true;
   }
@@ -113,6 +114,64 @@ class ObjectPool {
   static Counter counter_;
 
  private:
+  // The chunk pool of T with its mutex. It is made on first use and never
+  // destroyed, so chunks returned while the process ends still have a pool to
+  // go to; as a static of this template it is one object per process.
+  class Chunks : boost::pool<boost::default_user_allocator_new_delete> {
+   public:
+    Chunks() : boost::pool<boost::default_user_allocator_new_delete>(sizeof(T), 32, kMaxBlockChunks) {}
+
+    void* take() {
+      std::lock_guard<std::mutex> hold(mutex_);
+      return (this->malloc)();
+    }
+
+    void giveBack(void* chunk) {
+      std::lock_guard<std::mutex> hold(mutex_);
+      (this->free)(chunk);
+    }
+
+    // Puts `chunk` on the free list when it lies in one of the blocks; false
+    // (and nothing done) when it does not.
+    bool giveBackOwn(void* chunk) {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (!inLastBlock(chunk)) {
+        if (!findBlock(chunk)) {
+          return false;
+        }
+      }
+      (this->free)(chunk);
+      return true;
+    }
+
+   private:
+    bool inLastBlock(const void* chunk) const {
+      return std::less_equal<const void*>()(lastBegin_, chunk) && std::less<const void*>()(chunk, lastEnd_);
+    }
+
+    bool findBlock(const void* chunk) {
+      for (auto block = this->list; block.valid(); block = block.next()) {
+        if (std::less_equal<const void*>()(block.begin(), chunk) && std::less<const void*>()(chunk, block.end())) {
+          lastBegin_ = block.begin();
+          lastEnd_ = block.end();
+          return true;
+        }
+      }
+      return false;
+    }
+
+    std::mutex mutex_;
+    // The block of the last chunk found by the walk; blocks are given back
+    // only when the process ends, so the range stays valid.
+    const char* lastBegin_ = nullptr;
+    const char* lastEnd_ = nullptr;
+  };
+
+  static Chunks& chunks() {
+    static Chunks* const made = new Chunks();
+    return *made;
+  }
+
   template <class U>
   static void* chunkOf(U* p) {
     if constexpr (std::is_polymorphic<U>::value) {
