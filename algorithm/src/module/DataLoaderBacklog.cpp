@@ -51,11 +51,19 @@ void explainOperationsOutsideBacklog(aps::ApsContext& context,
 
 void DataLoader::processSubOperations(aps::ApsContext* context) const {
   std::map<std::string, std::vector<boost::shared_ptr<aps::Operation>>> children;
-  std::unordered_map<std::string, boost::shared_ptr<aps::Operation>> parents;
   for (const boost::shared_ptr<aps::Operation>& operation : context->operations) {
     if (const boost::shared_ptr<std::string>& parentId = operation->getParentOperation()) {
       children[*parentId].push_back(operation);
     }
+  }
+  // Most plants have no sub-operations; a table of every id would be built
+  // for nothing then.
+  if (children.empty()) {
+    context->clearSubOperations();
+    return;
+  }
+  std::unordered_map<std::string, boost::shared_ptr<aps::Operation>> parents;
+  for (const boost::shared_ptr<aps::Operation>& operation : context->operations) {
     // The first operation of an id is the one every id lookup finds.
     if (operation->getType() == aps::Operation::ORIGINAL_OPERATION) parents.emplace(operation->getId(), operation);
   }

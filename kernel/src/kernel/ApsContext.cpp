@@ -101,11 +101,8 @@ std::vector<Operation*> ApsContext::getSubOperations() const {
 }
 
 void ApsContext::clearSubOperations() {
-  std::list<boost::shared_ptr<Operation>> kept;
-  for (const boost::shared_ptr<Operation>& operation : operations) {
-    if (operation->getType() != Operation::SUB_OPERATION) kept.push_back(operation);
-  }
-  operations.swap(kept);
+  operations.remove_if(
+      [](const boost::shared_ptr<Operation>& operation) { return operation->getType() == Operation::SUB_OPERATION; });
 }
 
 void ApsContext::addResource(const boost::shared_ptr<Resource>& resource) { resources.push_back(resource); }
