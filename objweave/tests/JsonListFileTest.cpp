@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,7 +62,8 @@ ListFileOutcome listFileWhole(const std::string& path) {
 // Read record by record, every file gives what the whole-file reader gives:
 // the same records (their comments too), or the same error word for word.
 TEST_F(JsonListFileRead, GivesWhatTheWholeFileReaderGives) {
-  const char* texts[] = {
+  const std::string deep = "[" + std::string(300, '[') + std::string(300, ']') + ", 1]";
+  const std::string texts[] = {
       "[]",
       " \n[ ]\n ",
       "[{\"id\": \"a\", \"n\": [1, 2.5, -3, 1e3, 18446744073709551615]}, {\"id\": \"b\"}]",
@@ -85,9 +89,14 @@ TEST_F(JsonListFileRead, GivesWhatTheWholeFileReaderGives) {
       "[{\"a\": tru}]",
       "[{\"a\": {\"b\": 1}, \"c\": [1, 2]}, {\"a\": {\"b\": \"\\ud83d\\ude00\"}}, {\"a\": {\"b\": 3}, \"c\": []}]",
       "[{\"a\": [{\"b\": 1}], \"c\": 1}, {\"a\": [{\"d\": 2}, 3]}, {\"c\": 1, \"c\": {}}, 4]",
+      "[\"a\\\\\", \"b\\\\\\\\\", {\"c\\\\\": \"]\"}]",
+      "[\"\\\\\\\"]\", {\"k\": \"\\\\\\\"}\\\\\"}, \"\\\"\\\\\"]",
+      "[\"a\\\"]",
+      "[\"a\\\\\"]",
+      deep,
   };
   int n = 0;
-  for (const char* text : texts) {
+  for (const std::string& text : texts) {
     const std::string path = "list" + std::to_string(n++) + ".json";
     writeFile(path, text);
     SCOPED_TRACE(text);
@@ -106,8 +115,43 @@ TEST_F(JsonListFileRead, GivesWhatTheWholeFileReaderGives) {
       }
     }
   }
-  const ListFileOutcome missing = listFileByRecords("missing.json");
-  EXPECT_EQ(listFileWhole("missing.json").error, missing.error);
+  std::filesystem::create_directory("directory.json");
+  for (const char* path : {"missing.json", "directory.json"}) {
+    SCOPED_TRACE(path);
+    const ListFileOutcome unreadable = listFileByRecords(path);
+    EXPECT_FALSE(unreadable.error.empty());
+    EXPECT_EQ(listFileWhole(path).error, unreadable.error);
+  }
+}
+
+// A file is handed out by value, so its records must outlive the files it
+// was moved from, whether its bytes are mapped (a regular file) or copied
+// (a pipe; this text is short enough to live inside the string holding it).
+TEST_F(JsonListFileRead, KeepsItsRecordsWhenMoved) {
+  const std::string text = "[{\"a\": 1}, \"b\"]";
+  writeFile("list.json", text);
+  writeFile("other.json", "[2]");
+  const ListFileOutcome expected = listFileWhole("list.json");
+  ASSERT_EQ(2u, expected.records.size());
+  int pipeEnds[2];
+  ASSERT_EQ(0, ::pipe(pipeEnds));
+  ASSERT_EQ(static_cast<ssize_t>(text.size()), ::write(pipeEnds[1], text.data(), text.size()));
+  ::close(pipeEnds[1]);
+  const std::string piped = "/dev/fd/" + std::to_string(pipeEnds[0]);
+
+  for (const std::string& path : {std::string("list.json"), piped}) {
+    SCOPED_TRACE(path);
+    objweave::JsonListFile assigned = objweave::JsonListFile::read("other.json");
+    {
+      objweave::JsonListFile read = objweave::JsonListFile::read(path);
+      objweave::JsonListFile moved(std::move(read));
+      assigned = std::move(moved);
+    }
+    ASSERT_TRUE(assigned.isList());
+    ASSERT_EQ(expected.records.size(), assigned.size());
+    for (Json::ArrayIndex i = 0; i < assigned.size(); ++i) EXPECT_EQ(expected.records[i], assigned.record(i));
+  }
+  ::close(pipeEnds[0]);
 }
 
 // A record found malformed only after earlier ones were handed out, and a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objweave/FileBytes.h"
 #include "objweave/JsonBind.h"
 #include "objweave/JsonFile.h"
 #include "objweave/PlainJsonReader.h"
@@ -8,6 +9,7 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,9 +33,11 @@ class JsonListFile {
   static JsonListFile read(const std::string& path) {
     JsonListFile file;
     file.path_ = path;
-    JsonFile read = JsonFile::readText(path);
-    JsonBind::refuseUnparsed(read, path);
-    file.text_ = std::move(read.text);
+    if (!file.text_.map(path)) {
+      JsonFile read = JsonFile::readText(path);
+      JsonBind::refuseUnparsed(read, path);
+      file.text_.hold(std::move(read.text));
+    }
     if (!file.split()) file.parseWhole();
     return file;
   }
@@ -93,11 +97,42 @@ class JsonListFile {
 
   static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+  // The characters a record's scan has to look at outside strings; the
+  // stretches between them (names' colons, numbers, literals, blanks) are
+  // passed over unread.
+  struct ScanStops {
+    bool stops[256] = {};
+    constexpr ScanStops() {
+      for (const char* c = "\"{}[],/"; *c; ++c) stops[static_cast<unsigned char>(*c)] = true;
+    }
+  };
+  static bool stopsScan(char c) {
+    static constexpr ScanStops kStops{};
+    return kStops.stops[static_cast<unsigned char>(c)];
+  }
+
+  // Where the string whose opening quote is just before `pos` closes, or
+  // `end` when it does not. A quote closes it unless an odd number of
+  // backslashes runs up to it: each backslash takes the character after it,
+  // and a run starts after a character that is not one.
+  static const char* closingQuote(const char* pos, const char* end) {
+    const char* const content = pos;
+    while (pos < end) {
+      const char* quote = static_cast<const char*>(std::memchr(pos, '"', static_cast<std::size_t>(end - pos)));
+      if (!quote) return end;
+      const char* run = quote;
+      while (run > content && run[-1] == '\\') --run;
+      if ((quote - run) % 2 == 0) return quote;
+      pos = quote + 1;
+    }
+    return end;
+  }
+
   // Finds the records of a root list; false when the text is not plainly
   // one (the whole-file reader then judges it).
   bool split() {
-    const std::string& text = text_;
-    const std::size_t end = text.size();
+    const char* const text = text_.data();
+    const std::size_t end = text_.size();
     std::size_t pos = 0;
     while (pos < end && isBlank(text[pos])) ++pos;
     if (pos == end || text[pos] != '[') return false;
@@ -107,25 +142,25 @@ class JsonListFile {
     while (pos < end) {
       const std::size_t begin = pos;
       int depth = 0;
-      for (; pos < end; ++pos) {
+      for (;; ++pos) {
+        while (pos < end && !stopsScan(text[pos])) ++pos;
+        if (pos == end) return false;
         const char c = text[pos];
         if (c == '"') {
-          for (++pos; pos < end && text[pos] != '"'; ++pos) {
-            if (text[pos] == '\\') ++pos;
-          }
-          if (pos >= end) return false;
+          pos = static_cast<std::size_t>(closingQuote(text + pos + 1, text + end) - text);
+          if (pos == end) return false;
         } else if (c == '{' || c == '[') {
           if (++depth > kMaxScannedDepth) return false;
         } else if (c == '}' || c == ']') {
           if (depth == 0) break;
           --depth;
-        } else if (c == ',' && depth == 0) {
-          break;
-        } else if (c == '/') {
-          return false;
+        } else if (c == ',') {
+          if (depth == 0) break;
+        } else {
+          return false;  // a comment
         }
       }
-      if (pos == end || text[pos] == '}') return false;
+      if (text[pos] == '}') return false;
       spans_.emplace_back(begin, pos);
       if (text[pos] == ']') return onlyBlanksAfter(pos + 1);
       ++pos;
@@ -134,8 +169,9 @@ class JsonListFile {
   }
 
   bool onlyBlanksAfter(std::size_t pos) const {
+    const char* const text = text_.data();
     for (; pos < text_.size(); ++pos) {
-      if (!isBlank(text_[pos])) return false;
+      if (!isBlank(text[pos])) return false;
     }
     return true;
   }
@@ -158,13 +194,13 @@ class JsonListFile {
   void parseWhole() {
     spans_.clear();
     spans_.shrink_to_fit();
-    JsonFile file = JsonFile::fromText(std::move(text_));
+    JsonFile file = JsonFile::fromText(text_.take());
     JsonBind::refuseUnparsed(file, path_);
     whole_.reset(new Json::Value(std::move(file.value)));
   }
 
   std::string path_;
-  std::string text_;
+  FileBytes text_;
   std::vector<Span> spans_;
   std::unique_ptr<Json::Value> whole_;
   // One reader for every record: each parse starts it afresh, and making
