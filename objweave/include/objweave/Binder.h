@@ -94,6 +94,12 @@ class Binder {
     const Json::Value* value;
   };
   static std::uint64_t headOf(const char* key, std::size_t length);
+  // One of 64 bits, picked by a name's head and length. The listed members'
+  // bits together answer most lookups of an absent key without a look at
+  // the members.
+  static std::uint64_t signatureOf(std::uint64_t head, std::size_t length) {
+    return std::uint64_t{1} << ((head * 0x9E3779B97F4A7C15ull + length) >> 58);
+  }
   static constexpr int kListedMembers = 32;
   // -1 before the first lookup; -2 when the value is not listed (not a
   // decoding, not an object, or too many members), which then looks up
@@ -109,6 +115,7 @@ class Binder {
   std::vector<std::string> m_writtenKeys;
   mutable int m_memberCount = -1;
   mutable Member m_members[kListedMembers];
+  mutable std::uint64_t m_memberSignatures = 0;
 };
 
 }  // namespace objweave

@@ -45,6 +45,7 @@ inline void Binder::listMembers() const {
     member.length = static_cast<unsigned>(keyEnd - member.key);
     member.head = headOf(member.key, member.length);
     member.value = &*it;
+    m_memberSignatures |= signatureOf(member.head, member.length);
   }
   m_memberCount = count;
 }
@@ -55,6 +56,7 @@ inline const Json::Value* Binder::findMember(std::string_view key) const {
   if (m_memberCount < 0) return m_jsonValue->find(key.data(), key.data() + key.size());
   const std::size_t length = key.size();
   const std::uint64_t head = headOf(key.data(), length);
+  if (!(m_memberSignatures & signatureOf(head, length))) return nullptr;
   for (int i = 0; i < m_memberCount; ++i) {
     const Member& member = m_members[i];
     if (member.length != length || member.head != head) continue;
