@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,8 +30,9 @@ namespace {
 // because no later step looks at them; a module that places one after all
 // clears the reason as it does for backlog operations.
 void explainOperationsOutsideBacklog(aps::ApsContext& context,
-                                     const std::unordered_map<std::string, aps::Operation*>& firstOfId) {
+                                     const std::unordered_map<std::string_view, aps::Operation*>& firstOfId) {
   std::unordered_set<const aps::Operation*> planned;
+  planned.reserve(context.backlogOperations.size());
   for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) planned.insert(operation.get());
   forEveryOperation(context, [&](aps::Operation* operation) {
     const boost::shared_ptr<aps::Operation> parent =
@@ -86,7 +88,10 @@ void DataLoader::processSubOperations(aps::ApsContext* context) const {
 }
 
 void DataLoader::loadBacklogOperations(aps::ApsContext* context) const {
-  std::unordered_map<std::string, aps::Operation*> index;
+  // Keyed by views of the operations' own ids, which live as long as the
+  // operations do.
+  std::unordered_map<std::string_view, aps::Operation*> index;
+  index.reserve(context->operations.size());
   forEveryOperation(*context, [&](aps::Operation* operation) { index.emplace(operation->getId(), operation); });
 
   const std::string path = pathOf(data_->backlogOperationsFileName);
