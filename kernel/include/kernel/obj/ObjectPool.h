@@ -20,8 +20,8 @@ namespace aps {
 // Per-type pool of fixed-size chunks for the small objects a search creates
 // and drops by the million (placements, their pieces, candidate sets, copies
 // of operations and plans). Each type T has one chunk pool and one live
-// counter per process: both are static members of this template, which g++
-// emits as unique symbols, so the executable, the libraries and every plug-in
+// counter per process: both are statics of this template, which g++ emits
+// as unique symbols, so the executable, the libraries and every plug-in
 // that allocate or free a T reach the same pool and the same count. The pool
 // grows by blocks of 32, 64, 128 ... chunks up to kMaxBlockChunks, reuses
 // returned chunks before it grows and gives memory back only when the process
