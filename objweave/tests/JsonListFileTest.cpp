@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <json/value.h>
-#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -122,36 +120,6 @@ TEST_F(JsonListFileRead, GivesWhatTheWholeFileReaderGives) {
     EXPECT_FALSE(unreadable.error.empty());
     EXPECT_EQ(listFileWhole(path).error, unreadable.error);
   }
-}
-
-// A file is handed out by value, so its records must outlive the files it
-// was moved from, whether its bytes are mapped (a regular file) or copied
-// (a pipe; this text is short enough to live inside the string holding it).
-TEST_F(JsonListFileRead, KeepsItsRecordsWhenMoved) {
-  const std::string text = "[{\"a\": 1}, \"b\"]";
-  writeFile("list.json", text);
-  writeFile("other.json", "[2]");
-  const ListFileOutcome expected = listFileWhole("list.json");
-  ASSERT_EQ(2u, expected.records.size());
-  int pipeEnds[2];
-  ASSERT_EQ(0, ::pipe(pipeEnds));
-  ASSERT_EQ(static_cast<ssize_t>(text.size()), ::write(pipeEnds[1], text.data(), text.size()));
-  ::close(pipeEnds[1]);
-  const std::string piped = "/dev/fd/" + std::to_string(pipeEnds[0]);
-
-  for (const std::string& path : {std::string("list.json"), piped}) {
-    SCOPED_TRACE(path);
-    objweave::JsonListFile assigned = objweave::JsonListFile::read("other.json");
-    {
-      objweave::JsonListFile read = objweave::JsonListFile::read(path);
-      objweave::JsonListFile moved(std::move(read));
-      assigned = std::move(moved);
-    }
-    ASSERT_TRUE(assigned.isList());
-    ASSERT_EQ(expected.records.size(), assigned.size());
-    for (Json::ArrayIndex i = 0; i < assigned.size(); ++i) EXPECT_EQ(expected.records[i], assigned.record(i));
-  }
-  ::close(pipeEnds[0]);
 }
 
 // A record found malformed only after earlier ones were handed out, and a

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "objweave/FileBytes.h"
 #include "objweave/JsonBind.h"
 #include "objweave/JsonFile.h"
 #include "objweave/PlainJsonReader.h"
@@ -33,11 +32,9 @@ class JsonListFile {
   static JsonListFile read(const std::string& path) {
     JsonListFile file;
     file.path_ = path;
-    if (!file.text_.map(path)) {
-      JsonFile read = JsonFile::readText(path);
-      JsonBind::refuseUnparsed(read, path);
-      file.text_.hold(std::move(read.text));
-    }
+    JsonFile read = JsonFile::readText(path);
+    JsonBind::refuseUnparsed(read, path);
+    file.text_ = std::move(read.text);
     if (!file.split()) file.parseWhole();
     return file;
   }
@@ -169,9 +166,8 @@ class JsonListFile {
   }
 
   bool onlyBlanksAfter(std::size_t pos) const {
-    const char* const text = text_.data();
     for (; pos < text_.size(); ++pos) {
-      if (!isBlank(text[pos])) return false;
+      if (!isBlank(text_[pos])) return false;
     }
     return true;
   }
@@ -194,13 +190,13 @@ class JsonListFile {
   void parseWhole() {
     spans_.clear();
     spans_.shrink_to_fit();
-    JsonFile file = JsonFile::fromText(text_.take());
+    JsonFile file = JsonFile::fromText(std::move(text_));
     JsonBind::refuseUnparsed(file, path_);
     whole_.reset(new Json::Value(std::move(file.value)));
   }
 
   std::string path_;
-  FileBytes text_;
+  std::string text_;
   std::vector<Span> spans_;
   std::unique_ptr<Json::Value> whole_;
   // One reader for every record: each parse starts it afresh, and making
