@@ -87,14 +87,13 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   earliest_start_ = record->getOriginalEarliestStart();
   latest_end_ = record->getOriginalLatestEnd();
 
-  objweave::EnumHelper<StatusEnum> status(static_cast<StatusEnum::Type>(status_));
+  objweave::EnumHelper<StatusEnum> status(getStatus());
   const objweave::EnumHelper<StatusEnum> unplanned(StatusEnum::unplanned);
   binder->bind("status", status, &unplanned);
   status_ = status.getValue();
   updateBreakLimitTags();
 
-  objweave::EnumHelper<TheWayToGetTimeBlockEnum> way(
-      static_cast<TheWayToGetTimeBlockEnum::Type>(the_way_to_get_time_block_));
+  objweave::EnumHelper<TheWayToGetTimeBlockEnum> way(getTheWayToGetTimeBlock());
   const objweave::EnumHelper<TheWayToGetTimeBlockEnum> anywhere(TheWayToGetTimeBlockEnum::anywhere);
   binder->bind("theWayToGetTimeBlock", way, &anywhere);
   the_way_to_get_time_block_ = way.getValue();

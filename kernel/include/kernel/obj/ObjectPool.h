@@ -145,13 +145,15 @@ class ObjectPool {
     }
 
    private:
-    bool inLastBlock(const void* chunk) const {
-      return std::less_equal<const void*>()(lastBegin_, chunk) && std::less<const void*>()(chunk, lastEnd_);
+    static bool lies(const void* chunk, const char* begin, const char* end) {
+      return std::less_equal<const void*>()(begin, chunk) && std::less<const void*>()(chunk, end);
     }
+
+    bool inLastBlock(const void* chunk) const { return lies(chunk, lastBegin_, lastEnd_); }
 
     bool findBlock(const void* chunk) {
       for (auto block = this->list; block.valid(); block = block.next()) {
-        if (std::less_equal<const void*>()(block.begin(), chunk) && std::less<const void*>()(chunk, block.end())) {
+        if (lies(chunk, block.begin(), block.end())) {
           lastBegin_ = block.begin();
           lastEnd_ = block.end();
           return true;
