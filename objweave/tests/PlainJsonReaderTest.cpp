@@ -378,6 +378,9 @@ TEST(PlainJsonReader, ReadsOverAnEarlierValueAsAfresh) {
       {R"({"a":{"x":1,"y":2}})", R"({"a":{"x":1},"a":{"y":3}})", R"({"a":{"y":3,"y":4}})", R"({"a":{}})"},
       {R"([{"k":1},{"k":2},{"k":3}])", R"([{"k":1,"j":0},[1]])", R"([])", R"([{"k":1}])", R"({"k":[1]})"},
       {R"({"a":1})", R"({"a":1.5e3,"b":true})", "[1, 2", R"({"a":false})", "7", R"({"a":[{"b":{}}]})"},
+      // Elements one array drops are read over where another one grows.
+      {R"({"a":[{"x":1},{"y":[2]}],"n":"s"})", R"({"n":"s","a":[{"x":1}],"b":[]})",
+       R"({"b":[[3],{"y":{"z":1}},{"x":2}],"a":[{"x":"t"},{}]})", R"({"b":[],"a":[]})", R"({"a":[[],{"y":[2]}]})"},
   };
   for (const std::vector<std::string>& sequence : sequences) {
     objweave::PlainJsonReader reader;

@@ -6,11 +6,14 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <locale>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace objweave {
 
@@ -53,6 +56,8 @@ class PlainJsonReader {
   // The members an object filled again may have; one with more is built
   // afresh.
   static constexpr Json::ArrayIndex kMaxRefilledMembers = 32;
+  // Elements dropped from arrays and kept to be read over.
+  static constexpr std::size_t kMaxSpares = 16;
 
   bool parseAll(const char* begin, const char* end, Json::Value& value) {
     pos_ = begin;
@@ -82,6 +87,9 @@ class PlainJsonReader {
         const char* first = nullptr;
         const char* last = nullptr;
         if (!parseString(first, last)) return false;
+        // Ids of a work order, resource types and durations repeat from one
+        // record to the next: the string a value already holds is kept.
+        if (inPlace_ && sameString(out, first, last)) return true;
         Json::Value text(first, last);
         out.swapPayload(text);
         return true;
@@ -95,6 +103,14 @@ class PlainJsonReader {
       default:
         return parseNumber(out);
     }
+  }
+
+  static bool sameString(const Json::Value& value, const char* first, const char* last) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!value.isString() || !value.getString(&begin, &end)) return false;
+    const std::size_t size = static_cast<std::size_t>(last - first);
+    return static_cast<std::size_t>(end - begin) == size && (size == 0 || std::memcmp(begin, first, size) == 0);
   }
 
   bool parseWord(const char* word, std::ptrdiff_t length, Json::Value made, Json::Value& out) {
@@ -163,18 +179,33 @@ class PlainJsonReader {
   enum class Refill { done, failed, stale };
 
   // Reads the object at pos_ into the members `out` already has, adding
-  // those it lacks. A member the text does not give again would stay, so
-  // then the object is `stale` and must be read afresh; a key given twice
-  // is one member, as in parseObject.
+  // those it lacks and dropping, at the end, those the text does not give
+  // again (the first and last operations of a routing lack a neighbour's
+  // id). A key given twice is one member, as in parseObject. An object with
+  // more members than are tracked is `stale` and must be read afresh.
   Refill refillObject(Json::Value& out, int depth) {
-    const Json::Value* filled[kMaxRefilledMembers];
-    Json::ArrayIndex filledCount = 0;
     ++pos_;
     skipBlanks();
     if (pos_ != end_ && *pos_ == '}') {
       ++pos_;
-      return out.empty() ? Refill::done : Refill::stale;
+      if (!out.empty()) out.clear();
+      return Refill::done;
     }
+    // The members are listed once and searched here: a lookup through the
+    // object's tree compares whole names through the library, and each
+    // record asks for every one of them.
+    Listed listed[2 * kMaxRefilledMembers];
+    Json::ArrayIndex listedCount = 0;
+    for (Json::Value::iterator it = out.begin(), end = out.end(); it != end; ++it) {
+      Listed& entry = listed[listedCount++];
+      const char* keyEnd = nullptr;
+      entry.key = it.memberName(&keyEnd);
+      entry.length = static_cast<std::size_t>(keyEnd - entry.key);
+      entry.head = headOf(entry.key, entry.length);
+      entry.value = &*it;
+      entry.filled = false;
+    }
+    Json::ArrayIndex filledCount = 0;
     for (;;) {
       if (pos_ == end_ || *pos_ != '"') return Refill::failed;
       const char* keyBegin = nullptr;
@@ -184,25 +215,73 @@ class PlainJsonReader {
       if (pos_ == end_ || *pos_ != ':') return Refill::failed;
       ++pos_;
       skipBlanks();
-      const Json::Value* had = static_cast<const Json::Value&>(out).find(keyBegin, keyEnd);
-      Json::Value& slot = had ? const_cast<Json::Value&>(*had) : member(out, keyBegin, keyEnd);
-      bool seen = false;
-      for (Json::ArrayIndex i = 0; i < filledCount && !seen; ++i) seen = filled[i] == &slot;
-      if (!seen) {
-        if (filledCount == kMaxRefilledMembers) return Refill::stale;
-        filled[filledCount++] = &slot;
+      const std::size_t length = static_cast<std::size_t>(keyEnd - keyBegin);
+      const std::uint64_t head = headOf(keyBegin, length);
+      Listed* entry = nullptr;
+      for (Json::ArrayIndex i = 0; i < listedCount && !entry; ++i) {
+        Listed& candidate = listed[i];
+        if (candidate.head == head && candidate.length == length &&
+            (length <= 8 || std::memcmp(candidate.key + 8, keyBegin + 8, length - 8) == 0)) {
+          entry = &candidate;
+        }
       }
-      if (!parseValue(slot, depth)) return Refill::failed;
+      if (!entry || !entry->filled) {
+        if (filledCount == kMaxRefilledMembers) return Refill::stale;
+        ++filledCount;
+      }
+      if (!entry) {
+        // A key the object lacks. Its name is listed as the object holds
+        // it: the text's may be an unescaped copy that the next string
+        // overwrites. New keys are few once a file's records repeat theirs.
+        entry = &listed[listedCount++];
+        entry->length = length;
+        entry->head = head;
+        entry->value = &member(out, keyBegin, keyEnd);
+        entry->key = nameOf(out, entry->value);
+      }
+      entry->filled = true;
+      if (!parseValue(*entry->value, depth)) return Refill::failed;
       skipBlanks();
       if (pos_ == end_) return Refill::failed;
       if (*pos_ == '}') {
         ++pos_;
-        return out.size() == filledCount ? Refill::done : Refill::stale;
+        if (out.size() != filledCount) {
+          for (Json::ArrayIndex i = 0; i < listedCount; ++i) {
+            const Listed& stale = listed[i];
+            if (!stale.filled) out.removeMember(stale.key, stale.key + stale.length, nullptr);
+          }
+        }
+        return Refill::done;
       }
       if (*pos_ != ',') return Refill::failed;
       ++pos_;
       skipBlanks();
     }
+  }
+
+  // A member of a refilled object, listed with its name's first eight bytes
+  // (zero padded), which tell most names apart in one compare.
+  struct Listed {
+    const char* key;
+    std::size_t length;
+    std::uint64_t head;
+    Json::Value* value;
+    bool filled;
+  };
+
+  static std::uint64_t headOf(const char* key, std::size_t length) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, key, length < 8 ? length : 8);
+    std::uint64_t head = 0;
+    std::memcpy(&head, bytes, 8);
+    return head;
+  }
+
+  static const char* nameOf(Json::Value& object, const Json::Value* slot) {
+    for (Json::Value::iterator it = object.begin(), end = object.end(); it != end; ++it) {
+      if (&*it == slot) return it.memberName();
+    }
+    return nullptr;
   }
 
   // The slot of a member, named by a pooled key where the pool takes it.
@@ -244,30 +323,46 @@ class PlainJsonReader {
   }
 
   // Reads the array at pos_ over the elements `out` already has, adding or
-  // dropping elements at its end.
+  // dropping elements at its end. Dropped elements are kept aside and read
+  // over again where a later array grows: the operations of one file take
+  // one or two candidates in turn.
   bool refillArray(Json::Value& out, int depth) {
     ++pos_;
     skipBlanks();
     Json::ArrayIndex count = 0;
     if (pos_ != end_ && *pos_ == ']') {
       ++pos_;
-      if (!out.empty()) out.resize(0);
+      shrink(out, 0);
       return true;
     }
     for (;;) {
+      if (count == out.size() && !spares_.empty()) {
+        out.append(std::move(spares_.back()));
+        spares_.pop_back();
+      }
       if (!parseValue(out[count], depth)) return false;
       ++count;
       skipBlanks();
       if (pos_ == end_) return false;
       if (*pos_ == ']') {
         ++pos_;
-        if (out.size() != count) out.resize(count);
+        shrink(out, count);
         return true;
       }
       if (*pos_ != ',') return false;
       ++pos_;
       skipBlanks();
     }
+  }
+
+  void shrink(Json::Value& array, Json::ArrayIndex size) {
+    const Json::ArrayIndex had = array.size();
+    if (had == size) return;
+    for (Json::ArrayIndex i = size; i < had && spares_.size() < kMaxSpares; ++i) {
+      Json::Value& element = array[i];
+      if (element.isObject() || element.isArray()) spares_.push_back(std::move(element));
+    }
+    array.resize(size);
   }
 
   // The string at pos_: [first, last) points into the text when it holds no
@@ -412,6 +507,7 @@ class PlainJsonReader {
   // Whether objects and arrays the value already has are filled again.
   bool inPlace_ = false;
   std::string decoded_;
+  std::vector<Json::Value> spares_;
   // Pooled keys this reader has met, so that most members skip the pool's lock.
   std::unordered_set<std::string_view> keys_;
 };
