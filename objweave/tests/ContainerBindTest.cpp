@@ -209,6 +209,12 @@ TEST(ContainerBind, KeylessSequenceIsTheWholeValue) {
 
   EXPECT_EQ(parseErrorOf([&] { decodeInto(parseJson(R"({"block": [{"name": "a"}, {}]})"), back); }),
             "block.[1].name not found");
+  // An array built by hand may lack indexes below its size: they read as
+  // null, in their place.
+  Json::Value sparse;
+  sparse["block"][0] = parseJson(R"({"name": "a"})");
+  sparse["block"][2] = parseJson(R"({"name": "c"})");
+  EXPECT_EQ(parseErrorOf([&] { decodeInto(sparse, back); }), "block.[1].name not found");
   Block alone;
   EXPECT_EQ(parseErrorOf([&] { decodeInto(Json::Value(), alone); }), " not found");
   EXPECT_EQ(parseErrorOf([&] { decodeInto(parseJson("5"), alone); }), " should be a list");

@@ -144,16 +144,40 @@ void JsonDecodeBinder::RunTimeBinderCaller::call(const Json::Value& jsonValue, T
   *destination = decoder->getStringConverterManager().fromString<T>(jsonValue.asString());
 }
 
+namespace detail {
+
+// Visits an array's elements in order in one pass. jsoncpp keeps an array as
+// a tree by index, so reading element i by index is a lookup, and a list
+// of 10^5 ids paid it 10^5 times. An array built by hand may lack indexes
+// below its size; those read as null, as indexing them does.
+template <class Visit>
+void forEachElement(const Json::Value& array, Visit&& visit) {
+  static const Json::Value null;
+  const Json::ArrayIndex size = array.size();
+  Json::Value::const_iterator it = array.begin();
+  const Json::Value::const_iterator end = array.end();
+  for (Json::ArrayIndex i = 0; i < size; ++i) {
+    if (it != end && it.index() == i) {
+      visit(*it, i);
+      ++it;
+    } else {
+      visit(null, i);
+    }
+  }
+}
+
+}  // namespace detail
+
 template <class E>
 void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::list<E>* out) {
   if (!jsonValue.isArray()) throw ParseErrorException("should be a list");
   out->clear();
   detail::OwnedRecordsGuard<std::list<E>> guard(*out);
-  for (Json::ArrayIndex i = 0; i < jsonValue.size(); ++i) {
+  detail::forEachElement(jsonValue, [&](const Json::Value& item, Json::ArrayIndex i) {
     E element{};
-    decodeElement(jsonValue[i], i, element);
+    decodeElement(item, i, element);
     out->push_back(std::move(element));
-  }
+  });
   guard.release();
 }
 
@@ -176,11 +200,11 @@ void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::vector<E>* out)
   std::vector<E> decoded;
   decoded.reserve(jsonValue.size());
   detail::OwnedRecordsGuard<std::vector<E>> guard(decoded);
-  for (Json::ArrayIndex i = 0; i < jsonValue.size(); ++i) {
+  detail::forEachElement(jsonValue, [&](const Json::Value& item, Json::ArrayIndex i) {
     E element{};
-    decodeElement(jsonValue[i], i, element);
+    decodeElement(item, i, element);
     decoded.push_back(std::move(element));
-  }
+  });
   guard.release();
   out->swap(decoded);
 }
