@@ -122,35 +122,53 @@ std::string time2str(const bg::date& d) {
 std::string time2strIgnoreSecond(const bg::date& d) { return time2str(d); }
 
 char* time2chars(char* out, const bpt::ptime& t) {
-  bg::date day;
-  bpt::time_duration timeOfDay;
-  split(t, day, timeOfDay);
-  if (t.is_special()) {
+  // Ticks since the first day a date can have: its day and time of day are
+  // a division away, where t.date() and t.time_of_day() go through the
+  // calendar. A special time, or one before that day, takes the general way
+  // and fails there as it always did.
+  static const bpt::ptime kFirstDay(bg::date(1400, 1, 1));
+  const std::int64_t ticks = t.is_special() ? -1 : (t - kFirstDay).ticks();
+  if (ticks < 0) {
+    bg::date day;
+    bpt::time_duration timeOfDay;
+    split(t, day, timeOfDay);
     out = putDateFields(out, day);
     *out++ = ' ';
     return putDurationFields(out, timeOfDay);
   }
-  // A result file writes a handful of days millions of times: the date
-  // text of the last day asked is kept, per thread.
-  thread_local bg::date::date_int_type lastDay = 0;
-  thread_local char lastDayText[kDateTextSize];
-  thread_local std::size_t lastDaySize = 0;
-  const bg::date::date_int_type number = day.day_number();
-  if (lastDaySize == 0 || number != lastDay) {
+  constexpr std::int64_t kTicksPerSecond = bpt::time_duration::ticks_per_second();
+  constexpr std::int64_t kTicksPerDay = 86400 * kTicksPerSecond;
+  const std::int64_t dayIndex = ticks / kTicksPerDay;
+  const std::int64_t tickOfDay = ticks % kTicksPerDay;
+
+  // A result file writes a few neighbouring days millions of times, its
+  // times hopping between them: the date texts of recent days are kept per
+  // thread, one slot per day of a short cycle. Only a day whose text was
+  // made is ever kept, so a time past the last day still fails below.
+  struct DayText {
+    std::int64_t day = -1;
+    char text[kDateTextSize] = {};
+    std::size_t size = 0;
+  };
+  constexpr std::size_t kKeptDays = 16;
+  thread_local DayText kept[kKeptDays];
+  DayText& slot = kept[static_cast<std::size_t>(dayIndex) % kKeptDays];
+  if (slot.day != dayIndex) {
     // Made aside first: a date out of range throws and must leave the kept
     // text whole.
     char text[kDateTextSize];
-    const std::size_t size = static_cast<std::size_t>(putDateFields(text, day) - text);
-    std::memcpy(lastDayText, text, size);
-    lastDaySize = size;
-    lastDay = number;
+    const std::size_t size = static_cast<std::size_t>(putDateFields(text, t.date()) - text);
+    std::memcpy(slot.text, text, size);
+    slot.size = size;
+    slot.day = dayIndex;
   }
-  std::memcpy(out, lastDayText, lastDaySize);
-  out += lastDaySize;
+  std::memcpy(out, slot.text, slot.size);
+  out += slot.size;
   *out++ = ' ';
   // A time of day has fields below 100: two digits each, as "%02d" writes.
-  const int fields[3] = {static_cast<int>(timeOfDay.hours()), static_cast<int>(timeOfDay.minutes()),
-                         static_cast<int>(timeOfDay.seconds())};
+  const int fields[3] = {static_cast<int>(tickOfDay / (3600 * kTicksPerSecond)),
+                         static_cast<int>((tickOfDay / (60 * kTicksPerSecond)) % 60),
+                         static_cast<int>((tickOfDay / kTicksPerSecond) % 60)};
   for (int i = 0; i < 3; ++i) {
     if (i != 0) *out++ = ':';
     *out++ = static_cast<char>('0' + fields[i] / 10);
