@@ -25,6 +25,7 @@ void TransportationDurMgr::updateTransportations(const std::vector<Transportatio
   std::lock_guard<boost::shared_mutex> lock(mutex);
   durations = rows;
   memo.clear();
+  hasRows.store(!durations.empty(), std::memory_order_release);
 }
 
 const TransportationDuration* TransportationDurMgr::findTransportationDur(const std::string& product,
@@ -48,9 +49,10 @@ const TransportationDuration* TransportationDurMgr::findLocked(const std::string
 boost::posix_time::time_duration TransportationDurMgr::getTransportationDur(const std::string& product,
                                                                            const std::string& prev,
                                                                            const std::string& next) const {
+  // Most plants carry no transport rows: every question answers zero.
+  if (!hasRows.load(std::memory_order_acquire)) return boost::posix_time::time_duration(0, 0, 0);
   {
     boost::shared_lock_guard<boost::shared_mutex> lock(mutex);
-    // Most plants carry no transport rows: every question answers zero.
     if (durations.empty()) return boost::posix_time::time_duration(0, 0, 0);
     auto found = memo.find(std::tie(product, prev, next));
     if (found != memo.end()) return found->second;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <tuple>
@@ -51,6 +52,10 @@ class TransportationDurMgr : public Singleton<TransportationDurMgr> {
                                            const std::string& next) const;
 
   std::vector<TransportationDuration*> durations;
+  // Whether `durations` has rows, read without the lock: most plants carry
+  // none, and then every question answers zero without touching the lock
+  // all placing threads share. Set under the exclusive lock.
+  std::atomic<bool> hasRows{false};
   // Transparent: a question is looked up without copying its three ids.
   mutable std::map<Key, boost::posix_time::time_duration, std::less<>> memo;
   mutable boost::shared_mutex mutex;
