@@ -235,12 +235,15 @@ TEST(CompactJsonWriter, TypedScalarsGiveTheBytesOfTheEquivalentValue) {
                                   std::string("a\0b", 3), std::string("\xff\xc3\xa9")}) {
     cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
   }
-  // Each byte kind at every place of a text longer than two words.
+  // Each byte kind at every place of texts shorter than a word, of whole
+  // words, and of texts whose last word overlaps the one before it.
   for (const char kind : {'"', '\\', '\0', '\x01', '\x1f', ' ', '\x7f', '\x80', '\xff'}) {
-    for (std::size_t at = 0; at < 19; ++at) {
-      std::string text(19, 'a');
-      text[at] = kind;
-      cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
+    for (const std::size_t size : {1, 7, 8, 9, 15, 16, 17, 19}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text[at] = kind;
+        cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
+      }
     }
   }
   cases.push_back({Json::Value(true), [](aps::CompactJsonWriter& w) { w.boolean(true); }});

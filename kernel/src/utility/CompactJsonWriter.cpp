@@ -32,6 +32,31 @@ bool compactJsonWordNeedsEscape(std::uint64_t word) {
   return ((below | zeroQuote | zeroBackslash) & kHighs) != 0;
 }
 
+// Copies the text to `to` while testing it, eight bytes at a time; the last
+// word is the one that ends with the text (overlapping the one before it),
+// so no byte goes alone unless the text is shorter than a word. False, with
+// `to` partly written, when a byte needs escaping.
+bool compactJsonCopyPlain(char* to, const char* from, std::size_t size) {
+  std::uint64_t word;
+  if (size < sizeof word) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (compactJsonNeedsEscape(static_cast<unsigned char>(from[i]))) return false;
+      to[i] = from[i];
+    }
+    return true;
+  }
+  const std::size_t last = size - sizeof word;
+  for (std::size_t i = 0; i < last; i += sizeof word) {
+    std::memcpy(&word, from + i, sizeof word);
+    if (compactJsonWordNeedsEscape(word)) return false;
+    std::memcpy(to + i, &word, sizeof word);
+  }
+  std::memcpy(&word, from + last, sizeof word);
+  if (compactJsonWordNeedsEscape(word)) return false;
+  std::memcpy(to + last, &word, sizeof word);
+  return true;
+}
+
 }  // namespace
 
 CompactJsonWriter::CompactJsonWriter(std::ostream& out) : out_(out) { buffer_.resize(kCompactJsonSpill + 4096); }
@@ -59,11 +84,12 @@ void CompactJsonWriter::beforeElement() {
     return;
   }
   if (filled_.empty()) return;
-  if (filled_.back()) {
+  char& filled = filled_.back();
+  if (filled) {
     put(',');
     putPendingAfter();
   }
-  filled_.back() = true;
+  filled = true;
 }
 
 void CompactJsonWriter::beginObject() {
@@ -73,11 +99,12 @@ void CompactJsonWriter::beginObject() {
 }
 
 void CompactJsonWriter::key(std::string_view name) {
-  if (filled_.back()) {
+  char& filled = filled_.back();
+  if (filled) {
     put(',');
     putPendingAfter();
   }
-  filled_.back() = true;
+  filled = true;
   keyStart_ = size_;
   writeQuoted(name.data(), name.data() + name.size());
   put(':');
@@ -277,21 +304,19 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
 
 void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
   static const char kHex[] = "0123456789abcdef";
-  const char* first = begin;
-  for (std::uint64_t word; end - first >= 8; first += 8) {
-    std::memcpy(&word, first, sizeof word);
-    if (compactJsonWordNeedsEscape(word)) break;
-  }
-  while (first != end && !compactJsonNeedsEscape(static_cast<unsigned char>(*first))) ++first;
-  if (first == end) {
-    // Names, ids and times: nothing to escape, one copy.
-    const std::size_t size = static_cast<std::size_t>(end - begin);
-    char* out = room(size + 2);
+  // Names, ids and times: nothing to escape, copied as they are tested. The
+  // text counts only once it is whole.
+  const std::size_t size = static_cast<std::size_t>(end - begin);
+  if (size_ + size + 2 > buffer_.size()) grow(size + 2);
+  char* out = &buffer_[size_];
+  if (compactJsonCopyPlain(out + 1, begin, size)) {
     out[0] = '"';
-    if (size != 0) std::memcpy(out + 1, begin, size);
     out[size + 1] = '"';
+    size_ += size + 2;
     return;
   }
+  const char* first = begin;
+  while (first != end && !compactJsonNeedsEscape(static_cast<unsigned char>(*first))) ++first;
   put('"');
   const char* plain = begin;
   for (const char* c = first; c != end; ++c) {

@@ -90,7 +90,8 @@ class CompactJsonWriter final : public JsonSink {
   std::string buffer_;
   std::size_t size_ = 0;
   // Per open container of the hand-written frame: whether it has an element.
-  std::vector<bool> filled_;
+  // A byte each, not a bit: it is read and set at every member.
+  std::vector<char> filled_;
   bool afterKey_ = false;
   // Where the last member's name begins: a comment before its value goes
   // there.
