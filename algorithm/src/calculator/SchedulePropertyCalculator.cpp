@@ -37,7 +37,7 @@ const aps::CandidateResourceImpl& recordOf(const aps::Operation& operation,
 const aps::Resource& resourceOf(const aps::Operation& operation,
                                 const SchedulePropertyCalculator::Candidate& candidate) {
   if (!candidate) fail(operation, "no candidate resource");
-  const boost::shared_ptr<aps::Resource> resource = candidate->resource();
+  const boost::shared_ptr<aps::Resource>& resource = candidate->resource();
   if (!resource) fail(operation, "candidate resource without resource");
   return *resource;
 }

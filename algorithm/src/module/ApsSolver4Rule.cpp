@@ -202,9 +202,11 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
       request.operation = operation;
       if (logging) {
         const bool coating = routes && OperationCompareForDumoFirst::leadsToCoating(*routes, operation);
-        placementLog += "operation:" + operation->getId() + (coating ? ",true" : ",false") +
-                        ", priority:" + std::to_string(operation->getPriority()) +
-                        " index:" + std::to_string(placements_) + "\n";
+        // Appended piece by piece: a concatenated line was a string built and
+        // grown for every placement before it was copied in.
+        placementLog.append("operation:").append(operation->getId()).append(coating ? ",true" : ",false");
+        placementLog.append(", priority:").append(std::to_string(operation->getPriority()));
+        placementLog.append(" index:").append(std::to_string(placements_)).append("\n");
       }
       Json::Value reasons(Json::arrayValue);
       request.failedReasons = &reasons;

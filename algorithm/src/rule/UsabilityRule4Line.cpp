@@ -18,17 +18,20 @@ namespace algorithm {
 
 namespace {
 
-typedef boost::shared_ptr<std::vector<aps::Operation*>> LineNeighbours;
-typedef const LineNeighbours& (aps::Operation::*NeighbourList)() const;
+typedef std::vector<aps::Operation*> LineNeighbours;
+typedef const boost::shared_ptr<LineNeighbours>& (aps::Operation::*NeighbourList)() const;
 
 // A split piece carries no routing of its own when the links were made on
-// the operation it came from, so an empty list defers to the parent's.
-LineNeighbours neighboursOf(const aps::Operation& operation, NeighbourList list) {
-  LineNeighbours own = (operation.*list)();
-  if (!own || !own->empty()) return own;
+// the operation it came from, so an empty list defers to the parent's; null
+// when there is no list. The list is read in place, without a share: its
+// operation (the parent while the piece is known to it) stands while a
+// candidate is judged.
+const LineNeighbours* neighboursOf(const aps::Operation& operation, NeighbourList list) {
+  const boost::shared_ptr<LineNeighbours>& own = (operation.*list)();
+  if (!own || !own->empty()) return own.get();
   const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
-  if (!parent) return LineNeighbours();
-  return ((*parent).*list)();
+  if (!parent) return nullptr;
+  return ((*parent).*list)().get();
 }
 
 bool passesProduct(const std::vector<boost::shared_ptr<aps::OutputProduct>>& outputs,
@@ -44,7 +47,7 @@ bool passesProduct(const std::vector<boost::shared_ptr<aps::OutputProduct>>& out
 
 bool inPlanUnit(const aps::Operation& neighbour, const aps::PlanUnit* unit) {
   if (unit == nullptr) return false;
-  const boost::shared_ptr<aps::PlanUnit> own = neighbour.getPlanUnit();
+  const aps::PlanUnit* own = neighbour.peekPlanUnit();
   return own && own->id == unit->id;
 }
 
@@ -63,7 +66,7 @@ const aps::Resource* lineResourceOf(const boost::shared_ptr<aps::CandidateResour
 // False when a predecessor of the flow is, or can only be, on another line
 // than `resource`.
 bool predecessorsAllow(const aps::Operation& operation, const aps::PlanUnit* unit, const aps::Resource& resource) {
-  const LineNeighbours predecessors = neighboursOf(operation, &aps::Operation::getPrev4Routing);
+  const LineNeighbours* predecessors = neighboursOf(operation, &aps::Operation::getPrev4Routing);
   if (!predecessors) return true;
   const std::vector<boost::shared_ptr<aps::InputProduct>>& inputs = operation.getInputItems();
   for (const aps::Operation* predecessor : *predecessors) {
@@ -91,7 +94,7 @@ enum class SuccessorVerdict { allowed, placedElsewhere, boundElsewhere };
 
 SuccessorVerdict successorsAllow(const aps::Operation& operation, const aps::PlanUnit* unit,
                                  const aps::Resource& resource) {
-  const LineNeighbours successors = neighboursOf(operation, &aps::Operation::getNext4Routing);
+  const LineNeighbours* successors = neighboursOf(operation, &aps::Operation::getNext4Routing);
   if (!successors) return SuccessorVerdict::allowed;
   const std::vector<boost::shared_ptr<aps::OutputProduct>>& outputs = operation.getOutputItems();
   for (const aps::Operation* successor : *successors) {
@@ -127,13 +130,13 @@ bool UsabilityRule4Line::validate(const aps::UsabilityRuleParameter& parameter, 
   const aps::Resource* resource = rule::candidateResourceOf(parameter);
   if (parameter.operation == nullptr || resource == nullptr) return true;
   const aps::Operation& operation = *parameter.operation;
-  const boost::shared_ptr<aps::PlanUnit> unit = operation.getPlanUnit();
+  const aps::PlanUnit* unit = operation.peekPlanUnit();
 
-  if (!predecessorsAllow(operation, unit.get(), *resource)) {
+  if (!predecessorsAllow(operation, unit, *resource)) {
     rule::appendFailedReason(parameter, aps::FailedReasonType::LINE_NOT_MEET);
     return false;
   }
-  switch (successorsAllow(operation, unit.get(), *resource)) {
+  switch (successorsAllow(operation, unit, *resource)) {
     case SuccessorVerdict::allowed:
       return true;
     case SuccessorVerdict::placedElsewhere:

@@ -16,7 +16,7 @@ UsabilityRule4SpecReq::~UsabilityRule4SpecReq() = default;
 bool UsabilityRule4SpecReq::validate(const aps::UsabilityRuleParameter& parameter, Json::Value*) const {
   const aps::Resource* resource = rule::candidateResourceOf(parameter);
   if (parameter.operation == nullptr || resource == nullptr) return true;
-  const boost::shared_ptr<aps::WorkOrder> order = parameter.operation->getWorkOrder();
+  const aps::WorkOrder* order = parameter.operation->peekWorkOrder();
   if (!order) throw std::runtime_error(" operation:" + parameter.operation->getCode() + " has no main product!");
 
   for (const aps::SpecReq* request : resource->specReqs) {

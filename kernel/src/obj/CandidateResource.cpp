@@ -47,8 +47,6 @@ void CandidateResource::setSolution(const boost::shared_ptr<Solution>& solution)
   resource_ = owner;
 }
 
-boost::shared_ptr<Resource> CandidateResource::resource() const { return resource_; }
-
 std::string CandidateResource::getKeyStr() const {
   BOOST_ASSERT(resource_);
   return resource_->resourceId;

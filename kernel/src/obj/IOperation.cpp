@@ -19,6 +19,8 @@ std::string IOperation::getKeyStr() const { return getId(); }
 
 WorkOrder* IOperation::peekWorkOrder() const { return getWorkOrder().get(); }
 
+PlanUnit* IOperation::peekPlanUnit() const { return getPlanUnit().get(); }
+
 Spec* IOperation::getSpec(const SpecKey& key) const {
   // A copy: an implementation may rebuild its list while the caller holds
   // the result, and the answer must not depend on that.

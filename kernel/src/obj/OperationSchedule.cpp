@@ -217,8 +217,9 @@ void OperationSchedule::init() {
   calculator().calProcessDur(parameter);
   calculator().updateSwitchDur(parameter);
   BOOST_ASSERT(operation_ != nullptr);
-  operation_->setSchedule(getShared());
-  setOperationSchedule(getShared());
+  const boost::shared_ptr<OperationSchedule> self = getShared();
+  operation_->setSchedule(self);
+  setOperationSchedule(self);
   time_block_.reset();
 }
 

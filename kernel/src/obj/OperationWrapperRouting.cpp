@@ -102,12 +102,12 @@ void OperationWrapper::setNext4Routing(Operation* operation) {
   BOOST_ASSERT(operation != this);
 }
 
-void OperationWrapper::bindNextRelation(Operation* target, Neighbours links, double offset, bool linkBack,
+void OperationWrapper::bindNextRelation(Operation* target, const Neighbours& links, double offset, bool linkBack,
                                         bool samePlanUnitOnly) const {
   bindByShare(Direction::next, target, links, offset, linkBack, samePlanUnitOnly);
 }
 
-void OperationWrapper::bindPrevRelation(Operation* target, Neighbours links, double offset, bool linkBack,
+void OperationWrapper::bindPrevRelation(Operation* target, const Neighbours& links, double offset, bool linkBack,
                                         bool samePlanUnitOnly) const {
   bindByShare(Direction::prev, target, links, offset, linkBack, samePlanUnitOnly);
 }

@@ -54,7 +54,7 @@ boost::shared_ptr<ScheduleAssignHelper> ScheduleAssignHelper::genHelper(Schedule
   if (!schedule || candidates.empty()) return {};
   std::vector<boost::shared_ptr<Solution>> solutions;
   for (const auto& candidate : candidates) {
-    const boost::shared_ptr<Resource> resource = candidate->resource();
+    const boost::shared_ptr<Resource>& resource = candidate->resource();
     if (resource && resource->takes(schedule->type())) solutions.push_back(candidate->getSolution());
   }
   if (solutions.empty()) return {};

@@ -64,7 +64,7 @@ bool ShiftCounter::isWorkWithThis(const aps::Operation* operation) const {
   if (!operation) return false;
   for (const auto& candidate : operation->getAllCandidateResources()) {
     if (!candidate) continue;
-    const boost::shared_ptr<aps::Resource> r = candidate->resource();
+    const boost::shared_ptr<aps::Resource>& r = candidate->resource();
     if (r && r->resourceId == *resource) return true;
   }
   return false;

@@ -92,8 +92,12 @@ bool OperationAssignHelperWithSplit::assign(const Parameter& parameter) const {
   const std::unordered_set<utility::TimeSlot::Tag> tags = requested->getBreakLimitTags();
 
   Operation* const operation = getAvailableOperatin(parameter);
-  std::list<boost::shared_ptr<CandidateResource>> mains(operation->getMainCandidateResources().begin(),
-                                                        operation->getMainCandidateResources().end());
+  // Read in place, not copied: a copy per placement was a node and two
+  // counter updates for every main resource. The lists stand through the
+  // passes: pieces cut from the operation share them and make their own
+  // copy before they change, and the operation here is never a piece that
+  // could be re-cut.
+  const std::list<boost::shared_ptr<CandidateResource>>& mains = operation->getMainCandidateResources();
   if (mains.empty()) {
     if (parameter.failedReasons) {
       parameter.failedReasons->append(Operation::getFailedReasons("MAIN_CANDIDATESOURCE_MISSING",
@@ -176,21 +180,21 @@ void OperationAssignHelperWithSplit::mergeNextOperation(Operation* piece, std::l
 }
 
 kernel::ProcessStatus OperationAssignHelperWithSplit::assignSubOperation(
-    Operation* operation, std::list<boost::shared_ptr<CandidateResource>>& mains, Parameter& working,
+    Operation* operation, const std::list<boost::shared_ptr<CandidateResource>>& mains, Parameter& working,
     const AssignedResources* assigned, const std::unordered_set<utility::TimeSlot::Tag>& tags,
     const boost::shared_ptr<IOperation::LastScheduleInfo>& last, Json::Value*) const {
-  const boost::shared_ptr<Operation> shared = operation->shared_from_this();
   // Only the leading schedule is ever committed, so only it is kept: keeping
   // every candidate's piece and placements until the end would hold memory
   // for every alternate tried.
   // The leader changes exactly when merging the candidate's ranked list into
   // all earlier ones would put its head first.
   std::list<BestSchedule> leader;
+  // One request for all candidates: only the main resource changes.
+  PreSplitForMainResource::Parameter request;
+  request.operation = operation->shared_from_this();
   for (const boost::shared_ptr<CandidateResource>& candidate : mains) {
     if (assigned && assigned->mainResource && candidate->resource().get() != assigned->mainResource) continue;
     if (!usable(*operation, *candidate)) continue;
-    PreSplitForMainResource::Parameter request;
-    request.operation = shared;
     request.mainResource = candidate.get();
     const boost::shared_ptr<Operation> piece = preSplit->split(request);
     if (!piece) break;

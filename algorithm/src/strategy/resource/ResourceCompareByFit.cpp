@@ -22,7 +22,7 @@ namespace {
 // The candidate's resource id as its record states it, else its resource's.
 const std::string* resourceIdOf(const aps::CandidateResource& candidate) {
   if (candidate.getImpl()) return &candidate.getImpl()->resourceId;
-  const boost::shared_ptr<aps::Resource> resource = candidate.resource();
+  const boost::shared_ptr<aps::Resource>& resource = candidate.resource();
   return resource ? &resource->resourceId : nullptr;
 }
 
@@ -45,7 +45,7 @@ double ResourceCompareByLastSchedule::getCompareValue(const CompareParameter& pa
 double ResourceCompareByTagMinimize::getCompareValue(const CompareParameter& parameter) const {
   const aps::OperationSchedule& candidate = *parameter.schedule;
   if (!candidate.getCandidateResources() || !candidate.mainResource()) return 0.0;
-  const boost::shared_ptr<aps::Resource> resource = candidate.mainResource()->resource();
+  const boost::shared_ptr<aps::Resource>& resource = candidate.mainResource()->resource();
   if (!resource) return 0.0;
   return resource->tags.count(tag) ? 0.0 : 1.0;
 }

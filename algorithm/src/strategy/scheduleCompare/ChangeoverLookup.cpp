@@ -17,7 +17,7 @@ boost::optional<aps::SwitchDur::NeighborSchedule> changeoversAround(const aps::O
   const aps::Solution* plan = main.getSolution().get();
   if (!plan || !plan->getResource() || !plan->getSchedulesContainer()) return boost::none;
 
-  const boost::shared_ptr<aps::Resource> resource = main.resource();
+  const boost::shared_ptr<aps::Resource>& resource = main.resource();
   if (!resource) return boost::none;
   const aps::SwitchDur& tables =
       resource->dynamicSetupandCleanupDurationLogic != aps::Resource::Static && resource->switchDur

@@ -52,8 +52,10 @@ class CandidateResource : public boost::enable_shared_from_this<CandidateResourc
   // That plan and its resource (both empty for an empty plan).
   void setSolution(const boost::shared_ptr<Solution>& solution);
 
-  // The resource of the bound plan; empty when no plan is bound.
-  boost::shared_ptr<Resource> resource() const;
+  // The resource of the bound plan; empty when no plan is bound. Read in
+  // place: every placement asks it of each candidate many times, and a
+  // shared copy each time was two atomic counter updates.
+  const boost::shared_ptr<Resource>& resource() const { return resource_; }
   // That resource's id.
   std::string getKeyStr() const;
   // The record's role when it states one, otherwise the resource's own role.

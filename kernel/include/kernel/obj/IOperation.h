@@ -92,6 +92,9 @@ class IOperation {
   // every pair of operations: valid as long as its owners keep it, which
   // the context does for the whole run. By default, getWorkOrder's.
   virtual WorkOrder* peekWorkOrder() const;
+  // The plan unit the same way, for rules that ask it of every neighbour of
+  // every candidate. By default, getPlanUnit's.
+  virtual PlanUnit* peekPlanUnit() const;
 
   // The first spec, in the order of getSpecs(), with the key's name and, when
   // the key's key part is not empty, with that key part too; null when none.

@@ -127,10 +127,10 @@ class Operation : public IOperation, public boost::enable_shared_from_this<Opera
   virtual bool isOriginalOperation() const = 0;
   virtual boost::shared_ptr<CustomerOrder> getTopCustomerOrder() const = 0;
   virtual boost::shared_ptr<WorkOrder> getTopWorkOrder() const = 0;
-  virtual void bindPrevRelation(Operation* prev, boost::shared_ptr<std::vector<Operation*>> prevs, double quantity,
-                                bool flag1, bool flag2) const = 0;
-  virtual void bindNextRelation(Operation* next, boost::shared_ptr<std::vector<Operation*>> nexts, double quantity,
-                                bool flag1, bool flag2) const = 0;
+  virtual void bindPrevRelation(Operation* prev, const boost::shared_ptr<std::vector<Operation*>>& prevs,
+                                double quantity, bool flag1, bool flag2) const = 0;
+  virtual void bindNextRelation(Operation* next, const boost::shared_ptr<std::vector<Operation*>>& nexts,
+                                double quantity, bool flag1, bool flag2) const = 0;
   virtual void updateCandidateResources(const std::vector<boost::shared_ptr<CandidateResource>>& candidates) = 0;
   virtual std::vector<boost::shared_ptr<CandidateResource>>& getCandidateResource() = 0;
   virtual void setCandidateResource(const std::vector<boost::shared_ptr<CandidateResource>>& candidates) = 0;

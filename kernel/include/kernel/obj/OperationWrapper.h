@@ -72,6 +72,7 @@ class OperationWrapper : public Operation {
   boost::shared_ptr<WorkOrder> getWorkOrder() const override;
   boost::shared_ptr<PlanUnit> getPlanUnit() const override { return plan_unit_.lock(); }
   WorkOrder* peekWorkOrder() const override;
+  PlanUnit* peekPlanUnit() const override { return plan_unit_.peek(); }
   // The record's, or the extra earliest start when that is later.
   boost::posix_time::ptime getOriginalEarliestStart() const override;
   boost::posix_time::ptime getOriginalLatestEnd() const override;
@@ -214,9 +215,9 @@ class OperationWrapper : public Operation {
   // the piece). With `linkBack` the neighbours' pieces link back to
   // `target`; with `samePlanUnitOnly` neighbours of another plan unit are
   // passed over. Only `target` and the neighbours' pieces change.
-  void bindPrevRelation(Operation* target, Neighbours links, double offset, bool linkBack,
+  void bindPrevRelation(Operation* target, const Neighbours& links, double offset, bool linkBack,
                         bool samePlanUnitOnly) const override;
-  void bindNextRelation(Operation* target, Neighbours links, double offset, bool linkBack,
+  void bindNextRelation(Operation* target, const Neighbours& links, double offset, bool linkBack,
                         bool samePlanUnitOnly) const override;
 
   // Replaces, slot by slot, each candidate whose resource id a candidate of

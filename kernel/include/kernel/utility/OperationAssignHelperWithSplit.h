@@ -60,7 +60,8 @@ class OperationAssignHelperWithSplit : public IOperationAssignHelper {
   // that were last placed on the same resources, removing them from it.
   void mergeNextOperation(Operation* piece, std::list<Operation*>& remaining) const;
   // One pass: a piece per usable main candidate, the best post-processed.
-  kernel::ProcessStatus assignSubOperation(Operation* operation, std::list<boost::shared_ptr<CandidateResource>>& mains,
+  kernel::ProcessStatus assignSubOperation(Operation* operation,
+                                           const std::list<boost::shared_ptr<CandidateResource>>& mains,
                                            Parameter& working, const AssignedResources* assigned,
                                            const std::unordered_set<utility::TimeSlot::Tag>& tags,
                                            const boost::shared_ptr<IOperation::LastScheduleInfo>& last,

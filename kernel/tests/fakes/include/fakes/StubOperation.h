@@ -145,9 +145,9 @@ class StubOperation : public aps::Operation {
   bool isOriginalOperation() const override { return true; }
   boost::shared_ptr<aps::CustomerOrder> getTopCustomerOrder() const override { return {}; }
   boost::shared_ptr<aps::WorkOrder> getTopWorkOrder() const override { return {}; }
-  void bindPrevRelation(aps::Operation*, boost::shared_ptr<std::vector<aps::Operation*>>, double, bool,
+  void bindPrevRelation(aps::Operation*, const boost::shared_ptr<std::vector<aps::Operation*>>&, double, bool,
                         bool) const override {}
-  void bindNextRelation(aps::Operation*, boost::shared_ptr<std::vector<aps::Operation*>>, double, bool,
+  void bindNextRelation(aps::Operation*, const boost::shared_ptr<std::vector<aps::Operation*>>&, double, bool,
                         bool) const override {}
   void updateCandidateResources(const Candidates&) override {}
   Candidates& getCandidateResource() override { return candidates_; }
