@@ -185,7 +185,8 @@ bool ScheduleAssignHelper::isProcess() const { return schedule_->type() == Sched
 
 boost::shared_ptr<kernel::ICounter> ScheduleAssignHelper::illegalCounter(const TimeBlock& block) const {
   const Operation* op = schedule_->getOperation();
-  if (!op || block.empty()) return {};
+  // Most operations count against nothing: then no share of the placement.
+  if (!op || block.empty() || op->getCounters().empty()) return {};
   const boost::shared_ptr<OperationSchedule> candidate = schedule_->getOperationSchedule();
   return kernel::firstIllegalCounter(op->getCounters(), candidate.get(), block.beginTime(), block.endTime());
 }

@@ -78,6 +78,10 @@ class TimeRunIndex {
 // and the index is built again. A copy of the block starts without an
 // index; a move takes it along. Readers on several threads may build it at
 // once: the index is published atomically and never changed while shared.
+// Whatever changes the holder otherwise (assignment, a move, a reset, an
+// edit of the block) is a write no reader may run beside, so it reads and
+// writes the pointer plainly: the atomic accesses of a shared pointer take
+// a mutex, and every placement moves and assigns calendars.
 class TimeRunIndexHolder {
  public:
   struct Shape {
@@ -99,16 +103,18 @@ class TimeRunIndexHolder {
     if (this != &other) reset();
     return *this;
   }
-  TimeRunIndexHolder(TimeRunIndexHolder&& other) noexcept : entry_(std::atomic_exchange(&other.entry_, EntryPtr())) {}
+  TimeRunIndexHolder(TimeRunIndexHolder&& other) noexcept : entry_(std::move(other.entry_)) {}
   TimeRunIndexHolder& operator=(TimeRunIndexHolder&& other) noexcept {
-    if (this != &other) std::atomic_store(&entry_, std::atomic_exchange(&other.entry_, EntryPtr()));
+    if (this != &other) entry_ = std::move(other.entry_);
     return *this;
   }
 
   typedef std::shared_ptr<Entry> EntryPtr;
   EntryPtr load() const { return std::atomic_load(&entry_); }
+  // For a writer of the block.
+  const EntryPtr& loadToEdit() { return entry_; }
   void publish(EntryPtr entry) const { std::atomic_store(&entry_, std::move(entry)); }
-  void reset() { std::atomic_store(&entry_, EntryPtr()); }
+  void reset() { entry_.reset(); }
 
  private:
   mutable EntryPtr entry_;

@@ -483,7 +483,7 @@ TimeRunIndexHolder::EntryPtr TimeBlockV2<Slot>::runIndex() const {
 
 template <class Slot>
 TimeRunIndexHolder::EntryPtr TimeBlockV2<Slot>::runIndexBeforeEdit() {
-  TimeRunIndexHolder::EntryPtr entry = runs_.load();
+  TimeRunIndexHolder::EntryPtr entry = runs_.loadToEdit();
   if (entry && entry->usable && entry->shape == shape()) return entry;
   if (entry) runs_.reset();
   return TimeRunIndexHolder::EntryPtr();
