@@ -46,6 +46,11 @@ void warnUnknownFulfilmentOperations(const std::string& path, std::size_t index,
 }  // namespace
 
 void DataLoader::loadFulFillment(aps::ApsContext* context) const {
+  const std::string path = pathOf(data_->fulfillmentFileName);
+  boost::system::error_code error;
+  if (!boost::filesystem::exists(path, error)) return;
+
+  // Made only for a plant that has the file: a table of every operation.
   std::map<std::string, aps::Operation*> operations;
   for (const boost::shared_ptr<aps::Operation>& operation : context->operations) {
     operations[operation->getId()] = operation.get();
@@ -55,10 +60,6 @@ void DataLoader::loadFulFillment(aps::ApsContext* context) const {
   for (const boost::shared_ptr<aps::Order>& order : context->originalOrders) {
     if (order) orders.emplace(order->id, order);
   }
-
-  const std::string path = pathOf(data_->fulfillmentFileName);
-  boost::system::error_code error;
-  if (!boost::filesystem::exists(path, error)) return;
 
   kernel::FulfillmentManager::instance().init(context, path);
 
