@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include "kernel/utility/CompactJsonWriter.h"
+#include "libkestrel/time/TimeFormat.h"
 
 namespace {
 
@@ -235,10 +237,11 @@ TEST(CompactJsonWriter, TypedScalarsGiveTheBytesOfTheEquivalentValue) {
                                   std::string("a\0b", 3), std::string("\xff\xc3\xa9")}) {
     cases.push_back({Json::Value(text), [text](aps::CompactJsonWriter& w) { w.text(text); }});
   }
-  // Each byte kind at every place of texts shorter than a word, of whole
-  // words, and of texts whose last word overlaps the one before it.
+  // Each byte kind at every place of texts tested bytewise, as two halves
+  // that may overlap, as whole blocks, and as blocks whose last one overlaps
+  // the one before it.
   for (const char kind : {'"', '\\', '\0', '\x01', '\x1f', ' ', '\x7f', '\x80', '\xff'}) {
-    for (const std::size_t size : {1, 7, 8, 9, 15, 16, 17, 19}) {
+    for (const std::size_t size : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 19, 31, 32, 33}) {
       for (std::size_t at = 0; at < size; ++at) {
         std::string text(size, 'a');
         text[at] = kind;
@@ -298,6 +301,48 @@ TEST(CompactJsonWriter, AFrameKeepsTheCommentsOfWholeValuesWhereTheDocumentHasTh
   EXPECT_EQ(compactJsonWhole(document), streamed);
   EXPECT_NE(std::string::npos, streamed.find("/* before a */\"a\":")) << streamed;
   EXPECT_NE(std::string::npos, streamed.find("/* plain */\"e\":")) << streamed;
+}
+
+// A time goes its own way into the text: the same bytes as its text would
+// give, and one that cannot be written leaves the document as it was.
+TEST(CompactJsonWriter, TimesGiveTheBytesOfTheirText) {
+  namespace bpt = boost::posix_time;
+  namespace bg = boost::gregorian;
+  const bpt::ptime times[] = {bpt::ptime(bg::date(2021, 3, 4), bpt::time_duration(8, 30, 0)),
+                              bpt::ptime(bg::date(2021, 3, 4), bpt::time_duration(23, 59, 59)),
+                              bpt::ptime(bg::date(1400, 1, 1)),
+                              bpt::ptime(bg::date(9999, 12, 31), bpt::time_duration(23, 59, 59))};
+  for (const bpt::ptime& t : times) {
+    const std::string text = libkestrel::time2str(t);
+    SCOPED_TRACE(text);
+    const auto write = [&t, &text](bool asTime) {
+      return compactJsonPieces([&](aps::CompactJsonWriter& w) {
+        w.beginObject();
+        w.key("list");
+        w.beginArray();
+        for (int i = 0; i < 2; ++i) asTime ? w.time(t) : w.text(text);
+        w.endArray();
+        w.key("one");
+        asTime ? w.time(t) : w.text(text);
+        w.endObject();
+      });
+    };
+    EXPECT_EQ(write(false), write(true));
+  }
+  const std::string plain = compactJsonPieces([](aps::CompactJsonWriter& w) {
+    w.beginArray();
+    w.integer(1);
+    w.endArray();
+  });
+  for (const bpt::ptime special : {bpt::ptime(bpt::not_a_date_time), bpt::ptime(bpt::pos_infin),
+                                   bpt::ptime(bpt::neg_infin)}) {
+    EXPECT_EQ(plain, compactJsonPieces([&special](aps::CompactJsonWriter& w) {
+                w.beginArray();
+                EXPECT_ANY_THROW(w.time(special));
+                w.integer(1);
+                w.endArray();
+              }));
+  }
 }
 
 }  // namespace

@@ -104,21 +104,28 @@ time_duration gapBetween(const OperationSchedule& up, const OperationSchedule& d
   return longerOf(gap, time_duration(0, 0, 0));
 }
 
-// The placements standing for the operations of `list`: a sub-operation's
-// own, or one per split child of another operation; null where none.
-std::vector<Schedule*> placementsOf(const boost::shared_ptr<std::vector<Operation*>>& list) {
-  std::vector<Schedule*> result;
-  if (!list) return result;
+// Visits the placements standing for the operations of `list` in order: a
+// sub-operation's own, or one per split child of another operation; null
+// where none. The window refresh walks them for every placement of a
+// result, where a list of them would be made only to be read once.
+template <class Visit>
+void forEachPlacement(const boost::shared_ptr<std::vector<Operation*>>& list, Visit&& visit) {
+  if (!list) return;
   for (const Operation* operation : *list) {
     BOOST_ASSERT(operation);
     if (operation->getType() == Operation::SUB_OPERATION) {
-      result.push_back(operation->getSchedule().get());
+      visit(operation->getSchedule().get());
       continue;
     }
     for (const boost::shared_ptr<Operation>& child : operation->getSplittedOperations()) {
-      result.push_back(needForRouting(child).getSchedule().get());
+      visit(needForRouting(child).getSchedule().get());
     }
   }
+}
+
+std::vector<Schedule*> placementsOf(const boost::shared_ptr<std::vector<Operation*>>& list) {
+  std::vector<Schedule*> result;
+  forEachPlacement(list, [&result](Schedule* entry) { result.push_back(entry); });
   return result;
 }
 
@@ -233,13 +240,13 @@ void OperationSchedule::updateForwardProperties() {
   ptime earliestEnd = earliestBegin;
   // Later pieces of a split follow their sibling, not the routing.
   if (own.getIndex() == 0) {
-    for (Schedule* entry : getPrev4Routing()) {
-      if (!entry) continue;
+    forEachPlacement(own.getPrev4Routing(), [&](Schedule* entry) {
+      if (!entry) return;
       const std::pair<ptime, ptime> bound =
           needForRouting(entry->getOperation()).getNextEarliest(&own, candidate_resources_.get());
       earliestBegin = laterOf(earliestBegin, bound.first);
       earliestEnd = laterOf(earliestEnd, bound.second);
-    }
+    });
   }
   ProcessSchedule& process = needForRouting(process_schedule_);
   process.setEarlistBeginTime(earliestBegin);
@@ -250,14 +257,14 @@ void OperationSchedule::updateBackwardProperties() {
   const Operation& own = needForRouting(getOperation());
   ptime latestEnd = own.getLatestEnd();
   ptime latestBegin(boost::posix_time::not_a_date_time);
-  for (Schedule* entry : getNext4Routing()) {
-    if (!entry) continue;
-    if (kernel::FulfillmentManager::instance().isVirtual(&own, entry->getOperation())) continue;
+  forEachPlacement(own.getNext4Routing(), [&](Schedule* entry) {
+    if (!entry) return;
+    if (kernel::FulfillmentManager::instance().isVirtual(&own, entry->getOperation())) return;
     const std::pair<ptime, ptime> bound =
         needForRouting(entry->getOperation()).getPrevLatest(&own, candidate_resources_.get());
     latestBegin = earlierOf(latestBegin, bound.first);
     latestEnd = earlierOf(latestEnd, bound.second);
-  }
+  });
   ProcessSchedule& process = needForRouting(process_schedule_);
   process.setLatestEndTime(latestEnd);
   process.setLatestBeginTime(latestBegin);

@@ -68,10 +68,12 @@ void OperationWrapper::writeOwnRecord(JsonSink& out, bool withSchedules, const O
   boost::posix_time::ptime feedingEnd;
   if (piece) {
     if (schedule_) {
-      const boost::shared_ptr<CandidateResources>& combination = schedule_->getCandidateResources();
-      const Candidate main = combination ? combination->mainResource : Candidate();
-      const boost::shared_ptr<CandidateResourceImpl::DurationCalInfo> prepare =
-          main ? main->getPrepareDur() : boost::shared_ptr<CandidateResourceImpl::DurationCalInfo>();
+      // Looked at through plain pointers: a record is written for every
+      // piece, and shared copies of these would only be counted and dropped.
+      const CandidateResources* combination = schedule_->getCandidateResources().get();
+      const CandidateResource* main = combination ? combination->mainResource.get() : nullptr;
+      const CandidateResourceImpl* impl = main ? main->getImpl().get() : nullptr;
+      const CandidateResourceImpl::DurationCalInfo* prepare = impl ? impl->prepareDur.get() : nullptr;
       if (prepare) {
         const WorkSchedule* process = schedule_->getSchedule(ScheduleTypeEnum::processSchedule);
         BOOST_ASSERT(process);

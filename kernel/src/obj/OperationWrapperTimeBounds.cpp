@@ -277,7 +277,7 @@ time_duration OperationWrapper::getGap(const Operation* next, CandidateResources
   const CandidateResource* nextMain = mainOf(nextCandidates);
   time_duration gap = schedule_->getBufferAfter();
   if (nextMain) {
-    const boost::shared_ptr<Resource> resource = nextMain->resource();
+    const Resource* resource = nextMain->resource().get();
     BOOST_ASSERT(resource);
     gap += resource->bufferTimeBefore;
   }
@@ -299,8 +299,8 @@ time_duration OperationWrapper::getGap(const Operation* next, CandidateResources
   if (!ownMain || !nextMain) return gap;
   const boost::shared_ptr<WorkOrder> order = getWorkOrder();
   BOOST_ASSERT(order && order->product);
-  const boost::shared_ptr<Resource> from = ownMain->resource();
-  const boost::shared_ptr<Resource> to = nextMain->resource();
+  const Resource* from = ownMain->resource().get();
+  const Resource* to = nextMain->resource().get();
   BOOST_ASSERT(from && to);
   const time_duration transport =
       TransportationDurMgr::instance().getTransportationDur(order->product->productId, from->resourceId, to->resourceId);

@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <json/value.h>
 #include <json/writer.h>
+
+#include "libkestrel/time/TimeFormat.h"
 
 namespace aps {
 
@@ -19,6 +25,63 @@ constexpr std::size_t kCompactJsonSpill = 64 * 1024;
 
 bool compactJsonNeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+#if defined(__SSE2__)
+// Whether any of the sixteen bytes needs escaping: one at most 0x1f (its own
+// unsigned minimum with 0x1f), a quote or a backslash.
+bool compactJsonBytesNeedEscape(__m128i bytes) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1f)), bytes);
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+  return _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))) != 0;
+}
+
+// Copies the text to `to` while testing it, sixteen bytes at a time; the
+// last block is the one that ends with the text (overlapping the one before
+// it). A text shorter than a block is tested whole as its first and last
+// eight (or four) bytes, so no byte goes alone unless the text is shorter
+// than four. False, with `to` partly written, when a byte needs escaping.
+bool compactJsonCopyPlain(char* to, const char* from, std::size_t size) {
+  if (size >= 16) {
+    const std::size_t last = size - 16;
+    for (std::size_t i = 0; i < last; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      if (compactJsonBytesNeedEscape(bytes)) return false;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+    }
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last));
+    if (compactJsonBytesNeedEscape(bytes)) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), bytes);
+    return true;
+  }
+  if (size >= 8) {
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + size - 8));
+    if (compactJsonBytesNeedEscape(_mm_unpacklo_epi64(head, tail))) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + size - 8), tail);
+    return true;
+  }
+  if (size >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + size - 4, sizeof tail);
+    const __m128i both = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(head)),
+                                            _mm_cvtsi32_si128(static_cast<int>(tail)));
+    // The upper eight bytes are zeros, which would count as control bytes.
+    const __m128i bytes = _mm_unpacklo_epi64(both, both);
+    if (compactJsonBytesNeedEscape(bytes)) return false;
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + size - 4, &tail, sizeof tail);
+    return true;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (compactJsonNeedsEscape(static_cast<unsigned char>(from[i]))) return false;
+    to[i] = from[i];
+  }
+  return true;
+}
+#else
 // Whether any of the eight bytes needs escaping: one below 0x20, a quote or
 // a backslash. The word tests tell whether such a byte exists, not where.
 bool compactJsonWordNeedsEscape(std::uint64_t word) {
@@ -56,6 +119,8 @@ bool compactJsonCopyPlain(char* to, const char* from, std::size_t size) {
   std::memcpy(to + last, &word, sizeof word);
   return true;
 }
+
+#endif
 
 }  // namespace
 
@@ -155,6 +220,20 @@ void CompactJsonWriter::value(const Json::Value& value) {
 void CompactJsonWriter::text(std::string_view text) {
   beforeElement();
   writeQuoted(text.data(), text.data() + text.size());
+  spill();
+}
+
+void CompactJsonWriter::time(const boost::posix_time::ptime& t) {
+  // A time's text has only digits, dashes, colons and a blank: nothing to
+  // test for escaping. Made aside first, as a time that cannot be written
+  // throws and must leave the document as it was.
+  char digits[libkestrel::kTimeTextSize];
+  const std::size_t size = static_cast<std::size_t>(libkestrel::time2chars(digits, t) - digits);
+  beforeElement();
+  char* out = room(size + 2);
+  out[0] = '"';
+  std::memcpy(out + 1, digits, size);
+  out[size + 1] = '"';
   spill();
 }
 
@@ -303,7 +382,6 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
 }
 
 void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
-  static const char kHex[] = "0123456789abcdef";
   // Names, ids and times: nothing to escape, copied as they are tested. The
   // text counts only once it is whole.
   const std::size_t size = static_cast<std::size_t>(end - begin);
@@ -315,6 +393,11 @@ void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
     size_ += size + 2;
     return;
   }
+  writeEscaped(begin, end);
+}
+
+void CompactJsonWriter::writeEscaped(const char* begin, const char* end) {
+  static const char kHex[] = "0123456789abcdef";
   const char* first = begin;
   while (first != end && !compactJsonNeedsEscape(static_cast<unsigned char>(*first))) ++first;
   put('"');

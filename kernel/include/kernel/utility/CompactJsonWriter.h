@@ -45,6 +45,7 @@ class CompactJsonWriter final : public JsonSink {
   void value(const Json::Value& value) override;
   // Scalars in the bytes the same `Json::Value` would give.
   void text(std::string_view text) override;
+  void time(const boost::posix_time::ptime& t) override;
   void real(double number) override;
   void unsignedInteger(std::uint64_t number) override;
   void integer(std::int64_t number) override;
@@ -60,6 +61,8 @@ class CompactJsonWriter final : public JsonSink {
   void writeReal(double number);
   void writeValue(const Json::Value& value);
   void writeQuoted(const char* begin, const char* end);
+  // The quoted text of one that has a byte to escape.
+  void writeEscaped(const char* begin, const char* end);
   void writeCommentBefore(const Json::Value& value);
   void writeCommentAfter(const Json::Value& value);
   static void writeCommentAfter(const Json::Value& value, std::string& to);

@@ -44,7 +44,7 @@ class JsonSink {
   virtual void boolean(bool flag) = 0;
   virtual void null() = 0;
   // A time point as text in the form of libkestrel::time2str.
-  void time(const boost::posix_time::ptime& t);
+  virtual void time(const boost::posix_time::ptime& t);
 };
 
 }  // namespace aps
