@@ -137,8 +137,7 @@ void CompactJsonWriter::putInteger(Integer number) {
   put(digits, end.ptr);
 }
 
-void CompactJsonWriter::putPendingAfter() {
-  if (pendingAfter_.empty()) return;
+void CompactJsonWriter::movePendingAfter() {
   put(pendingAfter_);
   pendingAfter_.clear();
 }
@@ -384,8 +383,10 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
 void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
   // Names, ids and times: nothing to escape, copied as they are tested. The
   // text counts only once it is whole.
+  // Growing and escaping are left to calls in tail position, so that the
+  // common way keeps everything in scratch registers.
   const std::size_t size = static_cast<std::size_t>(end - begin);
-  if (size_ + size + 2 > buffer_.size()) grow(size + 2);
+  if (size_ + size + 2 > buffer_.size()) return growAndWriteQuoted(begin, end);
   char* out = &buffer_[size_];
   if (compactJsonCopyPlain(out + 1, begin, size)) {
     out[0] = '"';
@@ -394,6 +395,11 @@ void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
     return;
   }
   writeEscaped(begin, end);
+}
+
+void CompactJsonWriter::growAndWriteQuoted(const char* begin, const char* end) {
+  grow(static_cast<std::size_t>(end - begin) + 2);
+  writeQuoted(begin, end);
 }
 
 void CompactJsonWriter::writeEscaped(const char* begin, const char* end) {

@@ -162,13 +162,16 @@ char* time2chars(char* out, const bpt::ptime& t) {
     slot.size = size;
     slot.day = dayIndex;
   }
-  std::memcpy(out, slot.text, slot.size);
+  // Copied whole, a fixed size the compiler copies in place: `out` has room
+  // for more than a date's text, and what lies behind it is written over.
+  static_assert(kDateTextSize <= kTimeTextSize, "a time's room holds a whole date text");
+  std::memcpy(out, slot.text, kDateTextSize);
   out += slot.size;
   *out++ = ' ';
   // A time of day has fields below 100: two digits each, as "%02d" writes.
-  const int fields[3] = {static_cast<int>(tickOfDay / (3600 * kTicksPerSecond)),
-                         static_cast<int>((tickOfDay / (60 * kTicksPerSecond)) % 60),
-                         static_cast<int>((tickOfDay / kTicksPerSecond) % 60)};
+  // Its seconds fit 32 bits, where dividing costs less.
+  const auto second = static_cast<std::uint32_t>(tickOfDay / kTicksPerSecond);
+  const std::uint32_t fields[3] = {second / 3600, second / 60 % 60, second % 60};
   for (int i = 0; i < 3; ++i) {
     if (i != 0) *out++ = ':';
     *out++ = static_cast<char>('0' + fields[i] / 10);

@@ -61,6 +61,7 @@ class CompactJsonWriter final : public JsonSink {
   void writeReal(double number);
   void writeValue(const Json::Value& value);
   void writeQuoted(const char* begin, const char* end);
+  void growAndWriteQuoted(const char* begin, const char* end);
   // The quoted text of one that has a byte to escape.
   void writeEscaped(const char* begin, const char* end);
   void writeCommentBefore(const Json::Value& value);
@@ -83,7 +84,11 @@ class CompactJsonWriter final : public JsonSink {
     if (count != 0) std::memcpy(room(count), begin, count);
   }
   void put(std::string_view text) { put(text.data(), text.data() + text.size()); }
-  void putPendingAfter();
+  // Asked at every member and closing bracket, and almost always empty.
+  void putPendingAfter() {
+    if (!pendingAfter_.empty()) movePendingAfter();
+  }
+  void movePendingAfter();
   template <class Integer>
   void putInteger(Integer number);
   void spill();
