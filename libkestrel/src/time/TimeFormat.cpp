@@ -153,6 +153,9 @@ char* time2chars(char* out, const bpt::ptime& t) {
   constexpr std::size_t kKeptDays = 16;
   thread_local DayText kept[kKeptDays];
   DayText& slot = kept[static_cast<std::size_t>(dayIndex) % kKeptDays];
+  // Held aside: read from the slot after the copy below, the size would
+  // cost a second lookup of the thread's slots.
+  std::size_t dateSize = slot.size;
   if (slot.day != dayIndex) {
     // Made aside first: a date out of range throws and must leave the kept
     // text whole.
@@ -161,12 +164,13 @@ char* time2chars(char* out, const bpt::ptime& t) {
     std::memcpy(slot.text, text, size);
     slot.size = size;
     slot.day = dayIndex;
+    dateSize = size;
   }
   // Copied whole, a fixed size the compiler copies in place: `out` has room
   // for more than a date's text, and what lies behind it is written over.
   static_assert(kDateTextSize <= kTimeTextSize, "a time's room holds a whole date text");
   std::memcpy(out, slot.text, kDateTextSize);
-  out += slot.size;
+  out += dateSize;
   *out++ = ' ';
   // A time of day has fields below 100: two digits each, as "%02d" writes.
   // Its seconds fit 32 bits, where dividing costs less.
