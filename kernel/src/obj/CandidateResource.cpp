@@ -83,7 +83,8 @@ boost::shared_ptr<CandidateResource> CandidateResource::clone(const Solutions& s
 // Decoding starts from a fresh record, never from one that other candidates
 // share; encoding writes the record as it stands.
 void CandidateResource::setBind(objweave::Binder* binder, bool decoding) {
-  const bool encoding = dynamic_cast<objweave::JsonEncodeBinder*>(binder->getBinderImp()) != nullptr;
+  objweave::BinderImpBase* const imp = binder->getBinderImp();
+  const bool encoding = imp && imp->asEncoder();
   if (!encoding || !impl_) impl_ = boost::make_shared<CandidateResourceImpl>();
   impl_->setBind(binder, decoding);
 }

@@ -32,9 +32,12 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   setLastScheduledInfo(lastScheduled);
   // A number or a flag would be read as its text and name a parent by
   // accident; the parent is named by its id, a text.
+  // The binder answers an absent parent from the members it already listed;
+  // asking the JSON value searched its tree for every operation.
   const Json::Value* json = binder->getJsonValue();
-  if (dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp()) && json && json->isObject() &&
-      json->isMember("parentId") && !(*json)["parentId"].isNull() && !(*json)["parentId"].isString()) {
+  objweave::BinderImpBase* const imp = binder->getBinderImp();
+  if (imp && imp->asDecoder() && json && json->isObject() && !binder->decodesNothingAt("parentId") &&
+      !(*json)["parentId"].isString()) {
     throw objweave::ParseErrorException("parentId", "should be a text (operation:[" + record->getId() + "])");
   }
   objweave::bindUnderNode("parentId", [&] { binder->bind("parentId", parent_id_); });

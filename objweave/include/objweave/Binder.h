@@ -105,6 +105,10 @@ class Binder {
   // decoding, not an object, or too many members), which then looks up
   // through the JSON value as before.
   void listMembers() const;
+  // The first lookup of a binder, and every lookup of one that is not
+  // listed: kept out of the short search every bound key goes through.
+  const Json::Value* findMemberUnlisted(std::string_view key) const;
+  const Json::Value* findListedMember(std::string_view key) const;
 
   BinderImpBase* m_binderImp;
   Json::Value* m_jsonValue;

@@ -30,16 +30,17 @@ inline void Binder::visit(std::string_view key) {
 }
 
 // A decoding never changes the value it reads, so the listed members stay
-// valid for the binder's life.
+// valid for the binder's life. The count is known, so the walk takes no end
+// iterator and compares none.
 inline void Binder::listMembers() const {
   m_memberCount = -2;
-  if (!m_decoder || !m_jsonValue->isObject() || m_jsonValue->size() > static_cast<Json::ArrayIndex>(kListedMembers)) {
-    return;
-  }
-  int count = 0;
-  const Json::Value& object = *m_jsonValue;
-  for (Json::Value::const_iterator it = object.begin(), end = object.end(); it != end; ++it) {
-    Member& member = m_members[count++];
+  if (!m_decoder || !m_jsonValue->isObject()) return;
+  const Json::ArrayIndex size = m_jsonValue->size();
+  if (size > static_cast<Json::ArrayIndex>(kListedMembers)) return;
+  const int count = static_cast<int>(size);
+  Json::Value::const_iterator it = m_jsonValue->begin();
+  for (int i = 0; i < count; ++i, ++it) {
+    Member& member = m_members[i];
     const char* keyEnd = nullptr;
     member.key = it.memberName(&keyEnd);
     member.length = static_cast<unsigned>(keyEnd - member.key);
@@ -50,10 +51,7 @@ inline void Binder::listMembers() const {
   m_memberCount = count;
 }
 
-inline const Json::Value* Binder::findMember(std::string_view key) const {
-  if (!m_jsonValue) return nullptr;
-  if (m_memberCount == -1) listMembers();
-  if (m_memberCount < 0) return m_jsonValue->find(key.data(), key.data() + key.size());
+inline const Json::Value* Binder::findListedMember(std::string_view key) const {
   const std::size_t length = key.size();
   const std::uint64_t head = headOf(key.data(), length);
   if (!(m_memberSignatures & signatureOf(head, length))) return nullptr;
@@ -65,14 +63,37 @@ inline const Json::Value* Binder::findMember(std::string_view key) const {
   return nullptr;
 }
 
+[[gnu::noinline]] inline const Json::Value* Binder::findMemberUnlisted(std::string_view key) const {
+  if (!m_jsonValue) return nullptr;
+  if (m_memberCount == -1) listMembers();
+  if (m_memberCount >= 0) return findListedMember(key);
+  return m_jsonValue->find(key.data(), key.data() + key.size());
+}
+
+inline const Json::Value* Binder::findMember(std::string_view key) const {
+  if (m_memberCount < 0) return findMemberUnlisted(key);
+  return findListedMember(key);
+}
+
+// The bytes of a name up to its eighth, zero padded, as one word read in
+// memory order. A short name is read as two overlapping words (or three
+// bytes): a loop over its bytes cost more than the rest of a lookup.
 inline std::uint64_t Binder::headOf(const char* key, std::size_t length) {
   std::uint64_t head = 0;
   if (length >= 8) {
     std::memcpy(&head, key, 8);
-  } else {
-    unsigned char bytes[8] = {};
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(key[i]);
-    std::memcpy(&head, bytes, 8);
+    return head;
+  }
+  if (length >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, key, 4);
+    std::memcpy(&high, key + length - 4, 4);
+    // Where the two words overlap they hold the same bytes.
+    head = low | (static_cast<std::uint64_t>(high) << ((length - 4) * 8));
+  } else if (length > 0) {
+    const auto byte = [key](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])); };
+    head = byte(0) | (byte(length / 2) << (length / 2 * 8)) | (byte(length - 1) << ((length - 1) * 8));
   }
   return head;
 }

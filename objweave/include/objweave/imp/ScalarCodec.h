@@ -37,6 +37,19 @@ N parseNumericText(const std::string& text, const char* typeName) {
   return value;
 }
 
+// A text value is copied straight from the JSON value's own bytes into the
+// string that keeps it; asString would build a string only to move it over.
+// Anything else reads as asString converts it, or fails as it does.
+inline void assignText(const Json::Value& in, std::string& out) {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  if (in.getString(&begin, &end)) {
+    out.assign(begin, static_cast<std::size_t>(end - begin));
+  } else {
+    out = in.asString();
+  }
+}
+
 template <>
 struct ValueCodec<Json::Value> {
   static void write(const Json::Value& value, Json::Value& out, JsonEncodeBinder*) { out = value; }
@@ -79,7 +92,7 @@ OBJWEAVE_NUMERIC_CODEC(double, double, asDouble)
 template <>
 struct ValueCodec<std::string> {
   static void write(const std::string& value, Json::Value& out, JsonEncodeBinder*) { out = Json::Value(value); }
-  static void read(const Json::Value& in, std::string& value, JsonDecodeBinder*) { value = in.asString(); }
+  static void read(const Json::Value& in, std::string& value, JsonDecodeBinder*) { assignText(in, value); }
 };
 
 // A shared string bound with a default: reading writes the text into the
@@ -90,12 +103,13 @@ struct ValueCodec<boost::shared_ptr<std::string>> {
     out = Json::Value(value ? *value : std::string());
   }
   static void read(const Json::Value& in, boost::shared_ptr<std::string>& value, JsonDecodeBinder*) {
-    std::string text = in.asString();
     if (value) {
-      *value = std::move(text);
-    } else {
-      value = boost::make_shared<std::string>(std::move(text));
+      assignText(in, *value);
+      return;
     }
+    boost::shared_ptr<std::string> fresh = boost::make_shared<std::string>();
+    assignText(in, *fresh);
+    value = fresh;
   }
 };
 
