@@ -275,3 +275,23 @@ TEST(BinderProtocol, FindsKeysByTheirBytesInObjectsOfAnySize) {
     EXPECT_EQ(7, read.count);
   }
 }
+
+// Short names are compared by a word built from a few of their bytes: a name
+// that differs from a member's in any one byte, at any length, is absent.
+TEST(BinderProtocol, ShortKeysDifferingInOneByteAreOtherKeys) {
+  const std::string letters = "abcdefghij";
+  for (std::size_t length = 1; length <= letters.size(); ++length) {
+    const std::string name = letters.substr(0, length);
+    Json::Value object(Json::objectValue);
+    object[name] = 1;
+    JsonDecodeBinder decoder;
+    Binder binder(&decoder, &object);
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(binder.decodesNothingAt(name));
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string other = name;
+      other[at] = 'z';
+      EXPECT_TRUE(binder.decodesNothingAt(other)) << other;
+    }
+  }
+}

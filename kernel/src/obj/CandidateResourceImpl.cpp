@@ -118,9 +118,18 @@ boost::shared_ptr<typename E::Type> candidateImplSharedWord(typename E::Type val
 }
 
 // Reads an optional enumeration by its word; an absent key leaves `value`.
+// A decoding that finds the word reads it into a local helper: the optional
+// form would make a shared helper only to take its value.
 template <class E>
 void bindOptionalWord(objweave::Binder* binder, std::string_view key, boost::shared_ptr<typename E::Type>& value) {
   typedef objweave::EnumHelper<E> Word;
+  objweave::BinderImpBase* const imp = binder->getBinderImp();
+  if (imp && imp->asDecoder() && !binder->decodesNothingAt(key)) {
+    Word word;
+    binder->bind(key, word, nullptr);
+    value = candidateImplSharedWord<E>(word.getValue());
+    return;
+  }
   boost::shared_ptr<Word> word;
   if (value) word = boost::make_shared<Word>(*value);
   objweave::bindUnderNode(key, [&] { binder->bind(key, word); });

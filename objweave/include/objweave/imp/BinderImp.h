@@ -51,7 +51,9 @@ inline void Binder::listMembers() const {
   m_memberCount = count;
 }
 
-inline const Json::Value* Binder::findListedMember(std::string_view key) const {
+// Every bound key goes through the two below; inlined into the binding of
+// each kind, a lookup no longer pays for a call that saves half the registers.
+[[gnu::always_inline]] inline const Json::Value* Binder::findListedMember(std::string_view key) const {
   const std::size_t length = key.size();
   const std::uint64_t head = headOf(key.data(), length);
   if (!(m_memberSignatures & signatureOf(head, length))) return nullptr;
@@ -70,7 +72,7 @@ inline const Json::Value* Binder::findListedMember(std::string_view key) const {
   return m_jsonValue->find(key.data(), key.data() + key.size());
 }
 
-inline const Json::Value* Binder::findMember(std::string_view key) const {
+[[gnu::always_inline]] inline const Json::Value* Binder::findMember(std::string_view key) const {
   if (m_memberCount < 0) return findMemberUnlisted(key);
   return findListedMember(key);
 }
