@@ -65,6 +65,13 @@ class JsonDecodeBinder : public BinderImpBase {
   template <class X>
   void bindForeginKey(const Json::Value& object, std::string_view key, std::vector<X*>& member,
                       const typename NonDeduced<std::vector<X*>>::type* def);
+  // The same with the value under `key` already looked up (null: absent).
+  template <class T>
+  void bindFoundForeginKey(const Json::Value* found, std::string_view key, T& member,
+                           const typename NonDeduced<T>::type* def);
+  template <class X>
+  void bindFoundForeginKey(const Json::Value* found, std::string_view key, std::vector<X*>& member,
+                           const typename NonDeduced<std::vector<X*>>::type* def);
 
  private:
   template <class E>

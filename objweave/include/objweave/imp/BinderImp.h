@@ -295,7 +295,15 @@ void Binder::bindForeginKey(std::string_view key, T& member, const typename NonD
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
-  decoder->bindForeginKey(jsonOrNull(), key, member, def);
+  // Looked up among the listed members, not through the JSON value's tree;
+  // a value that is not an object fails under the key either way.
+  const Json::Value* found = nullptr;
+  try {
+    found = findMember(key);
+  } catch (const std::exception& error) {
+    throw ParseErrorException(std::string(key), error.what());
+  }
+  decoder->bindFoundForeginKey(found, key, member, def);
 }
 
 }  // namespace objweave

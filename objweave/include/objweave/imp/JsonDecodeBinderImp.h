@@ -75,16 +75,20 @@ inline const Json::Value& foundOrDefault(const Json::Value* found, const Json::V
   return def ? *def : Json::Value::nullSingleton();
 }
 
-// The identifier value under `key`; null when it is absent and the default
-// has been applied. A missing key without a default is "not found".
-template <class M>
-const Json::Value* foreignKeyValue(const Json::Value& object, std::string_view key, M& member, const M* def) {
-  const Json::Value* found = nullptr;
+// The value under `key` of the object a foreign key is read from; looking
+// into anything but an object (or null) fails under the key.
+inline const Json::Value* foreignKeyMember(const Json::Value& object, std::string_view key) {
   try {
-    found = findObjectMember(object, key);
+    return findObjectMember(object, key);
   } catch (const std::exception& error) {
     throw ParseErrorException(std::string(key), error.what());
   }
+}
+
+// The identifier value found under `key`; null when it is absent and the
+// default has been applied. A missing key without a default is "not found".
+template <class M>
+const Json::Value* foreignKeyValue(const Json::Value* found, std::string_view key, M& member, const M* def) {
   if (!found) {
     if (!def) throw ParseErrorException(std::string(key), "not found");
     member = *def;
@@ -248,7 +252,19 @@ void JsonDecodeBinder::bindDynamicTypeWithoutKey(const Json::Value& value, std::
 template <class T>
 void JsonDecodeBinder::bindForeginKey(const Json::Value& object, std::string_view key, T& member,
                                       const typename NonDeduced<T>::type* def) {
-  const Json::Value* found = detail::foreignKeyValue(object, key, member, def);
+  bindFoundForeginKey(detail::foreignKeyMember(object, key), key, member, def);
+}
+
+template <class X>
+void JsonDecodeBinder::bindForeginKey(const Json::Value& object, std::string_view key, std::vector<X*>& member,
+                                      const typename NonDeduced<std::vector<X*>>::type* def) {
+  bindFoundForeginKey(detail::foreignKeyMember(object, key), key, member, def);
+}
+
+template <class T>
+void JsonDecodeBinder::bindFoundForeginKey(const Json::Value* found, std::string_view key, T& member,
+                                           const typename NonDeduced<T>::type* def) {
+  found = detail::foreignKeyValue(found, key, member, def);
   if (!found) return;
   bindUnderNode(key, [&] {
     member = getForeignObj<T>(found->asString());
@@ -256,9 +272,9 @@ void JsonDecodeBinder::bindForeginKey(const Json::Value& object, std::string_vie
 }
 
 template <class X>
-void JsonDecodeBinder::bindForeginKey(const Json::Value& object, std::string_view key, std::vector<X*>& member,
-                                      const typename NonDeduced<std::vector<X*>>::type* def) {
-  const Json::Value* found = detail::foreignKeyValue(object, key, member, def);
+void JsonDecodeBinder::bindFoundForeginKey(const Json::Value* found, std::string_view key, std::vector<X*>& member,
+                                           const typename NonDeduced<std::vector<X*>>::type* def) {
+  found = detail::foreignKeyValue(found, key, member, def);
   if (!found) return;
   bindUnderNode(key, [&] {
     if (!found->isArray()) throw ParseErrorException("should be a list");
