@@ -381,10 +381,10 @@ void CompactJsonWriter::writeValue(const Json::Value& value) {
 }
 
 void CompactJsonWriter::writeQuoted(const char* begin, const char* end) {
-  // Names, ids and times: nothing to escape, copied as they are tested. The
-  // text counts only once it is whole.
-  // Growing and escaping are left to calls in tail position, so that the
-  // common way keeps everything in scratch registers.
+  // Names and ids: nothing to escape, copied as they are tested; the text
+  // counts only once it is whole. Growing and escaping are left to calls in
+  // tail position, so that the common way keeps everything in scratch
+  // registers.
   const std::size_t size = static_cast<std::size_t>(end - begin);
   if (size_ + size + 2 > buffer_.size()) return growAndWriteQuoted(begin, end);
   char* out = &buffer_[size_];

@@ -93,7 +93,6 @@ class Binder {
     std::uint64_t head;
     const Json::Value* value;
   };
-  static std::uint64_t headOf(const char* key, std::size_t length);
   // One of 64 bits, picked by a name's head and length. The listed members'
   // bits together answer most lookups of an absent key without a look at
   // the members.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objweave/JsonKeyPool.h"
+#include "objweave/NameHead.h"
 
 #include <json/value.h>
 
@@ -201,7 +202,7 @@ class PlainJsonReader {
       const char* keyEnd = nullptr;
       entry.key = it.memberName(&keyEnd);
       entry.length = static_cast<std::size_t>(keyEnd - entry.key);
-      entry.head = headOf(entry.key, entry.length);
+      entry.head = nameHead(entry.key, entry.length);
       entry.value = &*it;
       entry.filled = false;
     }
@@ -216,7 +217,7 @@ class PlainJsonReader {
       ++pos_;
       skipBlanks();
       const std::size_t length = static_cast<std::size_t>(keyEnd - keyBegin);
-      const std::uint64_t head = headOf(keyBegin, length);
+      const std::uint64_t head = nameHead(keyBegin, length);
       Listed* entry = nullptr;
       for (Json::ArrayIndex i = 0; i < listedCount && !entry; ++i) {
         Listed& candidate = listed[i];
@@ -269,17 +270,10 @@ class PlainJsonReader {
     bool filled;
   };
 
-  static std::uint64_t headOf(const char* key, std::size_t length) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, key, length < 8 ? length : 8);
-    std::uint64_t head = 0;
-    std::memcpy(&head, bytes, 8);
-    return head;
-  }
-
   static const char* nameOf(Json::Value& object, const Json::Value* slot) {
     for (Json::Value::iterator it = object.begin(), end = object.end(); it != end; ++it) {
-      if (&*it == slot) return it.memberName();
+      const char* nameEnd = nullptr;
+      if (&*it == slot) return it.memberName(&nameEnd);
     }
     return nullptr;
   }

@@ -5,6 +5,7 @@
 #include "objweave/Binder.h"
 #include "objweave/JsonDecodeBinder.h"
 #include "objweave/JsonEncodeBinder.h"
+#include "objweave/NameHead.h"
 #include "objweave/imp/ForeignKeyCodec.h"
 #include "objweave/imp/ValueCodec.h"
 
@@ -44,7 +45,7 @@ inline void Binder::listMembers() const {
     const char* keyEnd = nullptr;
     member.key = it.memberName(&keyEnd);
     member.length = static_cast<unsigned>(keyEnd - member.key);
-    member.head = headOf(member.key, member.length);
+    member.head = nameHead(member.key, member.length);
     member.value = &*it;
     m_memberSignatures |= signatureOf(member.head, member.length);
   }
@@ -55,7 +56,7 @@ inline void Binder::listMembers() const {
 // each kind, a lookup no longer pays for a call that saves half the registers.
 [[gnu::always_inline]] inline const Json::Value* Binder::findListedMember(std::string_view key) const {
   const std::size_t length = key.size();
-  const std::uint64_t head = headOf(key.data(), length);
+  const std::uint64_t head = nameHead(key.data(), length);
   if (!(m_memberSignatures & signatureOf(head, length))) return nullptr;
   for (int i = 0; i < m_memberCount; ++i) {
     const Member& member = m_members[i];
@@ -75,29 +76,6 @@ inline void Binder::listMembers() const {
 [[gnu::always_inline]] inline const Json::Value* Binder::findMember(std::string_view key) const {
   if (m_memberCount < 0) return findMemberUnlisted(key);
   return findListedMember(key);
-}
-
-// The bytes of a name up to its eighth, zero padded, as one word read in
-// memory order. A short name is read as two overlapping words (or three
-// bytes): a loop over its bytes cost more than the rest of a lookup.
-inline std::uint64_t Binder::headOf(const char* key, std::size_t length) {
-  std::uint64_t head = 0;
-  if (length >= 8) {
-    std::memcpy(&head, key, 8);
-    return head;
-  }
-  if (length >= 4) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::memcpy(&low, key, 4);
-    std::memcpy(&high, key + length - 4, 4);
-    // Where the two words overlap they hold the same bytes.
-    head = low | (static_cast<std::uint64_t>(high) << ((length - 4) * 8));
-  } else if (length > 0) {
-    const auto byte = [key](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])); };
-    head = byte(0) | (byte(length / 2) << (length / 2 * 8)) | (byte(length - 1) << ((length - 1) * 8));
-  }
-  return head;
 }
 
 inline bool Binder::decodesNothingAt(std::string_view key) const {
