@@ -53,7 +53,7 @@ const CandidateResourceImpl& recordOf(const CandidateResource& candidate) {
 }  // namespace
 
 OperationWrapper::OperationWrapper()
-    : candidates_(boost::make_shared<CandidateLists>()),
+    : candidates_(noCandidates()),
       earliest_start_(kWrapperDefaultEarliest),
       latest_end_(kWrapperDefaultLatest) {}
 
@@ -213,6 +213,11 @@ void OperationWrapper::shareCandidatesOf(const OperationWrapper& source) {
   // Whether a candidate counts is settled when it is loaded, so lists drawn
   // once stand for the piece as well.
   if (!candidates_->drawn) refresh();
+}
+
+const boost::shared_ptr<OperationWrapper::CandidateLists>& OperationWrapper::noCandidates() {
+  static const boost::shared_ptr<CandidateLists> kNone = boost::make_shared<CandidateLists>();
+  return kNone;
 }
 
 OperationWrapper::CandidateLists& OperationWrapper::ownCandidates() {

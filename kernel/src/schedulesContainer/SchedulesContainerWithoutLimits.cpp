@@ -9,7 +9,6 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/ScheduleTypeEnum.h"
-#include "kernel/schedulesContainer/ScheduleOrder.h"
 #include "libkestrel/time/MinDurInfo.h"
 
 namespace kernel {
@@ -121,35 +120,55 @@ SchedulesContainer::Block SchedulesContainerWithoutLimits::getTimeBlockByEnd(con
   return free.getBlockDurByEnd<Block::Calendar>(t, q.dur, q.count, q.minDur, q.tags);
 }
 
+SchedulesContainerWithoutLimits::Listed::Listed(aps::Schedule* listed)
+    : schedule(listed), begin(listed->beginTime()), end(listed->endTime()) {}
+
+namespace {
+// Whether a listed schedule still has the times it was listed with.
+[[maybe_unused]] bool current(const SchedulesContainerWithoutLimits::Listed& listed) {
+  return listed.begin == listed.schedule->beginTime() && listed.end == listed.schedule->endTime();
+}
+}  // namespace
+
 bool SchedulesContainerWithoutLimits::ListOrder::operator()(const Listed& a, const Listed& b) const {
-  return aps::ScheduleCompBeginTimeLess()(a.schedule, b.schedule);
+  // Asserts stay on in optimised builds, and reading the schedules here is
+  // what the kept times save; removal checks the one it removes instead.
+#ifndef NDEBUG
+  BOOST_ASSERT_MSG(current(a) && current(b), "a listed schedule's times changed while it was listed");
+#endif
+  if (a.begin != b.begin) return a.begin < b.begin;
+  return a.end < b.end;
 }
 
 bool SchedulesContainerWithoutLimits::ListOrder::operator()(const Listed& a, const boost::posix_time::ptime& t) const {
-  return aps::ScheduleCompBeginTimeLessWithTime()(a.schedule, t);
+  return a.begin < t;
 }
 
 bool SchedulesContainerWithoutLimits::ListOrder::operator()(const boost::posix_time::ptime& t, const Listed& b) const {
-  return aps::ScheduleCompBeginTimeLessWithTime()(t, b.schedule);
+  return t < b.begin;
 }
 
 bool SchedulesContainerWithoutLimits::removeSchedule(aps::Schedule* schedule) {
   // From the first schedule not before it, through those that end no later.
   const auto end = schedules_.end();
-  for (auto it = schedules_.lower_bound(Listed{schedule}); it != end; ++it) {
+  const Listed sought(schedule);
+  for (auto it = schedules_.lower_bound(sought); it != end; ++it) {
     if (it->schedule == schedule) {
+      BOOST_ASSERT_MSG(it->begin == sought.begin && it->end == sought.end,
+                       "a listed schedule's times changed while it was listed");
       schedules_.erase(it);
       laidOutCurrent_ = false;
       return true;
     }
-    if (schedule->endTime() < it->schedule->endTime() || std::next(it) == end) return false;
+    if (sought.end < it->end || std::next(it) == end) return false;
   }
   return false;
 }
 
 std::unique_ptr<SchedulesContainer::Node> SchedulesContainerWithoutLimits::addSchedule(aps::Schedule* schedule) {
   // Inserted right before the first schedule that is not before it.
-  const auto it = schedules_.insert(schedules_.lower_bound(Listed{schedule}), Listed{schedule});
+  const Listed listed(schedule);
+  const auto it = schedules_.insert(schedules_.lower_bound(listed), listed);
   laidOutCurrent_ = false;
   return std::unique_ptr<Node>(new NodeImpl(&schedules_, it));
 }
@@ -193,7 +212,11 @@ aps::Schedule* SchedulesContainerWithoutLimits::last() const {
 
 void SchedulesContainerWithoutLimits::preprocess(boost::function<void(aps::Schedule*&)> f) {
   laidOutCurrent_ = false;
-  for (const Listed& listed : schedules_) f(listed.schedule);
+  for (const Listed& listed : schedules_) {
+    f(listed.schedule);
+    listed.begin = listed.schedule->beginTime();
+    listed.end = listed.schedule->endTime();
+  }
 }
 
 std::pair<aps::OperationSchedule*, aps::OperationSchedule*> SchedulesContainerWithoutLimits::getNeighbor(

@@ -357,6 +357,10 @@ class OperationWrapper : public Operation {
   };
   // Never null.
   boost::shared_ptr<CandidateLists> candidates_;
+  // The lists a new operation starts with, shared by all until one of them
+  // changes its own: binding and cutting replace them at once, so a fresh
+  // pair of lists per operation was made only to be freed.
+  static const boost::shared_ptr<CandidateLists>& noCandidates();
   // Takes the lists of the operation this one is cut from.
   void shareCandidatesOf(const OperationWrapper& source);
   // The lists, made this operation's own first if they are shared.

@@ -60,10 +60,16 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   aps::Schedule* first() const;
   aps::Schedule* last() const;
 
-  // A listed schedule. preprocess may put another schedule in its place
-  // without moving it.
+  // A listed schedule with its times as they were when it was listed: the
+  // order compares them on every placement, and reading them through the
+  // schedule costs a virtual call and three dependent loads per compare. A
+  // listed schedule's times do not change until it is removed. preprocess
+  // may put another schedule in its place without moving it.
   struct Listed {
+    explicit Listed(aps::Schedule* listed);
     mutable aps::Schedule* schedule;
+    mutable boost::posix_time::ptime begin;
+    mutable boost::posix_time::ptime end;
   };
   // The list's order; a time stands for the begin of a schedule.
   struct ListOrder {
