@@ -12,14 +12,49 @@
 // its next touch; the peak stays the same. It changes where objects live,
 // never what the plan is; sanitized builds keep their own allocator and
 // leave this file out.
+#include <sys/mman.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include <mimalloc.h>
 
 namespace {
+
+// The allocator set up its first region before any constructor of this
+// program ran (the C++ runtime and the libraries allocate while they are
+// loaded), so the option below does not reach it, and small objects fill
+// that region first: tens of megabytes of a large plan on 4 KiB pages. The
+// region holding a fresh small block is asked for huge pages here; what it
+// already touched keeps its pages.
+void adviseHugePagesForCurrentRegion() {
+  void* probe = mi_malloc(16);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(probe);
+  if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
+    char line[4096];
+    bool lineStart = true;
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+      const bool whole = line[0] != '\0' && line[std::strlen(line) - 1] == '\n';
+      std::uintptr_t low = 0;
+      std::uintptr_t high = 0;
+      if (lineStart && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &low, &high) == 2 && low <= at && at < high) {
+        madvise(reinterpret_cast<void*>(low), high - low, MADV_HUGEPAGE);
+        break;
+      }
+      lineStart = whole;
+    }
+    std::fclose(maps);
+  }
+  mi_free(probe);
+}
 
 struct HugeHeapPages {
   HugeHeapPages() {
     mi_option_enable(mi_option_large_os_pages);
     mi_option_disable(mi_option_allow_decommit);
+    adviseHugePagesForCurrentRegion();
   }
 };
 
