@@ -131,8 +131,8 @@ namespace {
 }  // namespace
 
 bool SchedulesContainerWithoutLimits::ListOrder::operator()(const Listed& a, const Listed& b) const {
-  // Asserts stay on in optimised builds, and reading the schedules here is
-  // what the kept times save; removal checks the one it removes instead.
+  // Checked in debug builds only: asserts stay on in optimised builds, and
+  // reading the schedules here is what the kept times save.
 #ifndef NDEBUG
   BOOST_ASSERT_MSG(current(a) && current(b), "a listed schedule's times changed while it was listed");
 #endif
@@ -154,8 +154,9 @@ bool SchedulesContainerWithoutLimits::removeSchedule(aps::Schedule* schedule) {
   const Listed sought(schedule);
   for (auto it = schedules_.lower_bound(sought); it != end; ++it) {
     if (it->schedule == schedule) {
-      BOOST_ASSERT_MSG(it->begin == sought.begin && it->end == sought.end,
-                       "a listed schedule's times changed while it was listed");
+#ifndef NDEBUG
+      BOOST_ASSERT_MSG(current(*it), "a listed schedule's times changed while it was listed");
+#endif
       schedules_.erase(it);
       laidOutCurrent_ = false;
       return true;
