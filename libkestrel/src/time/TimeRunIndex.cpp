@@ -147,21 +147,38 @@ void TimeRunIndex::replace(Tick lo, Tick hi, const std::vector<Run>& inside) {
 }
 
 int TimeRunIndex::first(int node, Tick from, Tick length) const {
-  // Leftmost stretch in the subtree; the longest-below figure prunes every
-  // subtree without one, so only the path to `from` and one descent remain.
+  // One descent toward `from`. A stretch not before `from` precedes all of
+  // its right subtree, and every such stretch met lower down precedes it, so
+  // the lowest one that is long enough itself, or has a long enough
+  // stretch to its right, holds the answer. A second descent finds the
+  // leftmost long enough stretch in that right subtree, where the
+  // longest-below figure is exact because the whole subtree is past `from`.
+  int holder = -1;
   while (node >= 0) {
     const Node& n = nodes_[static_cast<std::size_t>(node)];
-    if (n.longest < length) return -1;
     if (n.begin < from) {
       node = n.right;
       continue;
     }
-    const int inLeft = first(n.left, from, length);
-    if (inLeft >= 0) return inLeft;
-    if (n.end - n.begin >= length) return node;
-    node = n.right;
+    if (n.end - n.begin >= length || (n.right >= 0 && nodes_[static_cast<std::size_t>(n.right)].longest >= length)) {
+      holder = node;
+    }
+    node = n.left;
   }
-  return -1;
+  if (holder < 0) return -1;
+  const Node& h = nodes_[static_cast<std::size_t>(holder)];
+  if (h.end - h.begin >= length) return holder;
+  node = h.right;
+  for (;;) {
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    if (n.left >= 0 && nodes_[static_cast<std::size_t>(n.left)].longest >= length) {
+      node = n.left;
+    } else if (n.end - n.begin >= length) {
+      return node;
+    } else {
+      node = n.right;
+    }
+  }
 }
 
 bool TimeRunIndex::firstFrom(Tick from, Tick length, Tick& runBegin) const {
