@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include <boost/pool/pool.hpp>
 #include <boost/shared_ptr.hpp>
@@ -37,7 +39,8 @@ namespace aps {
 // Returning a chunk asks whether it came from the pool and frees it under one
 // hold of the mutex, and the answer starts from the block that held the last
 // returned chunk: a plan is freed in long runs from one block, and walking
-// the block list for each chunk was a tenth of freeing a large plan.
+// the block list for each chunk was a tenth of freeing a large plan. Other
+// chunks are looked up in a sorted copy of the block ranges.
 template <class T>
 class ObjectPool {
  public:
@@ -123,7 +126,17 @@ class ObjectPool {
 
     void* take() {
       std::lock_guard<std::mutex> hold(mutex_);
-      return (this->malloc)();
+      void* chunk = (this->malloc)();
+      // A new block goes to the head of the pool's list.
+      if (chunk != nullptr && this->list.begin() != newestBegin_) {
+        try {
+          noteNewestBlock();
+        } catch (...) {
+          (this->free)(chunk);
+          throw;
+        }
+      }
+      return chunk;
     }
 
     void giveBack(void* chunk) {
@@ -145,25 +158,43 @@ class ObjectPool {
     }
 
    private:
+    using Range = std::pair<const char*, const char*>;
+
     static bool lies(const void* chunk, const char* begin, const char* end) {
       return std::less_equal<const void*>()(begin, chunk) && std::less<const void*>()(chunk, end);
     }
 
     bool inLastBlock(const void* chunk) const { return lies(chunk, lastBegin_, lastEnd_); }
 
+    // Searches the copy of the block ranges, kept sorted by address, so that
+    // the search never reads the blocks themselves: walking the list touched
+    // the tail of every block, one cache miss a block, for every chunk freed.
     bool findBlock(const void* chunk) {
-      for (auto block = this->list; block.valid(); block = block.next()) {
-        if (lies(chunk, block.begin(), block.end())) {
-          lastBegin_ = block.begin();
-          lastEnd_ = block.end();
-          return true;
-        }
-      }
-      return false;
+      auto after = std::upper_bound(blocks_.begin(), blocks_.end(), chunk, [](const void* c, const Range& r) {
+        return std::less<const void*>()(c, r.first);
+      });
+      if (after == blocks_.begin()) return false;
+      const Range& block = *(after - 1);
+      if (!lies(chunk, block.first, block.second)) return false;
+      lastBegin_ = block.first;
+      lastEnd_ = block.second;
+      return true;
+    }
+
+    void noteNewestBlock() {
+      const Range block(this->list.begin(), this->list.end());
+      auto after = std::upper_bound(blocks_.begin(), blocks_.end(), block, [](const Range& a, const Range& b) {
+        return std::less<const void*>()(a.first, b.first);
+      });
+      blocks_.insert(after, block);
+      newestBegin_ = block.first;
     }
 
     std::mutex mutex_;
-    // The block of the last chunk found by the walk; blocks are given back
+    // Every block's range, sorted by begin; blocks are never given back.
+    std::vector<Range> blocks_;
+    const char* newestBegin_ = nullptr;
+    // The block of the last chunk found by the search; blocks are given back
     // only when the process ends, so the range stays valid.
     const char* lastBegin_ = nullptr;
     const char* lastEnd_ = nullptr;
