@@ -124,18 +124,20 @@ SchedulesContainerWithoutLimits::Listed::Listed(aps::Schedule* listed)
     : schedule(listed), begin(listed->beginTime()), end(listed->endTime()) {}
 
 namespace {
-// Whether a listed schedule still has the times it was listed with.
-[[maybe_unused]] bool current(const SchedulesContainerWithoutLimits::Listed& listed) {
-  return listed.begin == listed.schedule->beginTime() && listed.end == listed.schedule->endTime();
+// Checks that a listed schedule still has the times it was listed with, in
+// debug builds only: asserts stay on in optimised builds, and reading the
+// schedule is what the kept times save.
+inline void checkCurrent([[maybe_unused]] const SchedulesContainerWithoutLimits::Listed& listed) {
+#ifndef NDEBUG
+  BOOST_ASSERT_MSG(listed.begin == listed.schedule->beginTime() && listed.end == listed.schedule->endTime(),
+                   "a listed schedule's times changed while it was listed");
+#endif
 }
 }  // namespace
 
 bool SchedulesContainerWithoutLimits::ListOrder::operator()(const Listed& a, const Listed& b) const {
-  // Checked in debug builds only: asserts stay on in optimised builds, and
-  // reading the schedules here is what the kept times save.
-#ifndef NDEBUG
-  BOOST_ASSERT_MSG(current(a) && current(b), "a listed schedule's times changed while it was listed");
-#endif
+  checkCurrent(a);
+  checkCurrent(b);
   if (a.begin != b.begin) return a.begin < b.begin;
   return a.end < b.end;
 }
@@ -154,9 +156,7 @@ bool SchedulesContainerWithoutLimits::removeSchedule(aps::Schedule* schedule) {
   const Listed sought(schedule);
   for (auto it = schedules_.lower_bound(sought); it != end; ++it) {
     if (it->schedule == schedule) {
-#ifndef NDEBUG
-      BOOST_ASSERT_MSG(current(*it), "a listed schedule's times changed while it was listed");
-#endif
+      checkCurrent(*it);
       schedules_.erase(it);
       laidOutCurrent_ = false;
       return true;

@@ -272,8 +272,9 @@ class PlainJsonReader {
 
   static const char* nameOf(Json::Value& object, const Json::Value* slot) {
     for (Json::Value::iterator it = object.begin(), end = object.end(); it != end; ++it) {
+      if (&*it != slot) continue;
       const char* nameEnd = nullptr;
-      if (&*it == slot) return it.memberName(&nameEnd);
+      return it.memberName(&nameEnd);
     }
     return nullptr;
   }
