@@ -46,6 +46,14 @@ using bench::writeText;
 
 typedef bench::InputFolders<std::pair<int, int>> SolverFolders;
 
+// 10 minutes each, 16 working hours a day, plus room for routing waits.
+int days(int operations, int resources) { return operations / resources / 96 * 2 + 30; }
+
+std::string stamp(const boost::posix_time::ptime& time) {
+  const std::string text = boost::posix_time::to_iso_extended_string(time);
+  return text.substr(0, 10) + " " + text.substr(11);
+}
+
 std::string solverInputFolder(int operations, int resources) {
   static SolverFolders folders;
   std::string& folder = folders.byKey[{operations, resources}];
@@ -77,31 +85,27 @@ std::string solverInputFolder(int operations, int resources) {
   writeText(dir / "workorder.json", orders + "]");
   writeText(dir / "operation.json", records + "]");
   writeText(dir / "operationsNeedSchedule.json", backlog + "]");
-  // The plant's resources are built below with their calendars.
-  writeText(dir / "resource.json", "{}");
-  folder = dir.string();
-  return folder;
-}
-
-// Two eight-hour shifts a day, enough days for the plant's work plus its
-// routing delays.
-boost::shared_ptr<aps::Resource> resource(int index, int days) {
-  auto made = boost::make_shared<aps::Resource>(false);
-  made->resourceId = "R" + std::to_string(index);
-  made->resourceCode = made->resourceId;
-  made->subTaskTypes = {objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::processSchedule)};
-  std::vector<utility::TimeSlotWithEfficiency> slots;
-  for (int d = 0; d < days; ++d) {
+  // Two eight-hour shifts every day, enough days for the plant's work plus
+  // its routing delays.
+  std::string calendar = "[";
+  for (int d = 0; d < days(operations, resources); ++d) {
     const boost::posix_time::ptime day(kFirstDay + boost::gregorian::days(d));
     for (int shift : {6, 14}) {
-      slots.emplace_back(day + boost::posix_time::hours(shift), day + boost::posix_time::hours(shift + 8), 1, true, 1.0,
-                         boost::shared_ptr<std::string>(), boost::posix_time::time_duration(0, 0, 0),
-                         boost::shared_ptr<utility::TimeSlot>());
+      calendar += (calendar.size() > 1 ? "," : "") + std::string(R"({"timeBegin":")") +
+                  stamp(day + boost::posix_time::hours(shift)) + R"(","timeEnd":")" +
+                  stamp(day + boost::posix_time::hours(shift + 8)) + "\"}";
     }
   }
-  made->availableTimes = aps::Resource::Block(std::move(slots));
-  made->init(true);
-  return made;
+  calendar += "]";
+  std::string resourceList = R"({"singleResources":[)";
+  for (int r = 0; r < resources; ++r) {
+    resourceList += (r ? "," : "") + std::string(R"({"resourceId":"R)") + std::to_string(r) + R"(","resourceCode":"R)" +
+                    std::to_string(r) + R"(","subTaskTypes":["processSchedule"],"fixedSchedules":[],)" +
+                    R"("availableTimes":)" + calendar + "}";
+  }
+  writeText(dir / "resource.json", resourceList + "]}");
+  folder = dir.string();
+  return folder;
 }
 
 struct NullBuffer : std::streambuf {
@@ -116,15 +120,12 @@ void BM_RuleSolver(benchmark::State& state) {
   root.removeAllAppenders();
   root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
   root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
-  // 10 minutes each, 16 working hours a day, plus room for routing waits.
-  const int days = operations / resources / 96 * 2 + 30;
-  const std::string endTime =
-      boost::posix_time::to_iso_extended_string(boost::posix_time::ptime(kFirstDay + boost::gregorian::days(days)));
+  const std::string endTime = stamp(boost::posix_time::ptime(kFirstDay + boost::gregorian::days(days(operations, resources))));
   const std::string settings =
       R"({"solver4Rule": {"schedulingParameter": {"sortStrategyForResource": {"strategies": []},
           "sortStrategyForOperation": {"strategies": []}, "assignStrategyForOperation": {"EarliestAvailable": {}},
           "beginTime": "2026-01-01 00:00:00", "endTime": ")" +
-      endTime.substr(0, 10) + " " + endTime.substr(11) + R"("}}})";
+      endTime + R"("}}})";
   algorithm::DataLoader::Data4Bind input;
   input.inputFolder = solverInputFolder(operations, resources);
 
@@ -135,7 +136,6 @@ void BM_RuleSolver(benchmark::State& state) {
     auto* context = new aps::ApsContext();
     algorithm::DataLoader loader(input);
     loader.processSpec(context);
-    for (int r = 0; r < resources; ++r) context->resources.push_back(resource(r, days));
     loader.processOperation(context);
     const auto solver = boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(
         aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(aps::RegistersKey::MODULE, settings));

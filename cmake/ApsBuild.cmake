@@ -19,6 +19,14 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 add_compile_definitions(BOOST_ENABLE_ASSERT_HANDLER BOOST_BIND_GLOBAL_PLACEHOLDERS)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# APS_WERROR turns every warning into an error. CI's first pass builds with it
+# (scripts/test passes APS_WERROR from the environment), so a new warning
+# fails the submission instead of scrolling by; a known compiler false
+# positive is silenced where it occurs, with a comment saying why.
+option(APS_WERROR "Treat compiler warnings as errors" OFF)
+if(APS_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # Sanitizer builds, each in a build folder of its own: APS_SANITIZE is
 # "address;undefined" (the CI pass) or "thread" (for work on threads; it

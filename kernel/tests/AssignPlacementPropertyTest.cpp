@@ -367,7 +367,9 @@ TEST(PlacementProperty, AForwardPlacementEndsNoEarlierThanItsEndToEndPredecessor
                  std::to_string(length) + " s\n" + model.describe.str());
     EXPECT_EQ(before, model.plant.planText("M1"));
     ASSERT_EQ(expected.found(), placed) << "expected " << span(expected);
-    if (placed) EXPECT_EQ(span(expected), span(process));
+    if (placed) {
+      EXPECT_EQ(span(expected), span(process));
+    }
     if (placed && endToEnd && secondOf(process.endTime()) == predecessorEnd) ++aligned;
   }
   EXPECT_GT(aligned, 3) << "the alignment to the predecessor's end was seldom needed";

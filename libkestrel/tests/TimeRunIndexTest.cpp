@@ -98,7 +98,9 @@ TEST(TimeRunIndex, FollowsRandomReplacementsAndFindsTheFirstLongStretch) {
       }
       TimeRunIndex::Tick answer = -1;
       ASSERT_EQ(found, index.firstFrom(from, length, answer)) << "seed " << seed << " step " << step;
-      if (found) EXPECT_EQ(first, answer) << "seed " << seed << " step " << step;
+      if (found) {
+        EXPECT_EQ(first, answer) << "seed " << seed << " step " << step;
+      }
     }
   }
 }

@@ -17,7 +17,7 @@
 using namespace libkestrel;
 namespace fs = boost::filesystem;
 
-namespace {
+namespace timed_stat_dumper_test {
 
 // Each test states the variable it wants; the previous value comes back.
 class TimedStatDumperTest : public testsupport::TempDirTest {
@@ -52,7 +52,11 @@ class TimedStatDumperTest : public testsupport::TempDirTest {
   std::string oldVar_;
 };
 
-}  // namespace
+}  // namespace timed_stat_dumper_test
+
+// A named namespace: gtest's case classes derive from the fixture outside
+// any namespace, which a base in an anonymous one would not allow cleanly.
+using timed_stat_dumper_test::TimedStatDumperTest;
 
 TEST_F(TimedStatDumperTest, WithoutVariableOnlyTheFinalDumpIsWritten) {
   CountStatistics* count = stats_.getCountStatistics("n", 1);

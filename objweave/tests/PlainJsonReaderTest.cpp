@@ -96,7 +96,9 @@ bool plainReaderAgrees(const std::string& text) {
   const bool plainTakes = reader.parse(text.data(), text.data() + text.size(), byPlain);
   if (plainTakes) {
     EXPECT_TRUE(jsoncppTakes) << "jsoncpp refuses what the plain reader took";
-    if (jsoncppTakes) EXPECT_TRUE(plainReaderSameTree(byPlain, byJsoncpp));
+    if (jsoncppTakes) {
+      EXPECT_TRUE(plainReaderSameTree(byPlain, byJsoncpp));
+    }
   }
   return plainTakes;
 }

@@ -246,13 +246,17 @@ TEST(TimeValue, WrittenFormsReadLikeTheFacetsDo) {
       time_duration expected(0, 0, 0), read(0, 0, 0);
       const bool facets = timeValueFacetReadsDuration(text, expected);
       ASSERT_EQ(facets, timeValueConverterReads(text, read));
-      if (facets) ASSERT_EQ(expected, read);
+      if (facets) {
+        ASSERT_EQ(expected, read);
+      }
       accepted[1] += facets;
     } else {
       ptime expected, read;
       const bool facets = timeValueFacetReadsTime(text, expected);
       ASSERT_EQ(facets, timeValueConverterReads(text, read));
-      if (facets) ASSERT_EQ(expected, read);
+      if (facets) {
+        ASSERT_EQ(expected, read);
+      }
       accepted[0] += facets;
     }
   }

@@ -25,7 +25,7 @@ struct MinuteGrid {
     return static_cast<int>((t - boost::posix_time::ptime(testsupport::testDay())).total_seconds() / 60);
   }
   static std::string durationText(int minutes) {
-    char text[16];
+    char text[32];  // room for any two ints, so the compiler sees no truncation
     std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
     return text;
   }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <boost/assert.hpp>
-#include <boost/optional.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "obj/TickOrder.h"
@@ -250,15 +249,16 @@ void OperationWrapper::processNext(const ptime& time) {
     BOOST_ASSERT(next);
     const bool linkSsee = getMainCandidateResConn(next) == Conn::SSEE;
     // Depends on the neighbour only; asked at its first placed piece.
-    boost::optional<bool> materialSsee;
+    enum class Answer { yes, no, notAsked } materialSsee = Answer::notAsked;
     for (const boost::shared_ptr<Operation>& child : next->getSplittedOperations()) {
       BOOST_ASSERT(child);
       const boost::shared_ptr<OperationSchedule>& placed = child->getSchedule();
       if (!placed) continue;
       bool childSsee = child->getConnType(nullptr) == Conn::SSEE;
       if (!linkSsee) {
-        if (!materialSsee) materialSsee = takesSseeOutput(*next, getOutputItems());
-        if (*materialSsee) childSsee = true;
+        if (materialSsee == Answer::notAsked)
+          materialSsee = takesSseeOutput(*next, getOutputItems()) ? Answer::yes : Answer::no;
+        if (materialSsee == Answer::yes) childSsee = true;
       }
       const ptime value = linkSsee || childSsee ? placed->endTime() : placed->beginTime();
       fromPieces = any ? earlierOf(fromPieces, value) : value;

@@ -33,13 +33,15 @@ const std::string kLaminateMatchPiece = "夹层配片";
 boost::optional<ptime> latestPrevEnd(const aps::Operation& operation) {
   const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation.getPrev4Routing();
   if (!prevs || prevs->empty()) return boost::none;
-  boost::optional<ptime> latest;
+  bool found = false;
+  ptime latest;
   for (const aps::Operation* prev : *prevs) {
     if (!prev) return boost::none;
     const boost::shared_ptr<aps::OperationSchedule>& schedule = prev->getSchedule();
     if (!schedule || schedule->getWorkSchedules().empty()) return boost::none;
     const ptime& end = schedule->endTime();
-    if (!latest || *latest < end) latest = end;
+    if (!found || latest < end) latest = end;
+    found = true;
   }
   return latest;
 }
