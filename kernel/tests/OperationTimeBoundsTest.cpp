@@ -20,6 +20,7 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/CleanupSchedule.h"
 #include "kernel/obj/InputProduct.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/OperationImpl.h"
@@ -29,6 +30,7 @@
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Product.h"
 #include "kernel/obj/Resource.h"
+#include "kernel/obj/SetupSchedule.h"
 #include "kernel/obj/WorkOrder.h"
 #include "testsupport/Binding.h"
 #include "testsupport/TempDirTest.h"
@@ -591,6 +593,42 @@ TEST_F(TimeBoundTest, ForwardAndBackwardUpdatesWriteTheProcessPiecesBounds) {
   s->updateForwardProperties();
   EXPECT_EQ(process->getEarlistBeginTime(), at(0));
   EXPECT_EQ(process->getEarlistEndTime(), at(0));
+}
+
+// A link holds the process pieces apart: P's rest (a cleanup after its
+// process, 10:00-12:00 on M1) does not hold D back, nor does N's setup
+// before its process (13:00-14:00 on M3) pull D's end forward. D needs 30
+// minutes after P, N 15 minutes after D.
+TEST_F(TimeBoundTest, RestAndSetupPiecesStayOutOfThePlacementWindow) {
+  const TimedOp p = operation("P");
+  const TimedOp d = operation("D");
+  const TimedOp n = operation("N");
+  link(p, d);
+  link(d, n);
+  d->set("earliestBeginTime", boundText(at(0)));
+  d->set("minTimeConstraint", boundText(minutes(30)));
+  n->set("minTimeConstraint", boundText(minutes(15)));
+  d->setLatestEnd(at(23));
+  const Candidate m1 = candidate("M1");
+  const Candidate m3 = candidate("M3");
+  const boost::shared_ptr<OperationSchedule> before = place(child(p, "P_0", 10), at(8), at(10), m1);
+  aps::CleanupSchedule* rest = before->cleanupSchedule(new aps::CleanupSchedule(hours(2)));
+  rest->setTimeBlock(aps::Schedule::Block(at(10), at(12), 1));
+  rest->assign2Resource(m1->resource().get());
+  const boost::shared_ptr<OperationSchedule> after = place(child(n, "N_0", 10), at(14), at(16), m3);
+  aps::SetupSchedule* setup = after->setupSchedule(new aps::SetupSchedule(hours(1)));
+  setup->setTimeBlock(aps::Schedule::Block(at(13), at(14), 1));
+  setup->assign2Resource(m3->resource().get());
+  ASSERT_EQ(before->endTime(), at(12));
+  ASSERT_EQ(after->beginTime(), at(13));
+
+  auto s = aps::TBQ_SharedNew<OperationSchedule>(d.get(), combination(candidate("M2")));
+  aps::ProcessSchedule* process = s->processSchedule(hours(1));
+  d->setSchedule(s);
+  s->updateForwardProperties();
+  EXPECT_EQ(process->getEarlistBeginTime(), at(10, 30)) << "P's process end plus the gap, inside P's rest";
+  s->updateBackwardProperties();
+  EXPECT_EQ(process->getLatestEndTime(), at(13, 45)) << "N's process begin less its gap, inside N's setup";
 }
 
 // Virtual fulfilment links are global to the process: the ids are this

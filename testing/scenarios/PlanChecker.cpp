@@ -112,13 +112,24 @@ struct Piece {
   std::vector<std::string> resources;
 };
 
-// One placement: the pieces of one operation record.
+// One placement: the pieces of one operation record. Routing links are
+// measured between process pieces: a setup before the process and a cleanup
+// after it (a rest) keep their own resources busy, while the work itself
+// moves on when its process ends. A record without a process piece is
+// measured by all of its pieces.
 struct Placement {
   std::string record;  // operation id, or "parent#index" for a split piece
+  bool placed = false;
   long long begin = 0;
   long long end = 0;
   std::vector<std::string> processResources;
 };
+
+void widen(Placement& placement, const Interval& slot) {
+  placement.begin = placement.placed ? std::min(placement.begin, slot.begin) : slot.begin;
+  placement.end = placement.placed ? std::max(placement.end, slot.end) : slot.end;
+  placement.placed = true;
+}
 
 struct ResourceInfo {
   std::string kind;  // key of resource.json
@@ -202,9 +213,9 @@ class Checker {
       const std::string self = record->get("operationId", owner).asString();
       inResult_.insert(owner);
       inResult_.insert(self);
-      Placement placement;
-      placement.record = labelOf(*record);
-      bool any = false;
+      Placement whole;
+      Placement process;
+      whole.record = process.record = labelOf(*record);
       for (const Json::Value& schedule : (*record)["schedules"]) {
         Piece piece;
         piece.operation = self;
@@ -212,15 +223,19 @@ class Checker {
         piece.slots = slotsOf(schedule["occupyTime"]);
         for (const Json::Value& id : schedule["resourceIds"]) piece.resources.push_back(id.asString());
         if (!isWork(piece.type) || piece.slots.empty()) continue;
+        const bool isProcess = piece.type == "processSchedule";
         for (const Interval& slot : piece.slots) {
-          placement.begin = any ? std::min(placement.begin, slot.begin) : slot.begin;
-          placement.end = any ? std::max(placement.end, slot.end) : slot.end;
-          any = true;
+          widen(whole, slot);
+          if (isProcess) widen(process, slot);
         }
-        if (piece.type == "processSchedule") placement.processResources = piece.resources;
+        if (isProcess) whole.processResources = process.processResources = piece.resources;
         pieces_.push_back(piece);
       }
-      if (any) placements_[owner].push_back(placement);
+      if (process.placed) {
+        placements_[owner].push_back(process);
+      } else if (whole.placed) {
+        placements_[owner].push_back(whole);
+      }
     }
   }
 

@@ -34,7 +34,9 @@ std::string formatInstant(long long micros);
 // Whole-plan checks of a result document, worked out from the result and the
 // input alone so that a fault of the planner cannot hide behind the same
 // fault in the checker: capacity per resource kind, working calendars,
-// routing links with their gaps, frozen work and backlog coverage. Each
+// routing links with their gaps (from process piece to process piece, so a
+// successor may begin during its predecessor's cleanup), frozen work and
+// backlog coverage. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);

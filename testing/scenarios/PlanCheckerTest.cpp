@@ -117,6 +117,14 @@ void removeRecord(Json::Value& plan, const std::string& id) {
   records = kept;
 }
 
+// A rest after A on SAW from 09:30 to 10:30; C and D move an hour later to
+// make room for it.
+void restOnA(Json::Value& plan) {
+  recordOf(plan, "A")["schedules"].append(piece("cleanupSchedule", "SAW", "09:30:00", "10:30:00"));
+  moveTo(plan, "C", "10:30:00", "12:30:00");
+  moveTo(plan, "D", "11:30:00", "12:30:00");
+}
+
 TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
   struct Case {
     const char* name;
@@ -149,6 +157,30 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
        [](Json::Value& plan) { moveTo(plan, "D", "09:45:00", "10:00:00"); },
        {"routing C -> D (SS, gap 3600s): D begins 2026-01-05 09:45:00, before 2026-01-05 10:30:00 (C begins "
         "2026-01-05 09:30:00)"}},
+      // Links run from process piece to process piece: a rest (cleanup)
+      // after the predecessor keeps its resource busy but holds the work back
+      // no longer than its process; a setup before the successor may run
+      // while the link's gap still runs.
+      {"successor inside its predecessor's rest", restOnA, {}},
+      {"successor inside its predecessor's rest, without the minimum gap",
+       [](Json::Value& plan) {
+         restOnA(plan);
+         moveTo(plan, "B", "09:45:00", "10:15:00");
+       },
+       {"routing A -> B (NONE, gap 1800s): B begins 2026-01-05 09:45:00, before 2026-01-05 10:00:00 (A ends "
+        "2026-01-05 09:30:00)"}},
+      {"successor's setup while the gap runs",
+       [](Json::Value& plan) {
+         recordOf(plan, "B")["schedules"].append(piece("setupSchedule", "WELDER", "09:40:00", "10:00:00"));
+       },
+       {}},
+      {"start-to-start link counted from the predecessor's process, not its setup",
+       [](Json::Value& plan) {
+         moveTo(plan, "C", "10:00:00", "11:30:00");
+         recordOf(plan, "C")["schedules"].append(piece("setupSchedule", "SAW", "09:30:00", "10:00:00"));
+       },
+       {"routing C -> D (SS, gap 3600s): D begins 2026-01-05 10:30:00, before 2026-01-05 11:00:00 (C begins "
+        "2026-01-05 10:00:00)"}},
       {"successor before the later split piece of its predecessor",
        [](Json::Value& plan) {
          Json::Value& a = recordOf(plan, "A");
