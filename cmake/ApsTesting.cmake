@@ -7,13 +7,17 @@ include(GoogleTest)
 # APS_TEST_PLUGIN_DIR compile definition.
 set(APS_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/test-plugins)
 
-# aps_add_tests(<name> DIR <folder with *.cpp> LIBS <libs...>)
+# aps_add_tests(<name> DIR <folder with *.cpp> LIBS <libs...> [EXCLUDE <file names...>])
 function(aps_add_tests name)
-  cmake_parse_arguments(T "" "DIR" "LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR" "LIBS;DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   # Sources built apart from the test binary (test plug-ins and the libraries
-  # they share with it) sit under tests/plugins.
+  # they share with it) sit under tests/plugins; a source of the folder that
+  # a library of its own holds is named in EXCLUDE.
   list(FILTER srcs EXCLUDE REGEX "/plugins/")
+  foreach(file ${T_EXCLUDE})
+    list(REMOVE_ITEM srcs ${T_DIR}/${file})
+  endforeach()
   if(NOT srcs)
     return()
   endif()

@@ -16,6 +16,7 @@
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "fakes/ScriptedScheduleComparator.h"
 #include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
@@ -177,6 +178,45 @@ TEST_F(RuleSolver, ABlockedRoutingLeavesEveryUnplacedOperationItsReason) {
       << "never handed out: it waits for B";
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
   EXPECT_EQ(kHeader + std::string(33, '*') + "\n", console) << "two of three handed out; the line still ends";
+}
+
+// The plan check reads the routing from the records the test wrote and the
+// transport from its file, not from the context: a link the context lost
+// shows as a broken precedence, its transport counted.
+TEST_F(RuleSolver, ThePlanCheckSeesEachRoutingLinkWithItsTransport) {
+  struct Case {
+    const char* name;
+    bool cut;
+    const char* b;
+    std::vector<std::string> problems;
+  };
+  const std::vector<Case> cases = {
+      {"link kept", false, "M2 2021-Mar-04 10:00:00-11:00:00", {}},
+      {"link lost in the context", true, "M2 2021-Mar-04 08:00:00-09:00:00",
+       {"routing A#0 -> B#0 (NONE, gap 3600s): B#0 begins 2021-03-04 08:00:00, before 2021-03-04 10:00:00 (A#0 "
+        "ends 2021-03-04 09:00:00)"}},
+  };
+  struct ForgetTransport {
+    ~ForgetTransport() { aps::TransportationDurMgr::instance().updateTransportations({}); }
+  } forget;
+  resource("M1", shifts(1));
+  resource("M2", shifts(1));
+  writeFile("input/transportationDuration.json",
+            R"([{"productId": "P1", "prevResourceId": "M1", "nextResourceId": "M2", "dur": "01:00:00"}])");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    aps::ApsContext context;
+    load(context,
+         {op("A", on({"M1"}) + R"(, "nextOperationId": "B")"), op("B", on({"M2"}) + R"(, "prevOperationId": "A")")},
+         {"A", "B"});
+    if (c.cut) {
+      find(context, "A")->setNext4Routings(nullptr);
+      find(context, "B")->setPrev4Routings(nullptr);
+    }
+    run(*solver(), context);
+    EXPECT_EQ(c.b, placement(*find(context, "B")));
+    EXPECT_EQ(c.problems, checkPlan(context));
+  }
 }
 
 TEST_F(RuleSolver, AnOperationRefusedWithoutAWordIsToldNoTimeWasFoundOnItsMainResources) {

@@ -247,6 +247,35 @@ class GreedyPlant : public algorithm_test::SolverPlant {
     return text;
   }
 
+  // The least makespan of the jobs (Johnson's rule, optimal on two
+  // machines): first the jobs no longer on M1 than on M2 by their M1 time,
+  // then the others by their M2 time, longest first; M2 takes each job as
+  // soon as M1 has done it and M2 is free.
+  static boost::posix_time::time_duration johnsonMakespan(std::vector<Job> jobs) {
+    const auto length = [](const char* text) { return boost::posix_time::duration_from_string(text); };
+    std::stable_sort(jobs.begin(), jobs.end(), [&length](const Job& a, const Job& b) {
+      const bool aHead = length(a.first) <= length(a.second);
+      const bool bHead = length(b.first) <= length(b.second);
+      if (aHead != bHead) return aHead;
+      return aHead ? length(a.first) < length(b.first) : length(a.second) > length(b.second);
+    });
+    boost::posix_time::time_duration m1(0, 0, 0), m2(0, 0, 0);
+    for (const Job& job : jobs) {
+      m1 += length(job.first);
+      m2 = std::max(m1, m2) + length(job.second);
+    }
+    return m2;
+  }
+
+  // From the plant's opening to the last end of a committed placement.
+  static boost::posix_time::time_duration makespan(const aps::ApsContext& context) {
+    boost::posix_time::ptime last = onDay(1, 0);
+    for (const aps::Operation* operation : context.getAllOperations()) {
+      if (committed(*operation)) last = std::max(last, operation->getSchedule()->endTime());
+    }
+    return last - onDay(1, 0);
+  }
+
   static double leadTime(aps::ApsContext& context) {
     std::vector<boost::shared_ptr<aps::Solution>> plans;
     for (const auto& resource : context.resources) plans.push_back(resource->getCurentSolution());
@@ -263,6 +292,7 @@ TEST_F(GreedyPlant, CommitsABetterPlanThatPassesTheCheck) {
   planByRule(context, kGreedySixJobs);
   const double before = leadTime(context);
   const std::string planBefore = planText(context);
+  const boost::posix_time::time_duration makespanBefore = makespan(context);
 
   const auto solverOwned = greedyDecoded(R"({"solutionCount": 4, "iteratorCount": 6})");
   GreedySolver& solver = *solverOwned;
@@ -271,6 +301,14 @@ TEST_F(GreedyPlant, CommitsABetterPlanThatPassesTheCheck) {
   EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, " need 40 rounds!")) << log.text();
   EXPECT_GT(leadTime(context), before) << planBefore << planText(context) << log.text();
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context)) << planText(context);
+
+  // No plan that keeps the routing beats Johnson's rule (19 hours here).
+  // The backlog order the rule solver follows lands 3 hours above it; the
+  // greedy solver lands on it, 0 hours above.
+  const boost::posix_time::time_duration optimal = johnsonMakespan(kGreedySixJobs);
+  EXPECT_EQ(boost::posix_time::hours(3), makespanBefore - optimal) << planBefore;
+  EXPECT_EQ(boost::posix_time::hours(0), makespan(context) - optimal)
+      << "hours above the optimum " << optimal << "\n" << planText(context);
 }
 
 TEST_F(GreedyPlant, DefaultsLogTheirRoundsAndNothingWorseIsCommitted) {
@@ -325,6 +363,7 @@ TEST_F(GreedyPlant, OnePlantAndSettingsCommitOnePlanOnAnyNumberOfWorkers) {
     solverOwned->setThreadPool(&pool);
     runGreedy(*solverOwned, context);
     plans.push_back(planText(context));
+    EXPECT_GE(makespan(context), johnsonMakespan(kGreedySixJobs)) << plans.back();
   }
   EXPECT_NE(before, plans[0]) << "the search commits a plan";
   EXPECT_EQ(plans[0], plans[1]);

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "PlanChecker.h"
 #include "algorithm/calculator/SchedulePropertyCalculator.h"
+#include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/DataLoader.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -26,7 +28,9 @@
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkSchedule.h"
+#include "kernel/utility/JsonValueBuilder.h"
 #include "libkestrel/module/Module.h"
+#include "libkestrel/time/TimeFormat.h"
 #include "objweave/EnumHelper.h"
 #include "testsupport/TempDirTest.h"
 #include "testsupport/Times.h"
@@ -173,37 +177,46 @@ class SolverPlant : public testsupport::TempDirTest {
     return text.empty() ? "-" : text;
   }
 
-  // The independent plan check, over every operation of the context: each
-  // committed process piece works only inside its resource's calendar, for
-  // exactly its duration, overlapping no other piece on that resource; each
-  // backlog operation is placed whole or keeps at least one reason.
+  // The plan check. The plan as the result file would hold it is judged
+  // with the input the test wrote and the plant's calendars by the
+  // whole-plan checker of the scenario runs: capacity, calendars and every
+  // routing link with its minimum gap and transport. In memory besides:
+  // each committed process piece works exactly its duration, and each
+  // backlog operation is placed whole (every split part committed) or keeps
+  // at least one reason.
   std::vector<std::string> checkPlan(aps::ApsContext& context) const {
-    std::vector<std::string> problems;
-    std::map<std::string, std::vector<std::pair<Interval, std::string>>> used;
+    plancheck::PlanInput input = plancheck::readPlanInput((boost::filesystem::path(tempDir()) / "input").string());
+    // The calendars in the form the result writes its times (whole seconds),
+    // so that both sides are compared at the file's resolution.
+    input.resources = Json::Value(Json::objectValue);
+    for (const auto& [id, calendar] : calendars) {
+      Json::Value resource;
+      resource["resourceId"] = id;
+      resource["availableTimes"] = Json::Value(Json::arrayValue);
+      for (const Interval& open : calendar) {
+        Json::Value slot;
+        slot["timeBegin"] = libkestrel::time2str(open.first);
+        slot["timeEnd"] = libkestrel::time2str(open.second);
+        resource["availableTimes"].append(slot);
+      }
+      input.resources["singleResources"].append(resource);
+    }
+    input.backlog = Json::Value();  // checked below, parts included
+    aps::JsonValueBuilder result;
+    result.beginObject();
+    result.key("operations");
+    algorithm::ApsResultDumper::writeOperations(context, result);
+    result.endObject();
+    std::vector<std::string> problems = plancheck::checkPlan(result.take(), input);
+
     for (const aps::Operation* operation : context.getAllOperations()) {
       if (!committed(*operation)) continue;
-      const std::string id = operation->getId();
-      const aps::OperationSchedule& schedule = *operation->getSchedule();
-      const std::string resource = schedule.mainResource()->resource()->resourceId;
-      const aps::WorkSchedule* piece = schedule.getSchedule(aps::ScheduleTypeEnum::processSchedule);
+      const aps::WorkSchedule* piece = operation->getSchedule()->getSchedule(aps::ScheduleTypeEnum::processSchedule);
       boost::posix_time::time_duration worked(0, 0, 0);
       for (const auto& slot : piece->getTimeBlock()->getTimeBlock().time_slots_) {
-        if (!slot.valid || slot.end_time_ == slot.begin_time_) continue;
-        worked += slot.end_time_ - slot.begin_time_;
-        const std::vector<Interval>& calendar = calendars.at(resource);
-        if (std::none_of(calendar.begin(), calendar.end(), [&slot](const Interval& open) {
-              return open.first <= slot.begin_time_ && slot.end_time_ <= open.second;
-            })) {
-          problems.push_back(id + " works outside the calendar of " + resource);
-        }
-        for (const auto& other : used[resource]) {
-          if (slot.begin_time_ < other.first.second && other.first.first < slot.end_time_) {
-            problems.push_back(id + " overlaps " + other.second + " on " + resource);
-          }
-        }
-        used[resource].push_back({{slot.begin_time_, slot.end_time_}, id});
+        if (slot.valid) worked += slot.end_time_ - slot.begin_time_;
       }
-      if (worked != piece->getDur()) problems.push_back(id + " works less or more than its duration");
+      if (worked != piece->getDur()) problems.push_back(operation->getId() + " works less or more than its duration");
     }
     for (aps::Operation* operation : context.getBacklogOperations()) {
       bool placed = committed(*operation);

@@ -415,6 +415,20 @@ class Checker {
     return std::max(gap, transport(product, upMain, downMain));
   }
 
+  // The link type of a placement of `down` on its main resource: that
+  // candidate's "connType", else the operation's. "SS" and "SSEE" start
+  // after the predecessor's start ("SSEE" also ends after its end); every
+  // other type starts after the predecessor's end.
+  static std::string connOf(const Json::Value& down, const std::string& downMain) {
+    std::string conn = down.get("connType", "NONE").asString();
+    for (const Json::Value& candidate : down["operationOnResource"]) {
+      if (candidate["resourceId"].asString() == downMain && candidate.isMember("connType")) {
+        conn = candidate["connType"].asString();
+      }
+    }
+    return conn;
+  }
+
   void checkRouting() {
     std::set<std::pair<std::string, std::string>> links;
     for (const auto& [id, operation] : operations_) {
@@ -428,13 +442,18 @@ class Checker {
       const auto upPlaced = placements_.find(up);
       const auto downPlaced = placements_.find(down);
       if (upPlaced == placements_.end() || downPlaced == placements_.end()) continue;
-      const std::string conn = (*downOp->second).get("connType", "NONE").asString();
-      const bool startToStart = conn == "SS" || conn == "SSEE";
-      if (!startToStart && conn != "ES" && conn != "NONE") continue;
       for (const Placement& after : downPlaced->second) {
+        const std::string conn = connOf(*downOp->second, mainResourceOf(down, after));
+        const bool startToStart = conn == "SS" || conn == "SSEE";
         for (const Placement& before : upPlaced->second) {
           const long long gap = gapBetween(*upOp->second, *downOp->second, mainResourceOf(up, before),
                                            mainResourceOf(down, after));
+          if (conn == "SSEE" && after.end < before.end + gap) {
+            violations_.push_back("routing " + before.record + " -> " + after.record + " (SSEE, gap " +
+                                  std::to_string(gap / kSecond) + "s): " + after.record + " ends " +
+                                  formatInstant(after.end) + ", before " + formatInstant(before.end + gap) + " (" +
+                                  before.record + " ends " + formatInstant(before.end) + ")");
+          }
           const long long reference = startToStart ? before.begin : before.end;
           if (after.begin < reference + gap) {
             violations_.push_back("routing " + before.record + " -> " + after.record + " (" + conn + ", gap " +

@@ -242,6 +242,51 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
   }
 }
 
+// C -> D with D's link type set on the operation or on its candidate (which
+// replaces the operation's); the gap is the hour of transport, C runs 09:30
+// to 11:30.
+TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
+  struct Case {
+    const char* conn;           // the operation's "connType"; empty: none
+    const char* candidateConn;  // the candidate's "connType"; empty: none
+    const char* begin;
+    const char* end;
+    std::vector<std::string> violations;
+  };
+  // D begins at 10:30, before C's end and the transport.
+  const auto beginsEarly = [](const std::string& conn) {
+    return "routing C -> D (" + conn +
+           ", gap 3600s): D begins 2026-01-05 10:30:00, before 2026-01-05 12:30:00 (C ends 2026-01-05 11:30:00)";
+  };
+  const std::vector<Case> cases = {
+      {"", "", "12:30:00", "13:30:00", {}},
+      {"", "", "10:30:00", "11:30:00", {beginsEarly("NONE")}},
+      {"ES", "", "10:30:00", "11:30:00", {beginsEarly("ES")}},
+      {"EE", "", "10:30:00", "12:30:00", {beginsEarly("EE")}},
+      {"ESE", "", "10:30:00", "12:30:00", {beginsEarly("ESE")}},
+      {"EES", "", "10:30:00", "12:30:00", {beginsEarly("EES")}},
+      {"EE", "", "12:30:00", "13:00:00", {}},
+      {"SS", "", "10:30:00", "11:00:00", {}},
+      {"SSEE", "", "10:30:00", "12:30:00", {}},
+      {"SSEE", "", "10:30:00", "12:00:00",
+       {"routing C -> D (SSEE, gap 3600s): D ends 2026-01-05 12:00:00, before 2026-01-05 12:30:00 (C ends "
+        "2026-01-05 11:30:00)"}},
+      {"SS", "ES", "10:30:00", "11:30:00", {beginsEarly("ES")}},
+      {"ES", "SS", "10:30:00", "11:30:00", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.conn) + "/" + c.candidateConn + " " + c.begin);
+    plancheck::PlanInput input = plantInput();
+    Json::Value& d = input.operations[3];
+    d.removeMember("connType");
+    if (*c.conn) d["connType"] = c.conn;
+    if (*c.candidateConn) d["operationOnResource"][0]["connType"] = c.candidateConn;
+    Json::Value plan = cleanPlan();
+    moveTo(plan, "D", c.begin, c.end);
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
 TEST(PlanChecker, ReadsInstantsAndDurationsAsTheFilesWriteThem) {
   EXPECT_EQ(0, plancheck::parseInstant("1970-01-01 00:00:00"));
   EXPECT_EQ(plancheck::parseInstant("2026-01-05"), plancheck::parseInstant("2026-01-05 00:00:00"));

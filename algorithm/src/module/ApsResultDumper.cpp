@@ -15,6 +15,7 @@
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/utility/CompactJsonWriter.h"
 #include "kernel/utility/DataDumper.h"
+#include "kernel/utility/JsonSink.h"
 #include "module/EveryOperation.h"
 #include "objweave/Binder.h"
 
@@ -37,7 +38,7 @@ CombinationIndex indexCombinations(const std::list<boost::shared_ptr<kernel::Com
   return index;
 }
 
-void resultWriteRecords(const OperationPtr& operation, const CombinationIndex& combinations, aps::CompactJsonWriter& out) {
+void resultWriteRecords(const OperationPtr& operation, const CombinationIndex& combinations, aps::JsonSink& out) {
   const auto found = combinations.find(operation->getId());
   if (found == combinations.end()) {
     operation->writeRecords(out, true, nullptr);
@@ -55,7 +56,7 @@ void resultWriteRecords(const OperationPtr& operation, const CombinationIndex& c
 bool resultIsWritten(const OperationPtr& operation) { return operation->getType() == aps::Operation::ORIGINAL_OPERATION; }
 
 // Members in the order of their names, as the whole document would have them.
-void resultWritePlanUnit(const aps::PlanUnit& unit, const CombinationIndex& combinations, aps::CompactJsonWriter& out) {
+void resultWritePlanUnit(const aps::PlanUnit& unit, const CombinationIndex& combinations, aps::JsonSink& out) {
   out.beginObject();
   if (std::any_of(unit.operations.begin(), unit.operations.end(), resultIsWritten)) {
     out.key("operations");
@@ -70,7 +71,7 @@ void resultWritePlanUnit(const aps::PlanUnit& unit, const CombinationIndex& comb
   out.endObject();
 }
 
-void resultWriteWorkOrder(const aps::WorkOrder& order, const CombinationIndex& combinations, aps::CompactJsonWriter& out) {
+void resultWriteWorkOrder(const aps::WorkOrder& order, const CombinationIndex& combinations, aps::JsonSink& out) {
   out.beginObject();
   if (!order.planUnits.empty()) {
     out.key("planUnits");
@@ -110,7 +111,6 @@ void ApsResultDumper::dumpStardardResult(aps::ApsContext* context) const {
     record->combinationOperation->updateTimeBound(begin, end);
   }
 
-  const CombinationIndex combinations = indexCombinations(records);
   const Json::Value kpi = getKpi(context);
   const Json::Value cancelled = getCancelledOperation(context);
   // Each operation's records are written as they are made: the whole
@@ -122,17 +122,22 @@ void ApsResultDumper::dumpStardardResult(aps::ApsContext* context) const {
     out.key("kpi");
     out.value(kpi);
     out.key("operations");
-    if (context->workOrders.empty()) {
-      out.value(Json::Value());
-    } else {
-      out.beginArray();
-      for (const boost::shared_ptr<aps::WorkOrder>& order : context->workOrders) {
-        resultWriteWorkOrder(*order, combinations, out);
-      }
-      out.endArray();
-    }
+    writeOperations(*context, out);
     out.endObject();
   });
+}
+
+void ApsResultDumper::writeOperations(const aps::ApsContext& context, aps::JsonSink& out) {
+  if (context.workOrders.empty()) {
+    out.value(Json::Value());
+    return;
+  }
+  const CombinationIndex combinations = indexCombinations(context.combinationInfos);
+  out.beginArray();
+  for (const boost::shared_ptr<aps::WorkOrder>& order : context.workOrders) {
+    resultWriteWorkOrder(*order, combinations, out);
+  }
+  out.endArray();
 }
 
 Json::Value ApsResultDumper::getCancelledOperation(aps::ApsContext* context) const {

@@ -13,6 +13,10 @@ namespace objweave {
 class Binder;
 }
 
+namespace aps {
+class JsonSink;
+}
+
 namespace algorithm {
 
 // Writes the plan of the context as the result file that planners and their
@@ -49,6 +53,11 @@ class ApsResultDumper : public libkestrel::ModuleProcessor<aps::ApsContext, aps:
   void processSpec(aps::ApsContext* context) override;
 
   void dumpStardardResult(aps::ApsContext* context) const;
+  // The value of the result's "operations" member (null without work
+  // orders), written into `out` as the result file holds it. Reads the
+  // context only: the time bounds the records show are as the context
+  // has them, where the result file refreshes them first.
+  static void writeOperations(const aps::ApsContext& context, aps::JsonSink& out);
   // Ids of the operations cancelled from top-level operations; never null.
   Json::Value getCancelledOperation(aps::ApsContext* context) const;
   // The key figures: demand, coverage, pieces, changeovers and the on-time
