@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <iosfwd>
 
+namespace libkestrel {
+class Module;
+}
+
 namespace algorithm {
 
 // The fifty-step star bar a rule solver run draws on the console, so a
@@ -15,10 +19,18 @@ namespace algorithm {
 // comes back) or fewer (pieces folded into others): once full the bar takes
 // no more stars, and `finish` ends a started line that never filled, so the
 // next console line starts where it should.
+//
+// The bar belongs to the run of the module that draws it. A module run
+// inside another module's run (a local search trial, a post-processor's
+// re-placement, a pass on a clone) draws nothing: the outer run's own output
+// says how far it is, and the decision is taken once, when the bar is made,
+// from `libkestrel::OutermostModule`, so every bar honours it whoever
+// started the run.
 class ProgressDisplay {
  public:
-  // An expected count of 0 counts as 1.
-  ProgressDisplay(std::size_t expected, std::ostream& out);
+  // An expected count of 0 counts as 1. Writes nothing at all, now or later,
+  // when `drawer` runs inside another module's run.
+  ProgressDisplay(std::size_t expected, std::ostream& out, const libkestrel::Module& drawer);
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
