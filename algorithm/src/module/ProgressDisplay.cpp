@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "libkestrel/log/QuietConsole.h"
 #include "libkestrel/module/OutermostModule.h"
 
 namespace algorithm {
@@ -15,12 +16,15 @@ ProgressDisplay::ProgressDisplay(std::size_t expected, std::ostream& out, const 
   // A quiet bar is full from the start: it takes no star and ends no line.
   if (libkestrel::OutermostModule::isNested(drawer)) {
     full_ = true;
+    quiet_ = std::make_unique<libkestrel::QuietConsole>();
     return;
   }
   out_ << "\n"
        << "0%   10   20   30   40   50   60   70   80   90   100%\n"
        << "|----|----|----|----|----|----|----|----|----|----|" << std::endl;
 }
+
+ProgressDisplay::~ProgressDisplay() = default;
 
 void ProgressDisplay::advance() {
   if (full_) return;

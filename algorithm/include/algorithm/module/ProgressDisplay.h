@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 
 namespace libkestrel {
 class Module;
+class QuietConsole;
 }
 
 namespace algorithm {
@@ -22,15 +24,18 @@ namespace algorithm {
 //
 // The bar belongs to the run of the module that draws it. A module run
 // inside another module's run (a local search trial, a post-processor's
-// re-placement, a pass on a clone) draws nothing: the outer run's own output
-// says how far it is, and the decision is taken once, when the bar is made,
-// from `libkestrel::OutermostModule`, so every bar honours it whoever
-// started the run.
+// re-placement, a pass on a clone) draws nothing, and while its bar lives
+// its log lines below WARN stay off the console (`libkestrel::QuietConsole`;
+// the log files keep them): the outer run's own output says how far it is.
+// The decision is taken once, when the bar is made, from
+// `libkestrel::OutermostModule`, so every bar honours it whoever started
+// the run.
 class ProgressDisplay {
  public:
   // An expected count of 0 counts as 1. Writes nothing at all, now or later,
   // when `drawer` runs inside another module's run.
   ProgressDisplay(std::size_t expected, std::ostream& out, const libkestrel::Module& drawer);
+  ~ProgressDisplay();
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
@@ -46,6 +51,7 @@ class ProgressDisplay {
   std::size_t tics_ = 0;
   std::size_t nextTicCount_ = 0;
   bool full_ = false;
+  std::unique_ptr<libkestrel::QuietConsole> quiet_;  // set when the run is nested
 };
 
 }  // namespace algorithm
