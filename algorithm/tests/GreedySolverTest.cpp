@@ -341,7 +341,7 @@ TEST_F(GreedyPlant, ARunInsideAnotherModuleKeepsItsBarsOffTheConsoleAndCommitsTh
   }
   const std::string ruler = "|----|----|----|----|----|----|----|----|----|----|\n";
   const std::string full = std::string(51, '*') + "\n";
-  // One bar for the drawn first plans, one per round.
+  // On its own the run draws, first the bar of the drawn first plans.
   EXPECT_EQ(0u, printed[0].find("\n0%   10   20   30   40   50   60   70   80   90   100%\n" + ruler + full))
       << printed[0];
   EXPECT_EQ("", printed[1]) << "bars advanced from the pool's workers stay quiet too";
