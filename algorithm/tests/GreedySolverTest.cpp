@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "algorithm/module/GreedySolver.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
+#include "libkestrel/module/OutermostModule.h"
 #include "libkestrel/utility/ThreadPool.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
@@ -349,6 +351,40 @@ TEST_F(GreedyPlant, NothingToWorkOnIsLoggedAndLeavesThePlan) {
     EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, c.logged)) << c.settings << "\n" << log.text();
     EXPECT_EQ(before, planText(context)) << c.settings;
   }
+}
+
+// The module a nested greedy run works for.
+class OuterRun : public libkestrel::Module {
+ public:
+  std::function<void()> work;
+  void processImp(libkestrel::ModuleData*) override { work(); }
+};
+
+TEST_F(GreedyPlant, ARunInsideAnotherModuleKeepsItsBarsOffTheConsoleAndCommitsTheSamePlan) {
+  std::vector<std::string> plans;
+  std::vector<std::string> printed;
+  for (const bool nested : {false, true}) {
+    aps::ApsContext context;
+    planByRule(context, kGreedySixJobs);
+    const auto solver = greedyDecoded(R"({"solutionCount": 4, "iteratorCount": 2})");
+    const testsupport::LogCapture quiet;
+    if (nested) {
+      OuterRun outer;
+      outer.work = [&] { printed.push_back(runGreedy(*solver, context)); };
+      outer.process(&context);
+    } else {
+      printed.push_back(runGreedy(*solver, context));
+    }
+    plans.push_back(planText(context));
+  }
+  const std::string ruler = "|----|----|----|----|----|----|----|----|----|----|\n";
+  const std::string full = std::string(51, '*') + "\n";
+  // On its own the run draws, first the bar of the drawn first plans.
+  EXPECT_EQ(0u, printed[0].find("\n0%   10   20   30   40   50   60   70   80   90   100%\n" + ruler + full))
+      << printed[0];
+  EXPECT_EQ("", printed[1]) << "bars advanced from the pool's workers stay quiet too";
+  EXPECT_EQ(plans[0], plans[1]);
+  EXPECT_EQ(nullptr, libkestrel::OutermostModule::holder());
 }
 
 TEST_F(GreedyPlant, OnePlantAndSettingsCommitOnePlanOnAnyNumberOfWorkers) {

@@ -10,6 +10,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "libkestrel/log/Log.h"
+#include "libkestrel/log/QuietConsole.h"
 #include "libkestrel/log/WholeMessageLog.h"
 #include "testsupport/RootLoggerGuard.h"
 #include "testsupport/TempDirTest.h"
@@ -96,6 +97,56 @@ TEST_F(LogSetup, APresentLogConfIsUsedInsteadOfTheDefault) {
   EXPECT_NE(std::string::npos, readFile("custom.log").find("CUSTOM DEBUG a debug line\n"));
   EXPECT_FALSE(fs::exists("log.txt"));
   EXPECT_FALSE(fs::exists("error_log.txt"));
+}
+
+// A run inside another module's run keeps its lines below WARN off every
+// console appender the set-up made, built in or configured; the files keep
+// every line, and the console speaks again when the quiet scope ends.
+TEST_F(LogSetup, AQuietConsoleKeepsLinesBelowWarnOffTheConsoleAndInTheFiles) {
+  struct Row {
+    const char* scene;
+    const char* conf;  // null: no log.conf
+    const char* file;
+  };
+  const Row rows[] = {
+      {"built-in configuration", nullptr, "log.txt"},
+      {"log.conf with a console appender", "log4cplus.rootLogger=INFO, C, F\n"
+                                           "log4cplus.appender.C=log4cplus::ConsoleAppender\n"
+                                           "log4cplus.appender.C.layout=log4cplus::PatternLayout\n"
+                                           "log4cplus.appender.C.layout.ConversionPattern=%p %m%n\n"
+                                           "log4cplus.appender.F=log4cplus::FileAppender\n"
+                                           "log4cplus.appender.F.File=custom.log\n"
+                                           "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
+                                           "log4cplus.appender.F.layout.ConversionPattern=%p %m%n\n",
+       "custom.log"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scene);
+    if (row.conf) writeFile("log.conf", row.conf);
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.removeAllAppenders();
+    ::testing::internal::CaptureStdout();
+    InitRootLogger("./log.conf");
+    LOG4CPLUS_INFO(root, "said before");
+    {
+      const libkestrel::QuietConsole quiet;
+      EXPECT_TRUE(libkestrel::QuietConsole::active());
+      LOG4CPLUS_INFO(root, "info of a nested run");
+      LOG4CPLUS_WARN(root, "warning of a nested run");
+    }
+    EXPECT_FALSE(libkestrel::QuietConsole::active());
+    LOG4CPLUS_INFO(root, "said after");
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, count(console, "info of a nested run")) << console;
+    for (const char* kept : {"said before", "warning of a nested run", "said after"}) {
+      EXPECT_EQ(1u, count(console, kept)) << kept << "\n" << console;
+    }
+    const std::string file = readFile(row.file);
+    for (const char* kept : {"said before", "info of a nested run", "warning of a nested run", "said after"}) {
+      EXPECT_EQ(1u, count(file, kept)) << kept << "\n" << file;
+    }
+  }
+  log4cplus::Logger::getRoot().removeAllAppenders();
 }
 
 std::vector<std::string>& calls() {

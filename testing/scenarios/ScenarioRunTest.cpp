@@ -3,7 +3,8 @@
 // "input/" and the built plug-ins. The run happens twice, in two folders, and
 // the two result files must be the same bytes, and the same bytes as the
 // folder's golden copies where it keeps some; the plan is then judged by
-// the whole-plan checker and the folder's "expect.json".
+// the whole-plan checker and the folder's "expect.json", which may also say
+// how many progress bars the run shows on standard output.
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -41,6 +42,27 @@ std::string testNameOf(const ::testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
+// The progress bars on a run's standard output: rulers, and the stars that
+// start lines (a log line on the console may follow a bar's last star).
+struct Bars {
+  int rulers = 0;
+  std::size_t stars = 0;
+};
+
+Bars barsIn(const std::string& text) {
+  Bars bars;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(begin, end - begin);
+    if (line == "|----|----|----|----|----|----|----|----|----|----|") ++bars.rulers;
+    bars.stars += std::min(line.size(), line.find_first_not_of('*'));
+    begin = end + 1;
+  }
+  return bars;
+}
+
 class Scenario : public testsupport::TempDirTest, public ::testing::WithParamInterface<std::string> {
  protected:
   std::string scenarioDir() const { return std::string(APS_SCENARIO_DIR) + "/" + GetParam(); }
@@ -64,6 +86,13 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
     ASSERT_EQ("{\"status\":" + std::to_string(status) + "}", outcome.status)
         << name << " (" << run << " run) errors:\n" << outcome.errorLog;
     ASSERT_EQ(status == 1 ? 0 : 255, outcome.exitCode) << name << " (" << run << " run)";
+    if (expect.isMember("progressBars") && std::string(run) == "first") {
+      // Only the outermost solver run draws: one inside another module's run
+      // (a local search trial, a post-processor's re-placement) draws nothing.
+      const Bars bars = barsIn(scenario::fileText(dir + "/stdout.txt"));
+      EXPECT_EQ(expect["progressBars"].asInt(), bars.rulers) << name << ": progress bars on standard output";
+      EXPECT_EQ(51u * static_cast<std::size_t>(bars.rulers), bars.stars) << name << ": every bar fills";
+    }
     if (status != 1) return;
     ASSERT_TRUE(fs::is_regular_file(dir + "/" + resultFile)) << name << ": no " << resultFile;
     results.push_back(scenario::fileText(dir + "/" + resultFile));

@@ -180,7 +180,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   aps::IOperationAssignHelper::Parameter request(nullptr, *parameter, nullptr);
   request.remainingOperations = &working;
 
-  ProgressDisplay progress(expected, std::cout);
+  ProgressDisplay progress(expected, std::cout, *this);
 
   log4cplus::Logger root = log4cplus::Logger::getRoot();
   const bool logging = root.isEnabledFor(log4cplus::INFO_LOG_LEVEL);

@@ -113,7 +113,7 @@ std::vector<double> greedyRouletteSums(const GreedySolver::Population& next) {
 // The round's bar, advanced by every task; one advance at a time.
 class GreedySolver::ProgressBar {
  public:
-  explicit ProgressBar(std::size_t expected) : display_(expected, std::cout) {}
+  ProgressBar(std::size_t expected, const libkestrel::Module& drawer) : display_(expected, std::cout, drawer) {}
   void advance() {
     std::lock_guard<std::mutex> lock(mutex_);
     display_.advance();
@@ -357,7 +357,7 @@ GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context
     rank.assign(base.size(), 0);
     for (std::size_t p = 0; p < shuffled.size(); ++p) rank[positionOf[shuffled[p]->getId()]] = static_cast<int>(p);
   }
-  ProgressBar progress(solutionCount);
+  ProgressBar progress(solutionCount, *this);
   Population drawn(solutionCount);
   std::vector<std::future<void>> tasks;
   for (std::size_t k = 0; k < ranks.size(); ++k) {
@@ -525,7 +525,7 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
     next.reserve(population.size() * (1 + 2 * intersectCountForNode));
     std::vector<Population> delivered(population.size());
     std::shared_mutex deliveryLock;
-    ProgressBar progress(population.size() * intersectCountForNode);
+    ProgressBar progress(population.size() * intersectCountForNode, *this);
     std::vector<std::future<void>> tasks;
     for (std::size_t i = 0; i < population.size(); ++i) {
       const std::uint64_t seed = (round + 1) * (i + 1);

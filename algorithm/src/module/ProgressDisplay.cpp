@@ -2,18 +2,29 @@
 
 #include <ostream>
 
+#include "libkestrel/log/QuietConsole.h"
+#include "libkestrel/module/OutermostModule.h"
+
 namespace algorithm {
 
 namespace {
 constexpr std::size_t kTics = 50;
 }
 
-ProgressDisplay::ProgressDisplay(std::size_t expected, std::ostream& out)
+ProgressDisplay::ProgressDisplay(std::size_t expected, std::ostream& out, const libkestrel::Module& drawer)
     : out_(out), expected_(expected == 0 ? 1 : expected) {
+  // A quiet bar is full from the start: it takes no star and ends no line.
+  if (libkestrel::OutermostModule::isNested(drawer)) {
+    full_ = true;
+    quiet_ = std::make_unique<libkestrel::QuietConsole>();
+    return;
+  }
   out_ << "\n"
        << "0%   10   20   30   40   50   60   70   80   90   100%\n"
        << "|----|----|----|----|----|----|----|----|----|----|" << std::endl;
 }
+
+ProgressDisplay::~ProgressDisplay() = default;
 
 void ProgressDisplay::advance() {
   if (full_) return;

@@ -8,6 +8,7 @@
 #include "kernel/manager/RuleManager.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
+#include "libkestrel/module/OutermostModule.h"
 
 namespace algorithm {
 
@@ -23,8 +24,10 @@ void SolverForQuexal::processSpec(aps::ApsContext* context) {
     rules = dynamic_cast<RulesForQuexal*>(rule.get());
     if (rules) break;
   }
+  // The solver's run is this step's whole work: its bar is the step's own.
   if (!rules) {
     ApsSolver4Rule fallback;
+    const libkestrel::OutermostModule::HandOver handOver(*this, fallback);
     fallback.process(context);
     return;
   }
@@ -41,6 +44,7 @@ void SolverForQuexal::processSpec(aps::ApsContext* context) {
   // The strategies hold the rule set's direction; the context says the same,
   // so unplaced reasons and post-processors read the way the plan is made.
   own->scheduleDirection = customer->scheduleDirection;
+  const libkestrel::OutermostModule::HandOver handOver(*this, *rules->getSolver());
   rules->getSolver()->processSpec(context);
 }
 

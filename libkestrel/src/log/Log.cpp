@@ -11,6 +11,9 @@
 #include <log4cplus/layout.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
+#include <log4cplus/spi/loggingevent.h>
+
+#include "libkestrel/log/QuietConsole.h"
 
 namespace libkestrel {
 
@@ -34,6 +37,11 @@ log4cplus::SharedAppenderPtr withDefaultLayout(log4cplus::SharedAppenderPtr appe
   appender->setLayout(std::unique_ptr<log4cplus::Layout>(
       new log4cplus::PatternLayout(LOG4CPLUS_TEXT(libkestrel::kDefaultLogPattern))));
   return appender;
+}
+
+log4cplus::spi::FilterResult quietConsoleFilter(const log4cplus::spi::InternalLoggingEvent& event) {
+  if (event.getLogLevel() < log4cplus::WARN_LOG_LEVEL && libkestrel::QuietConsole::active()) return log4cplus::spi::DENY;
+  return log4cplus::spi::NEUTRAL;
 }
 
 log4cplus::SharedAppenderPtr appendingFile(const char* name) {
@@ -81,6 +89,9 @@ void InitRootLogger(std::string path) {
     probe.close();
     log4cplus::PropertyConfigurator::doConfigure(LOG4CPLUS_TEXT(path),
                                                  log4cplus::Logger::getDefaultHierarchy(), 0);
+  }
+  for (const log4cplus::SharedAppenderPtr& appender : log4cplus::Logger::getRoot().getAllAppenders()) {
+    if (dynamic_cast<log4cplus::ConsoleAppender*>(appender.get())) appender->addFilter(quietConsoleFilter);
   }
   // By position, reading the size each time: a handler may register another
   // one, which then runs too, and growing the list must not invalidate the walk.

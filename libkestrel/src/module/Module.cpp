@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include "libkestrel/module/ModuleData.h"
+#include "libkestrel/module/OutermostModule.h"
 #include "libkestrel/statistics/JsonStatistics.h"
 #include "libkestrel/statistics/StatisticsContainer.h"
 #include "libkestrel/statistics/TimeStatistics.h"
@@ -46,7 +47,10 @@ void Module::process(ModuleData* data) {
     own->getJsonStatistics("contextIn", &in);
   }
 
-  processImp(data);
+  {
+    const OutermostModule::Scope outermost(*this);
+    processImp(data);
+  }
 
   if (parent != nullptr) {
     // The second time point is taken after the work, so the recorded span is

@@ -18,7 +18,8 @@ namespace algorithm {
 // assign strategy and planning direction (forwards) for the rest of the run,
 // before the rule set's solver plans the backlog. Without a rule set it runs
 // a default "solver4Rule" as a module of its own (statistics and dumps
-// included). Running it twice in one process merges into the rule set twice.
+// included). Either solver's progress bar shows as this step's own. Running
+// it twice in one process merges into the rule set twice.
 // Errors of the solvers pass through; nothing is logged here.
 class SolverForQuexal : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:

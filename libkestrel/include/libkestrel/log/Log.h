@@ -11,8 +11,9 @@
 // InitRootLogger once, early in main.
 
 // Configures the root logger from the log4cplus property file at `path`, or
-// installs the built-in default when it cannot be opened; then runs every
-// registered callback in registration order.
+// installs the built-in default when it cannot be opened; then gives every
+// console appender of the root logger the filter of `libkestrel::QuietConsole`
+// and runs every registered callback in registration order.
 void InitRootLogger(std::string path);
 
 // The built-in configuration: console (standard output), "log.txt" and

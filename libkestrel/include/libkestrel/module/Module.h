@@ -13,7 +13,9 @@ class StatisticsContainer;
 // One configurable step of a pipeline. Nobody calls a module's work directly:
 // `process` wraps it with the data's dumps before and after, a statistics
 // scope of its own, and a dump of the module's statistics, so every step of
-// every chain leaves the same trace whatever it does.
+// every chain leaves the same trace whatever it does; it also keeps the
+// record of the outermost running module (`OutermostModule`), which tells a
+// module run inside another one that its console output is not its own.
 class Module : public objweave::Object {
  public:
   Module();
