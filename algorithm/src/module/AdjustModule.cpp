@@ -8,6 +8,8 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
 
 #include "algorithm/localOptimizer/ResourcesLimit.h"
 #include "algorithm/module/ApsSolver4Rule.h"
@@ -27,6 +29,7 @@
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/AdjustmentAnchors.h"
+#include "module/BacklogGivenBack.h"
 #include "module/LineRuleSetAside.h"
 #include "objweave/JsonBind.h"
 
@@ -110,6 +113,7 @@ boost::shared_ptr<std::vector<Adjustment4Operation>> AdjustModule::loadAdjustmen
 }
 
 void AdjustModule::processSpec(aps::ApsContext* context) {
+  const BacklogGivenBack backlog(*context);
   context->backlogOperations.clear();
   createProcessSchedule(context);
   setLastScheduledInfo(context);
@@ -122,6 +126,14 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
   const boost::shared_ptr<std::vector<Adjustment4Operation>> moves = loadAdjustments(context);
   if (configured) {
     for (aps::Operation* operation : context->getAllOperations()) operation->setOutputStatus(false);
+    // Said once, because a result that lists operations without schedules
+    // reads like a plan that placed nothing.
+    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
+                   "adjustmentModule: the result lists every operation and writes schedules only for those that the "
+                   "moves of "
+                       << (boost::filesystem::path(context->inputFolder) / adjustmentForOperationFileName).string()
+                       << " re-plan and those fixed on the resources they touch"
+                       << (moves ? "" : "; there is no such file, so it writes no schedule"));
   }
   if (!moves) return;
   parameterOf(*context);
