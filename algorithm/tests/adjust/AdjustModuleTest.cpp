@@ -15,6 +15,8 @@
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "kernel/manager/ValidatorMgr.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "libkestrel/xrule/RuleValidator.h"
 #include "testsupport/Binding.h"
@@ -266,6 +268,29 @@ TEST_F(AdjustStep, AMoveReplansWhatItDisturbsAndLeavesThePlantAsItFoundIt) {
     EXPECT_EQ(candidates[operation->getId()], operation->getCandidateResource()) << operation->getId();
   }
   EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
+}
+
+// The target's candidate gives the moved part no duration: the list solver
+// refuses such a candidate, and the step takes the part back off and hands
+// it to its parent with the reason.
+TEST_F(AdjustStep, APartTheTargetGivesNoDurationIsHandedBackWithItsReason) {
+  aps::ApsContext context;
+  planAll(context);
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : find(context, "B_0")->getAllCandidateResources()) {
+    if (candidate->resource()->resourceId == "M2") {
+      candidate->getImpl()->processDuration = aps::CandidateResourceImpl::DurationCalInfo();
+    }
+  }
+  writeFile("input/adjustmentForOperation.json",
+            R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
+                 "operationIds": ["B_0"]}])");
+  step(context);
+
+  aps::Operation& b = *find(context, "B");
+  EXPECT_TRUE(b.getSplittedOperations().empty()) << "B_0 is handed back";
+  EXPECT_EQ(std::vector<std::string>{"TIME_NOT_FOUND:CM2,"}, reasons(b)) << "M2's resource code";
+  EXPECT_EQ(std::string::npos, onResource(context, "M2").find("B_0")) << onResource(context, "M2");
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 
 }  // namespace
