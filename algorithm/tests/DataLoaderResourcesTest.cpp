@@ -211,6 +211,37 @@ TEST_F(DataLoaderResources, ACandidateOnAResourceNoRecordHoldsStopsTheStep) {
   }
 }
 
+TEST_F(DataLoaderResources, AMainCandidateWhoseResourceTakesNoProcessStopsTheStep) {
+  struct Row {
+    const char* name;
+    std::string saw;    // the main resource's sub-task types
+    std::string tools;  // further candidates of the operation
+    std::string error;  // empty: the step passes
+  };
+  const std::string refused = "filename:" + inputPath("resource.json") +
+                              " resource [S1] subTaskTypes lacks processSchedule, but operation [A] has it as main "
+                              "candidate!";
+  const std::vector<Row> rows = {
+      {"process taken", kProcess, "", ""},
+      {"setup only", R"("setupSchedule")", "", refused},
+      {"no type at all", "", "", refused},
+      {"setup only beside a main that takes the process", R"("setupSchedule")", R"(, {"resourceId": "S2"})",
+       refused},
+      {"setup only, a tool takes the process", R"("setupSchedule")", R"(, {"resourceId": "T1"})", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext context;
+    const testsupport::Thrown thrown = thrownBy([&] {
+      load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"})" + row.tools + "]") + "]",
+           R"({"singleResources": [)" + resource("S1", row.saw) + "," + resource("S2", kProcess) + "," +
+               R"({"resourceId": "T1", "resourceCode": "T1", "resourceType": "toolResource",)"
+               R"( "subTaskTypes": ["processSchedule"], "availableTimes": [], "fixedSchedules": []}]})");
+    });
+    EXPECT_EQ(row.error, thrown.what);
+  }
+}
+
 TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCandidatesTakeThem) {
   struct Row {
     const char* name;

@@ -1,5 +1,6 @@
-// The Quexal operation selection: how its sort gathers the operations of
-// each consolidated-scheduling rule behind the rule's first one, and which
+// The Quexal operation selection: how its sort keeps one entry per
+// operation and gathers the operations of each consolidated-scheduling rule
+// behind the rule's first one, and which
 // operation a pop takes (the best trial placement, ties to the earlier one,
 // the customer's predecessor test).
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ TEST(QuexalSelectionSort, GathersEachRulesOperationsBehindItsFirstOne) {
       {"first match last in the list", {"r"}, {"x1", "x2", "r1"}, "x1 x2 r1"},
       {"no match leaves the list", {"g"}, {"r1", "x1"}, "r1 x1"},
       {"rules in the order appended", {"r", "b"}, {"b1", "r1", "x1", "b2", "r2"}, "b1 b2 r1 r2 x1"},
+      {"a repeated operation stays once, where it first stands", {}, {"x1", "r1", "x1", "x1", "r1"}, "x1 r1"},
+      {"repeats of a rule's operations are gathered once", {"r"}, {"r1", "x1", "r1", "r2", "r2", "r1"}, "r1 r2 x1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,6 +27,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "log4cplus/loglevel.h"
+#include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Thrown.h"
 #include "testsupport/Times.h"
@@ -276,6 +277,21 @@ TEST_F(ResourceLedRuns, AnEmptyIdListServesNothingAndLeavesThePlanAsItWas) {
   EXPECT_TRUE(resourceOf(context, "R1").getCurentSolution()->getAllSchedules().empty());
 }
 
+// An operation that no served resource can take is offered to no run; it
+// says so in the result as the list solver does.
+TEST_F(ResourceLedRuns, AnOperationNoServedResourceTakesCarriesTheMissingCandidateReason) {
+  resource("R1", {{at(0), at(23)}});
+  resource("R2", {{at(0), at(23)}});
+  aps::ApsContext context;
+  load(context, {op("A", on({"R1"})), op("B", on({"R2"}))}, {"A", "B"});
+  run(context, R"({"resourceIds": ["R1"]})");
+  EXPECT_NE("-", where(context, "A"));
+  EXPECT_TRUE(find(context, "A")->getFailedReason().empty()) << find(context, "A")->getFailedReason();
+  EXPECT_EQ("-", where(context, "B"));
+  EXPECT_EQ(testsupport::parseJson(R"([{"type": "MAIN_CANDIDATESOURCE_MISSING", "resources": []}])"),
+            find(context, "B")->getFailedReason());
+}
+
 TEST_F(ResourceLedRuns, ARunGoesOnAcrossAGapOfOneMinuteAndEndsAfterALongerOne) {
   struct Case {
     const char* name;
@@ -324,8 +340,9 @@ TEST_F(ResourceLedRuns, WithPrevAPredecessorIsPlacedFirstAndUndoneWhenItsSuccess
   // P runs on the grouped G1 only, so only its successor X's run places it.
   const std::vector<Case> cases = {
       {"successor fits", "01:00:00", "G1 2021-Mar-04 00:00:00-01:00:00", "R1 2021-Mar-04 01:00:00-02:00:00", {}},
-      // P never failed a placement of its own: no served resource takes it.
-      {"successor too long for R1", "30:00:00", "-", "-", {"P unplaced silently"}},
+      // P never failed a placement of its own: no served resource takes it,
+      // and its reason says so.
+      {"successor too long for R1", "30:00:00", "-", "-", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

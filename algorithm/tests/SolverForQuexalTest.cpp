@@ -39,9 +39,10 @@ class QuexalSolverRun : public SolverPlant {
   // Two one-hour operations A and B on machine M1, open 08:00-16:00 on the
   // first day, in a context planning with the test's parameter and the
   // rules of `rulesFile` ("" for no rule file).
-  void plant(aps::ApsContext& context, const std::string& rulesFile) {
+  void plant(aps::ApsContext& context, const std::string& rulesFile,
+             const std::vector<std::string>& backlog = {"A", "B"}) {
     const testsupport::LogCapture quiet;
-    load(context, {op("A", on({"M1"})), op("B", on({"M1"}))}, {"A", "B"});
+    load(context, {op("A", on({"M1"})), op("B", on({"M1"}))}, backlog);
     auto parameter = boost::make_shared<algorithm::DefaultSchedulingParameter>();
     testsupport::decodeInto(testsupport::parseJson(kSolverParameter), *parameter);
     context.schedulingParameter = parameter;
@@ -136,6 +137,22 @@ TEST_F(QuexalSolverRun, ARunConfiguredBackwardsPlansForwards) {
   EXPECT_NE("-", placement(*find(context, "A")));
   EXPECT_NE("-", placement(*find(context, "B")));
   EXPECT_TRUE(checkPlan(context).empty());
+}
+
+// A backlog naming an operation many times plans it once, as one entry does.
+TEST_F(QuexalSolverRun, ARepeatedBacklogEntryPlansAsOneEntry) {
+  std::vector<std::string> placements;
+  for (const std::vector<std::string>& backlog : {std::vector<std::string>{"A", "B"},
+                                                  std::vector<std::string>{"A", "B", "A", "A", "B", "A"}}) {
+    aps::ApsContext context;
+    plant(context, R"([{"rulesForQuexal": {}}])", backlog);
+    solve(context);
+    EXPECT_EQ(2u, ruleSet(context, 0).getSolver()->getPlacementCount());
+    placements.push_back(placement(*find(context, "A")) + " " + placement(*find(context, "B")));
+    EXPECT_TRUE(checkPlan(context).empty());
+  }
+  EXPECT_EQ(placements[0], placements[1]);
+  EXPECT_NE(std::string::npos, placements[0].find("M1")) << placements[0];
 }
 
 }  // namespace

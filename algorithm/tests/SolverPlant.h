@@ -119,7 +119,7 @@ class SolverPlant : public testsupport::TempDirTest {
     std::string named;
     for (const std::string& id : order_) {
       named += (named.empty() ? "" : ",") + std::string(R"({"resourceId": ")") + id +
-               R"(", "availableTimes": [], "fixedSchedules": []})";
+               R"(", "subTaskTypes": ["processSchedule"], "availableTimes": [], "fixedSchedules": []})";
     }
     writeFile("input/resource.json", R"({"singleResources": [)" + named + "]}");
     algorithm::DataLoader::Data4Bind settings;

@@ -77,6 +77,12 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
                       R"([{"timeBegin": "2026-01-05 10:00:00", "timeEnd": "2026-01-05 11:00:00"}]}}])"); },
        {"input/resource.json", "[SAW] fixedSchedules.[1].processSchedule.operationId [WO-1-CUT]",
         "second processSchedule"}},
+      {"main resource that takes no process",
+       [] {
+         replaceIn("input/resource.json", R"("subTaskTypes": ["processSchedule"])",
+                   R"("subTaskTypes": ["setupSchedule"])");
+       },
+       {"input/resource.json", "resource [SAW] subTaskTypes lacks processSchedule", "WO-1-CUT"}},
       {"data loader listed twice",
        [] { replaceIn("conf.json", R"({"dataLoader": {"inputFolder": "./input"}},)",
                       R"({"dataLoader": {"inputFolder": "./input"}}, {"dataLoader": {"inputFolder": "./input"}},)"); },

@@ -8,6 +8,8 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
 
 #include "algorithm/localOptimizer/ResourcesLimit.h"
 #include "algorithm/module/ApsSolver4Rule.h"
@@ -17,16 +19,19 @@
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/AdjustmentAnchors.h"
+#include "module/BacklogGivenBack.h"
 #include "module/LineRuleSetAside.h"
 #include "objweave/JsonBind.h"
 
@@ -109,7 +114,34 @@ boost::shared_ptr<std::vector<Adjustment4Operation>> AdjustModule::loadAdjustmen
   return boost::make_shared<std::vector<Adjustment4Operation>>(std::move(*moves));
 }
 
+namespace {
+
+// A placement whose process takes no time (the candidate on the target has
+// no duration) is written without schedules, and the list solver refuses
+// such a candidate: it is taken back off its resources and explained as the
+// list solver explains an operation it found no time for.
+void takeBackTimelessPlacements(const std::vector<aps::Operation*>& operations,
+                                const std::set<aps::Operation*>& movedLocked) {
+  std::vector<aps::Operation*> timeless;
+  for (aps::Operation* operation : operations) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+    if (!schedule || schedule->getAssignedResources().empty()) continue;
+    const aps::WorkSchedule* process = schedule->getSchedule(aps::ScheduleTypeEnum::processSchedule);
+    if (!process || !process->isValid()) timeless.push_back(operation);
+  }
+  if (timeless.empty()) return;
+  algorithm::eraseFromResources(timeless, movedLocked);
+  for (aps::Operation* operation : timeless) {
+    for (const boost::shared_ptr<aps::CandidateResource>& main : operation->getMainCandidateResources()) {
+      operation->appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::TIME_NOT_FOUND, main, {}));
+    }
+  }
+}
+
+}  // namespace
+
 void AdjustModule::processSpec(aps::ApsContext* context) {
+  const BacklogGivenBack backlog(*context);
   context->backlogOperations.clear();
   createProcessSchedule(context);
   setLastScheduledInfo(context);
@@ -122,6 +154,14 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
   const boost::shared_ptr<std::vector<Adjustment4Operation>> moves = loadAdjustments(context);
   if (configured) {
     for (aps::Operation* operation : context->getAllOperations()) operation->setOutputStatus(false);
+    // Said once, because a result that lists operations without schedules
+    // reads like a plan that placed nothing.
+    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
+                   "adjustmentModule: the result lists every operation and writes schedules only for those that the "
+                   "moves of "
+                       << (boost::filesystem::path(context->inputFolder) / adjustmentForOperationFileName).string()
+                       << " re-plan and those fixed on the resources they touch"
+                       << (moves ? "" : "; there is no such file, so it writes no schedule"));
   }
   if (!moves) return;
   parameterOf(*context);
@@ -150,6 +190,7 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
   resetCandidateSolution(operations);
   const ResourcesLimit limit(operations);
   assignOperationsV2(operations, copy.get());
+  takeBackTimelessPlacements(operations, movedLocked);
   for (aps::Operation* operation : operations) {
     if (operation->isOriginalOperation()) continue;
     const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();

@@ -21,6 +21,7 @@
 #include "kernel/obj/ResourceTypeEnum.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "module/AdjustmentAnchors.h"
+#include "module/BacklogGivenBack.h"
 #include "objweave/Binder.h"
 #include "objweave/JsonBind.h"
 #include "objweave/TimeConverters.h"
@@ -108,12 +109,11 @@ void AdjustModuleForQXRestTime::setBind(objweave::Binder* binder, bool) {
 }
 
 void AdjustModuleForQXRestTime::processSpec(aps::ApsContext* context) {
+  const BacklogGivenBack backlog(*context);
   const boost::shared_ptr<std::vector<RestInfo>> changes = loadAdjustments(context);
-  if (changes) {
-    Applied applied;
-    for (const RestInfo& change : *changes) adjustWith(change, context, applied);
-  }
-  context->backlogOperations.clear();
+  if (!changes) return;
+  Applied applied;
+  for (const RestInfo& change : *changes) adjustWith(change, context, applied);
 }
 
 boost::shared_ptr<std::vector<RestInfo>> AdjustModuleForQXRestTime::loadAdjustments(aps::ApsContext* context) const {

@@ -1,6 +1,7 @@
 // The data loader's resource step: resources of the supported kinds, the
 // fixed placements their records carry, and the zero-length setup and
 // cleanup pieces that complete those placements.
+#include <algorithm>
 #include <list>
 #include <map>
 #include <memory>
@@ -246,6 +247,29 @@ void refuseUnknownCandidates(const std::list<aps::Operation*>& operations, const
   }
 }
 
+// A placement gets a process piece only when a resource of its combination
+// takes one: an operation whose main candidate's resource lists no
+// "processSchedule", and none of whose tool candidates does, would be
+// placed without the piece every later step reads.
+void refuseMainsWithoutProcess(const std::list<aps::Operation*>& operations, const std::string& path) {
+  for (const aps::Operation* operation : operations) {
+    const std::vector<boost::shared_ptr<aps::CandidateResource>>& candidates = operation->getAllCandidateResources();
+    const auto takesProcess = [](const boost::shared_ptr<aps::CandidateResource>& candidate) {
+      return candidate && candidate->resource() && candidate->resource()->takes(aps::ScheduleTypeEnum::processSchedule);
+    };
+    const bool toolTakesProcess = std::any_of(candidates.begin(), candidates.end(), [&](const auto& candidate) {
+      return candidate && candidate->resource() && !candidate->isMainResource() && takesProcess(candidate);
+    });
+    if (toolTakesProcess) continue;
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : candidates) {
+      if (!candidate || !candidate->resource() || !candidate->isMainResource() || takesProcess(candidate)) continue;
+      throw std::runtime_error("filename:" + path + " resource [" + candidate->resource()->resourceId +
+                               "] subTaskTypes lacks processSchedule, but operation [" + operation->getId() +
+                               "] has it as main candidate!");
+    }
+  }
+}
+
 }  // namespace
 
 void DataLoader::loadResource(aps::ApsContext* context) const {
@@ -282,6 +306,7 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
 
   const std::list<aps::Operation*> all = context->getAllOperations();
   refuseUnknownCandidates(all, file->unsupported, pathOf(data_->operationFileName), path);
+  refuseMainsWithoutProcess(all, path);
   for (aps::Operation* operation : all) {
     if (const boost::shared_ptr<aps::OperationSchedule>& placement = operation->getSchedule()) {
       placement->processCandidateResource();

@@ -192,6 +192,14 @@ void ResourceLedSchedulingSolver::retriveOperations(aps::ApsContext* context) co
       }
       operation->retrieveOperation(part, true);
     }
+    // Offered to no served resource (none of them is among its candidates,
+    // or it has none): the reason the list solver gives an operation
+    // without a main candidate.
+    const Json::Value reasons = operation->getFailedReason();
+    const bool explained = reasons.isArray() && !reasons.empty();
+    if (!explained && operation->getLeftQuantity() > 0.0) {
+      operation->appendFailedReason(aps::makeFailedReason(aps::FailedReasonType::MAIN_CANDIDATESOURCE_MISSING, {}));
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "algorithm/strategy/OperationSelectionStrategyForQuexal.h"
 
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 
 #include <boost/assert.hpp>
@@ -34,6 +35,18 @@ void gatherQuexalRun(std::list<aps::Operation*>& operations, const ConsolidatedS
   }
 }
 
+// Every pop weighs each listed operation with a trial placement, so a
+// backlog that names one operation many times would weigh it once per copy
+// at every pop. The first copy stays where the sort put it; the later ones
+// would only be popped again after it.
+void dropRepeats(std::list<aps::Operation*>& operations) {
+  std::unordered_set<const aps::Operation*> seen;
+  seen.reserve(operations.size());
+  for (auto it = operations.begin(); it != operations.end();) {
+    it = seen.insert(*it).second ? std::next(it) : operations.erase(it);
+  }
+}
+
 }  // namespace
 
 OperationSelectionStrategyForQuexal::OperationSelectionStrategyForQuexal(
@@ -49,6 +62,7 @@ void OperationSelectionStrategyForQuexal::appendConsolidatedScheduling(
 
 void OperationSelectionStrategyForQuexal::sort(aps::OperationSortParameter& parameter) const {
   DefaultOperationSelectStrategy::sort(parameter);
+  dropRepeats(parameter.operations);
   for (const boost::shared_ptr<ConsolidatedScheduling>& rule : consolidated_) {
     gatherQuexalRun(parameter.operations, *rule);
   }

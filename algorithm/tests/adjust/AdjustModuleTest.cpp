@@ -3,7 +3,11 @@
 // line rule set aside and handed back, candidate lists as before).
 #include <gtest/gtest.h>
 
+#include <list>
 #include <typeinfo>
+
+#include <boost/filesystem.hpp>
+#include <log4cplus/loglevel.h>
 
 #include "adjust/AdjustPlant.h"
 #include "algorithm/module/ReverseModule.h"
@@ -11,6 +15,8 @@
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "kernel/manager/ValidatorMgr.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "libkestrel/xrule/RuleValidator.h"
 #include "testsupport/Binding.h"
@@ -139,22 +145,36 @@ TEST_F(AdjustStep, WithoutMovesNothingIsPlacedAndEveryOutputStatusIsCleared) {
     const char* scene;
     const char* file;  // null: no file
     const char* printed;
+    std::string said;  // the end of the one INFO line
   };
   const std::string header =
       "\n0%   10   20   30   40   50   60   70   80   90   100%\n|----|----|----|----|----|----|----|----|----|----|\n";
   const Row rows[] = {
-      {"no file", nullptr, ""},
-      {"an empty list: one solver run on an empty backlog", "[]", header.c_str()},
+      {"no file", nullptr, "", "; there is no such file, so it writes no schedule"},
+      {"an empty list: one solver run on an empty backlog", "[]", header.c_str(), ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.scene);
     aps::ApsContext context;
     planAll(context);
+    const std::list<boost::shared_ptr<aps::Operation>> backlog = context.backlogOperations;
+    ASSERT_FALSE(backlog.empty());
     if (row.file) writeFile("input/adjustmentForOperation.json", row.file);
+    const testsupport::LogCapture log;
     EXPECT_EQ(row.printed, step(context));
     EXPECT_EQ(kStepM1, onResource(context, "M1"));
     EXPECT_EQ(kStepM2, onResource(context, "M2"));
-    EXPECT_TRUE(context.getBacklogOperations().empty());
+    EXPECT_EQ(backlog, context.backlogOperations) << "the result's key figures are taken over the asked-for backlog";
+    std::vector<std::string> said;
+    for (const auto& record : log.records()) {
+      const bool own = record.message.rfind("adjustmentModule:", 0) == 0;
+      if (record.level == log4cplus::INFO_LOG_LEVEL && own) said.push_back(record.message);
+    }
+    const std::string file = (boost::filesystem::path(tempDir()) / "input/adjustmentForOperation.json").string();
+    EXPECT_EQ(std::vector<std::string>{"adjustmentModule: the result lists every operation and writes schedules only "
+                                       "for those that the moves of " + file +
+                                       " re-plan and those fixed on the resources they touch" + row.said},
+              said);
     for (const aps::Operation* operation : context.getAllOperations()) {
       EXPECT_FALSE(operation->getOutputStatus()) << operation->getId();
     }
@@ -248,6 +268,29 @@ TEST_F(AdjustStep, AMoveReplansWhatItDisturbsAndLeavesThePlantAsItFoundIt) {
     EXPECT_EQ(candidates[operation->getId()], operation->getCandidateResource()) << operation->getId();
   }
   EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
+}
+
+// The target's candidate gives the moved part no duration: the list solver
+// refuses such a candidate, and the step takes the part back off and hands
+// it to its parent with the reason.
+TEST_F(AdjustStep, APartTheTargetGivesNoDurationIsHandedBackWithItsReason) {
+  aps::ApsContext context;
+  planAll(context);
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : find(context, "B_0")->getAllCandidateResources()) {
+    if (candidate->resource()->resourceId == "M2") {
+      candidate->getImpl()->processDuration = aps::CandidateResourceImpl::DurationCalInfo();
+    }
+  }
+  writeFile("input/adjustmentForOperation.json",
+            R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
+                 "operationIds": ["B_0"]}])");
+  step(context);
+
+  aps::Operation& b = *find(context, "B");
+  EXPECT_TRUE(b.getSplittedOperations().empty()) << "B_0 is handed back";
+  EXPECT_EQ(std::vector<std::string>{"TIME_NOT_FOUND:CM2,"}, reasons(b)) << "M2's resource code";
+  EXPECT_EQ(std::string::npos, onResource(context, "M2").find("B_0")) << onResource(context, "M2");
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 
 }  // namespace

@@ -128,9 +128,11 @@ TEST_F(AdjustRestTime, AChangeReplacesItsOperationAndWhatFollowsOnItsResource) {
     aps::ApsContext context;
     planRests(context);
     ASSERT_EQ(kRestsPlanned, rests(context));
+    const std::list<boost::shared_ptr<aps::Operation>> backlog = context.backlogOperations;
+    ASSERT_FALSE(backlog.empty());
     EXPECT_EQ(row.log, step(context, row.changes));
     EXPECT_EQ(row.after, rests(context));
-    EXPECT_TRUE(context.backlogOperations.empty());
+    EXPECT_EQ(backlog, context.backlogOperations) << "the result's key figures are taken over the asked-for backlog";
     EXPECT_TRUE(checkPlan(context).empty()) << testing::PrintToString(checkPlan(context));
   }
 }
