@@ -54,12 +54,13 @@ TEST_F(DataLoaderOrders, APlanUnitListedTwiceUnderOneWorkOrderIsKeptOnceWithAWar
   loader->loadOperation(&context);
 
   const std::string prefix = "filename:" + inputPath("workorder.json") + " [1].planUnits.[";
+  const std::string kept = "; the first one is kept";
   std::vector<std::string> warnings;
   for (const testsupport::LogCapture::Record& record : log.records()) {
     if (record.level == log4cplus::WARN_LOG_LEVEL) warnings.push_back(record.message);
   }
-  EXPECT_EQ((std::vector<std::string>{prefix + "2] of work order [W2] repeats plan unit [U1] of [0]; the first one is kept",
-                                      prefix + "3] of work order [W2] repeats plan unit [U2] of [1]; the first one is kept"}),
+  EXPECT_EQ((std::vector<std::string>{prefix + "2] of work order [W2] repeats plan unit [U1] of [0]" + kept,
+                                      prefix + "3] of work order [W2] repeats plan unit [U2] of [1]" + kept}),
             warnings);
   ASSERT_EQ(2u, context.workOrders.size());
   EXPECT_EQ(1u, context.workOrders[0]->planUnits.size());

@@ -157,9 +157,8 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
        {"conf.json", "modules.4.optimizers.0 evaluationFunctionForInventoryLimit miss register"}},
       {"work order given twice",
        [] {
-         replaceIn("input/workorder.json", R"({"id": "WO-2", "productId": "BRACKET", "planUnits": [{"planUnitId": "WO-2-U1"}]})",
-                   R"({"id": "WO-1", "productId": "BRACKET", "planUnits": []},)"
-                   R"( {"id": "WO-2", "productId": "BRACKET", "planUnits": [{"planUnitId": "WO-2-U1"}]})");
+         replaceIn("input/workorder.json", R"({"id": "WO-2",)",
+                   R"({"id": "WO-1", "productId": "BRACKET", "planUnits": []}, {"id": "WO-2",)");
        },
        {"filename:", "input/workorder.json [1].id Work aps::Order ID WO-1 Has More Than One!"}},
       {"file nested ten thousand deep",
