@@ -18,6 +18,7 @@
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/manager/TransportationDuration.h"
+#include "kernel/obj/Product.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/SwitchDur.h"
 #include "kernel/obj/SwitchDurInfo.h"
@@ -276,36 +277,57 @@ TEST_F(DataLoaderDurations, TransportRowsReplaceTheManagersAndNoFileKeepsThem) {
   manager.updateTransportations({});
 }
 
-// A switch row for a loaded resource under a group that resource is not in,
-// and a transport row between resources the plant does not hold, reach
-// nothing. Each is named once, and loading goes on as before; rows for
-// resources the run does not load at all are routine for switch files.
+// A switch row that reaches no table or matches no loaded product, and a
+// transport row between resources the plant does not hold, are dropped.
+// Each is named once, in one WARN line saying why, and loading goes on.
 TEST_F(DataLoaderDurations, RowsThatReachNoResourceAreNamedOncePerRow) {
   const std::string tools = R"("prev": {"resourceId": "T1"}, "next": {"resourceId": "T2"})";
   writeInput("switchDurForTool.json", R"([{"resourceGroupId": "G1", "resourceId": "R3", )" + tools + R"(},
       {"resourceGroupId": "G2", "resourceId": "R3", )" + tools + R"(},
       {"resourceGroupId": "G9", "resourceId": "R9", )" + tools + R"(},
-      {"resourceGroupId": "*", "resourceId": "R1", )" + tools + "}]");
+      {"resourceGroupId": "*", "resourceId": "R1", )" + tools + R"(},
+      {"resourceGroupId": "G9", "resourceId": "*", )" + tools + R"(},
+      {"resourceGroupId": "*", "resourceId": "R9", )" + tools + R"(},
+      {"resourceId": "R1", )" + tools + "}]");
+  const std::string everywhere = R"("resourceGroupId": "*", "resourceId": "*")";
+  writeInput("switchDurForProduct.json",
+             "[" + productRecord(everywhere, side("S", "P1"), side("S", "P2")) + "," +
+                 productRecord(everywhere, side("S", "P1"), side("S", "P9")) + "," +
+                 productRecord(everywhere, side("S", "*"), side("S", "=")) + "," +
+                 productRecord(R"("resourceGroupId": "G1", "resourceId": "R7")", side("S", "P8"),
+                               side("S", "P9")) + "]");
   writeInput("transportationDuration.json", R"([{"prevResourceId": "R1", "nextResourceId": "R3", "dur": "00:20:00"},
       {"prevResourceId": "R1", "nextResourceId": "R9", "dur": "00:20:00"},
       {"prevResourceId": "*", "nextResourceId": "X", "dur": "00:20:00"},
       {"prevResourceId": "Y", "nextResourceId": "X", "dur": "00:20:00"}])");
   aps::ApsContext context;
   addResources(context);
+  for (const char* id : {"P1", "P2"}) {
+    const auto product = boost::make_shared<aps::Product>();
+    product->productId = id;
+    context.products.push_back(product);
+  }
   testsupport::LogCapture log;
   makeLoader()->loadSwitchDurInfo(&context);
   makeLoader()->loadTransportationDur(&context);
 
+  const std::string never = ", the row is never used!";
+  const std::string tool = inputPath("switchDurForTool.json");
+  const std::string product = inputPath("switchDurForProduct.json");
+  const std::string transport = inputPath("transportationDuration.json");
   const std::vector<std::string> expected = {
-      inputPath("switchDurForTool.json") +
-          "[0] resourceGroupId:[G1] resourceId:[R3]: the resource's groupId in the resource file is [G2], the row "
-          "applies to no resource!",
-      inputPath("transportationDuration.json") +
-          "[1] nextResourceId:[R9] not found in the resource file, the row is never used!",
-      inputPath("transportationDuration.json") +
-          "[2] nextResourceId:[X] not found in the resource file, the row is never used!",
-      inputPath("transportationDuration.json") +
-          "[3] prevResourceId:[Y] nextResourceId:[X] not found in the resource file, the row is never used!",
+      product + "[1] next.productId:[P9] not found in the product file" + never,
+      product + "[3] resourceId:[R7] not found in the resource file, prev.productId:[P8] next.productId:[P9] not "
+                "found in the product file" + never,
+      tool + "[0] resourceGroupId:[G1] resourceId:[R3]: the resource's groupId in the resource file is [G2], the row "
+             "applies to no resource!",
+      tool + "[2] resourceGroupId:[G9] resourceId:[R9] not found in the resource file" + never,
+      tool + "[4] resourceGroupId:[G9] not found in the resource file" + never,
+      tool + "[5] resourceId:[R9] not found in the resource file" + never,
+      tool + "[6] resourceGroupId not given" + never,
+      transport + "[1] nextResourceId:[R9] not found in the resource file" + never,
+      transport + "[2] nextResourceId:[X] not found in the resource file" + never,
+      transport + "[3] prevResourceId:[Y] nextResourceId:[X] not found in the resource file" + never,
   };
   std::vector<std::string> warnings;
   for (const testsupport::LogCapture::Record& record : log.records()) {
@@ -315,6 +337,8 @@ TEST_F(DataLoaderDurations, RowsThatReachNoResourceAreNamedOncePerRow) {
   EXPECT_EQ(expected, warnings);
   ASSERT_TRUE(context.resources[2]->switchDur);
   EXPECT_EQ(1u, context.resources[2]->switchDur->toolSwitchDurs.size()) << "the G2 row only";
+  ASSERT_TRUE(context.resources[0]->switchDur);
+  EXPECT_EQ(2u, context.resources[0]->switchDur->productSwitchDurs.size()) << "named rows are kept";
   aps::TransportationDurMgr& manager = aps::TransportationDurMgr::instance();
   EXPECT_EQ(boost::posix_time::minutes(20), manager.getTransportationDur("P", "R1", "R9")) << "the rows are kept";
   manager.updateTransportations({});

@@ -240,7 +240,8 @@ TEST_F(DataLoaderOperations, DuplicateWorkOrderStopsBeforeTheOperationFileIsRead
   // No operation file: reading it would fail differently.
   const testsupport::Thrown thrown = thrownBy([&] { loader->loadOperation(&context); });
   EXPECT_EQ("std::runtime_error", thrown.type);
-  EXPECT_EQ("Work aps::Order ID W1 Has More Than One!", thrown.what);
+  EXPECT_EQ("filename:" + inputPath("workorder.json") + " [1].id Work aps::Order ID W1 Has More Than One!",
+            thrown.what);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include "DataLoaderFixture.h"
 #include "kernel/obj/CustomerOrder.h"
+#include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/Product.h"
 #include "kernel/obj/WorkOrder.h"
 #include "objweave/ParseErrorException.h"
@@ -33,6 +35,42 @@ TEST_F(DataLoaderOrders, DuplicateProductIsLoggedAndWorkOrdersGetTheFirst) {
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "product:[P1] has exist!，please check it!")) << log.text();
   ASSERT_EQ(1u, context.workOrders.size());
   EXPECT_EQ("first", context.workOrders[0]->product->productCode);
+}
+
+// A plan unit listed twice under one work order is one unit: the first is
+// kept, and its operations are written once. A unit of the same id under
+// another work order is that order's own.
+TEST_F(DataLoaderOrders, APlanUnitListedTwiceUnderOneWorkOrderIsKeptOnceWithAWarning) {
+  writeInput("product.json", R"([{"productId": "P1", "type": "FinishedProduct"}])");
+  writeInput("workorder.json", R"([{"id": "W1", "productId": "P1", "planUnits": [{"planUnitId": "U1"}]},
+      {"id": "W2", "productId": "P1", "planUnits": [{"planUnitId": "U1", "quantity": 5}, {"planUnitId": "U2"},
+                                                    {"planUnitId": "U1", "quantity": 7}, {"planUnitId": "U2"}]}])");
+  writeInput("operation.json", R"([{"operationId": "A", "workOrderId": "W2", "planUnitId": "U1", "quantity": 1}])");
+  const boost::shared_ptr<algorithm::DataLoader> loader = makeLoader();
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  loader->loadProduct(&context);
+  loader->loadWorkOrder(&context);
+  loader->loadOperation(&context);
+
+  const std::string prefix = "filename:" + inputPath("workorder.json") + " [1].planUnits.[";
+  const std::string kept = "; the first one is kept";
+  std::vector<std::string> warnings;
+  for (const testsupport::LogCapture::Record& record : log.records()) {
+    if (record.level == log4cplus::WARN_LOG_LEVEL) warnings.push_back(record.message);
+  }
+  EXPECT_EQ((std::vector<std::string>{prefix + "2] of work order [W2] repeats plan unit [U1] of [0]" + kept,
+                                      prefix + "3] of work order [W2] repeats plan unit [U2] of [1]" + kept}),
+            warnings);
+  ASSERT_EQ(2u, context.workOrders.size());
+  EXPECT_EQ(1u, context.workOrders[0]->planUnits.size());
+  const std::vector<boost::shared_ptr<aps::PlanUnit>>& units = context.workOrders[1]->planUnits;
+  ASSERT_EQ(2u, units.size());
+  EXPECT_EQ("U1", units[0]->id);
+  EXPECT_EQ(5, units[0]->quantity) << "the first one";
+  EXPECT_EQ(1u, units[0]->operations.size());
+  EXPECT_EQ("U2", units[1]->id);
+  EXPECT_EQ(1u, context.workOrders[1]->operationCount);
 }
 
 TEST_F(DataLoaderOrders, EmptyProductFileGivesNoProducts) {

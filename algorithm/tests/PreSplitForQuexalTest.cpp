@@ -187,6 +187,23 @@ TEST_F(QuexalPreSplit, ABadMatchingFileNamesItsKeyPath) {
       {"a head without a rate", "[" + quexalEntry(R"(["M"])", R"({"resourceId": "T1", "specs": []})") + "]",
        ".[0].matchingDetails.[0].taskDetail processDuration needs a taskDurationEffective"},
       {"not a list", R"({"mainResourceIds": ["M"]})", " should be a list"},
+      {"a negative rate duration",
+       "[" + quexalEntry(R"(["M"])", quexalHead("T1", R"({"dur": "-00:01:00", "quantity": 1})")) + "]",
+       ".[0].matchingDetails.[0].taskDetail.processDuration.taskDurationEffective.dur [-00:01:00] must not be "
+       "negative"},
+      {"a negative rate quantity",
+       "[" + quexalEntry(R"(["M"])", quexalHead("T1", R"({"dur": "00:01:00", "quantity": -1})")) + "]",
+       ".[0].matchingDetails.[0].taskDetail.processDuration.taskDurationEffective.quantity [-1] must not be "
+       "negative"},
+      {"a rate negative on both sides",
+       "[" + quexalEntry(R"(["M"])", quexalHead("T1", R"({"dur": "-00:01:00", "quantity": -0.5})")) + "]",
+       ".[0].matchingDetails.[0].taskDetail.processDuration.taskDurationEffective.dur [-00:01:00] must not be "
+       "negative"},
+      {"a negative fixed part",
+       "[" + quexalEntry(R"(["M"])", R"({"resourceId": "T1", "specs": [], "taskDetail": {"processDuration": )"
+                                     R"({"fixedDur": "-00:00:01", "taskDurationEffective": {"dur": "00:01:00", )"
+                                     R"("quantity": 1}}}})") + "]",
+       ".[0].matchingDetails.[0].taskDetail.processDuration.fixedDur [-00:00:01] must not be negative"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.scene);

@@ -338,7 +338,16 @@ TEST_F(OperationRecord, ErrorsNameTheOperationOrTheKey) {
        "operationOnResource.[0].processDuration.taskDurationEffective.quantity must not be 0 (operation:[OP1])"},
       {R"({"operationId": "OP1", "quantity": 1, "operationOnResource": [{"resourceId": "R1"}, {"resourceId": "R2",
           "processDuration": {"taskDurationEffective": {"dur": "-00:01:00", "quantity": 2}}}]})",
-       "operationOnResource.[1].processDuration bad numeric conversion: positive overflow (operation:[OP1])"},
+       "operationOnResource.[1].processDuration.taskDurationEffective.dur [-00:01:00] must not be negative "
+       "(operation:[OP1])"},
+      {R"({"operationId": "OP1", "quantity": 1, "operationOnResource": [{"resourceId": "R1",
+          "processDuration": {"taskDurationEffective": {"dur": "00:01:00", "quantity": -2}}}]})",
+       "operationOnResource.[0].processDuration.taskDurationEffective.quantity [-2] must not be negative "
+       "(operation:[OP1])"},
+      {R"({"operationId": "OP1", "quantity": 1, "operationOnResource": [{"resourceId": "R1",
+          "setupDuration": {"taskDurationEffective": {"dur": "-00:01:00", "quantity": -0.5}}}]})",
+       "operationOnResource.[0].setupDuration.taskDurationEffective.dur [-00:01:00] must not be negative "
+       "(operation:[OP1])"},
   };
   testsupport::LogCapture log;
   for (const Case& c : cases) {

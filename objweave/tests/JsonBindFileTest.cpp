@@ -1,10 +1,12 @@
 #include "BindTestSupport.h"
+#include "objweave/JsonListFile.h"
 
 #include "testsupport/TempDirTest.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,4 +141,41 @@ TEST_F(JsonBindFile, RecordFilesWithCommentsDefaultsAndRegisters) {
   ASSERT_EQ(conf->modules.size(), 1u);
   EXPECT_EQ(conf->modules[0]->rounds, 2);
   EXPECT_EQ(bind.decodeFile("conf.json")["modules"].size(), 2u);
+}
+
+// A text nested deeper than the JSON library's reader goes is malformed like
+// any other, and every whole-file reader names the file with the library's
+// reason, a list file read record by record too.
+TEST_F(JsonBindFile, NestingBeyondTheReadersLimitNamesTheFile) {
+  const std::string deep = "[" + std::string(10000, '[') + std::string(10000, ']') + "]";
+  const std::string reason = libraryMessage([&] {
+    Json::Value ignored;
+    Json::Reader().parse(deep, ignored, true);
+  });
+  ASSERT_NE("<no error>", reason) << "the library reads this deep now; make the text deeper";
+  writeFile("deep.json", deep);
+  writeFile("deep-record.json", "[{\"id\": \"a\"}, {\"id\": " + deep + "}]");
+  struct Row {
+    const char* reader;
+    const char* path;
+    std::function<void()> read;
+  };
+  const std::vector<Row> rows = {
+      {"the value", "deep.json", [] { JsonBind().decodeFile("deep.json"); }},
+      {"a record", "deep.json", [] { delete JsonBind().decodeFile<FileConf>("deep.json"); }},
+      {"a list", "deep-record.json", [] { delete JsonBind().decodeFile<std::vector<Order>>("deep-record.json"); }},
+      {"a list by records", "deep-record.json",
+       [] {
+         objweave::JsonListFile file = objweave::JsonListFile::read("deep-record.json");
+         for (Json::ArrayIndex i = 0; i < file.size(); ++i) file.record(i);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reader);
+    testing::internal::CaptureStdout();
+    const std::string error = parseErrorOf(row.read);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(row.path) + " " + reason + "\n", error);
+  }
+  EXPECT_EQ(liveOrders, 0);
 }

@@ -18,6 +18,7 @@ TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
   writeFile("trailing.json", "{\"k\": [1, 2]}\n  ]\n");
   writeFile("second.json", "{\"k\": 1} {\"k\": 2}");
   writeFile("empty.json", "");
+  writeFile("deep.json", std::string(10000, '[') + std::string(10000, ']'));
   boost::filesystem::create_directories("folder.json");
   struct Case {
     const char* path;
@@ -30,6 +31,7 @@ TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
       {"trailing.json", JsonFile::State::malformed, true, true},
       {"second.json", JsonFile::State::malformed, true, true},
       {"empty.json", JsonFile::State::malformed, false, true},
+      {"deep.json", JsonFile::State::malformed, true, true},
       {"missing.json", JsonFile::State::notOpened, false, false},
       {"folder.json", JsonFile::State::notRead, false, false},
   };

@@ -20,6 +20,12 @@ namespace {
 
 class BadInputRun : public testsupport::TempDirTest {
  protected:
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;  // runs inside the staged folder
+    std::vector<std::string> errorFragments;  // all on one ERROR line
+  };
+
   // Replaces the first `from` in a file of the run folder; the fault must be
   // put in, or the case would test the unchanged plant.
   static void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
@@ -28,14 +34,38 @@ class BadInputRun : public testsupport::TempDirTest {
     boost::algorithm::replace_first(text, from, to);
     writeFile(path, text);
   }
+
+  // Runs each case on its own copy of the scenario folder `plant`.
+  void expectEachFailsTheRun(const std::string& plant, const std::vector<Case>& cases) {
+    const std::string source = std::string(APS_SCENARIO_DIR) + "/" + plant;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(c.name);
+      const std::string dir = tempDir() + "/" + plant + "-" + std::to_string(i);
+      scenario::stageRun(source, dir);
+      fs::current_path(dir);
+      c.spoil();
+      fs::current_path(tempDir());
+
+      const scenario::RunOutcome outcome = scenario::runScheduler(dir);
+      EXPECT_EQ("{\"status\":-1}", outcome.status) << outcome.errorLog;
+      EXPECT_EQ(255, outcome.exitCode);
+      bool named = false;
+      std::string line;
+      std::istringstream lines(outcome.errorLog);
+      while (std::getline(lines, line)) {
+        if (line.find("ERROR") == std::string::npos) continue;
+        bool all = true;
+        for (const std::string& fragment : c.errorFragments) all &= line.find(fragment) != std::string::npos;
+        named |= all;
+      }
+      EXPECT_TRUE(named) << "no ERROR line names all of the fault's fragments:\n" << outcome.errorLog;
+      EXPECT_FALSE(fs::exists(dir + "/output/result.json")) << "a result file after a failed run";
+    }
+  }
 };
 
 TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
-  struct Case {
-    const char* name;
-    std::function<void()> spoil;  // runs inside the staged folder
-    std::vector<std::string> errorFragments;  // all on one ERROR line
-  };
   const std::vector<Case> cases = {
       {"malformed conf.json", [] { writeFile("conf.json", R"({"modules": [{"confLoader": {})"); },
        {"conf.json", "Line 1, Column"}},
@@ -131,6 +161,15 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
                    R"( "optimizers": [{"optimizerForInventoryLimit": {}}]}},)");
        },
        {"conf.json", "modules.4.optimizers.0 evaluationFunctionForInventoryLimit miss register"}},
+      {"work order given twice",
+       [] {
+         replaceIn("input/workorder.json", R"({"id": "WO-2",)",
+                   R"({"id": "WO-1", "productId": "BRACKET", "planUnits": []}, {"id": "WO-2",)");
+       },
+       {"filename:", "input/workorder.json [1].id Work aps::Order ID WO-1 Has More Than One!"}},
+      {"file nested ten thousand deep",
+       [] { writeFile("input/operation.json", std::string(10000, '[') + std::string(10000, ']')); },
+       {"input/operation.json", "Exceeded stackLimit"}},
       {"text after the first JSON value",
        [] {
          writeFile("input/operationsNeedSchedule.json",
@@ -138,31 +177,26 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
        },
        {"input/operationsNeedSchedule.json", "Line 1, Column 52"}},
   };
-  const std::string plant = std::string(APS_SCENARIO_DIR) + "/minimal";
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.name);
-    const std::string dir = tempDir() + "/" + std::to_string(i);
-    scenario::stageRun(plant, dir);
-    fs::current_path(dir);
-    c.spoil();
-    fs::current_path(tempDir());
+  expectEachFailsTheRun("minimal", cases);
+}
 
-    const scenario::RunOutcome outcome = scenario::runScheduler(dir);
-    EXPECT_EQ("{\"status\":-1}", outcome.status) << outcome.errorLog;
-    EXPECT_EQ(255, outcome.exitCode);
-    bool named = false;
-    std::string line;
-    std::istringstream lines(outcome.errorLog);
-    while (std::getline(lines, line)) {
-      if (line.find("ERROR") == std::string::npos) continue;
-      bool all = true;
-      for (const std::string& fragment : c.errorFragments) all &= line.find(fragment) != std::string::npos;
-      named |= all;
-    }
-    EXPECT_TRUE(named) << "no ERROR line names all of the fault's fragments:\n" << outcome.errorLog;
-    EXPECT_FALSE(fs::exists(dir + "/output/result.json")) << "a result file after a failed run";
-  }
+// The customer line's own files: the rest changes, the heads matched to a
+// filler, and the customer's rule file.
+TEST_F(BadInputRun, TheCustomerLineFailsTheRunNamingTheFileAndKey) {
+  const std::vector<Case> cases = {
+      {"negative rest change", [] { replaceIn("input/modifyCipOrSwitch.json", "\"00:10:00\"", "\"-00:00:01\""); },
+       {"input/modifyCipOrSwitch.json", "[0].dur [-00:00:01] must not be negative"}},
+      {"negative head duration",
+       [] { replaceIn("input/resourceMatchingProduction.json", "\"dur\": \"00:06:00\"", "\"dur\": \"-00:06:00\""); },
+       {"input/resourceMatchingProduction.json", "taskDurationEffective.dur [-00:06:00] must not be negative"}},
+      {"negative head quantity",
+       [] { replaceIn("input/resourceMatchingProduction.json", "\"quantity\": 1", "\"quantity\": -1"); },
+       {"input/resourceMatchingProduction.json", "taskDurationEffective.quantity [-1] must not be negative"}},
+      {"negative consolidation duration",
+       [] { replaceIn("input/rules.json", "\"dur\": \"02:00:00\"", "\"dur\": \"-02:00:00\""); },
+       {"input/rules.json", "dur [-02:00:00] must not be negative"}},
+  };
+  expectEachFailsTheRun("quexal-line", cases);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "algorithm/module/AdjustModule.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/InputDuration.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -92,11 +93,14 @@ class AdjustModuleForQXRestTime::Applied {
   std::map<const aps::Operation*, Rest> rests;
 };
 
-void RestInfo::setBind(objweave::Binder* binder, bool) {
+void RestInfo::setBind(objweave::Binder* binder, bool decoding) {
   static const Json::Value kNoChangeTypes;
   static const boost::posix_time::time_duration kNoRest(0, 0, 0);
   binder->bind("changeTypes", changeTypes, &kNoChangeTypes);
   binder->bind("dur", dur, &kNoRest);
+  // A rest shorter than nothing cannot be placed: the operation would be
+  // taken off its resource and left out of the plan.
+  if (decoding) aps::refuseNegativeDuration("dur", dur);
   binder->bindForeginKey("operationId", operation, nullptr);
 }
 

@@ -288,10 +288,13 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
     products.emplace(product->productId, product);
   }
   decoder.regForeignTable(&products);
+  // The work orders stand in the context in the order of their file.
   std::map<std::string, boost::shared_ptr<aps::WorkOrder>> workOrders;
-  for (const boost::shared_ptr<aps::WorkOrder>& order : context->workOrders) {
+  for (std::size_t i = 0; i < context->workOrders.size(); ++i) {
+    const boost::shared_ptr<aps::WorkOrder>& order = context->workOrders[i];
     if (!workOrders.emplace(order->id, order).second) {
-      throw std::runtime_error("Work aps::Order ID " + order->id + " Has More Than One!");
+      throw std::runtime_error("filename:" + pathOf(data_->workOrderFileName) + " [" + std::to_string(i) +
+                               "].id Work aps::Order ID " + order->id + " Has More Than One!");
     }
   }
   decoder.regForeignTable(&workOrders);

@@ -2,6 +2,9 @@
 // orders and the customer orders behind them.
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 #include <log4cplus/logger.h>
@@ -10,11 +13,44 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/obj/OrignalOrders.h"
 #include "kernel/obj/CustomerOrder.h"
+#include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/Product.h"
 #include "kernel/obj/WorkOrder.h"
 #include "objweave/JsonBind.h"
 
 namespace algorithm {
+
+namespace {
+
+// A plan unit listed twice under one work order is one unit written twice:
+// operations join the first of an id, and the repeat would reach the result
+// as a second, empty unit. It is left out with a warning.
+void dropRepeatedPlanUnits(const std::string& path, const std::vector<boost::shared_ptr<aps::WorkOrder>>& orders) {
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (!orders[i]) continue;
+    aps::WorkOrder& order = *orders[i];
+    std::unordered_map<std::string, std::size_t> firsts;
+    std::vector<boost::shared_ptr<aps::PlanUnit>> kept;
+    kept.reserve(order.planUnits.size());
+    for (std::size_t j = 0; j < order.planUnits.size(); ++j) {
+      const boost::shared_ptr<aps::PlanUnit>& unit = order.planUnits[j];
+      if (unit) {
+        const auto first = firsts.emplace(unit->id, j);
+        if (!first.second) {
+          LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                         "filename:" << path << " [" << i << "].planUnits.[" << j << "] of work order [" << order.id
+                                     << "] repeats plan unit [" << unit->id << "] of [" << first.first->second
+                                     << "]; the first one is kept");
+          continue;
+        }
+      }
+      kept.push_back(unit);
+    }
+    if (kept.size() != order.planUnits.size()) order.planUnits.swap(kept);
+  }
+}
+
+}  // namespace
 
 void DataLoader::loadProduct(aps::ApsContext* context) const {
   objweave::JsonBind bind;
@@ -35,8 +71,10 @@ void DataLoader::loadWorkOrder(aps::ApsContext* context) const {
   objweave::JsonBind bind;
   bind.getDecodeBinder().setLenient(true);
   bind.getDecodeBinder().regForeignTable(&products);
+  const std::string path = pathOf(data_->workOrderFileName);
   std::unique_ptr<std::vector<boost::shared_ptr<aps::WorkOrder>>> orders(
-      bind.decodeFile<std::vector<boost::shared_ptr<aps::WorkOrder>>>(pathOf(data_->workOrderFileName)));
+      bind.decodeFile<std::vector<boost::shared_ptr<aps::WorkOrder>>>(path));
+  dropRepeatedPlanUnits(path, *orders);
   context->setWorkOrders(*orders);
 }
 

@@ -20,6 +20,7 @@
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/manager/TransportationDuration.h"
+#include "kernel/obj/Product.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/SwitchDur.h"
 #include "kernel/obj/SwitchDurInfo.h"
@@ -34,48 +35,98 @@ bool present(const std::string& path) {
   return boost::filesystem::exists(path, error);
 }
 
-// Resource id to the group ids of the loaded resources of that id.
-typedef std::map<std::string, std::set<std::string>> GroupsOfResources;
+// What the rows of a switch file are checked against: the loaded resources
+// (each id with the group ids it is loaded under), their groups, and the
+// loaded products.
+struct SwitchRowTargets {
+  std::map<std::string, std::set<std::string>> groupsOfResources;
+  std::set<std::string> groups;
+  std::set<std::string> products;
+};
 
-GroupsOfResources groupsOfResources(const aps::ApsContext& context) {
-  GroupsOfResources groups;
+SwitchRowTargets switchRowTargets(const aps::ApsContext& context) {
+  SwitchRowTargets targets;
   for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
-    groups[resource->resourceId].insert(resource->groupId);
+    targets.groupsOfResources[resource->resourceId].insert(resource->groupId);
+    targets.groups.insert(resource->groupId);
   }
-  return groups;
+  for (const boost::shared_ptr<aps::Product>& product : context.products) {
+    if (product) targets.products.insert(product->productId);
+  }
+  return targets;
 }
 
-// Rows for resources a run does not load are routine (the files cover whole
-// plants), but a row for a loaded resource under a group that resource is
-// not in reaches no table: a resource's "groupId" and the rows' group have
-// drifted apart, and the resource quietly loses its changeovers.
+// The product ids a row's sides name that no loaded product has; only
+// product rows name products, and a wildcard names none.
 template <class T>
-void warnRowsOutsideTheirResourcesGroup(const std::string& path, const std::vector<boost::shared_ptr<T>>& records,
-                                        const GroupsOfResources& groups) {
+std::string unknownProducts(const T&, const SwitchRowTargets&) {
+  return std::string();
+}
+
+std::string unknownProducts(const aps::SwitchDurInfo<aps::Switch4Product>& record, const SwitchRowTargets& targets) {
+  std::string named;
+  const auto check = [&](const char* side, const std::string& id) {
+    if (!aps::WILDCARDS.count(id) && !targets.products.count(id)) named += std::string(" ") + side + ":[" + id + "]";
+  };
+  check("prev.productId", record.prev.productId);
+  check("next.productId", record.next.productId);
+  return named;
+}
+
+// A row reaches a table only through a group and a loaded resource and, for
+// a product row, matches only schedules of loaded products; any other row is
+// dropped by the filing. One WARN line per such row says why: no group, the
+// ids that no file holds, or, for a loaded resource under another group, the
+// groups it is loaded under (a resource's "groupId" and the rows' group have
+// drifted apart, and the resource quietly loses its changeovers).
+template <class T>
+void warnRowsThatReachNothing(const std::string& path, const std::vector<boost::shared_ptr<T>>& records,
+                              const SwitchRowTargets& targets) {
   for (std::size_t index = 0; index < records.size(); ++index) {
     const boost::shared_ptr<T>& record = records[index];
-    if (!record || !record->resourceGroupId || *record->resourceGroupId == aps::SWITCH_MATCH_ALL) continue;
-    const auto loaded = groups.find(record->resourceId);
-    if (loaded == groups.end() || loaded->second.count(*record->resourceGroupId)) continue;
-    std::string held;
-    for (const std::string& group : loaded->second) held += (held.empty() ? "[" : ", [") + group + "]";
-    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
-                   path << "[" << index << "] resourceGroupId:[" << *record->resourceGroupId << "] resourceId:["
-                        << record->resourceId << "]: the resource's groupId in the resource file is " << held
-                        << ", the row applies to no resource!");
+    if (!record) continue;
+    if (!record->resourceGroupId) {
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                     path << "[" << index << "] resourceGroupId not given, the row is never used!");
+      continue;
+    }
+    const std::string* group =
+        *record->resourceGroupId != aps::SWITCH_MATCH_ALL ? record->resourceGroupId.get() : nullptr;
+    std::string resources;
+    if (group && !targets.groups.count(*group)) resources = " resourceGroupId:[" + *group + "]";
+    if (record->resourceId != aps::SWITCH_MATCH_ALL) {
+      const auto loaded = targets.groupsOfResources.find(record->resourceId);
+      if (loaded == targets.groupsOfResources.end()) {
+        resources += " resourceId:[" + record->resourceId + "]";
+      } else if (group && !loaded->second.count(*group)) {
+        std::string held;
+        for (const std::string& each : loaded->second) held += (held.empty() ? "[" : ", [") + each + "]";
+        LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                       path << "[" << index << "] resourceGroupId:[" << *group << "] resourceId:["
+                            << record->resourceId << "]: the resource's groupId in the resource file is " << held
+                            << ", the row applies to no resource!");
+        continue;
+      }
+    }
+    const std::string products = unknownProducts(*record, targets);
+    if (resources.empty() && products.empty()) continue;
+    std::string named;
+    if (!resources.empty()) named += resources + " not found in the resource file,";
+    if (!products.empty()) named += products + " not found in the product file,";
+    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), path << "[" << index << "]" << named << " the row is never used!");
   }
 }
 
 // Switch files are decoded strictly: a misspelt key in a switch-over would
 // silently change durations on the shop floor, so it stops the load.
 template <class T>
-bool fileSwitches(const std::string& path, SwitchTables& tables, const GroupsOfResources& groups) {
+bool fileSwitches(const std::string& path, SwitchTables& tables, const SwitchRowTargets& targets) {
   if (!present(path)) return false;
   objweave::JsonBind bind;
   bind.getDecodeBinder().setLenient(false);
   std::unique_ptr<std::vector<boost::shared_ptr<T>>> records(
       bind.decodeFile<std::vector<boost::shared_ptr<T>>>(path));
-  warnRowsOutsideTheirResourcesGroup(path, *records, groups);
+  warnRowsThatReachNothing(path, *records, targets);
   addSwitch(*records, tables);
   return true;
 }
@@ -131,11 +182,11 @@ void DataLoader::loadSwitchDurInfo(aps::ApsContext* context) const {
     tables.addTable(resource->groupId, resource->resourceId);
   }
 
-  const GroupsOfResources groups = groupsOfResources(*context);
-  fileSwitches<aps::SwitchDurInfo<aps::Switch4Product>>(pathOf(data_->switchDurForProductFileName), tables, groups);
-  fileSwitches<aps::SwitchDurInfo<aps::Switch4Tool>>(pathOf(data_->switchDurForToolFileName), tables, groups);
-  fileSwitches<aps::SwitchDurInfo<aps::Switch4Spec>>(pathOf(data_->switchDurForSpecFileName), tables, groups);
-  if (fileSwitches<aps::SwitchDurInfoForSpecV2>(pathOf(data_->switchDurForUnionSpecFileName), tables, groups)) {
+  const SwitchRowTargets targets = switchRowTargets(*context);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Product>>(pathOf(data_->switchDurForProductFileName), tables, targets);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Tool>>(pathOf(data_->switchDurForToolFileName), tables, targets);
+  fileSwitches<aps::SwitchDurInfo<aps::Switch4Spec>>(pathOf(data_->switchDurForSpecFileName), tables, targets);
+  if (fileSwitches<aps::SwitchDurInfoForSpecV2>(pathOf(data_->switchDurForUnionSpecFileName), tables, targets)) {
     // Union-spec records answer only through this calculator; it wraps the
     // installed one, and a second load wraps again, as the tables stack.
     // Without "confLoader" nothing is installed yet: the product and

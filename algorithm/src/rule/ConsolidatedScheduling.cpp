@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/obj/InputDuration.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Spec.h"
 #include "kernel/obj/WorkOrder.h"
@@ -9,10 +10,13 @@
 
 namespace algorithm {
 
-void ConsolidatedScheduling::setBind(objweave::Binder* binder, bool) {
+void ConsolidatedScheduling::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("specs", requirements, nullptr);
   const boost::posix_time::time_duration none(0, 0, 0);
   binder->bind("dur", duration, &none);
+  // Nothing decides by it, but it is written back with the rule: a length
+  // below zero is a slip in the rule file, refused as every input length is.
+  if (decoding) aps::refuseNegativeDuration("dur", duration);
 }
 
 bool ConsolidatedScheduling::isNeedOperation(const aps::Operation* operation) const {

@@ -242,6 +242,8 @@ TEST_F(AdjustRestTime, ABadChangeFileStopsTheStepBeforeAnyChange) {
        ".[1].operationId Q foregin key missing"},
       {"no operation", R"([{"dur": "00:10:00"}])", ".[0].operationId not found"},
       {"not a list", R"({"operationId": "B_0"})", " should be a list"},
+      {"a negative rest", R"([{"operationId": "B_0", "dur": "00:10:00"}, {"operationId": "C_0", "dur": "-00:00:01"}])",
+       ".[1].dur [-00:00:01] must not be negative"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.scene);

@@ -174,6 +174,8 @@ TEST(RulesForQuexal, BadSettingsFailWithTheirKeyAndGiveTheRegisterBack) {
       {R"({"scheduleStrategys": [{"noSuchComparator": {}}]})", "noSuchComparator"},
       {R"({"rules": {"consolidatedScheduling": {}}})", "should be a object array"},
       {R"({"rules": [{"consolidatedScheduling": {}}]})", "not found"},
+      {R"({"rules": [{"consolidatedScheduling": {"specs": [], "dur": "-02:00:00"}}]})",
+       "rules.0.dur [-02:00:00] must not be negative"},
       {R"({"assignStrategyForOperation": {"noSuchStrategy": {}}})", "noSuchStrategy"},
   };
   for (const Case& c : cases) {

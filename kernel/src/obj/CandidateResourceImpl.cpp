@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include <boost/assert.hpp>
@@ -45,11 +46,19 @@ time_duration CandidateResourceImpl::DurationCalInfo::Effective::calDur(double q
 
 void CandidateResourceImpl::DurationCalInfo::Effective::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("dur", dur, nullptr);
+  if (decoding) refuseNegativeDuration("dur", dur);
   binder->bind("quantity", quantity, nullptr);
-  // A rate over zero units divides by zero at every placement; refuse it
-  // here, where the key path says which rule it is.
+  // A rate over zero units divides by zero at every placement, and one over
+  // less than nothing gives no length (or, with a negative "dur" too, a
+  // length that only looks sound); refused here, where the key path says
+  // which rule it is.
   if (decoding && quantity == 0) {
     throw objweave::ParseErrorException("quantity", "must not be 0");
+  }
+  if (decoding && quantity < 0) {
+    std::ostringstream text;
+    text << "[" << quantity << "] must not be negative";
+    throw objweave::ParseErrorException("quantity", text.str());
   }
 }
 

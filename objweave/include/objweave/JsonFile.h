@@ -89,7 +89,19 @@ struct JsonFile {
     }
     file.value = Json::Value();
     Json::Reader reader;
-    if (!reader.parse(file.text, file.value, true)) {
+    bool read = false;
+    try {
+      read = reader.parse(file.text, file.value, true);
+    } catch (const std::exception& error) {
+      // The reader throws where it gives up on a text instead of judging it
+      // (nesting deeper than its stack limit); that text is malformed too,
+      // and its callers name the file as they do for any other.
+      file.state = State::malformed;
+      file.messages = std::string(error.what()) + "\n";
+      file.value = Json::Value();
+      return file;
+    }
+    if (!read) {
       file.state = State::malformed;
       file.messages = reader.getFormattedErrorMessages();
       file.value = Json::Value();

@@ -30,8 +30,8 @@ struct RestInfo {
   boost::posix_time::time_duration dur{0, 0, 0};
   aps::Operation* operation = nullptr;
 
-  // "operationId" (required, an operation of the context), "dur" and
-  // "changeTypes"; other keys are ignored.
+  // "operationId" (required, an operation of the context), "dur" (not
+  // negative) and "changeTypes"; other keys are ignored.
   void setBind(objweave::Binder* binder, bool decoding);
 };
 

@@ -28,7 +28,7 @@ namespace algorithm {
 class ConsolidatedScheduling : public objweave::Object {
  public:
   // "specs", required: a list of {"value", "allowed" (true), "name", "key"
-  // (empty)}; "dur", "%H:%M:%S", zero when absent.
+  // (empty)}; "dur", "%H:%M:%S", zero when absent, refused when negative.
   void setBind(objweave::Binder* binder, bool decoding);
 
   bool isNeedOperation(const aps::Operation* operation) const;

@@ -41,7 +41,8 @@ class CandidateResourceImpl {
   class DurationCalInfo {
    public:
     // "dur" is the time "quantity" units take. A zero "quantity" defines no
-    // rate and is refused while binding, naming the key.
+    // rate, and a negative "dur" or "quantity" no sound one; each is refused
+    // while binding, naming the key.
     class Effective {
      public:
       boost::posix_time::time_duration dur{0, 0, 0};
