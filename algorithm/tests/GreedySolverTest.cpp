@@ -313,6 +313,36 @@ TEST_F(GreedyPlant, CommitsABetterPlanThatPassesTheCheck) {
       << "hours above the optimum " << optimal << "\n" << planText(context);
 }
 
+// `getKpi` scores a scored plan again by the solver's own "kpiTarget",
+// weights included, whatever scored it first; `calKpi` counts the distinct
+// placed operations its plans hold.
+TEST_F(GreedyPlant, ScoresAPlanAgainAndCountsItsPlacedOperations) {
+  aps::ApsContext context;
+  planByRule(context);
+  const auto scorer = greedyDecoded(R"({"solutionCount": 3})");
+  const GreedySolver::Population population = scorer->genInitSolutions(&context);
+  ASSERT_FALSE(population.empty());
+  const auto twice = greedyDecoded(R"({"kpiTarget": {"calculators": [{"leadTimeMinimization": {"weight": 2.0}}]}})");
+  const auto none = greedyDecoded(R"({"kpiTarget": {}})");
+  for (const algorithm::SolutionWithValue::Ptr& plan : population) {
+    ASSERT_EQ(1u, plan->values.size());
+    EXPECT_EQ(plan->values[0], scorer->getKpi(*plan, context));
+    EXPECT_EQ(2.0 * plan->values[0], twice->getKpi(*plan, context));
+    EXPECT_EQ(0.0, none->getKpi(*plan, context));
+    EXPECT_EQ(4.0, GreedySolver::calKpi(plan->solutions));
+  }
+  EXPECT_NE(0.0, population[0]->values[0]) << "a lead time to weigh";
+
+  std::vector<boost::shared_ptr<aps::Solution>> live;
+  for (const auto& resource : context.resources) live.push_back(resource->getCurentSolution());
+  EXPECT_EQ(4.0, GreedySolver::calKpi(live));
+  live.push_back(live.front());
+  live.push_back(nullptr);
+  EXPECT_EQ(4.0, GreedySolver::calKpi(live)) << "a plan listed twice counts its operations once";
+  EXPECT_EQ(2.0, GreedySolver::calKpi({live.front()}));
+  EXPECT_EQ(0.0, GreedySolver::calKpi({}));
+}
+
 TEST_F(GreedyPlant, DefaultsLogTheirRoundsAndNothingWorseIsCommitted) {
   aps::ApsContext context;
   planByRule(context);

@@ -14,6 +14,7 @@
 
 #include "kernel/utility/CompactJsonWriter.h"
 #include "libkestrel/time/TimeFormat.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -343,6 +344,100 @@ TEST(CompactJsonWriter, TimesGiveTheBytesOfTheirText) {
                 w.endArray();
               }));
   }
+}
+
+// Members out of byte order would give other bytes than the same document
+// written whole, so a debug build refuses a name that does not sort after
+// the previous one of its object (bytes unsigned, a prefix first), and only
+// of its object: each object, nested ones and array elements included, has
+// an order of its own. What is accepted has jsoncpp's bytes.
+TEST(CompactJsonWriter, ADebugBuildRefusesAMemberOutOfByteOrder) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the order check is compiled into debug builds only";
+#else
+  struct Case {
+    std::vector<std::string> names;  // members of one object, in writing order
+    const char* refused;             // the message, "" when accepted
+  };
+  const Case cases[] = {
+      {{"a", "b", "c"}, ""},
+      {{"a", "ab", "b"}, ""},
+      {{"B", "_", "a"}, ""},
+      {{"z", "\x7f", "\xc3\xa9"}, ""},
+      {{"b", "a"}, "CompactJsonWriter: member \"a\" written after \"b\"; an object's members go in ascending byte "
+                   "order of their names"},
+      {{"a", "a"}, "CompactJsonWriter: member \"a\" written after \"a\"; an object's members go in ascending byte "
+                   "order of their names"},
+      {{"ab", "a"}, "CompactJsonWriter: member \"a\" written after \"ab\"; an object's members go in ascending "
+                    "byte order of their names"},
+      {{"a", "B"}, "CompactJsonWriter: member \"B\" written after \"a\"; an object's members go in ascending byte "
+                   "order of their names"},
+      {{"\xc3\xa9", "z"}, "CompactJsonWriter: member \"z\" written after \"\xc3\xa9\"; an object's members go in "
+                           "ascending byte order of their names"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.back());
+    Json::Value whole(Json::objectValue);
+    std::ostringstream out;
+    aps::CompactJsonWriter writer(out);
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] {
+      writer.beginObject();
+      for (const std::string& name : c.names) {
+        writer.key(name);
+        writer.integer(1);
+        whole[name] = 1;
+      }
+      writer.endObject();
+    });
+    EXPECT_EQ(c.refused, thrown.what);
+    if (thrown.thrown) {
+      EXPECT_EQ("std::logic_error", thrown.type);
+      continue;
+    }
+    writer.flush();
+    EXPECT_EQ(compactJsonByJsoncpp(whole), out.str());
+  }
+
+  // Nested objects and the objects of a list start afresh; the outer object
+  // goes on from its own last name.
+  Json::Value whole(Json::objectValue);
+  whole["b"]["y"] = 1;
+  whole["b"]["z"] = 1;
+  whole["c"].append(Json::Value(Json::objectValue))["z"] = 1;
+  whole["c"].append(Json::Value(Json::objectValue))["a"] = 1;
+  EXPECT_EQ(compactJsonByJsoncpp(whole), compactJsonPieces([](aps::CompactJsonWriter& w) {
+              w.beginObject();
+              w.key("b");
+              w.beginObject();
+              w.key("y");
+              w.integer(1);
+              w.key("z");
+              w.integer(1);
+              w.endObject();
+              w.key("c");
+              w.beginArray();
+              for (const char* name : {"z", "a"}) {
+                w.beginObject();
+                w.key(name);
+                w.integer(1);
+                w.endObject();
+              }
+              w.endArray();
+              w.endObject();
+            }));
+  const testsupport::Thrown outer = testsupport::thrownBy([] {
+    compactJsonPieces([](aps::CompactJsonWriter& w) {
+      w.beginObject();
+      w.key("b");
+      w.beginObject();
+      w.key("z");
+      w.integer(1);
+      w.endObject();
+      w.key("a");
+    });
+  });
+  EXPECT_NE(std::string::npos, outer.what.find("member \"a\" written after \"b\"")) << outer.what;
+#endif
 }
 
 }  // namespace

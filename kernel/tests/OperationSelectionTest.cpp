@@ -362,12 +362,20 @@ TEST(OperationSelectionSettings, TheSchedulingParameterBindsItsSelectionAndHands
   EXPECT_TRUE(selection->checkNeighbor);
   EXPECT_EQ(selection->direction, parameter.scheduleDirection);
 
-  // A weighted resource comparator's first best-match strategy is handed on.
+  // The parameter hands on the last best-match strategy of a weighted
+  // resource comparator; the selection initialised from a context takes the
+  // first of the same list.
   auto weighted = boost::make_shared<aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator>>();
   auto first = boost::make_shared<PrefersStar>();
-  weighted->strategies = {boost::make_shared<NoPreference>(), first,
-                          boost::make_shared<aps::BestMatchWithPrevStrategy>()};
+  auto last = boost::make_shared<aps::BestMatchWithPrevStrategy>();
+  weighted->strategies = {boost::make_shared<NoPreference>(), first, boost::make_shared<NoPreference>(), last};
   parameter.sortStrategyForResource = weighted;
+  parameter.init(nullptr);
+  EXPECT_EQ(selection->bestMatch, last);
+  selection->takeBestMatch(weighted.get());
+  EXPECT_EQ(selection->bestMatch, first);
+  // A list without one leaves the strategy it holds.
+  weighted->strategies = {boost::make_shared<NoPreference>()};
   parameter.init(nullptr);
   EXPECT_EQ(selection->bestMatch, first);
 

@@ -338,14 +338,30 @@ TEST_F(ResourceSortFromConfigurationTest, RanksCandidatesByTheListedStrategies) 
   EXPECT_FALSE(parameter.sortStrategyForResource);
 }
 
-TEST_F(ResourceSortFromConfigurationTest, HandsTheBoundBestMatchToTheSelection) {
-  aps::SchedulingParameter parameter;
-  bind(parameter, R"({"strategies": [{"endHourOfParameterTest": {}}, {"bestMatchWithPrev": {"strategies": []}}]})");
-  parameter.init(nullptr);
-  auto* weighted = dynamic_cast<WeightedComparator*>(parameter.sortStrategyForResource.get());
-  ASSERT_NE(weighted, nullptr);
-  ASSERT_TRUE(parameter.sortStrategyForOperation);
-  EXPECT_EQ(parameter.sortStrategyForOperation->bestMatch.get(), weighted->strategies[1].get());
+// Of two bound best-match strategies the parameter hands over the last.
+TEST_F(ResourceSortFromConfigurationTest, HandsTheLastBoundBestMatchToTheSelection) {
+  struct Case {
+    const char* sort;
+    int handed;  // index in the list; -1: none
+  };
+  const Case cases[] = {
+      {R"({"strategies": [{"endHourOfParameterTest": {}}]})", -1},
+      {R"({"strategies": [{"endHourOfParameterTest": {}}, {"bestMatchWithPrev": {"strategies": []}}]})", 1},
+      {R"({"strategies": [{"bestMatchWithPrev": {"strategies": []}}, {"endHourOfParameterTest": {}},
+                          {"bestMatchWithPrev": {"strategies": []}}]})",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sort);
+    aps::SchedulingParameter parameter;
+    bind(parameter, c.sort);
+    parameter.init(nullptr);
+    auto* weighted = dynamic_cast<WeightedComparator*>(parameter.sortStrategyForResource.get());
+    ASSERT_NE(weighted, nullptr);
+    ASSERT_TRUE(parameter.sortStrategyForOperation);
+    const aps::BestMatchWithPrevStrategy* handed = parameter.sortStrategyForOperation->bestMatch.get();
+    EXPECT_EQ(handed, c.handed < 0 ? nullptr : weighted->strategies[static_cast<std::size_t>(c.handed)].get());
+  }
 }
 
 TEST_F(ResourceSortFromConfigurationTest, BadListsFailUnderTheKey) {

@@ -55,6 +55,23 @@ std::string greedyFormatPopulation(const GreedySolver::Population& population) {
   return text.str();
 }
 
+// The sum over the calculators, in list order, of each one's figure for the
+// scored plan times its weight; 0 without calculators.
+double greedyWeightedKpi(const SolutionWithValue& scored, const aps::ApsContext& context,
+                         const GreedySolver::KpiList& kpis) {
+  static const std::vector<boost::shared_ptr<aps::WorkOrder>> kNoWorkOrders;
+  KPICalculator4Solution::Parameter parameter;
+  parameter.solutions = &scored.solutions;
+  parameter.resources = &context.resources;
+  parameter.context = &context;
+  parameter.workOrders = scored.individual ? &scored.individual->workOrders : &kNoWorkOrders;
+  double sum = 0.0;
+  for (const boost::shared_ptr<KPICalculator4Solution>& kpi : kpis) {
+    if (kpi) sum += kpi->calculate(parameter) * kpi->weight;
+  }
+  return sum;
+}
+
 void greedySortBestFirst(GreedySolver::Population& population) {
   std::stable_sort(population.begin(), population.end(),
                    [](const SolutionWithValue::Ptr& a, const SolutionWithValue::Ptr& b) {
@@ -238,17 +255,24 @@ SolutionWithValue::Ptr GreedySolver::getSolutions(const aps::ApsContext& context
   const SolutionWithValue::Ptr scored = aps::TBQ_SharedNew<SolutionWithValue>();
   for (const auto& entry : individual->solutions) scored->solutions.push_back(entry.second);
   scored->individual = std::move(individual);
-  KPICalculator4Solution::Parameter parameter;
-  parameter.solutions = &scored->solutions;
-  parameter.resources = &context.resources;
-  parameter.context = &context;
-  parameter.workOrders = &scored->individual->workOrders;
-  double sum = 0.0;
-  for (const boost::shared_ptr<KPICalculator4Solution>& kpi : kpis) {
-    if (kpi) sum += kpi->calculate(parameter) * kpi->weight;
-  }
-  scored->values.push_back(sum);
+  scored->values.push_back(greedyWeightedKpi(*scored, context, kpis));
   return scored;
+}
+
+double GreedySolver::getKpi(const SolutionWithValue& scored, const aps::ApsContext& context) const {
+  return greedyWeightedKpi(scored, context, kpiTarget ? kpiTarget->calculators : KpiList());
+}
+
+double GreedySolver::calKpi(const std::vector<boost::shared_ptr<aps::Solution>>& plans) {
+  std::unordered_set<const aps::Operation*> placed;
+  for (const boost::shared_ptr<aps::Solution>& plan : plans) {
+    if (!plan) continue;
+    for (const aps::Schedule* schedule : plan->getAllSchedules()) {
+      const aps::Operation* operation = schedule ? schedule->getOperation() : nullptr;
+      if (operation && operation->getSchedule()) placed.insert(operation);
+    }
+  }
+  return static_cast<double>(placed.size());
 }
 
 SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr individual,

@@ -19,6 +19,7 @@
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForProductionCycle.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForResidenceTime.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSpecBoundaries.h"
+#include "algorithm/localOptimizer/optimizer/OptimizerBase.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "testsupport/Binding.h"
@@ -220,37 +221,54 @@ TEST(EvaluationFunctionWithWeight, DayEntriesNeedBothKeys) {
   }
 }
 
-// The predecessor that ends last; on equal ends the one listed first.
+// An optimiser with nothing of its own: its base's predecessor lookup.
+class PlainOptimizer : public algorithm::OptimizerBase {
+ public:
+  boost::shared_ptr<aps::IEvaluationFunction> genEvaluationFunction() const override {
+    return boost::make_shared<UnitWeightedScore>();
+  }
+};
+
+// The predecessor that ends last; on equal ends the one listed first. The
+// scoring base and the optimiser base answer alike.
 TEST(EvaluationFunctionWithWeight, PreviousOperationIsThePredecessorEndingLast) {
   ScoredPlan plan;
   const auto machine = plan.resource("M1");
   const auto early = plan.operation("early");
   const auto late = plan.operation("late");
   const auto alsoLate = plan.operation("alsoLate");
+  const auto unplaced = plan.operation("unplaced");
   plan.place(early, machine, onDay(1, 8), onDay(1, 10), {}, false);
   plan.place(late, machine, onDay(1, 8), onDay(1, 12), {}, false);
   plan.place(alsoLate, machine, onDay(1, 9), onDay(1, 12), {}, false);
   const auto op = plan.operation("op");
-  UnitWeightedScore function;
+  const UnitWeightedScore function;
+  const PlainOptimizer optimizer;
 
-  EXPECT_EQ(nullptr, function.getPrevOperation(op.get())) << "no predecessors";
-  op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>());
-  EXPECT_EQ(nullptr, function.getPrevOperation(op.get())) << "an empty list";
-  op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>(
-      std::vector<aps::Operation*>{early.get(), late.get(), alsoLate.get()}));
-  EXPECT_EQ(late.get(), function.getPrevOperation(op.get()));
-  op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>(
-      std::vector<aps::Operation*>{nullptr, early.get(), alsoLate.get(), late.get()}));
-  EXPECT_EQ(alsoLate.get(), function.getPrevOperation(op.get()));
-
-  // A predecessor left unplaced (say, before frozen work) ends nowhere: it is
-  // passed over instead of ending the scoring thread.
-  const auto unplaced = plan.operation("unplaced");
-  op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>(
-      std::vector<aps::Operation*>{unplaced.get(), early.get(), unplaced.get()}));
-  EXPECT_EQ(early.get(), function.getPrevOperation(op.get()));
-  op->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>(std::vector<aps::Operation*>{unplaced.get()}));
-  EXPECT_EQ(nullptr, function.getPrevOperation(op.get()));
+  typedef std::vector<aps::Operation*> Prevs;
+  struct Case {
+    const char* scene;
+    boost::shared_ptr<Prevs> prevs;
+    const aps::Operation* answer;
+  };
+  const Case cases[] = {
+      {"no predecessors", nullptr, nullptr},
+      {"an empty list", boost::make_shared<Prevs>(), nullptr},
+      {"the later end", boost::make_shared<Prevs>(Prevs{early.get(), late.get(), alsoLate.get()}), late.get()},
+      {"the first of equal ends", boost::make_shared<Prevs>(Prevs{nullptr, early.get(), alsoLate.get(), late.get()}),
+       alsoLate.get()},
+      // A predecessor left unplaced (say, before frozen work) ends nowhere:
+      // it is passed over instead of ending the scoring thread.
+      {"unplaced ones passed over", boost::make_shared<Prevs>(Prevs{unplaced.get(), early.get(), unplaced.get()}),
+       early.get()},
+      {"only an unplaced one", boost::make_shared<Prevs>(Prevs{unplaced.get()}), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    op->setPrev4Routings(c.prevs);
+    EXPECT_EQ(c.answer, function.getPrevOperation(op.get()));
+    EXPECT_EQ(c.answer, optimizer.getPrevOperation(op.get()));
+  }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void initOperationSort(DefaultOperationSelectStrategy* strategy, boost::shared_p
 }
 
 void handBestMatch(IScheduleComparator* resourceSort, DefaultOperationSelectStrategy* selection) {
-  if (selection) selection->takeBestMatch(resourceSort);
+  if (selection) selection->takeBestMatch(resourceSort, DefaultOperationSelectStrategy::BestMatchPick::Last);
 }
 
 }  // namespace parameter_hooks

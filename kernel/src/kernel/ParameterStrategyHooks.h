@@ -34,7 +34,7 @@ boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Bi
 
 void initOperationSort(DefaultOperationSelectStrategy* strategy, boost::shared_ptr<DirectionEnum::Type> direction);
 
-// The first best-match-with-previous strategy of a weighted resource
+// The last best-match-with-previous strategy of a weighted resource
 // comparator becomes the selection strategy's.
 void handBestMatch(IScheduleComparator* resourceSort, DefaultOperationSelectStrategy* selection);
 

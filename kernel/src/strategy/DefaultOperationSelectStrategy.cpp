@@ -50,16 +50,15 @@ void DefaultOperationSelectStrategy::init(ApsContext* context) {
   takeBestMatch(context->schedulingParameter->sortStrategyForResource.get());
 }
 
-void DefaultOperationSelectStrategy::takeBestMatch(const IScheduleComparator* resourceSort) {
+void DefaultOperationSelectStrategy::takeBestMatch(const IScheduleComparator* resourceSort, BestMatchPick pick) {
   typedef CompareWithWeight<ResourceCompareStrategy, IScheduleComparator> Weighted;
   const Weighted* weighted = dynamic_cast<const Weighted*>(resourceSort);
   if (!weighted) return;
   for (const boost::shared_ptr<ResourceCompareStrategy>& strategy : weighted->strategies) {
     boost::shared_ptr<BestMatchWithPrevStrategy> found = boost::dynamic_pointer_cast<BestMatchWithPrevStrategy>(strategy);
-    if (found) {
-      bestMatch = found;
-      return;
-    }
+    if (!found) continue;
+    bestMatch = found;
+    if (pick == BestMatchPick::First) return;
   }
 }
 

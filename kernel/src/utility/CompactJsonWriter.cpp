@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -156,13 +157,36 @@ void CompactJsonWriter::beforeElement() {
   filled = true;
 }
 
+void CompactJsonWriter::openFrame() {
+  filled_.push_back(false);
+#ifndef NDEBUG
+  lastKeys_.emplace_back();
+#endif
+}
+
+void CompactJsonWriter::checkKeyOrder(std::string_view name) {
+#ifndef NDEBUG
+  // Byte order, as jsoncpp sorts member names (std::char_traits<char>
+  // compares as unsigned char, shorter first on a common prefix).
+  std::string& last = lastKeys_.back();
+  if (filled_.back() && !(std::string_view(last) < name)) {
+    throw std::logic_error("CompactJsonWriter: member \"" + std::string(name) + "\" written after \"" + last +
+                           "\"; an object's members go in ascending byte order of their names");
+  }
+  last.assign(name.data(), name.size());
+#else
+  static_cast<void>(name);
+#endif
+}
+
 void CompactJsonWriter::beginObject() {
   beforeElement();
   put('{');
-  filled_.push_back(false);
+  openFrame();
 }
 
 void CompactJsonWriter::key(std::string_view name) {
+  checkKeyOrder(name);
   char& filled = filled_.back();
   if (filled) {
     put(',');
@@ -180,13 +204,16 @@ void CompactJsonWriter::endObject() { closeContainer('}'); }
 void CompactJsonWriter::beginArray() {
   beforeElement();
   put('[');
-  filled_.push_back(false);
+  openFrame();
 }
 
 void CompactJsonWriter::endArray() { closeContainer(']'); }
 
 void CompactJsonWriter::closeContainer(char bracket) {
   filled_.pop_back();
+#ifndef NDEBUG
+  lastKeys_.pop_back();
+#endif
   putPendingAfter();
   put(bracket);
   spill();

@@ -70,6 +70,11 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // Scores an individual already decoded; empty when it has no plans.
   SolutionWithValue::Ptr getSolutions(const aps::ApsContext& context, OperationWithCodeWrapper::Ptr individual,
                                       const KpiList& kpis) const;
+  // The weighted sum of the "kpiTarget" calculators for a scored plan, as
+  // `getSolutions` scores it; 0 without calculators.
+  double getKpi(const SolutionWithValue& scored, const aps::ApsContext& context) const;
+  // How many distinct operations with a placement the plans list.
+  static double calKpi(const std::vector<boost::shared_ptr<aps::Solution>>& plans);
   // Removes and returns the first gene whose routing predecessors
   // ("Positive") or successors ("Reverse") are all placed; empty when none.
   static OperationWithCode::Ptr selectAndPop(OperationWithCode::List& genes, aps::DirectionEnum::Type direction);

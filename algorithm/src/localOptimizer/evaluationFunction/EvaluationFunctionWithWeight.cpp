@@ -9,6 +9,7 @@
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "localOptimizer/RoutingPredecessor.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {
@@ -48,16 +49,9 @@ double EvaluationFunctionWithWeight::getWeight(const aps::Operation* operation, 
 }
 
 const aps::Operation* EvaluationFunctionWithWeight::getPrevOperation(const aps::Operation* operation) const {
-  const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation->getPrev4Routing();
-  if (!prevs || prevs->empty()) return nullptr;
-  const aps::Operation* latest = nullptr;
-  for (const aps::Operation* prev : *prevs) {
-    // An unplaced predecessor has no end to compare: input can leave one so
-    // (work before a frozen piece), and a scoring thread must not stop on it.
-    if (!prev || !prev->getSchedule()) continue;
-    if (!latest || prev->getSchedule()->endTime() > latest->getSchedule()->endTime()) latest = prev;
-  }
-  return latest;
+  // An unplaced predecessor has no end to compare: input can leave one so
+  // (work before a frozen piece), and a scoring thread must not stop on it.
+  return routing_predecessor::lastEnding(operation);
 }
 
 }  // namespace algorithm

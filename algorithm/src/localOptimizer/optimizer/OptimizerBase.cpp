@@ -13,6 +13,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/strategy/IEvaluationFunction.h"
 #include "localOptimizer/PlanSequence.h"
+#include "localOptimizer/RoutingPredecessor.h"
 #include "objweave/Binder.h"
 #include "registers/RequireEveryCreated.h"
 
@@ -99,6 +100,10 @@ OptimizerBase::ReversePosition OptimizerBase::getPrevOperation(
     if (canSwap(*at, operation, range.operation)) return at;
   }
   return range.end;
+}
+
+const aps::Operation* OptimizerBase::getPrevOperation(const aps::Operation* operation) const {
+  return routing_predecessor::lastEnding(operation);
 }
 
 OptimizerBase::OperationWithContainer OptimizerBase::getOperationInfo(const aps::Operation* operation) const {

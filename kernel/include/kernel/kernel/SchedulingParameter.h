@@ -33,8 +33,9 @@ class SchedulingParameter : public ApsObject {
   SchedulingParameter& operator=(const SchedulingParameter&) = default;
   ~SchedulingParameter() override;
 
-  // Hands the best-match-with-previous strategy of the resource sort
-  // strategy to the operation selection strategy; the context is not read.
+  // Hands the last best-match-with-previous strategy of a weighted resource
+  // sort strategy's list to the operation selection strategy; without one
+  // the selection keeps its own. The context is not read.
   void init(ApsContext* context) override;
   // Reads "sortStrategyForResource", "sortStrategyForOperation",
   // "assignStrategyForOperation", "beginTime", "endTime" and

@@ -42,13 +42,18 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
   // "strategies" (from the register the binder holds), "inWorkOrder",
   // "checkNeighbor".
   void setBind(objweave::Binder* binder, bool decoding);
-  // Takes the best-match strategy of the scheduling parameter's resource
-  // comparator, when it has one.
+  // Takes the first best-match strategy of the scheduling parameter's
+  // resource comparator, when it has one.
   void init(ApsContext* context) override;
   void init(boost::shared_ptr<DirectionEnum::Type> sharedDirection);
-  // The first best-match strategy of a weighted resource comparator becomes
-  // `bestMatch`; otherwise it keeps its value.
-  void takeBestMatch(const IScheduleComparator* resourceSort);
+  // Which best-match strategy of a list `takeBestMatch` takes: the selection
+  // takes the first of its own accord, the scheduling parameter hands over
+  // the last.
+  enum class BestMatchPick { First, Last };
+  // The chosen best-match strategy of a weighted resource comparator becomes
+  // `bestMatch`; without one (or another kind of comparator) it keeps its
+  // value.
+  void takeBestMatch(const IScheduleComparator* resourceSort, BestMatchPick pick = BestMatchPick::First);
   // Afterwards `strategy` is the one comparator of the list; the ones it
   // held are released.
   void setOpertionSortStrategy(boost::shared_ptr<Comparator> strategy);

@@ -24,7 +24,11 @@ namespace aps {
 // opened and closed by hand, with scalars and whole values inside them. A
 // large result is streamed that way, record by record, without a tree. The
 // caller writes an object's members in ascending byte order of their
-// names; values written whole are ordered here. A whole value keeps the
+// names; values written whole are ordered here. A debug build checks the
+// callers: `key` throws std::logic_error, naming both names, for a name
+// that does not sort after the previous one of its object (an equal one
+// included), so a member added in the wrong place fails the tests instead
+// of changing result files. A whole value keeps the
 // comments parsed input gave it where a whole document would put them:
 // before the member's name, and after the comma that follows it.
 //
@@ -37,7 +41,8 @@ class CompactJsonWriter final : public JsonSink {
   explicit CompactJsonWriter(std::ostream& out);
 
   void beginObject() override;
-  // The next value or container is this member's.
+  // The next value or container is this member's. Debug builds throw
+  // std::logic_error for a name not after the previous one of its object.
   void key(std::string_view name) override;
   void endObject() override;
   void beginArray() override;
@@ -58,6 +63,9 @@ class CompactJsonWriter final : public JsonSink {
  private:
   void beforeElement();
   void closeContainer(char bracket);
+  // Debug builds: the per-container frame of the order check.
+  void openFrame();
+  void checkKeyOrder(std::string_view name);
   void writeReal(double number);
   void writeValue(const Json::Value& value);
   void writeQuoted(const char* begin, const char* end);
@@ -100,6 +108,10 @@ class CompactJsonWriter final : public JsonSink {
   // Per open container of the hand-written frame: whether it has an element.
   // A byte each, not a bit: it is read and set at every member.
   std::vector<char> filled_;
+  // Per open container, in debug builds only: the last member name written
+  // in it. Present in every build, so that the layout does not depend on
+  // NDEBUG; empty where the check is compiled out.
+  std::vector<std::string> lastKeys_;
   bool afterKey_ = false;
   // Where the last member's name begins: a comment before its value goes
   // there.

@@ -115,6 +115,9 @@ class OptimizerBase : public objweave::Object {
 
   // Locates a placed operation (schedule, main candidate and plan required).
   OperationWithContainer getOperationInfo(const aps::Operation* operation) const;
+  // The routing predecessor whose placement ends last, the first listed of
+  // equal ends; null without a placed predecessor.
+  const aps::Operation* getPrevOperation(const aps::Operation* operation) const;
 
   // One trial: `operation` after `neighbour` (at the start of its resource
   // when empty) on its main resource. `operations` is the located sequence
