@@ -90,7 +90,7 @@ std::string counterPlantFolder(int operations) {
     std::string named;
     for (int r = 0; r < resources; ++r) {
       named += (r ? "," : "") + std::string(R"({"resourceId": "R)") + std::to_string(r) +
-               R"(", "availableTimes": [], "fixedSchedules": []})";
+               R"(", "subTaskTypes": ["processSchedule"], "availableTimes": [], "fixedSchedules": []})";
     }
     bench::writeText(input / "resource.json", R"({"singleResources": [)" + named + "]}");
     bench::writeText(input / "maxInventory.json",
