@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "libkestrel/module/ModuleExecutor.h"
@@ -64,7 +63,8 @@ TEST_F(UnknownClassInConfiguration, EveryListRefusesAClassNoRegisterHolds) {
        "register"},
       {"a solver's post-processors",
        solverWith(parameter, R"(, "assignHelper": {"withSplit": {"postProcessors": [{"splitByColour": {}}]}})"),
-       "conf.json.modules.0.assignHelper.postProcessors.postProcessors.strategies splitByColour miss register"},
+       // The steps are made by a strict decoder of their own, which names the list.
+       "conf.json.modules.0.assignHelper.postProcessors.strategies splitByColour miss register"},
       {"the resource-led solver's header order",
        chainOf(R"({"resourceLedSchedulingSolver": {"operationSortStrategyForHeader": [{"compareByTags": {}}]}})"),
        "conf.json.modules.0.operationSortStrategyForHeader.0 compareByTags miss register"},

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -44,6 +43,13 @@ class SchedulerRun : public testsupport::TempDirTest {
     result.out = readFile("stdout.txt");
     result.err = readFile("stderr.txt");
     return result;
+  }
+  // The example plant's files in the working directory, with `conf` as its
+  // "conf.json" when given.
+  static void copyExamplePlant(const char* conf = nullptr) {
+    const std::string copy = std::string("cp -r '") + APS_EXAMPLE_PLANT + "/.' .";
+    ASSERT_EQ(0, std::system(copy.c_str())) << copy;
+    if (conf) writeFile("conf.json", conf);
   }
   // Each test ends with fresh logs, so one run's lines never pass for another's.
   static void clearOutputs() {
@@ -211,24 +217,6 @@ TEST_F(SchedulerRun, DllLoaderOpensLibrariesForTheElementsAfterIt) {
   EXPECT_EQ(std::string::npos, readFile("log.txt").find("动态库")) << "an empty list logs nothing";
 }
 
-// The example plant's files in the working directory, with `conf` as its
-// "conf.json" when given.
-void copyExamplePlant(const char* conf = nullptr) {
-  const fs::path from(APS_EXAMPLE_PLANT);
-  for (fs::recursive_directory_iterator it(from), end; it != end; ++it) {
-    const fs::path to = fs::relative(it->path(), from);
-    if (fs::is_directory(it->path())) {
-      fs::create_directories(to);
-    } else {
-      fs::copy_file(it->path(), to, fs::copy_option::overwrite_if_exists);
-    }
-  }
-  if (conf) {
-    fs::remove("conf.json");
-    std::ofstream(std::string("conf.json")) << conf;
-  }
-}
-
 TEST_F(SchedulerRun, AStrategyNoRegisterHoldsStopsTheRunBeforeItPlans) {
   // A lenient reading would plan without the rule and report a success.
   copyExamplePlant(R"({"modules": [
@@ -278,7 +266,9 @@ TEST_F(SchedulerRun, AChainThatWritesNoResultIsToldOnce) {
     const std::string log = readFile("log.txt");
     const std::size_t at = log.find(kWarning);
     EXPECT_EQ(c.warned, at != std::string::npos) << log;
-    if (c.warned) EXPECT_EQ(at, log.rfind(kWarning)) << "once";
+    if (c.warned) {
+      EXPECT_EQ(at, log.rfind(kWarning)) << "once";
+    }
     EXPECT_EQ(!c.warned, fs::exists("output/result.json"));
     fs::remove_all("output");
   }
