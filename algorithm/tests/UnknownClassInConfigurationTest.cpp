@@ -82,7 +82,8 @@ TEST_F(UnknownClassInConfiguration, EveryListRefusesAClassNoRegisterHolds) {
        "conf.json.modules.0.initOperationCompares.0 compareByTags miss register"},
       {"the greedy solver's resource order",
        chainOf(R"({"greedySolver": {"sortStrategyForResource": {"strategies": [{"fastest": {}}]}}})"),
-       "conf.json.modules.0.sortStrategyForResource.strategies.0 fastest miss register"},
+       // A record bound through a shared pointer adds no key of its own.
+       "conf.json.modules.0.strategies.0 fastest miss register"},
       {"the local search's optimisers",
        chainOf(R"({"localOptimizer": {"evaluationFunctions": [], "optimizers": [{"optimizerForNothing": {}}]}})"),
        "conf.json.modules.0.optimizers.0 optimizerForNothing miss register"},

@@ -6,7 +6,6 @@
 #include "objweave/JsonDecodeBinder.h"
 #include "objweave/JsonEncodeBinder.h"
 #include "objweave/NameHead.h"
-#include "objweave/ParseErrorException.h"
 #include "objweave/imp/ForeignKeyCodec.h"
 #include "objweave/imp/ValueCodec.h"
 
@@ -138,7 +137,7 @@ void Binder::bind(std::string_view key, boost::shared_ptr<T>& member) {
   const Json::Value* present = findMember(key);
   if (!present || present->isNull()) return;
   boost::shared_ptr<T> fresh = boost::make_shared<T>();
-  bindUnderNode(key, [&] { detail::ValueCodec<T>::read(*present, *fresh, decoder); });
+  detail::ValueCodec<T>::read(*present, *fresh, decoder);
   member = fresh;
 }
 
