@@ -49,6 +49,10 @@ int runChain() {
       throw std::runtime_error("class register \"" + aps::RegistersKey::MODULE + "\" not found");
     }
     libkestrel::ModuleExecutor executor(modules, "conf.json", true);
+    if (!executor.writesResult()) {
+      // The run is not wrong, but whatever it plans is told to nobody.
+      LOG4CPLUS_WARN(root, "conf.json: the chain writes no result: none of its modules writes a result file");
+    }
     executor.process<aps::ApsContext>();
     return 1;
   } catch (const std::exception& e) {

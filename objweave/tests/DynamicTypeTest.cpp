@@ -124,6 +124,49 @@ TEST(DynamicType, StrictListFailsOnUnknownClassLenientSkipsIt) {
             "modules.0.rounds " + objweavetest::libraryMessage([] { Json::Value(Json::objectValue).asInt(); }));
 }
 
+TEST(DynamicType, ADecoderThatRefusesUnknownClassesFailsUnderTheElementsIndex) {
+  // A configuration is read leniently, yet a class no register holds must
+  // not vanish from it: the refusal names the element at every depth, strict
+  // or lenient, and the line of the register is printed as for a strict one.
+  struct Case {
+    const char* json;
+    std::string error;
+    const char* missing;
+  };
+  const std::vector<Case> cases = {
+      {R"({"modules": [{"load": {}}, {"Missing": {}}, {"solve": {}}]})", "modules.1 Missing miss register", "Missing"},
+      {R"({"modules": [{"notAStep": {}}]})", "modules.0 notAStep miss register", ""},
+      {R"({"modules": [{"load": {}}, {"chain": {"modules": [{"solve": {}}, {"Gone": {}}]}}]})",
+       "modules.1.modules.1 Gone miss register", "Gone"},
+  };
+  for (const bool lenient : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.json) + (lenient ? " (lenient)" : " (strict)"));
+      JsonDecodeBinder decoder;
+      decoder.setLenient(lenient);
+      decoder.setRefusesUnknownClasses(true);
+      decoder.setClassRegister(&steps());
+      Conf conf;
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(parseErrorOf([&] { JsonDecodeBinder::SetBindMemberFunctionCaller::call(parseJson(c.json), &conf, &decoder); }),
+                c.error);
+      const std::string printed = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(printed, *c.missing ? "ERROR can not find class '" + std::string(c.missing) + "'\n" : std::string());
+    }
+  }
+
+  // The list without a key refuses the same way.
+  JsonDecodeBinder decoder;
+  decoder.setLenient(true);
+  decoder.setRefusesUnknownClasses(true);
+  decoder.setClassRegister(&steps());
+  std::vector<boost::shared_ptr<Step>> keyless;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(parseErrorOf([&] { decoder.bindDynamicTypeWithoutKey(parseJson(R"([{"load": {}}, {"Missing": {}}])"), keyless, nullptr); }),
+            "1 Missing miss register");
+  testing::internal::GetCapturedStdout();
+}
+
 TEST(DynamicType, ListsAppendAndWriteBackInOrder) {
   Conf conf;
   conf.modules.push_back(boost::make_shared<Load>());

@@ -44,6 +44,13 @@ class SchedulerRun : public testsupport::TempDirTest {
     result.err = readFile("stderr.txt");
     return result;
   }
+  // The example plant's files in the working directory, with `conf` as its
+  // "conf.json" when given.
+  static void copyExamplePlant(const char* conf = nullptr) {
+    const std::string copy = std::string("cp -r '") + APS_EXAMPLE_PLANT + "/.' .";
+    ASSERT_EQ(0, std::system(copy.c_str())) << copy;
+    if (conf) writeFile("conf.json", conf);
+  }
   // Each test ends with fresh logs, so one run's lines never pass for another's.
   static void clearOutputs() {
     for (const char* file : {"log.txt", "error_log.txt", "status.txt", "status-seen.txt", "extra.txt"}) {
@@ -208,6 +215,63 @@ TEST_F(SchedulerRun, DllLoaderOpensLibrariesForTheElementsAfterIt) {
   const Outcome nothing = run();
   EXPECT_EQ(0, nothing.exitCode);
   EXPECT_EQ(std::string::npos, readFile("log.txt").find("动态库")) << "an empty list logs nothing";
+}
+
+TEST_F(SchedulerRun, AStrategyNoRegisterHoldsStopsTheRunBeforeItPlans) {
+  // A lenient reading would plan without the rule and report a success.
+  copyExamplePlant(R"({"modules": [
+      {"confLoader": {"outputFolder": "./output"}},
+      {"dataLoader": {"inputFolder": "./input"}},
+      {"ruleLoader": {}},
+      {"solver4Rule": {"schedulingParameter": {
+        "sortStrategyForOperation": {"strategies": [{"priorityForWorkOrder": {}}, {"compareByTags": {}}]},
+        "assignStrategyForOperation": {"EarliestAvailable": {}}}}},
+      {"resultDumper": {"resultFile": "result.json"}}]})");
+  const Outcome result = run();
+  EXPECT_EQ(255, result.exitCode) << result.out << result.err;
+  EXPECT_EQ(R"({"status":-1})", readFile("status.txt"));
+  EXPECT_NE(std::string::npos, result.out.find("ERROR can not find class 'compareByTags'\n")) << result.out;
+  const std::string errors = readFile("error_log.txt");
+  EXPECT_NE(std::string::npos,
+            errors.find("ERROR - conf.json.modules.3.schedulingParameter.sortStrategyForOperation.strategies.1 "
+                        "compareByTags miss register"))
+      << errors;
+  EXPECT_FALSE(fs::exists("output")) << "nothing was planned";
+}
+
+TEST_F(SchedulerRun, AChainThatWritesNoResultIsToldOnce) {
+  const char kWarning[] = "WARN  - conf.json: the chain writes no result";
+  struct Case {
+    const char* name;
+    const char* conf;  // nullptr: the example plant's own chain
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"empty chain", R"({"modules": []})", true},
+      {"a plan nobody writes", R"({"modules": [
+          {"confLoader": {"outputFolder": "./output"}},
+          {"dataLoader": {"inputFolder": "./input"}},
+          {"ruleLoader": {}},
+          {"solver4Rule": {}}]})",
+       true},
+      {"the example plant", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearOutputs();
+    copyExamplePlant(c.conf);
+    const Outcome result = run();
+    EXPECT_EQ(0, result.exitCode) << result.out << result.err;
+    EXPECT_EQ(R"({"status":1})", readFile("status.txt"));
+    const std::string log = readFile("log.txt");
+    const std::size_t at = log.find(kWarning);
+    EXPECT_EQ(c.warned, at != std::string::npos) << log;
+    if (c.warned) {
+      EXPECT_EQ(at, log.rfind(kWarning)) << "once";
+    }
+    EXPECT_EQ(!c.warned, fs::exists("output/result.json"));
+    fs::remove_all("output");
+  }
 }
 
 }  // namespace

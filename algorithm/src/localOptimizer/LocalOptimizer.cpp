@@ -26,7 +26,6 @@
 #include "kernel/utility/WorkerPool.h"
 #include "libkestrel/utility/Roulette.h"
 #include "objweave/Binder.h"
-#include "registers/RequireEveryCreated.h"
 
 namespace algorithm {
 
@@ -57,7 +56,6 @@ void LocalOptimizer::setBind(objweave::Binder* binder, bool decoding) {
   {
     const BinderRegisterMerge named = mergeIntoBinderRegister(binder, aps::Singleton<OptimizerModules>::instance());
     binder->bindDynamicTypeImp("optimizers", optimizers, &kNoOptimizers);
-    requireEveryCreated(*binder, "optimizers", optimizers);
   }
   binder->bind("stopCountWithoutBatterSolutions", stopCountWithoutBatterSolutions, &kTen);
   binder->bind("maxCountForRoulette", maxCountForRoulette, &kTen);

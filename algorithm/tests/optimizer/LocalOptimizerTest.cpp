@@ -113,11 +113,17 @@ TEST_F(LocalSearch, SettingsStartFromDefaultsAndNameOptimisersOnlyWhileBound) {
        "noSuchValidator miss register"},
   };
   for (const auto& row : rows) {
-    for (const bool lenient : {false, true}) {  // "conf.json" is read leniently
+    for (const bool asConfiguration : {false, true}) {
       LocalOptimizer optimizer;
       testing::internal::CaptureStdout();
-      const testsupport::Thrown thrown = testsupport::thrownBy(
-          [&] { testsupport::decodeInto(testsupport::parseJson(row.settings), optimizer, lenient, &chain); });
+      const testsupport::Thrown thrown = testsupport::thrownBy([&] {
+        const Json::Value settings = testsupport::parseJson(row.settings);
+        if (asConfiguration) {
+          testsupport::decodeAsConfiguration(settings, optimizer, &chain);
+        } else {
+          testsupport::decodeInto(settings, optimizer, false, &chain);
+        }
+      });
       testing::internal::GetCapturedStdout();
       EXPECT_NE(std::string::npos, thrown.what.find(row.error)) << thrown.what;
     }

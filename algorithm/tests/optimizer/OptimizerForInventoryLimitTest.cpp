@@ -15,7 +15,6 @@
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/utility/Singleton.h"
 #include "libkestrel/module/DllManager.h"
-#include "objweave/ParseErrorException.h"
 #include "optimizer/OptimizerPlant.h"
 #include "optimizer/RecordedTrials.h"
 #include "testsupport/Binding.h"
@@ -42,7 +41,6 @@ TEST_F(InventoryLimitMove, NeedsThePluginsScoreAndKeepsOnlyTrialsThatRaiseIt) {
         testsupport::thrownBy([&] { testsupport::decodeInto(testsupport::parseJson("{}"), unbound); });
     EXPECT_EQ("ERROR can not find class 'evaluationFunctionForInventoryLimit'\n",
               testing::internal::GetCapturedStdout());
-    EXPECT_EQ(nullptr, thrown.as<objweave::ClassMissRegException>()) << "the optimiser itself is registered";
     EXPECT_NE(std::string::npos, thrown.what.find("evaluationFunctionForInventoryLimit miss register")) << thrown.what;
   }
 

@@ -13,7 +13,6 @@
 #include "libkestrel/module/CPUProfiler.h"
 #include "libkestrel/module/ModuleData.h"
 #include "objweave/Binder.h"
-#include "objweave/ParseErrorException.h"
 
 namespace libkestrel {
 
@@ -44,25 +43,11 @@ void runChain(const std::vector<boost::shared_ptr<Module>>& modules, ModuleData*
   }
 }
 
-void requireEveryModuleCreated(const objweave::Binder& binder, const std::vector<const Module*>& created) {
-  const Json::Value* conf = binder.getJsonValue();
-  if (!conf || !conf->isObject()) return;
-  const Json::Value& list = (*conf)["modules"];
-  if (!list.isArray() || list.size() == created.size()) return;
-  // The list is decoded in one pass, so a library that an earlier element
-  // loads can register the class of a later one; which element was skipped
-  // is told by the name each module was created under.
-  std::size_t next = 0;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-    const std::string name = list[i].getMemberNames().front();
-    if (next < created.size() && created[next]->getObjGenName() == name) {
-      ++next;
-      continue;
-    }
-    objweave::ParseErrorException error(std::to_string(i), name + " miss register");
-    error.addParentNodeName("modules");
-    throw error;
+bool anyWritesResult(const std::vector<boost::shared_ptr<Module>>& modules) {
+  for (const boost::shared_ptr<Module>& module : modules) {
+    if (module && module->writesResult()) return true;
   }
+  return false;
 }
 
 void ChainedModule::Data4Bind::setBind(objweave::Binder* binder, bool decoding) {
@@ -70,7 +55,6 @@ void ChainedModule::Data4Bind::setBind(objweave::Binder* binder, bool decoding) 
   std::vector<Module*> created;
   try {
     binder->bindDynamicTypeImp("modules", created, static_cast<const Json::Value*>(nullptr));
-    requireEveryModuleCreated(*binder, std::vector<const Module*>(created.begin(), created.end()));
   } catch (...) {
     for (Module* m : created) delete m;
     throw;

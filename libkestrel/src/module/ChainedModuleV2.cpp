@@ -14,9 +14,6 @@ void ChainedModuleV2::setBind(objweave::Binder* binder, bool decoding) {
   if (!decoding) return;
   std::vector<boost::shared_ptr<Module>> bound;
   binder->bindDynamicTypeImp("modules", bound, static_cast<const Json::Value*>(nullptr));
-  std::vector<const Module*> created;
-  for (const auto& module : bound) created.push_back(module.get());
-  requireEveryModuleCreated(*binder, created);
   modules_.insert(modules_.end(), bound.begin(), bound.end());
 }
 

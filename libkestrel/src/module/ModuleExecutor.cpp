@@ -24,6 +24,9 @@ ModuleExecutor::ModuleExecutor(objweave::ClassRegisterBase* classRegister, const
   objweave::JsonDecodeBinder decoder;
   decoder.setClassRegister(classRegister);
   decoder.setLenient(lenient);
+  // A strategy or module the register lacks (a misspelt name, a plug-in not
+  // loaded) would leave a run the planner did not write.
+  decoder.setRefusesUnknownClasses(true);
   ChainedModule::Data4Bind record;
   try {
     objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(conf, &record, &decoder);

@@ -17,7 +17,11 @@ namespace objweave {
 // Reads JSON into objects. It decides how strict a whole pass is: strict
 // decoding rejects every key that no binding function visited (a typo in a
 // configuration must not be silently ignored); lenient decoding ignores such
-// keys and drops list elements whose class is not registered.
+// keys and drops list elements whose class is not registered, unless the
+// owner makes it refuse unknown classes. A configuration is read that way:
+// a dropped strategy or module changes what a run does, while an ignored key
+// only leaves a setting at its default. Every nested binder shares the
+// decoding binder, so the choice holds at every depth.
 class JsonDecodeBinder : public BinderImpBase {
  public:
   JsonDecodeBinder() = default;
@@ -26,6 +30,13 @@ class JsonDecodeBinder : public BinderImpBase {
 
   bool isLenient() const { return m_lenient; }
   void setLenient(bool lenient) { m_lenient = lenient; }
+
+  // Set: a list element naming a class no register holds fails the decoding,
+  // lenient or not, with the element's index in its key path (as the
+  // element's other errors have). Clear (the default): a lenient decoding
+  // drops such an element and a strict one fails under the list's key.
+  bool refusesUnknownClasses() const { return m_refusesUnknownClasses; }
+  void setRefusesUnknownClasses(bool refuses) { m_refusesUnknownClasses = refuses; }
 
   // Decodes one object through its setBind, then the unvisited-key check.
   struct SetBindMemberFunctionCaller {
@@ -78,6 +89,7 @@ class JsonDecodeBinder : public BinderImpBase {
   void appendDynamicElements(const Json::Value& array, std::vector<E>& out);
 
   bool m_lenient = false;
+  bool m_refusesUnknownClasses = false;
 };
 
 }  // namespace objweave

@@ -51,6 +51,7 @@ class ApsResultDumper : public libkestrel::ModuleProcessor<aps::ApsContext, aps:
   const Data4Bind& getData4Bind() const { return data_; }
 
   void processSpec(aps::ApsContext* context) override;
+  bool writesResult() const override { return true; }
 
   void dumpStardardResult(aps::ApsContext* context) const;
   // The value of the result's "operations" member (null without work

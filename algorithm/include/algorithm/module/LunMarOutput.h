@@ -51,6 +51,7 @@ class LunMarOutput : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   const Data4Bind& getData4Bind() const { return data_; }
 
   void processSpec(aps::ApsContext* context) override;
+  bool writesResult() const override { return true; }
 
   // The rows of `placed` (schedule, resource, times, priority) written for
   // `described` (ids, code, product, specs).

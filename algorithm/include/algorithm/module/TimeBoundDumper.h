@@ -24,6 +24,7 @@ class TimeBoundDumper : public libkestrel::ModuleProcessor<aps::ApsContext, aps:
 
   void setBind(objweave::Binder* binder, bool decoding);
   void processSpec(aps::ApsContext* context) override;
+  bool writesResult() const override { return true; }
 
   // File name under the data dumper's folder.
   std::string resultFile;

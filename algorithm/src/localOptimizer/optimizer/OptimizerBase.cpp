@@ -15,7 +15,6 @@
 #include "localOptimizer/PlanSequence.h"
 #include "localOptimizer/RoutingPredecessor.h"
 #include "objweave/Binder.h"
-#include "registers/RequireEveryCreated.h"
 
 namespace algorithm {
 
@@ -46,7 +45,6 @@ void OptimizerBase::setBind(objweave::Binder* binder, bool decoding) {
     const BinderRegisterMerge named =
         mergeIntoBinderRegister(binder, aps::Singleton<AdjustValidatorModules>::instance());
     binder->bindDynamicTypeImp("validators", validators, &kNoValidators);
-    requireEveryCreated(*binder, "validators", validators);
   }
   evaluationFunction = genEvaluationFunction();
   if (!evaluationFunction) throw std::logic_error("an optimiser made no evaluation function of its own");

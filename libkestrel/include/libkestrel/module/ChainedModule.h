@@ -16,14 +16,8 @@ namespace libkestrel {
 // its own (index, "_", name) between "Start module" and "End module" lines.
 void runChain(const std::vector<boost::shared_ptr<Module>>& modules, ModuleData* data);
 
-// Lenient decoding of a configuration ignores keys that nothing binds, but a
-// chain element whose class name nothing registered is not such a key:
-// skipping it runs a chain the planner did not write (a misspelt solver gives
-// a run that reports success with nothing planned). Called after a chain's
-// "modules" list was decoded with the modules made from it, in order; throws
-// a binding error "modules.<position> <name> miss register" for the first
-// element that yielded no module.
-void requireEveryModuleCreated(const objweave::Binder& binder, const std::vector<const Module*>& created);
+// Whether any step of either chain kind writes a result, at any depth.
+bool anyWritesResult(const std::vector<boost::shared_ptr<Module>>& modules);
 
 // An ordered list of modules run on one data object; the root chain of a
 // configuration ("modules" of conf.json). Bound in the record form: the
@@ -44,6 +38,7 @@ class ChainedModule : public Module {
   // A chain does not write its list back.
   Json::Value getJsonValue4Bind() const override;
   void processImp(ModuleData* data) override;
+  bool writesResult() const override { return anyWritesResult(modules_); }
 
   Data4Bind getData4Bind() const { return Data4Bind(); }
 

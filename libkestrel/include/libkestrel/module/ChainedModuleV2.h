@@ -4,6 +4,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "libkestrel/module/ChainedModule.h"
 #include "libkestrel/module/Module.h"
 
 namespace objweave {
@@ -25,6 +26,7 @@ class ChainedModuleV2 : public Module {
 
   Json::Value getJsonValue4Bind() const override;
   void processImp(ModuleData* data) override;
+  bool writesResult() const override { return anyWritesResult(modules_); }
 
  private:
   std::vector<boost::shared_ptr<Module>> modules_;

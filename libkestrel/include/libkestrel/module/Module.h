@@ -28,6 +28,11 @@ class Module : public objweave::Object {
   // The name the module was created under (as the configuration wrote it).
   virtual std::string getModuleName() const;
 
+  // Whether a run of this module writes a result file (a plan, its text form,
+  // a time boundary file). A chain without such a step plans for nobody, so
+  // the program warns about it before running it.
+  virtual bool writesResult() const { return false; }
+
   // The module's own statistics, written as "module_stat.json" after each run.
   StatisticsContainer& getStatistics() { return *statistics_; }
 

@@ -17,9 +17,13 @@ namespace libkestrel {
 class ModuleExecutor {
  public:
   // Reads and binds `confPath` with the modules of `classRegister`; with
-  // `lenient` set, keys and module classes the register does not know are
-  // ignored.
+  // `lenient` set, keys that nothing binds are ignored. A class name that no
+  // register holds, in any list at any depth, fails the reading either way,
+  // with the list element's key path ("conf.json.modules.0.<key>.<index>").
   ModuleExecutor(objweave::ClassRegisterBase* classRegister, const std::string& confPath, bool lenient);
+
+  // Whether a run of the root chain writes a result file (Module::writesResult).
+  bool writesResult() const { return chain_->writesResult(); }
 
   // Runs the root chain on a new Data, after deleting the previous dump tree.
   template <class Data>

@@ -113,9 +113,14 @@ void decodeDynamicList(JsonDecodeBinder& decoder, const Json::Value& list, const
       typename DynamicElement<E>::ObjectType* created = nullptr;
       decoder.bindDynamicType(element, created);
       DynamicElement<E>::append(out, created);
-    } catch (const ClassMissRegException&) {
-      if (decoder.isLenient()) continue;
-      throw;
+    } catch (const ClassMissRegException& missing) {
+      if (!decoder.refusesUnknownClasses()) {
+        if (decoder.isLenient()) continue;
+        throw;
+      }
+      ClassMissRegException refused(missing);
+      refused.addParentNodeName(std::to_string(i));
+      throw refused;
     } catch (const ParseErrorException& error) {
       ParseErrorException wrapped(error);
       wrapped.addParentNodeName(std::to_string(i));

@@ -21,6 +21,17 @@ void decodeInto(const Json::Value& json, T& object, bool lenient = false,
   objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, &object, &decoder);
 }
 
+// Decodes one object as "conf.json" is read: keys nothing binds are ignored,
+// a class no register holds fails under its list index.
+template <class T>
+void decodeAsConfiguration(const Json::Value& json, T& object, objweave::ClassRegisterBase* classRegister = nullptr) {
+  objweave::JsonDecodeBinder decoder;
+  decoder.setLenient(true);
+  decoder.setRefusesUnknownClasses(true);
+  decoder.setClassRegister(classRegister);
+  objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, &object, &decoder);
+}
+
 // The JSON an object writes through its own setBind.
 template <class T>
 Json::Value encodeOf(T& object) {

@@ -14,9 +14,9 @@ namespace algorithm {
 // registers under "evaluationFunctionForInventoryLimit" in the
 // "Evaluation Function Strategy" register; binding the optimiser without
 // the plug-in prints "ERROR can not find class '...'" and fails the binding
-// with "evaluationFunctionForInventoryLimit miss register" (a plain binding
-// error, so that no lenient decoding drops the optimiser instead). A trial is kept only when that score
-// rises, so the plug-in's score must grow as the excess stock shrinks.
+// with "evaluationFunctionForInventoryLimit miss register". A trial is kept
+// only when that score rises, so the plug-in's score must grow as the excess
+// stock shrinks.
 class OptimizerForInventoryLimit : public ProductNeighbourOptimizer {
  public:
   bool optimize(aps::Operation* operation, aps::ApsContext* context, aps::IEvaluationFunction* evaluation,
