@@ -333,10 +333,10 @@ TEST(TimeBlockV2Test, RemoveSlotTakesUnitsAwayAndJoinsEqualNeighbours) {
   }
 }
 
-// Cuts move long runs of later slots along the vector by their bytes; every
-// slot must still hold exactly one reference to its shift and parent
-// afterwards, whether the cut adds slots, removes them or makes the vector
-// grow, and whether the slots after it are many or few.
+// Cuts move the later slots along the vector; every slot must still hold
+// exactly one reference to its shift and parent afterwards, whether the cut
+// adds slots, removes them or makes the vector grow, and whether the slots
+// after it are many or few.
 template <class B>
 void checkCutsKeepReferences() {
   using Slot = typename B::TimeSlotsType::value_type;
