@@ -3,13 +3,18 @@
 // Definitions of libkestrel/time/TimeBlockV2.h, included by the one source
 // that instantiates its two slot kinds.
 
+#include "libkestrel/utility/TriviallyRelocatable.h"
+
 #include <boost/assert.hpp>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace utility {
@@ -24,6 +29,25 @@ void logShortOfUnits(const std::string& have, const std::string& need);
 // Units of two slots over the same time; capacity never wraps round.
 inline unsigned long addUnits(unsigned long a, unsigned long b) {
   return a > std::numeric_limits<unsigned long>::max() - b ? std::numeric_limits<unsigned long>::max() : a + b;
+}
+
+// Tails from this many slots on are moved by their bytes, for slot kinds
+// that declare themselves trivially relocatable.
+constexpr std::size_t kRelocatedTail = 16;
+
+// Moves the slots [first, last) to `to` by their bytes; the places they
+// leave are raw memory afterwards, and what was at `to` must have been
+// destroyed. Only slot kinds that declare libkestrel::IsTriviallyRelocatable
+// get here. A cut that splits one slot of a long calendar in two would
+// otherwise move every later slot by a move assignment each, which doubles
+// the cost of placing work on a long horizon (BM_PlacePiecesForward).
+template <class Slot>
+void relocate(Slot* first, Slot* last, Slot* to) {
+  static_assert(libkestrel::IsTriviallyRelocatable<Slot>::value,
+                "only slot kinds that declare IsTriviallyRelocatable are moved by their bytes");
+  static_assert(std::is_nothrow_move_constructible<Slot>::value, "a relocated slot is rebuilt without a throw");
+  std::memmove(static_cast<void*>(to), static_cast<const void*>(first),
+               static_cast<std::size_t>(last - first) * sizeof(Slot));
 }
 
 // First slot whose end is at or after t.
@@ -176,15 +200,52 @@ void TimeBlockV2<Slot>::replace(Iterator first, Iterator last, TimeSlotsType& pi
   const std::size_t count = pieces.size();
   const std::size_t common = std::min(replaced, count);
   std::move(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(common), first);
-  // The tail moves by one move assignment per slot: a slot is polymorphic and
-  // holds shared pointers, so only its own moves may carry it elsewhere.
+  if (count == replaced) return;
+  const std::size_t size = time_slots_.size();
+  const std::size_t tailFrom = at + replaced;
+  if constexpr (libkestrel::IsTriviallyRelocatable<Slot>::value) {
+    // A short tail costs less to move slot by slot than the stand-ins below.
+    if (size - tailFrom >= timeblock_detail::kRelocatedTail) {
+      const std::size_t grow = count > replaced ? count - replaced : 0;
+      // A vector that has to grow moves every slot anyway.
+      if (count > replaced && size + grow <= time_slots_.capacity()) {
+        // The new last slots give the vector its size; their bytes are then
+        // taken over by the tail, and the pieces are built in the opening.
+        time_slots_.resize(size + grow);
+        Slot* slots = time_slots_.data();
+        for (std::size_t i = size; i < size + grow; ++i) slots[i].~Slot();
+        timeblock_detail::relocate(slots + tailFrom, slots + size, slots + tailFrom + grow);
+        for (std::size_t i = 0; i < grow; ++i) {
+          ::new (static_cast<void*>(slots + tailFrom + i)) Slot(std::move(pieces[common + i]));
+        }
+        return;
+      }
+      if (count < replaced) {
+        // Made before anything is taken apart, so that nothing below can throw.
+        Slot spare;
+        const std::size_t shrink = replaced - count;
+        Slot* slots = time_slots_.data();
+        for (std::size_t i = at + common; i < tailFrom; ++i) slots[i].~Slot();
+        timeblock_detail::relocate(slots + tailFrom, slots + size, slots + at + common);
+        // The last places now hold the bytes of slots that live further up:
+        // the vector destroys stand-ins there instead.
+        for (std::size_t i = size - shrink; i < size; ++i) {
+          ::new (static_cast<void*>(slots + i)) Slot(std::move(spare));
+        }
+        time_slots_.resize(size - shrink);
+        return;
+      }
+    }
+  }
+  // Slot by slot, one move assignment each: short tails, a growing vector and
+  // slot kinds that do not declare IsTriviallyRelocatable.
   if (count > replaced) {
-    time_slots_.insert(time_slots_.begin() + static_cast<std::ptrdiff_t>(at + replaced),
+    time_slots_.insert(time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom),
                        std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(common)),
                        std::make_move_iterator(pieces.end()));
-  } else if (count < replaced) {
+  } else {
     time_slots_.erase(time_slots_.begin() + static_cast<std::ptrdiff_t>(at + common),
-                      time_slots_.begin() + static_cast<std::ptrdiff_t>(at + replaced));
+                      time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom));
   }
 }
 
