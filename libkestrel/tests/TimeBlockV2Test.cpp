@@ -333,8 +333,8 @@ TEST(TimeBlockV2Test, RemoveSlotTakesUnitsAwayAndJoinsEqualNeighbours) {
   }
 }
 
-// Cuts move long runs of later slots along the vector by their bytes; every
-// slot must still hold exactly one reference to its shift and parent
+// Cuts move the later slots along the vector, long tails by their bytes;
+// every slot must still hold exactly one reference to its shift and parent
 // afterwards, whether the cut adds slots, removes them or makes the vector
 // grow, and whether the slots after it are many or few.
 template <class B>
@@ -390,6 +390,13 @@ void checkCutsKeepReferences() {
   EXPECT_EQ(shift.use_count(), 1);
   EXPECT_EQ(parent.use_count(), 1);
 }
+
+// Long tails move by their bytes only for the two slot kinds, which declare
+// it; a slot kind derived from them moves slot by slot until it declares it.
+struct DerivedSlot : TimeSlotWithEfficiency {};
+static_assert(libkestrel::IsTriviallyRelocatable<TimeSlot>::value, "");
+static_assert(libkestrel::IsTriviallyRelocatable<TimeSlotWithEfficiency>::value, "");
+static_assert(!libkestrel::IsTriviallyRelocatable<DerivedSlot>::value, "");
 
 TEST(TimeBlockV2Test, CutsKeepEverySlotsReferencesCountedOnce) {
   checkCutsKeepReferences<Block>();

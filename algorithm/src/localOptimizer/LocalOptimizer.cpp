@@ -31,9 +31,6 @@ namespace algorithm {
 
 namespace {
 
-// A batch furnace's plan is not a sequence one operation can move in.
-constexpr int kLocalSearchFurnaceType = 3;
-
 // On a resource's plan: what the search can score, draw and move.
 bool placedForLocalSearch(const aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
@@ -74,7 +71,8 @@ LocalOptimizer::ScoredOperations LocalOptimizer::getKMinScoreOperations(const st
     if (triedIds.count(candidate->getId()) || !placedForLocalSearch(*candidate)) continue;
     aps::OperationSchedule& schedule = *candidate->getSchedule();
     if (schedule.beginTime() < windowBegin) continue;
-    if (schedule.mainResource()->resource()->getType() == kLocalSearchFurnaceType) continue;
+    // A batch furnace's plan is not a sequence one operation can move in.
+    if (schedule.mainResource()->resource()->getType() == aps::Resource::FURNACE) continue;
     // Scores may read the routing bounds; the tasks must find them fresh and only read.
     if (schedule.getSchedule(aps::ScheduleTypeEnum::processSchedule)) schedule.updateForwardProperties();
     eligible.push_back(candidate);

@@ -35,6 +35,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "kernel/utility/WorkerPool.h"
+#include "libkestrel/utility/Roulette.h"
 #include "libkestrel/utility/ThreadPool.h"
 #include "objweave/objweave.h"
 
@@ -95,34 +96,6 @@ const std::vector<std::string>& greedyInitCompareNames() {
       "spareTimeForWorkOrder",   "minSlakeTimeForWorkOrder",  "leftDurForWorkOrder",
       "quantityForWorkOrder"};
   return names;
-}
-
-// Roulette weights over the next generation, as running sums.
-std::vector<double> greedyRouletteSums(const GreedySolver::Population& next) {
-  std::vector<double> weights;
-  for (const SolutionWithValue::Ptr& plan : next) weights.push_back(plan->value);
-  if (weights.size() == 1) {
-    weights[0] = 1.0;
-  } else {
-    double total = 0.0;
-    for (const double w : weights) total += w;
-    if (total < 0.0) {
-      double again = 0.0;
-      for (double& w : weights) {
-        w = (total - w) / total;
-        again += w;
-      }
-      for (double& w : weights) w /= again;
-    } else {
-      for (double& w : weights) w /= total;
-    }
-  }
-  double running = 0.0;
-  for (double& w : weights) {
-    running += w;
-    w = running;
-  }
-  return weights;
 }
 
 }  // namespace
@@ -538,8 +511,7 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
   const std::vector<double> initialBest = population.front()->values;
   std::vector<double> best = initialBest;
   std::uint64_t stalls = 0;
-  boost::random::mt19937 roulette(0);
-  boost::random::uniform_real_distribution<double> unit(0.0, 1.0);
+  libkestrel::Roulette roulette(0);
 
   for (std::uint64_t round = 0; round < iteratorCount; ++round) {
     LOG4CPLUS_INFO(greedyLog(), "current solutions max KPI is:" << toString(best) << " need "
@@ -572,17 +544,8 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
     population.assign(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(keep));
     SolutionWithValue::normalization(kpis, next);
     if (keep < solutionCount && !next.empty()) {
-      const std::vector<double> sums = greedyRouletteSums(next);
       for (std::size_t pick = keep; pick < solutionCount; ++pick) {
-        const double r = unit(roulette);
-        std::size_t chosen = next.size() - 1;  // a draw past the total takes the last
-        for (std::size_t j = 0; j < sums.size(); ++j) {
-          if (sums[j] > r) {
-            chosen = j;
-            break;
-          }
-        }
-        population.push_back(next[chosen]);
+        population.push_back(roulette.get(next, [](const SolutionWithValue::Ptr& plan) { return plan->value; }));
       }
     }
     greedySortBestFirst(population);

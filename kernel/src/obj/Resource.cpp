@@ -69,7 +69,7 @@ Resource::Resource(bool isDummy) : bufferTimeAfter(0, 0, 0), bufferTimeBefore(0,
 
 Resource::~Resource() = default;
 
-int Resource::getType() const { return 0; }
+int Resource::getType() const { return SINGLE; }
 
 void Resource::init(bool initialise) { solution_ = TBQ_SharedNew<Solution>(this, initialise); }
 

@@ -7,17 +7,11 @@
 
 namespace kernel {
 
-namespace {
-// Resource kind codes.
-constexpr int kMultipleResource = 2;
-constexpr int kFurnaceResource = 3;
-}  // namespace
-
 std::unique_ptr<SchedulesContainer> SchedulesContainerFactory::create(const aps::Resource* resource) {
   switch (resource->getType()) {
-    case kMultipleResource:
+    case aps::Resource::MULTIPLE:
       return std::unique_ptr<SchedulesContainer>(new SchedulesContainerForMultiple(resource));
-    case kFurnaceResource:
+    case aps::Resource::FURNACE:
       return std::unique_ptr<SchedulesContainer>(new SchedulesContainerForBatch(resource));
     default:
       return std::unique_ptr<SchedulesContainer>(new SchedulesContainerWithoutLimits(resource));

@@ -50,9 +50,6 @@ struct Query {
   bool effective;
 };
 
-// The kind code of a batch (furnace) resource.
-constexpr int kFurnaceKind = 3;
-
 Query queryOf(const aps::Resource& resource, const aps::Schedule& schedule) {
   Query q;
   q.dur = schedule.getDur();
@@ -60,7 +57,7 @@ Query queryOf(const aps::Resource& resource, const aps::Schedule& schedule) {
   const aps::Operation* op = schedule.getOperation();
   const bool process = schedule.type() == aps::ScheduleTypeEnum::processSchedule;
   bool shiftBeginOnly = resource.theWayToGetTimeBlock == aps::TheWayToGetTimeBlockEnum::shiftBeginTime && process &&
-                        resource.getType() == kFurnaceKind;
+                        resource.getType() == aps::Resource::FURNACE;
   if (op) {
     q.minDur = op->getMinProcessDur();
     q.tags.tags = op->getBreakLimitTags();

@@ -1,4 +1,5 @@
 #include "libkestrel/time/TimeBlockV2.h"
+#include "libkestrel/time/imp/TimeBlockV2Imp.h"
 
 #include "time/RangeErrorText.h"
 
@@ -21,4 +22,12 @@ void logShortOfUnits(const std::string& have, const std::string& need) {
 }
 
 }  // namespace timeblock_detail
+
+// The one instantiation of each slot kind that every user links to.
+template class TimeBlockV2<TimeSlot>;
+template class TimeBlockV2<TimeSlotWithEfficiency>;
+APS_TIMEBLOCKV2_SEARCHES(, TimeSlot, Calendar)
+APS_TIMEBLOCKV2_SEARCHES(, TimeSlotWithEfficiency, Calendar)
+APS_TIMEBLOCKV2_SEARCHES(, TimeSlotWithEfficiency, Effective)
+
 }  // namespace utility

@@ -9,18 +9,12 @@
 
 namespace algorithm {
 
-namespace {
-
-constexpr int kWaitingSingleResourceType = 0;
-
-}  // namespace
-
 double EvaluationFunctionForWaitingMaterial::getScoreWithoutWeight(const aps::Operation* operation,
                                                                    const aps::ApsContext*) const {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
   if (!schedule) return MIN_SCORE;
   const aps::Resource* resource = mainResourceOf(*schedule);
-  if (!resource || resource->getType() != kWaitingSingleResourceType || resource->isInfinity()) return 0.0;
+  if (!resource || resource->getType() != aps::Resource::SINGLE || resource->isInfinity()) return 0.0;
   const MainPlanPieces plan = mainPlanPieces(*schedule);
   if (!plan.found()) return MIN_SCORE;
   if (plan.first == 0) return 0.0;

@@ -13,7 +13,7 @@ class ContinuousResource : public Resource {
   explicit ContinuousResource(bool dummy = false);
   ~ContinuousResource() override;
 
-  int getType() const override { return 1; }
+  int getType() const override { return CONTINUOUS; }
 };
 
 }  // namespace aps

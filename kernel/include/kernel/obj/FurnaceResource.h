@@ -17,7 +17,7 @@ class FurnaceResource : public Resource {
   explicit FurnaceResource(bool dummy = false);
   ~FurnaceResource() override;
 
-  int getType() const override { return 3; }
+  int getType() const override { return FURNACE; }
   void setBind(objweave::Binder* binder, bool decoding);
   // Hands the rule to the fixed timeline, whose clones every later plan
   // starts from, and to the timeline of the plan in use; the resource keeps

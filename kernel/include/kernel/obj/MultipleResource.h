@@ -13,7 +13,7 @@ class MultipleResource : public Resource {
   explicit MultipleResource(bool dummy = false);
   ~MultipleResource() override;
 
-  int getType() const override { return 2; }
+  int getType() const override { return MULTIPLE; }
   void setBind(objweave::Binder* binder, bool decoding);
 };
 

@@ -76,6 +76,9 @@ class Resource : public boost::enable_shared_from_this<Resource>,
     Static = 6,
   };
   enum OverlapType : unsigned int { TASK_NUM_LIMIT = 0, SUM_LIMIT = 1 };
+  // The kind codes getType answers; the timeline a resource gets follows its
+  // kind. A plain resource answers the single kind.
+  enum Kind : int { SINGLE = 0, CONTINUOUS = 1, MULTIPLE = 2, FURNACE = 3 };
 
   // A continuous run and the switch that must follow it.
   struct ContinuousProductionCycle {

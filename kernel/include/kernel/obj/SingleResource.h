@@ -12,7 +12,7 @@ class SingleResource : public Resource {
   explicit SingleResource(bool dummy = false);
   ~SingleResource() override;
 
-  int getType() const override { return 0; }
+  int getType() const override { return SINGLE; }
   void setBind(objweave::Binder* binder, bool decoding) { Resource::setBind(binder, decoding); }
 };
 

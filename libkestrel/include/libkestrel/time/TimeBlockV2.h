@@ -3,6 +3,7 @@
 #include "libkestrel/time/MinDurInfo.h"
 #include "libkestrel/time/TimeRunIndex.h"
 #include "libkestrel/time/TimeSlot.h"
+#include "libkestrel/time/TimeSlotWithEfficiency.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -211,6 +212,35 @@ bool splitForward(typename TimeBlockV2<Slot>::TimeSlotsType& pieces, const Slot&
                   boost::shared_ptr<std::string> prevShift, const boost::shared_ptr<MinDurInfo>& info,
                   const boost::posix_time::time_duration& consumed);
 
-}  // namespace utility
+// The two slot kinds are instantiated once, in the library's own source
+// (with the definitions of libkestrel/time/imp/TimeBlockV2Imp.h); users
+// compile the declarations only. Searches that count effective work need
+// efficiency slots.
+extern template class TimeBlockV2<TimeSlot>;
+extern template class TimeBlockV2<TimeSlotWithEfficiency>;
 
-#include "libkestrel/time/imp/TimeBlockV2Imp.h"
+#define APS_TIMEBLOCKV2_SEARCHES(PREFIX, SLOT, D)                                                                  \
+  PREFIX template TimeBlockV2<SLOT> TimeBlockV2<SLOT>::getNextBlock<TimeBlockV2<SLOT>::D>(                         \
+      const boost::posix_time::ptime&, const boost::posix_time::time_duration&, unsigned long,                      \
+      const boost::shared_ptr<MinDurInfo>&, const Tags&) const;                                                    \
+  PREFIX template TimeBlockV2<SLOT> TimeBlockV2<SLOT>::getPrevBlock<TimeBlockV2<SLOT>::D>(                         \
+      const boost::posix_time::ptime&, const boost::posix_time::time_duration&, unsigned long,                      \
+      const boost::shared_ptr<MinDurInfo>&, const Tags&) const;                                                    \
+  PREFIX template TimeBlockV2<SLOT> TimeBlockV2<SLOT>::getBlockDurByBegin<TimeBlockV2<SLOT>::D>(                   \
+      const boost::posix_time::ptime&, const boost::posix_time::time_duration&, unsigned long,                      \
+      const boost::shared_ptr<MinDurInfo>&, const Tags&) const;                                                    \
+  PREFIX template TimeBlockV2<SLOT> TimeBlockV2<SLOT>::getBlockDurByEnd<TimeBlockV2<SLOT>::D>(                     \
+      const boost::posix_time::ptime&, const boost::posix_time::time_duration&, unsigned long,                      \
+      const boost::shared_ptr<MinDurInfo>&, const Tags&) const;                                                    \
+  PREFIX template bool processMinDur<SLOT, TimeBlockV2<SLOT>::D>(TimeBlockV2<SLOT>::TimeSlotsType&,                \
+                                                                 const boost::posix_time::time_duration&,          \
+                                                                 const boost::shared_ptr<MinDurInfo>&, bool);      \
+  PREFIX template bool splitForward<SLOT, TimeBlockV2<SLOT>::D>(                                                   \
+      TimeBlockV2<SLOT>::TimeSlotsType&, const SLOT&, boost::shared_ptr<std::string>,                               \
+      const boost::shared_ptr<MinDurInfo>&, const boost::posix_time::time_duration&);
+
+APS_TIMEBLOCKV2_SEARCHES(extern, TimeSlot, Calendar)
+APS_TIMEBLOCKV2_SEARCHES(extern, TimeSlotWithEfficiency, Calendar)
+APS_TIMEBLOCKV2_SEARCHES(extern, TimeSlotWithEfficiency, Effective)
+
+}  // namespace utility

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libkestrel/utility/TriviallyRelocatable.h"
+
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -89,3 +91,23 @@ class TimeSlot {
 };
 
 }  // namespace utility
+
+namespace libkestrel {
+
+// A TimeSlot's bytes are the same slot at any address. Its members are
+// ptimes, a duration, a count, flags, a tag bitset and two shared pointers;
+// none holds a pointer into the slot itself (a shared pointer points at its
+// object and its count, both elsewhere), and the vtable pointer names the
+// type, not the place. So copying its bytes to new memory and never running
+// the source's destructor leaves what a move construction followed by
+// destroying the moved-from source would leave: the same values and the same
+// reference counts. A member added to the slot must keep this true (no
+// pointer into the slot, no std::string or other small-buffer member, nothing
+// registered by its address); the size check makes such an addition stop
+// here.
+template <>
+struct IsTriviallyRelocatable<::utility::TimeSlot> : std::true_type {};
+static_assert(sizeof(void*) != 8 || sizeof(::utility::TimeSlot) == 88,
+              "TimeSlot changed: check that its bytes may still move, then update this size");
+
+}  // namespace libkestrel

@@ -63,3 +63,15 @@ class TimeSlotWithEfficiency : public TimeSlot {
 };
 
 }  // namespace utility
+
+namespace libkestrel {
+
+// A TimeSlotWithEfficiency's bytes are the same slot at any address: it is a
+// TimeSlot, whose reasons are given in libkestrel/time/TimeSlot.h, and one
+// double. A subclass does not inherit this; it declares it for itself.
+template <>
+struct IsTriviallyRelocatable<::utility::TimeSlotWithEfficiency> : std::true_type {};
+static_assert(sizeof(::utility::TimeSlotWithEfficiency) == sizeof(::utility::TimeSlot) + sizeof(double),
+              "TimeSlotWithEfficiency changed: check that its bytes may still move, then update this size");
+
+}  // namespace libkestrel

@@ -1,6 +1,9 @@
 #pragma once
 
-// Implementation of libkestrel/time/TimeBlockV2.h, which includes it after the declaration.
+// Definitions of libkestrel/time/TimeBlockV2.h, included by the one source
+// that instantiates its two slot kinds.
+
+#include "libkestrel/utility/TriviallyRelocatable.h"
 
 #include <boost/assert.hpp>
 
@@ -28,22 +31,21 @@ inline unsigned long addUnits(unsigned long a, unsigned long b) {
   return a > std::numeric_limits<unsigned long>::max() - b ? std::numeric_limits<unsigned long>::max() : a + b;
 }
 
-// Tails from this many slots on are moved by their bytes.
+// Tails from this many slots on are moved by their bytes, for slot kinds
+// that declare themselves trivially relocatable.
 constexpr std::size_t kRelocatedTail = 16;
 
 // Moves the slots [first, last) to `to` by their bytes; the places they
 // leave are raw memory afterwards, and what was at `to` must have been
-// destroyed. A slot is plain values, two shared pointers and its vtable
-// pointer, none of which points into the slot itself, so its bytes are the
-// same slot at any address. A cut that splits one slot of a long calendar
-// in two would otherwise move every later slot by a move assignment each,
-// which was most of the cost of a cut on a resource with a long horizon.
+// destroyed. Only slot kinds that declare libkestrel::IsTriviallyRelocatable
+// get here. A cut that splits one slot of a long calendar in two would
+// otherwise move every later slot by a move assignment each, which doubles
+// the cost of placing work on a long horizon (BM_PlacePiecesForward).
 template <class Slot>
 void relocate(Slot* first, Slot* last, Slot* to) {
-  static_assert(std::is_base_of<TimeSlot, Slot>::value && std::is_nothrow_move_constructible<Slot>::value,
-                "only calendar slots are moved by their bytes");
-  static_assert(sizeof(TimeSlot) == 88 && sizeof(Slot) <= sizeof(TimeSlot) + sizeof(double),
-                "a calendar slot changed size: check that it may still move by its bytes, then update this");
+  static_assert(libkestrel::IsTriviallyRelocatable<Slot>::value,
+                "only slot kinds that declare IsTriviallyRelocatable are moved by their bytes");
+  static_assert(std::is_nothrow_move_constructible<Slot>::value, "a relocated slot is rebuilt without a throw");
   std::memmove(static_cast<void*>(to), static_cast<const void*>(first),
                static_cast<std::size_t>(last - first) * sizeof(Slot));
 }
@@ -201,43 +203,50 @@ void TimeBlockV2<Slot>::replace(Iterator first, Iterator last, TimeSlotsType& pi
   if (count == replaced) return;
   const std::size_t size = time_slots_.size();
   const std::size_t tailFrom = at + replaced;
-  // A short tail costs less to move slot by slot than the stand-ins below.
-  const bool shortTail = size - tailFrom < timeblock_detail::kRelocatedTail;
-  if (count > replaced) {
-    const std::size_t grow = count - replaced;
-    // A vector that has to grow moves every slot anyway.
-    if (shortTail || size + grow > time_slots_.capacity()) {
-      time_slots_.insert(time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom),
-                         std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(common)),
-                         std::make_move_iterator(pieces.end()));
-      return;
+  if constexpr (libkestrel::IsTriviallyRelocatable<Slot>::value) {
+    // A short tail costs less to move slot by slot than the stand-ins below.
+    if (size - tailFrom >= timeblock_detail::kRelocatedTail) {
+      const std::size_t grow = count > replaced ? count - replaced : 0;
+      // A vector that has to grow moves every slot anyway.
+      if (count > replaced && size + grow <= time_slots_.capacity()) {
+        // The new last slots give the vector its size; their bytes are then
+        // taken over by the tail, and the pieces are built in the opening.
+        time_slots_.resize(size + grow);
+        Slot* slots = time_slots_.data();
+        for (std::size_t i = size; i < size + grow; ++i) slots[i].~Slot();
+        timeblock_detail::relocate(slots + tailFrom, slots + size, slots + tailFrom + grow);
+        for (std::size_t i = 0; i < grow; ++i) {
+          ::new (static_cast<void*>(slots + tailFrom + i)) Slot(std::move(pieces[common + i]));
+        }
+        return;
+      }
+      if (count < replaced) {
+        // Made before anything is taken apart, so that nothing below can throw.
+        Slot spare;
+        const std::size_t shrink = replaced - count;
+        Slot* slots = time_slots_.data();
+        for (std::size_t i = at + common; i < tailFrom; ++i) slots[i].~Slot();
+        timeblock_detail::relocate(slots + tailFrom, slots + size, slots + at + common);
+        // The last places now hold the bytes of slots that live further up:
+        // the vector destroys stand-ins there instead.
+        for (std::size_t i = size - shrink; i < size; ++i) {
+          ::new (static_cast<void*>(slots + i)) Slot(std::move(spare));
+        }
+        time_slots_.resize(size - shrink);
+        return;
+      }
     }
-    // The new last slots give the vector its size; their bytes are then
-    // taken over by the tail, and the pieces are built in the opening.
-    time_slots_.resize(size + grow);
-    Slot* slots = time_slots_.data();
-    for (std::size_t i = size; i < size + grow; ++i) slots[i].~Slot();
-    timeblock_detail::relocate(slots + tailFrom, slots + size, slots + tailFrom + grow);
-    for (std::size_t i = 0; i < grow; ++i) {
-      ::new (static_cast<void*>(slots + tailFrom + i)) Slot(std::move(pieces[common + i]));
-    }
-    return;
   }
-  if (shortTail) {
+  // Slot by slot, one move assignment each: short tails, a growing vector and
+  // slot kinds that do not declare IsTriviallyRelocatable.
+  if (count > replaced) {
+    time_slots_.insert(time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom),
+                       std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(common)),
+                       std::make_move_iterator(pieces.end()));
+  } else {
     time_slots_.erase(time_slots_.begin() + static_cast<std::ptrdiff_t>(at + common),
                       time_slots_.begin() + static_cast<std::ptrdiff_t>(tailFrom));
-    return;
   }
-  // Made before anything is taken apart, so that nothing below can throw.
-  Slot spare;
-  const std::size_t shrink = replaced - count;
-  Slot* slots = time_slots_.data();
-  for (std::size_t i = at + common; i < tailFrom; ++i) slots[i].~Slot();
-  timeblock_detail::relocate(slots + tailFrom, slots + size, slots + at + common);
-  // The last places now hold the bytes of slots that live further up: the
-  // vector destroys stand-ins there instead.
-  for (std::size_t i = size - shrink; i < size; ++i) ::new (static_cast<void*>(slots + i)) Slot(std::move(spare));
-  time_slots_.resize(size - shrink);
 }
 
 template <class Slot>
