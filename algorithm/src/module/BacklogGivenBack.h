@@ -8,11 +8,12 @@
 
 namespace algorithm {
 
-// The backlog a run was asked to plan, given back to the context when a
-// module that re-plans a finished plan through the backlog ends, however it
-// ends: the result's key figures (asked for, covered, split pieces,
-// changeovers) are taken over the backlog, and a module that left its own
-// working list there, or none, would have them cover its last re-planning.
+// The context's backlog, given back when a step that re-plans through the
+// backlog ends, however it ends. The adjustment modules hold it so that the
+// result's key figures (asked for, covered, split pieces, changeovers), which
+// are taken over the backlog, cover the plan the run was asked for and not
+// the step's last working list; an optimiser's cloned re-planning holds it so
+// that its solver run leaves the backlog as it found it.
 class BacklogGivenBack {
  public:
   explicit BacklogGivenBack(aps::ApsContext& context) : context_(context), backlog_(context.backlogOperations) {}

@@ -26,6 +26,7 @@
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
+#include "module/BacklogGivenBack.h"
 #include "module/LastScheduledRanking.h"
 
 namespace algorithm {
@@ -101,19 +102,6 @@ void cloningRebindPlacement(aps::Operation& copy, const CloningPlans& plans) {
   copy.updateCandidateResources(all);
   schedule->setCandidateResources(boost::make_shared<aps::CandidateResources>(main, tools));
 }
-
-// The solver run takes the backlog; it comes back however the run ends.
-class CloningBacklogGuard {
- public:
-  explicit CloningBacklogGuard(aps::ApsContext& context) : context_(context), kept_(context.backlogOperations) {}
-  ~CloningBacklogGuard() { context_.backlogOperations = kept_; }
-  CloningBacklogGuard(const CloningBacklogGuard&) = delete;
-  CloningBacklogGuard& operator=(const CloningBacklogGuard&) = delete;
-
- private:
-  aps::ApsContext& context_;
-  const std::list<boost::shared_ptr<aps::Operation>> kept_;
-};
 
 // Every copy is placed, and one that has successors ends by the latest end
 // they leave it.
@@ -237,7 +225,8 @@ OptimizerBase::OperationList OptimizerBase::generatorSolution(const OperationLis
                                   : boost::make_shared<aps::DirectionEnum::Type>(aps::DirectionEnum::Positive));
   ApsSolver4Rule solver(boost::make_shared<aps::OperationAssignHelperWithoutSplit>());
 
-  const CloningBacklogGuard backlog(*context);
+  // The solver run takes the backlog; it comes back however the run ends.
+  const BacklogGivenBack backlog(*context);
   context->backlogOperations = copies;
   solver.processSpec(context);
 
