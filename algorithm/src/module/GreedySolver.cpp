@@ -14,7 +14,6 @@
 #include <boost/make_shared.hpp>
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
-#include <boost/random/uniform_real_distribution.hpp>
 #include <json/value.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
