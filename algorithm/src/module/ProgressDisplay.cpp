@@ -2,6 +2,9 @@
 
 #include <ostream>
 
+#include <log4cplus/consoleappender.h>
+#include <log4cplus/thread/syncprims.h>
+
 #include "libkestrel/log/QuietConsole.h"
 #include "libkestrel/module/OutermostModule.h"
 
@@ -9,6 +12,13 @@ namespace algorithm {
 
 namespace {
 constexpr std::size_t kTics = 50;
+
+// The console's log appender writes a line in several pieces under this
+// lock; a bar written under it too never lands a star inside a log line that
+// another thread is writing, so the bar still reads as whole stars.
+log4cplus::thread::MutexGuard consoleTurn() {
+  return log4cplus::thread::MutexGuard(log4cplus::ConsoleAppender::getOutputMutex());
+}
 }
 
 ProgressDisplay::ProgressDisplay(std::size_t expected, std::ostream& out, const libkestrel::Module& drawer)
@@ -19,6 +29,7 @@ ProgressDisplay::ProgressDisplay(std::size_t expected, std::ostream& out, const 
     quiet_ = std::make_unique<libkestrel::QuietConsole>();
     return;
   }
+  const auto turn = consoleTurn();
   out_ << "\n"
        << "0%   10   20   30   40   50   60   70   80   90   100%\n"
        << "|----|----|----|----|----|----|----|----|----|----|" << std::endl;
@@ -34,6 +45,7 @@ void ProgressDisplay::advance() {
 void ProgressDisplay::tic() {
   const std::size_t needed =
       static_cast<std::size_t>(static_cast<double>(count_) / static_cast<double>(expected_) * kTics);
+  const auto turn = consoleTurn();
   do {
     out_ << '*' << std::flush;
   } while (++tics_ < needed);
@@ -47,6 +59,7 @@ void ProgressDisplay::tic() {
 
 void ProgressDisplay::finish() {
   if (full_ || tics_ == 0) return;
+  const auto turn = consoleTurn();
   out_ << std::endl;
   full_ = true;
 }
