@@ -61,8 +61,18 @@ class TrackedOperation : public fakes::PlannedOperation {
   void setStatus(StatusEnum::Type s) override { status = s; }
   const boost::shared_ptr<LastScheduleInfo>& getLastScheduledInfo() const override { return record; }
   void setLastScheduledInfo(const boost::shared_ptr<LastScheduleInfo>& info) override { record = info; }
+  const std::vector<boost::shared_ptr<aps::Operation>>& getSplittedOperations() const override { return children; }
+  ptime getLatestEnd() const override { return latestEnd; }
   boost::shared_ptr<LastScheduleInfo> record;
+  std::vector<boost::shared_ptr<aps::Operation>> children;
+  ptime latestEnd;
 };
+
+// A context whose parameter has a selection strategy planning forwards.
+void giveSelection(aps::ApsContext& context) {
+  context.schedulingParameter->sortStrategyForOperation = boost::make_shared<aps::DefaultOperationSelectStrategy>();
+  context.schedulingParameter->setDirection(aps::DirectionEnum::Positive);
+}
 
 boost::shared_ptr<libkestrel::Module> moduleNamed(const std::string& name, const std::string& settings = "{}") {
   return aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
@@ -158,9 +168,8 @@ TEST(AutoAdjustModule, WithoutASelectionStrategyItStopsNamingItselfBeforeAnyChan
 TEST(AutoAdjustModule, AnEmptyBacklogShowsAOneStepBarAndBareLinesAndLeavesTheSelectionReversed) {
   registerStandIns();
   aps::ApsContext context;
-  const auto selection = boost::make_shared<aps::DefaultOperationSelectStrategy>();
-  context.schedulingParameter->sortStrategyForOperation = selection;
-  context.schedulingParameter->setDirection(aps::DirectionEnum::Positive);
+  giveSelection(context);
+  const auto selection = context.schedulingParameter->sortStrategyForOperation;
   testsupport::LogCapture log;
   testing::internal::CaptureStdout();
   moduleNamed(kNames[1])->processImp(&context);
@@ -182,6 +191,32 @@ TEST(AutoAdjustModule, AnEmptyBacklogShowsAOneStepBarAndBareLinesAndLeavesTheSel
   EXPECT_EQ(aps::DirectionEnum::Reverse, *selection->direction) << "the clone shares the selection strategy";
   EXPECT_EQ(aps::DirectionEnum::Positive, *context.schedulingParameter->scheduleDirection)
       << "the context's own direction value is left";
+}
+
+TEST(AutoAdjustModule, ChildrenWithoutPlacementArePassedOverAndLockedOperationsLeftAlone) {
+  registerStandIns();
+  aps::ApsContext context;
+  giveSelection(context);
+  const auto unplaced = boost::make_shared<TrackedOperation>("UNPLACED");
+  unplaced->latestEnd = testsupport::at(17);
+  unplaced->children = {boost::make_shared<TrackedOperation>("UNPLACED-1"), nullptr};
+  const auto locked = boost::make_shared<TrackedOperation>("LOCKED");
+  locked->status = aps::Operation::StatusEnum::locked;
+  context.backlogOperations = {unplaced, locked};
+
+  testsupport::LogCapture log;
+  testing::internal::CaptureStdout();
+  moduleNamed(kNames[0])->processImp(&context);
+  testing::internal::GetCapturedStdout();
+
+  EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "贴最晚结束时间倒排成功工序:")) << log.text();
+  EXPECT_FALSE(log.contains("UNPLACED")) << "no candidate without a placed child\n" << log.text();
+  EXPECT_EQ(aps::Operation::StatusEnum::complete, unplaced->status) << "looked at";
+  ASSERT_NE(nullptr, unplaced->record);
+  EXPECT_EQ(testsupport::at(17), unplaced->record->processEnd) << "its own latest end, as without children";
+  EXPECT_TRUE(unplaced->record->resourceIds.empty());
+  EXPECT_EQ(aps::Operation::StatusEnum::locked, locked->status);
+  EXPECT_EQ(nullptr, locked->record);
 }
 
 }  // namespace
