@@ -1,6 +1,7 @@
 #include "module/AutoAdjustThatOperationsOverDeliveryByDueDate.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
 #include <set>
 #include <stdexcept>
