@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 namespace objweave {
 class Object;
@@ -35,6 +36,10 @@ struct ReKeyScope {
     kWorkOrder = 1u << 1,
     kPlanUnit = 1u << 2,
   };
+
+  ReKeyScope() = default;
+  ReKeyScope(unsigned reachOf, std::function<bool(const Operation&)> rankedBy = nullptr)
+      : reach(reachOf), ranked(std::move(rankedBy)) {}
 
   unsigned reach = kNothing;
   std::function<bool(const Operation&)> ranked;
