@@ -171,8 +171,8 @@ void BM_TorVenStrategies(benchmark::State& state) {
           return boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(chain.back())->getPlacementCount();
         });
   }
-  state.counters["placements"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+  const double perIteration = static_cast<double>(placed) / static_cast<double>(state.iterations());
+  state.counters["placements"] = benchmark::Counter(perIteration, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void torVenPlants(benchmark::internal::Benchmark* benchmark) {

@@ -2,6 +2,7 @@
 // edges: settings left out, values that tie or differ only in their JSON
 // kind, operations without work order, empty plans and both ends of a plan.
 // Every strategy is created by name, as configuration creates it.
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -172,7 +173,8 @@ TEST_F(TorVenResourceRules, MostSuitableSpecPrefersTheClosestLimitAbove) {
   OrderedOperation op("op");
   op.spec("load", 30);
   std::vector<boost::shared_ptr<aps::SpecReq>> requests;
-  for (const auto& limit : std::vector<std::pair<std::string, unsigned long>>{{"R40", 40}, {"R100", 100}, {"R20", 20}}) {
+  const std::vector<std::pair<std::string, unsigned long>> limits = {{"R40", 40}, {"R100", 100}, {"R20", 20}};
+  for (const auto& limit : limits) {
     plant.resource(limit.first, Block(at(0), at(48), 1));
     requests.push_back(numericRequest("load", limit.second));
     plant.resources.at(limit.first)->specReqs.push_back(requests.back().get());
@@ -258,6 +260,36 @@ TEST_F(TorVenResourceRules, ContinuousSpecsRateTheLastScheduleOnEachCandidate) {
   EXPECT_EQ((std::vector<double>{0, 0}), rule->getCompareValues(&op, plant.candidate("R3").get()))
       << "an empty plan, per spec";
   EXPECT_EQ(0.0, rule->getCompareValue(&op, plant.candidate("R1").get())) << "7 is not 1";
+
+  // lastA's process piece ends at 1:00 on R1; both bounds count.
+  const char* const kEffective = R"({"continuousForSpecs": {"specs": [{"name": "a", "value": 1}],
+      "effectiveTime": {"timeBegin": "2021-03-04 00:00:00", "timeEnd": "%s"}}})";
+  auto within = [&](const char* end) {
+    char json[512];
+    std::snprintf(json, sizeof json, kEffective, end);
+    return boost::dynamic_pointer_cast<torven::ContinuousScheduleForMultiSpec>(
+        created<aps::BestMatchWithPrevStrategy>(RegistersKey::CONTINUOUES_STRATEGY, json));
+  };
+  OrderedOperation one("one");
+  one.spec("a", 1.0);
+  lastA.specs.front()->value = 1;
+  const fakes::SwitchPlant::Candidate r1 = plant.candidate("R1");
+  EXPECT_EQ((std::vector<double>{1}), within("2021-03-04 01:00:00")->getCompareValues(&one, r1.get()))
+      << "the end on the bound: still in effect; 1 equals 1.0";
+  EXPECT_EQ((std::vector<double>{0}), within("2021-03-04 00:59:59")->getCompareValues(&one, r1.get()))
+      << "ending after the effective time";
+  lastA.specs.front()->value = 2;
+  EXPECT_EQ((std::vector<double>{0}), within("2021-03-04 01:00:00")->getCompareValues(&one, r1.get()))
+      << "the expected value needs both sides equal to it";
+  const testsupport::Thrown strict = testsupport::thrownBy([] {
+    created<aps::BestMatchWithPrevStrategy>(RegistersKey::CONTINUOUES_STRATEGY,
+                                            R"({"continuousForSpecs": {"specs": [{"name": "a", "colour": 1}]}})");
+  });
+  EXPECT_NE(std::string::npos, strict.what.find("unknown json key:[colour]")) << strict.what;
+  const testsupport::Thrown noSpecs = testsupport::thrownBy([] {
+    created<aps::BestMatchWithPrevStrategy>(RegistersKey::CONTINUOUES_STRATEGY, R"({"continuousForSpecs": {}})");
+  });
+  EXPECT_NE(std::string::npos, noSpecs.what.find("specs not found")) << noSpecs.what;
 
   const auto groups = created<aps::BestMatchWithPrevStrategy>(RegistersKey::CONTINUOUES_STRATEGY,
                                                               R"({"continuousForAnySpecGroup": {"specs": []}})");
