@@ -239,6 +239,26 @@ TEST_F(SchedulerRun, AStrategyNoRegisterHoldsStopsTheRunBeforeItPlans) {
   EXPECT_FALSE(fs::exists("output")) << "nothing was planned";
 }
 
+TEST_F(SchedulerRun, TheTorVenPlugInPrintsItsTenLinesTogetherAndNoBanner) {
+  fs::create_directory("plugins");
+  fs::copy_file(APS_TORVEN_PLUGIN, "plugins/libtorVen.so");
+  writeFile("conf.json", R"({"modules": []})");
+  const Outcome result = run();
+  ASSERT_EQ(0, result.exitCode) << result.out << result.err;
+  std::string lines;
+  for (const char* group : {"ContinuousStrategies", "EvaluationFunctionStrategies", "OperationCompareStrategies",
+                            "PostProcessStraties", "ResourceCompareStrategys"}) {
+    lines += std::string("开始执行注册类:") + group + "\n结束执行注册类:" + group + "\n";
+  }
+  // The libraries print their groups before main; the plug-in's come after
+  // logging is set up, as one run of ten lines.
+  const size_t at = result.out.find("\n" + lines);
+  ASSERT_NE(std::string::npos, at) << result.out;
+  EXPECT_LT(result.out.find("APS Software Version Info"), at) << result.out;
+  EXPECT_EQ(std::string::npos, readFile("log.txt").find("torVen Software Version Info"))
+      << "logging was set up before the plug-in loaded";
+}
+
 TEST_F(SchedulerRun, AChainThatWritesNoResultIsToldOnce) {
   const char kWarning[] = "WARN  - conf.json: the chain writes no result";
   struct Case {

@@ -3,7 +3,6 @@
 // code 255, an ERROR line naming the file and the key) and leave no result
 // file that could pass for a plan.
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,16 +49,8 @@ class BadInputRun : public testsupport::TempDirTest {
       const scenario::RunOutcome outcome = scenario::runScheduler(dir);
       EXPECT_EQ("{\"status\":-1}", outcome.status) << outcome.errorLog;
       EXPECT_EQ(255, outcome.exitCode);
-      bool named = false;
-      std::string line;
-      std::istringstream lines(outcome.errorLog);
-      while (std::getline(lines, line)) {
-        if (line.find("ERROR") == std::string::npos) continue;
-        bool all = true;
-        for (const std::string& fragment : c.errorFragments) all &= line.find(fragment) != std::string::npos;
-        named |= all;
-      }
-      EXPECT_TRUE(named) << "no ERROR line names all of the fault's fragments:\n" << outcome.errorLog;
+      EXPECT_TRUE(scenario::hasErrorLine(outcome.errorLog, c.errorFragments))
+          << "no ERROR line names all of the fault's fragments:\n" << outcome.errorLog;
       EXPECT_FALSE(fs::exists(dir + "/output/result.json")) << "a result file after a failed run";
     }
   }

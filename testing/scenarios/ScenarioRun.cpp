@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <boost/filesystem.hpp>
 
@@ -36,7 +37,22 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
-void stageRun(const std::string& sourceDir, const std::string& runDir) {
+const std::vector<std::string>& builtPlugins() {
+  static const std::vector<std::string> names = {"torVen", "qebR"};
+  return names;
+}
+
+void stageRun(const std::string& sourceDir, const std::string& runDir, const std::vector<std::string>& plugins) {
+  std::vector<std::string> files;
+  for (const std::string& name : plugins) {
+    if (name == "torVen") {
+      files.push_back(APS_TORVEN_PLUGIN);
+    } else if (name == "qebR") {
+      files.push_back(APS_QEB_PLUGIN);
+    } else {
+      throw std::invalid_argument("no built plug-in is named " + name);
+    }
+  }
   fs::create_directories(runDir);
   if (fs::exists(fs::path(sourceDir) / "conf.json")) {
     fs::copy_file(fs::path(sourceDir) / "conf.json", fs::path(runDir) / "conf.json",
@@ -44,7 +60,7 @@ void stageRun(const std::string& sourceDir, const std::string& runDir) {
   }
   if (fs::is_directory(fs::path(sourceDir) / "input")) copyTree(fs::path(sourceDir) / "input", fs::path(runDir) / "input");
   fs::create_directories(fs::path(runDir) / "plugins");
-  for (const std::string plugin : {APS_TORVEN_PLUGIN, APS_QEB_PLUGIN}) {
+  for (const std::string& plugin : files) {
     fs::copy_file(plugin, fs::path(runDir) / "plugins" / fs::path(plugin).filename(),
                   fs::copy_options::overwrite_existing);
   }
@@ -59,6 +75,18 @@ RunOutcome runScheduler(const std::string& runDir) {
   outcome.log = fileText(runDir + "/log.txt");
   outcome.errorLog = fileText(runDir + "/error_log.txt");
   return outcome;
+}
+
+bool hasErrorLine(const std::string& log, const std::vector<std::string>& fragments) {
+  std::string line;
+  std::istringstream lines(log);
+  while (std::getline(lines, line)) {
+    if (line.find("ERROR") == std::string::npos) continue;
+    bool all = true;
+    for (const std::string& fragment : fragments) all = all && line.find(fragment) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
 }
 
 std::string fileText(const std::string& path) {

@@ -1,10 +1,13 @@
 // Every scenario folder beside this file, run as planners run the program:
 // the built scheduler in a scratch folder with the folder's "conf.json" and
-// "input/" and the built plug-ins. The run happens twice, in two folders, and
+// "input/" (or those of its "source", where the folder's own "conf.json"
+// takes the source's place) and the built plug-ins its "plugins" names
+// (both when it names none). The run happens twice, in two folders, and
 // the two result files must be the same bytes, and the same bytes as the
 // folder's golden copies where it keeps some; the plan is then judged by
 // the whole-plan checker and the folder's "expect.json", which may also say
-// how many progress bars the run shows on standard output.
+// how many progress bars the run shows on standard output, and which lines
+// a failed run prints and logs.
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -77,11 +80,20 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
                                  : scenarioDir();
   const int status = expect.get("status", 1).asInt();
   const std::string resultFile = expect.get("resultFile", "output/result.json").asString();
+  std::vector<std::string> plugins = scenario::builtPlugins();
+  if (expect.isMember("plugins")) {
+    plugins.clear();
+    for (const Json::Value& plugin : expect["plugins"]) plugins.push_back(plugin.asString());
+  }
+  const bool ownConf = source != scenarioDir() && fs::is_regular_file(scenarioDir() + "/conf.json");
 
   std::vector<std::string> results;
   for (const char* run : {"first", "second"}) {
     const std::string dir = tempDir() + "/" + run;
-    scenario::stageRun(source, dir);
+    scenario::stageRun(source, dir, plugins);
+    if (ownConf) {
+      fs::copy_file(scenarioDir() + "/conf.json", dir + "/conf.json", fs::copy_options::overwrite_existing);
+    }
     const scenario::RunOutcome outcome = scenario::runScheduler(dir);
     ASSERT_EQ("{\"status\":" + std::to_string(status) + "}", outcome.status)
         << name << " (" << run << " run) errors:\n" << outcome.errorLog;
@@ -92,6 +104,21 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
       const Bars bars = barsIn(scenario::fileText(dir + "/stdout.txt"));
       EXPECT_EQ(expect["progressBars"].asInt(), bars.rulers) << name << ": progress bars on standard output";
       EXPECT_EQ(51u * static_cast<std::size_t>(bars.rulers), bars.stars) << name << ": every bar fills";
+    }
+    if (std::string(run) == "first") {
+      // Each line whole on standard output; each fragment list on one ERROR
+      // line of the error log.
+      const std::string out = scenario::fileText(dir + "/stdout.txt");
+      for (const Json::Value& line : expect["stdoutLines"]) {
+        EXPECT_NE(std::string::npos, ("\n" + out).find("\n" + line.asString() + "\n"))
+            << name << ": standard output has no line " << line.asString() << "\n" << out;
+      }
+      for (const Json::Value& fragments : expect["errorLines"]) {
+        std::vector<std::string> parts;
+        for (const Json::Value& fragment : fragments) parts.push_back(fragment.asString());
+        EXPECT_TRUE(scenario::hasErrorLine(outcome.errorLog, parts))
+            << name << ": no ERROR line holds all of " << fragments.toStyledString() << outcome.errorLog;
+      }
     }
     if (status != 1) return;
     ASSERT_TRUE(fs::is_regular_file(dir + "/" + resultFile)) << name << ": no " << resultFile;

@@ -1,15 +1,5 @@
 #include "registers/RegistrationGroups.h"
 
-#include <iostream>
-
-namespace registersManager {
-
-void printGroupStart(const char* group) { std::cout << "开始执行注册类:" << group << std::endl; }
-
-void printGroupEnd(const char* group) { std::cout << "结束执行注册类:" << group << std::endl; }
-
-}  // namespace registersManager
-
 // The groups run in the order they are defined here, which is the order the
 // console shows and the order in which duplicate names are decided. Keep them
 // together: across source files the order is the linker's.

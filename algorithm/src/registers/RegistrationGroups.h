@@ -1,11 +1,6 @@
 #pragma once
 
-#include <string>
-
-#include <json/value.h>
-
-#include "kernel/kernel/RegistersManager.h"
-#include "objweave/Binder.h"
+#include "kernel/kernel/RegistrationGroup.h"
 
 // The algorithm library's load-time registration groups. Each group is the
 // constructor of one global registrar object; it fills the class register of
@@ -24,19 +19,10 @@
 
 namespace registersManager {
 
-// "开始执行注册类:<group>" / "结束执行注册类:<group>", each flushed at once so
-// the lines survive a crash in the registration that follows.
-void printGroupStart(const char* group);
-void printGroupEnd(const char* group);
-
-// Registers T under `name` in the register of `key` (made when the key has
-// none yet) with a null default: a class's defaults come from its
-// constructor and its binding. A name already present keeps its first class.
-template <class T>
-void registerClass(const std::string& key, const std::string& name) {
-  aps::RegistersManager::getOrCreateRegister(key).regClassWithFactory(name,
-                                                                      new objweave::ObjFactoryT<T>(Json::Value()));
-}
+// The group protocol is the kernel's, shared with the plug-ins.
+using aps::printGroupEnd;
+using aps::printGroupStart;
+using aps::registerClass;
 
 struct BatchLimitRule {
   BatchLimitRule();

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include "kernel/utility/JsonValueOrder.h"
+
 namespace aps {
 
 const std::string SWITCH_MATCH_ALL = "*";
@@ -11,27 +13,6 @@ const std::set<std::string> WILDCARDS = {SWITCH_MATCH_ALL, SWITCH_MATCH_OTHER, S
 const Json::Value SWITCH_MATCH_ALL_JV(SWITCH_MATCH_ALL);
 const Json::Value SWITCH_MATCH_OTHER_JV(SWITCH_MATCH_OTHER);
 const Json::Value SWITCH_MATCH_EQUAL_JV(SWITCH_MATCH_EQUAL);
-
-namespace {
-
-bool isNumber(const Json::Value& v) {
-  return v.type() == Json::intValue || v.type() == Json::uintValue || v.type() == Json::realValue;
-}
-
-// The JSON library's equality also compares the storage kind, so a 1 read
-// from one file and a 1 built as unsigned elsewhere would differ; numbers
-// are compared by value instead.
-bool sameValue(const Json::Value& a, const Json::Value& b) {
-  if (!isNumber(a) || !isNumber(b)) return a == b;
-  if (a.type() == Json::realValue || b.type() == Json::realValue) return a.asDouble() == b.asDouble();
-  if (a.type() == b.type()) return a == b;
-  const Json::Value& signedOne = a.type() == Json::intValue ? a : b;
-  const Json::Value& unsignedOne = a.type() == Json::intValue ? b : a;
-  return signedOne.asLargestInt() >= 0 &&
-         static_cast<Json::LargestUInt>(signedOne.asLargestInt()) == unsignedOne.asLargestUInt();
-}
-
-}  // namespace
 
 ISwitchingTimeCalculator::~ISwitchingTimeCalculator() = default;
 

@@ -68,6 +68,7 @@ struct OperationReSorter::State {
   bool ordered = false;
   unsigned reach = ReKeyScope::kNothing;
   std::vector<const ReKeyScope*> scopes;
+  std::vector<std::pair<const ReKeyScope*, const objweave::Object*>> scopesByRule;
   std::unordered_map<const Operation*, Entry> entries;
   std::unordered_map<const Operation*, std::vector<Operation*>> successors;
   std::unordered_map<const WorkOrder*, std::vector<Operation*>> byWorkOrder;
@@ -90,6 +91,7 @@ struct OperationReSorter::State {
       if (!scope) return false;
       reach |= scope->reach;
       if (scope->ranked) scopes.push_back(scope);
+      if (scope->rankedByRule) scopesByRule.emplace_back(scope, rule.get());
     }
     return true;
   }
@@ -97,6 +99,9 @@ struct OperationReSorter::State {
   bool isRanked(const Operation& operation) const {
     for (const ReKeyScope* scope : scopes) {
       if (!scope->ranked(operation)) return false;
+    }
+    for (const auto& byRule : scopesByRule) {
+      if (!byRule.first->rankedByRule(*byRule.second, operation)) return false;
     }
     return true;
   }

@@ -3,6 +3,8 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <limits>
 
+#include "kernel/obj/PlacementPlan.h"
+
 namespace aps {
 class CandidateResourceImpl;
 class CandidateResources;
@@ -26,15 +28,15 @@ inline double wholeSeconds(const boost::posix_time::time_duration& duration) {
 constexpr double kRanksFirst = std::numeric_limits<double>::max();
 constexpr double kRanksLast = std::numeric_limits<double>::lowest();
 
-// The plan of the candidate's main resource; null when the candidate stands
-// on no resource yet.
-const aps::Solution* planOf(const aps::OperationSchedule& candidate);
+// The plan of the candidate's main resource and that resource (the kernel's,
+// shared with the plug-ins).
+using aps::mainResourceOf;
+using aps::planOf;
 
-// The record of the main candidate of a combination, and the resource it is
-// bound to; null when the combination, its main candidate or that is
-// missing, so a rule can fall back to its neutral value.
+// The record of the main candidate of a combination; null when the
+// combination or its main candidate is missing, so a rule can fall back to
+// its neutral value.
 const aps::CandidateResourceImpl* mainRecordOf(const aps::CandidateResources* candidates);
 const aps::CandidateResourceImpl* mainRecordOf(const aps::OperationSchedule& candidate);
-const aps::Resource* mainResourceOf(const aps::OperationSchedule& candidate);
 
 }  // namespace algorithm

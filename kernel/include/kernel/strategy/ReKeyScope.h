@@ -1,6 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+
+namespace objweave {
+class Object;
+}
 
 namespace aps {
 
@@ -32,8 +37,28 @@ struct ReKeyScope {
     kPlanUnit = 1u << 2,
   };
 
+  ReKeyScope() = default;
+  ReKeyScope(unsigned reachOf, std::function<bool(const Operation&)> rankedBy = nullptr)
+      : reach(reachOf), ranked(std::move(rankedBy)) {}
+
   unsigned reach = kNothing;
   std::function<bool(const Operation&)> ranked;
+  // Like `ranked`, for a rule whose ranking depends on its settings: asked
+  // with the rule itself as well. Empty means the settings play no part.
+  std::function<bool(const objweave::Object& rule, const Operation&)> rankedByRule;
+
+  // A scope whose ranking asks the rule, `ranks(rule, operation)` with the
+  // rule as the declaring class `Rule`.
+  template <class Rule, class Ranks>
+  static ReKeyScope ranking(unsigned reach, Ranks ranks) {
+    ReKeyScope scope;
+    scope.reach = reach;
+    scope.rankedByRule = [ranks](const objweave::Object& rule, const Operation& operation) {
+      const Rule* own = dynamic_cast<const Rule*>(&rule);
+      return own != nullptr && ranks(*own, operation);
+    };
+    return scope;
+  }
 };
 
 }  // namespace aps
