@@ -12,13 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include <boost/filesystem.hpp>
-#include <boost/shared_ptr.hpp>
 #include <json/value.h>
 #include <log4cplus/appender.h>
 #include <log4cplus/spi/loggingevent.h>
@@ -26,65 +24,16 @@
 #include "algorithm/InitModule.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/RegistersKey.h"
-#include "kernel/kernel/RegistersManager.h"
-#include "kernel/utility/Singleton.h"
-#include "libkestrel/module/DllManager.h"
 #include "libkestrel/module/Module.h"
-#include "objweave/ClassRegisterBase.h"
 
 #include "BenchInputFolders.h"
+#include "PluginNames.h"
 #include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 
 namespace {
 
 const char kSucceeded[] = "贴最晚结束时间倒排成功工序:";
-
-// The registers the plug-in fills, each with the plug-in's names for the
-// life of the object and with what it held before afterwards. The plug-in
-// is opened once per process; its registrations are kept aside as whole
-// tables and put in place again for every later benchmark run.
-class QebNames {
- public:
-  QebNames() {
-    for (std::size_t k = 0; k < keys().size(); ++k) {
-      objweave::ClassRegisterBase& family = aps::RegistersManager::getOrCreateRegister(keys()[k]);
-      restores_[k] = family.backup();
-      // A handle's saved table goes back into the register when the handle
-      // is released: writing the plug-in's table into it installs that.
-      const boost::shared_ptr<objweave::ClassRegisterBase::Table> install = family.backup();
-      *install = withPlugin()[k];
-    }
-  }
-
- private:
-  typedef std::array<objweave::ClassRegisterBase::Table, 2> Tables;
-
-  static const std::array<std::string, 2>& keys() {
-    static const std::array<std::string, 2> kKeys = {aps::RegistersKey::MODULE, aps::RegistersKey::BATCH_LIMIT_RULE};
-    return kKeys;
-  }
-
-  static const Tables& withPlugin() {
-    static const Tables tables = [] {
-      std::array<boost::shared_ptr<objweave::ClassRegisterBase::Table>, 2> before;
-      for (std::size_t k = 0; k < keys().size(); ++k) {
-        before[k] = aps::RegistersManager::getOrCreateRegister(keys()[k]).backup();
-      }
-      const boost::filesystem::path plugin(APS_QEB_PLUGIN);
-      aps::Singleton<libkestrel::DllManager>::instance().findOrCreateDll(plugin.stem().string(),
-                                                                        plugin.parent_path().string());
-      Tables loaded;
-      for (std::size_t k = 0; k < keys().size(); ++k) {
-        loaded[k] = aps::RegistersManager::getOrCreateRegister(keys()[k]).getTable();
-      }
-      return loaded;
-    }();
-    return tables;
-  }
-
-  std::array<boost::shared_ptr<objweave::ClassRegisterBase::Table>, 2> restores_;
-};
 
 // Counts the ids of the module's success lines.
 class MovedCounter : public log4cplus::Appender {
@@ -111,7 +60,7 @@ void BM_LatestEndReplanning(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
   algorithm::initModule();
-  const QebNames names;
+  const bench::PluginNames names(APS_QEB_PLUGIN, {aps::RegistersKey::MODULE, aps::RegistersKey::BATCH_LIMIT_RULE});
   const std::string folder = latestEndFolder(operations, resources);
   MovedCounter* counter = new MovedCounter();
   {

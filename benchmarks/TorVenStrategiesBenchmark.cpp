@@ -23,7 +23,6 @@
 #include <vector>
 
 #include <boost/filesystem.hpp>
-#include <boost/shared_ptr.hpp>
 #include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
@@ -32,68 +31,17 @@
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/RegistersKey.h"
-#include "kernel/kernel/RegistersManager.h"
-#include "kernel/utility/Singleton.h"
-#include "libkestrel/module/DllManager.h"
 #include "libkestrel/module/Module.h"
 #include "objweave/JsonFile.h"
 
 #include "BenchInputFolders.h"
+#include "PluginNames.h"
 #include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 
 namespace {
 
 constexpr int kMachines = 10;
-
-// The plug-in, loaded once; lend() puts its names into the registers for
-// the life of the handles it returns.
-class TorVenNames {
- public:
-  typedef boost::shared_ptr<objweave::ClassRegister::Table> Restore;
-
-  static TorVenNames& instance() {
-    static TorVenNames names;
-    return names;
-  }
-
-  std::vector<Restore> lend() {
-    std::vector<Restore> restore;
-    for (std::size_t i = 0; i < registers_.size(); ++i) {
-      restore.push_back(registers_[i]->backup());
-      withPlugin_[i].reset();  // the register takes the table it had after loading
-      withPlugin_[i] = registers_[i]->backup();
-    }
-    return restore;
-  }
-
-  ~TorVenNames() {
-    for (std::size_t i = 0; i < registers_.size(); ++i) {
-      Restore keep = registers_[i]->backup();
-      withPlugin_[i].reset();
-      keep.reset();
-    }
-  }
-
- private:
-  TorVenNames() {
-    std::vector<Restore> before;
-    for (const std::string* key :
-         {&aps::RegistersKey::CONTINUOUES_STRATEGY, &aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
-          &aps::RegistersKey::OPERATION_COMPARE, &aps::RegistersKey::POST_PROCESS,
-          &aps::RegistersKey::RESOURCE_COMPARE}) {
-      registers_.push_back(&aps::RegistersManager::getOrCreateRegister(*key));
-      before.push_back(registers_.back()->backup());
-    }
-    const boost::filesystem::path plugin(APS_TORVEN_PLUGIN);
-    aps::Singleton<libkestrel::DllManager>::instance().findOrCreateDll(plugin.stem().string(),
-                                                                       plugin.parent_path().string());
-    for (objweave::ClassRegister* classes : registers_) withPlugin_.push_back(classes->backup());
-  }
-
-  std::vector<objweave::ClassRegister*> registers_;
-  std::vector<Restore> withPlugin_;
-};
 
 Json::Value parsedRules(const std::string& text) {
   Json::Value value;
@@ -151,7 +99,10 @@ void BM_TorVenStrategies(benchmark::State& state) {
   const int strategies = static_cast<int>(state.range(1));
   const bool reSort = state.range(2) != 0;
   algorithm::initModule();
-  const std::vector<TorVenNames::Restore> lent = TorVenNames::instance().lend();
+  const bench::PluginNames names(APS_TORVEN_PLUGIN,
+                                 {aps::RegistersKey::CONTINUOUES_STRATEGY, aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
+                                  aps::RegistersKey::OPERATION_COMPARE, aps::RegistersKey::POST_PROCESS,
+                                  aps::RegistersKey::RESOURCE_COMPARE});
   const std::string folder = torVenFolder(operations);
   std::uint64_t placed = 0;
   {

@@ -5,16 +5,11 @@
 // order of static initialisation fixed; the version banner is made after
 // them (tbq_version.cpp comes later in the link). Each group prints its
 // start and end line, as the libraries' groups do, flushed at once.
-#include <iostream>
-#include <string>
-
-#include <json/value.h>
-
 #include "batchLimitRule/BatchLimitRuleForSpecAmount.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/kernel/RegistrationGroup.h"
 #include "module/AutoAdjustThatOperationsOverDeliveryByDueDate.h"
-#include "objweave/Binder.h"
 
 namespace qeb {
 
@@ -24,9 +19,9 @@ namespace {
 // when the key has none yet.
 struct BatchLimitRuleGroup {
   BatchLimitRuleGroup() {
-    std::cout << "开始执行注册类:" << "BatchLimitRule" << std::endl;
+    aps::printGroupStart("BatchLimitRule");
     aps::RegistersManager::regist<BatchLimitRuleForSpecAmount>(aps::RegistersKey::BATCH_LIMIT_RULE);
-    std::cout << "结束执行注册类:" << "BatchLimitRule" << std::endl;
+    aps::printGroupEnd("BatchLimitRule");
   }
 };
 
@@ -40,13 +35,12 @@ class Module {
  public:
   Module() {
     typedef aps::AutoAdjustThatOperationsOverDeliveryByDueDate Adjust;
-    std::cout << "开始执行注册类:" << "Module" << std::endl;
+    aps::printGroupStart("Module");
     for (const char* name :
          {"autoAdjustThatOperationsOverDeliveryByDueDate", "autoAdjustThatOperationsSatisfyDeliveryByLatestEnd"}) {
-      aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE)
-          .regClassWithFactory(name, new objweave::ObjFactoryT<Adjust>(Json::Value()));
+      aps::registerClass<Adjust>(aps::RegistersKey::MODULE, name);
     }
-    std::cout << "结束执行注册类:" << "Module" << std::endl;
+    aps::printGroupEnd("Module");
   }
 };
 
