@@ -21,8 +21,9 @@ namespace algorithm {
 
 namespace {
 
-const std::string& detectionParentId(const aps::Operation& operation) {
-  return operation.getParentOperationPtr()->getId();
+std::string detectionParentId(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
+  return parent ? parent->getId() : operation.getId();
 }
 
 bool detectionLocked(const aps::Operation& operation) {

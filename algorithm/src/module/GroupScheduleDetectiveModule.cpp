@@ -128,7 +128,9 @@ void GroupScheduleDetectiveModule::setBind(objweave::Binder* binder, bool) {
 }
 
 void GroupScheduleDetectiveModule::processSpec(aps::ApsContext* context) {
-  preProcess_->loadCombinationOperations(context);
+  // The runs sought are made of placed operations: a combination is not
+  // dropped for a member the first plan placed wholly.
+  preProcess_->loadCombinationOperations(context, true);
   clearCarried(context);
   setLastScheduledInfo(context);
   processGroup(context);

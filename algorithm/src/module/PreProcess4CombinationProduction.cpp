@@ -62,7 +62,7 @@ void PreProcess4CombinationProduction::processSpec(aps::ApsContext* context) {
   processPrevOrNextRouting(context);
 }
 
-void PreProcess4CombinationProduction::loadCombinationOperations(aps::ApsContext* context) {
+void PreProcess4CombinationProduction::loadCombinationOperations(aps::ApsContext* context, bool placedMembers) {
   log4cplus::Logger logger = log4cplus::Logger::getRoot();
   const std::string path = (boost::filesystem::path(context->inputFolder) / combinationOperationsFileName).string();
   LOG4CPLUS_INFO(logger, "begin load file:" << path);
@@ -77,7 +77,7 @@ void PreProcess4CombinationProduction::loadCombinationOperations(aps::ApsContext
 
   std::map<std::string, aps::Operation*> operationsById;
   for (aps::Operation* operation : context->getOperations()) operationsById.emplace(operation->getId(), operation);
-  removeAssignedOperations(*read, operationsById);
+  if (!placedMembers) removeAssignedOperations(*read, operationsById);
   combinations_ = *read;
 
   for (const Combination& combination : combinations_) {

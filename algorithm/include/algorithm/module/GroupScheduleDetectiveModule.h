@@ -37,7 +37,9 @@ class PreProcess4CombinationProduction;
 // lie within "maxGroupDur" (a "%H:%M:%S" text; absent: equal begins) of the
 // run's first operation and which together make up a combination of
 // "groupOperations.json" in the input folder (the combination file format of
-// "preProcess4CombinationProduction"). Each such run becomes its
+// "preProcess4CombinationProduction"; unlike that module, it keeps a
+// combination whose members the first plan placed wholly, since those are
+// the runs it looks for). Each such run becomes its
 // combination operation, routed in place of its members; then the whole
 // plan is taken down (locked operations excepted) and planned again by
 // "solver" (default {"solver4Rule":{}}) in three passes, each dumping under

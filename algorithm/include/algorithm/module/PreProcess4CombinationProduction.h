@@ -62,7 +62,10 @@ class PreProcess4CombinationProduction : public libkestrel::ModuleProcessor<aps:
   // it was) and gives each combination its members, in ascending id order,
   // and their tags. A member id that is no operation of the context leaves
   // the combination without members (ERROR "operation [id] not found!").
-  void loadCombinationOperations(aps::ApsContext* context);
+  // Unless `placedMembers` is true, a combination with a member that has
+  // nothing left to place is dropped; after a solve every member of a run
+  // the plan made is placed, so a reader of that plan keeps them.
+  void loadCombinationOperations(aps::ApsContext* context, bool placedMembers = false);
   // Removes every combination with a member whose left quantity is 0 or
   // less; ids that the map does not know are passed over.
   void removeAssignedOperations(Combinations& combinations,
