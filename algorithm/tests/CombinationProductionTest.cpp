@@ -240,6 +240,11 @@ TEST_F(CombinationProduction, TheMembersAreTakenInAscendingOrderWithTheirTagsAnd
   EXPECT_EQ("B", made.getOperations()[1]->getId());
   EXPECT_EQ((std::set<std::string>{"a", "b", "own"}), made.getTags());
   EXPECT_EQ("A,B", ids(context.backlogOperations)) << "loading alone changes nothing";
+
+  module->setCombinations({module->getCombinations().front(), module->getCombinations().front()});
+  module->processPrevOrNextRouting(&context);
+  EXPECT_EQ("K", ids(context.backlogOperations)) << "a combination listed twice is taken once";
+  EXPECT_EQ(1u, context.combinationInfos.size());
 }
 
 TEST_F(CombinationProduction, AFileThatIsNoListOfRecordsStopsTheRunNamingTheFileAndChangesNothing) {

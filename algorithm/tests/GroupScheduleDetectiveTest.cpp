@@ -204,8 +204,8 @@ TEST_F(GroupScheduleRun, TheRebuiltBacklogListsEachOperationOnceAndTakesDownAllB
 }
 
 // A whole run on machines (no furnace, so no run is found): the coating
-// operations D1 and D2 are planned after the rest, D2 first because its
-// predecessor ends first; every pass dumps in its own folder under the
+// operations D1, D2 and D3 are planned after the rest, D2 first because its
+// predecessor ends first, D3 without a predecessor last; every pass dumps in its own folder under the
 // module's, and the dump folder and both strategies are the context's own
 // again afterwards. The final plan passes the check.
 TEST_F(GroupScheduleRun, ThreePassesPlanTheCoatingOperationsByTheirPredecessorsAndGiveTheContextBack) {
@@ -219,8 +219,9 @@ TEST_F(GroupScheduleRun, ThreePassesPlanTheCoatingOperationsByTheirPredecessorsA
          {op("B", on({"M1"}, "02:00:00") + R"(, "nextOperationId": "D2")"),
           op("A", on({"M1"}) + R"(, "nextOperationId": "D1")"),
           op("D2", on({"M2"}) + R"(, "prevOperationId": "B")" + coating),
-          op("D1", on({"M2"}) + R"(, "prevOperationId": "A")" + coating), op("E", on({"M1"}))},
-         {"B", "A", "D1", "D2", "E"});
+          op("D1", on({"M2"}) + R"(, "prevOperationId": "A")" + coating), op("E", on({"M1"})),
+          op("D3", on({"M2"}) + coating)},
+         {"B", "A", "D1", "D2", "E", "D3"});
   }
   planWith(context);
   solve(context);
@@ -241,18 +242,41 @@ TEST_F(GroupScheduleRun, ThreePassesPlanTheCoatingOperationsByTheirPredecessorsA
     EXPECT_TRUE(boost::filesystem::exists(std::string("dump/3_group/solver4Rule/") + pass + "/module_stat.json"))
         << pass;
   }
-  EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "old backlog size: 5, backlog size: 3 dumo size:2"))
+  EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "old backlog size: 6, backlog size: 3 dumo size:3"))
       << log.text();
   const std::string text = log.text();
-  const std::size_t sorted = text.find("f:2 op:D2 p:");
+  const std::size_t sorted = text.find("f:3 op:D2 p:");
   ASSERT_NE(std::string::npos, sorted) << text;
   EXPECT_NE(std::string::npos, text.find("_2021-03-04 10:00:00\nop:D1 p:", sorted)) << text;
-  EXPECT_NE(std::string::npos, text.find("_2021-03-04 11:00:00\n", sorted)) << text;
+  EXPECT_NE(std::string::npos, text.find("_2021-03-04 11:00:00\nop:D3 p:", sorted)) << text;
+  EXPECT_NE(std::string::npos, text.find("_9999-09-09 00:00:00\n", sorted)) << "no predecessor: last\n" << text;
   EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "selected assembly operations: "));
   EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "dumo infos:镀膜\n"));
   EXPECT_EQ("M2 2021-Mar-04 10:00:00-11:00:00", placement(*find(context, "D2"))) << "first, after B";
   EXPECT_EQ("M2 2021-Mar-04 11:00:00-12:00:00", placement(*find(context, "D1"))) << "after the last on M2";
+  EXPECT_EQ("M2 2021-Mar-04 12:00:00-13:00:00", placement(*find(context, "D3"))) << "after the last on M2";
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+}
+
+// A pass that fails (its parameter has nothing to place with) travels up;
+// the context has its dump folder back all the same.
+TEST_F(GroupScheduleRun, AFailingPassGivesTheDumpFolderBack) {
+  resource("M1", {{onDay(1, 8), onDay(1, 16)}});
+  aps::ApsContext context;
+  {
+    const testsupport::LogCapture quiet;
+    load(context, {op("A", on({"M1"}))}, {"A"});
+  }
+  planWith(context);
+  solve(context);
+  context.schedulingParameter->assignStrategyForOperation.reset();
+  context.dumpDir = "dump/4_group/";
+  const testsupport::LogCapture quiet;
+  testing::internal::CaptureStdout();
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { groupModule("{}")->processSpec(&context); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(thrown.thrown);
+  EXPECT_EQ("dump/4_group/", context.dumpDir);
 }
 
 }  // namespace
