@@ -1,10 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem.hpp>
+#include <string>
 
 #include "BenchInputFolders.h"
 
@@ -48,8 +47,8 @@ struct CombinationPlant {
 
     std::string products = "[";
     for (int p = 0; p < kProducts; ++p) {
-      products += (p ? "," : "") + std::string(R"({"productId":"P)") + std::to_string(p) +
-                  R"(","type":"FinishedProduct"})";
+      products +=
+          (p ? "," : "") + std::string(R"({"productId":"P)") + std::to_string(p) + R"(","type":"FinishedProduct"})";
     }
     writeText(input / "product.json", products + "]");
 
@@ -63,13 +62,12 @@ struct CombinationPlant {
                     R"(","planUnits":[{"planUnitId":")" + order + R"(-U"}]})";
       for (int s = 0; s < kSteps; ++s) {
         const std::string id = order + "-" + std::to_string(s);
-        const std::string resource =
-            s == 1 ? furnace(w, furnaces) : "M" + std::to_string((w * 3 + s) % furnaces);
+        const std::string resource = s == 1 ? furnace(w, furnaces) : "M" + std::to_string((w * 3 + s) % furnaces);
         const int minutes = s == 1 ? 20 + (w % 3) * 5 : 5 + ((w + s) % 4) * 5;
         records += (w || s) ? "," : "";
-        records += R"({"operationId":")" + id + R"(","operationCode":"S)" + std::to_string(s) +
-                   R"(","workOrderId":")" + order + R"(","planUnitId":")" + order + R"(-U","quantity":1,)" +
-                   R"("operationOnResource":[)" + candidate(resource, minutes) + "]";
+        records += R"({"operationId":")" + id + R"(","operationCode":"S)" + std::to_string(s) + R"(","workOrderId":")" +
+                   order + R"(","planUnitId":")" + order + R"(-U","quantity":1,)" + R"("operationOnResource":[)" +
+                   candidate(resource, minutes) + "]";
         if (s > 0) records += R"(,"prevOperationId":")" + order + "-" + std::to_string(s - 1) + "\"";
         if (s + 1 < kSteps) records += R"(,"nextOperationId":")" + order + "-" + std::to_string(s + 1) + "\"";
         records += "}";
@@ -112,8 +110,8 @@ struct CombinationPlant {
     writeText(dir / "conf.json",
               R"({"modules":[
   {"confLoader":{"scheduleDirection":"Positive","operationAssignStrategy":"EarliestAvailable",
-    "beginTime":")" + stamp(0, 0) +
-                  R"(","endTime":")" + stamp(horizon, 0) +
+    "beginTime":")" +
+                  stamp(0, 0) + R"(","endTime":")" + stamp(horizon, 0) +
                   R"(","inputFolder":"./input","outputFolder":"./output",
     "resourceSelectionStrategy":[{"earliestAvailable":{}}]}},
   {"dataLoader":{"inputFolder":"./input"}},

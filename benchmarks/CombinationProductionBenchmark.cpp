@@ -13,6 +13,7 @@
 //
 // Counter "combinations": combination records the module left per run.
 #include <benchmark/benchmark.h>
+#include <json/value.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/shared_ptr.hpp>
@@ -21,15 +22,12 @@
 #include <tuple>
 #include <vector>
 
-#include <json/value.h>
-
-#include "algorithm/InitModule.h"
-#include "kernel/kernel/ApsContext.h"
-#include "libkestrel/module/Module.h"
-
 #include "BenchInputFolders.h"
 #include "CombinationPlant.h"
 #include "QuietPlantRun.h"
+#include "algorithm/InitModule.h"
+#include "kernel/kernel/ApsContext.h"
+#include "libkestrel/module/Module.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // combination that cannot be taken whole changes nothing; one that is
 // planned is one placement reported under each member, which the plan
 // check accepts.
+#include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <log4cplus/loglevel.h>
 
 #include "SolverPlant.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
@@ -155,15 +155,7 @@ TEST_F(CombinationProduction, CombinationsTakeThePlaceOfTheirPendingMembers) {
        {{"A", " > B"}},
        0,
        {begin, finish}},
-      {"an empty list",
-       {op("A")},
-       {"A"},
-       {nullptr, 0},
-       "[]",
-       "A",
-       {},
-       0,
-       {begin, finish}},
+      {"an empty list", {op("A")}, {"A"}, {nullptr, 0}, "[]", "A", {}, 0, {begin, finish}},
       {"a member not pending: the combination changes nothing",
        {op("A", next("M1")), op("M1", prev("A")), op("M2")},
        {"A", "M1"},
@@ -275,7 +267,8 @@ TEST_F(CombinationProduction, APlannedCombinationIsOnePlacementReportedUnderEach
   aps::ApsContext context;
   {
     const testsupport::LogCapture quiet;
-    load(context, {op("A", on({"M1"}) + ", " + next("M1")), op("M1", on({"M1"}) + ", " + prev("A")), op("M2", on({"M1"}))},
+    load(context,
+         {op("A", on({"M1"}) + ", " + next("M1")), op("M1", on({"M1"}) + ", " + prev("A")), op("M2", on({"M1"}))},
          {"A", "M1", "M2"});
   }
   auto parameter = boost::make_shared<algorithm::DefaultSchedulingParameter>();

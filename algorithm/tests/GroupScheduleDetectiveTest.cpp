@@ -2,11 +2,11 @@
 // their leader, the settings it refuses, the backlog it rebuilds, and a
 // whole run's three passes, which give the context back its dump folder
 // and strategies.
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
+
+#include <string>
+#include <vector>
 
 #include "HandPlan.h"
 #include "SolverPlant.h"
@@ -58,7 +58,12 @@ TEST(GroupScheduleDetection, FollowersJoinWithinTheSpanOfTheLeader) {
   const char* span = R"({"maxGroupDur": "00:30:00"})";
   const std::vector<Row> rows = {
       {"30 minutes after joins", span, {{"A", 0, false}, {"B", 1800, false}}, {{"A", "B"}}, "K2,", "A"},
-      {"30 minutes and a second after does not", span, {{"A", 0, false}, {"B", 1801, false}}, {{"A", "B"}}, "", nullptr},
+      {"30 minutes and a second after does not",
+       span,
+       {{"A", 0, false}, {"B", 1801, false}},
+       {{"A", "B"}},
+       "",
+       nullptr},
       {"30 minutes before joins", span, {{"A", 0, false}, {"B", -1800, false}}, {{"A", "B"}}, "K2,", "A"},
       {"20 minutes apart: the third ends the run, the smaller combination gets the followers back",
        span,
@@ -93,7 +98,8 @@ TEST(GroupScheduleDetection, FollowersJoinWithinTheSpanOfTheLeader) {
     for (const Member& member : row.placed) {
       const auto whole = plan.operation(unit, member.id, 1);
       const boost::posix_time::ptime begin = at(10) + boost::posix_time::seconds(member.offset);
-      const auto piece = plan.placedPiece(whole, std::string(member.id) + "_0", 1, begin, begin + boost::posix_time::hours(1));
+      const auto piece =
+          plan.placedPiece(whole, std::string(member.id) + "_0", 1, begin, begin + boost::posix_time::hours(1));
       if (member.locked) piece->setStatus(aps::Operation::StatusEnum::locked);
       placed[0].second.push_back(piece.get());
       pieces[member.id] = piece.get();
@@ -104,9 +110,8 @@ TEST(GroupScheduleDetection, FollowersJoinWithinTheSpanOfTheLeader) {
       for (const std::string& id : members) index[id].push_back(run);
     }
     for (auto& entry : index) {
-      entry.second.sort([](const auto& a, const auto& b) {
-        return a->getOperationIds().size() > b->getOperationIds().size();
-      });
+      entry.second.sort(
+          [](const auto& a, const auto& b) { return a->getOperationIds().size() > b->getOperationIds().size(); });
     }
     const testsupport::LogCapture log;
     const auto realised = groupModule(row.settings)->transformToCombinationOperations(placed, index);

@@ -1,12 +1,12 @@
 // The group schedule detection module's reading of the first plan: the
 // combinations by member, the furnaces' operations in plan order, the runs
 // that realise a combination, and the backlog that is planned again.
-#include <set>
-#include <unordered_set>
-
-#include <boost/make_shared.hpp>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
+
+#include <boost/make_shared.hpp>
+#include <set>
+#include <unordered_set>
 
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
@@ -47,8 +47,7 @@ void detectionTakeDown(aps::Operation& operation) {
 
 }  // namespace
 
-GroupScheduleDetectiveModule::CombinationIndex GroupScheduleDetectiveModule::getCombinations(
-    aps::ApsContext*) const {
+GroupScheduleDetectiveModule::CombinationIndex GroupScheduleDetectiveModule::getCombinations(aps::ApsContext*) const {
   CombinationIndex index;
   for (const Combination& combination : preProcess_->getCombinations()) {
     for (const std::string& id : combination->getOperationIds()) index[id].push_back(combination);
@@ -83,8 +82,7 @@ std::vector<aps::Operation*> GroupScheduleDetectiveModule::toOperations(
   return operations;
 }
 
-bool GroupScheduleDetectiveModule::canGroup(const std::vector<aps::Operation*>& group,
-                                            const aps::Operation* op) const {
+bool GroupScheduleDetectiveModule::canGroup(const std::vector<aps::Operation*>& group, const aps::Operation* op) const {
   if (detectionLocked(*op)) return false;
   return group.empty() || inGroupRange(group, op);
 }

@@ -3,16 +3,16 @@
 // rebuilt backlog are in GroupScheduleDetection.cpp.
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
 
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-
-#include <boost/make_shared.hpp>
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
 
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/strategy/DumoRouteSearch.h"
@@ -122,8 +122,8 @@ void GroupScheduleDetectiveModule::setBind(objweave::Binder* binder, bool) {
   }
   solver_ = groupSolverOf(module, "solver");
   if (!solver_) {
-    solver_ = aps::RegistersManager::createObj<boost::shared_ptr<Solver>>(aps::RegistersKey::MODULE,
-                                                                           kGroupDefaultSolver);
+    solver_ =
+        aps::RegistersManager::createObj<boost::shared_ptr<Solver>>(aps::RegistersKey::MODULE, kGroupDefaultSolver);
   }
 }
 
@@ -159,7 +159,8 @@ void GroupScheduleDetectiveModule::setLastScheduledInfo(aps::ApsContext* context
   for (const boost::shared_ptr<kernel::CombinationInfo>& record : context->combinationInfos) {
     kernel::CombinationOperation& combination = *record->combinationOperation;
     if (combination.getSplittedOperations().empty()) continue;
-    const boost::shared_ptr<aps::OperationSchedule>& schedule = combination.getSplittedOperations().front()->getSchedule();
+    const boost::shared_ptr<aps::OperationSchedule>& schedule =
+        combination.getSplittedOperations().front()->getSchedule();
     if (schedule) combination.setLastScheduledInfo(groupPlacementRecord(*schedule));
   }
 }
@@ -174,7 +175,8 @@ void GroupScheduleDetectiveModule::resetResource(aps::ApsContext* context) const
 void GroupScheduleDetectiveModule::processGroup(aps::ApsContext* context) const {
   log4cplus::Logger logger = log4cplus::Logger::getRoot();
   if (!context->schedulingParameter) {
-    throw std::runtime_error("groupScheduleDetectiveModule: the context has no scheduling parameter: run \"confLoader\" first");
+    throw std::runtime_error(
+        "groupScheduleDetectiveModule: the context has no scheduling parameter: run \"confLoader\" first");
   }
   const CombinationIndex index = getCombinations(context);
   std::vector<Combination> realised = transformToCombinationOperations(transformNeedOperations(context), index);
@@ -187,9 +189,10 @@ void GroupScheduleDetectiveModule::processGroup(aps::ApsContext* context) const 
     for (const GroupOperationPtr& operation : context->backlogOperations) listed.insert(operation.get());
     return listed;
   }();
-  realised.erase(std::remove_if(realised.begin(), realised.end(),
-                                [&entered](const Combination& combination) { return !entered.count(combination.get()); }),
-                 realised.end());
+  realised.erase(
+      std::remove_if(realised.begin(), realised.end(),
+                     [&entered](const Combination& combination) { return !entered.count(combination.get()); }),
+      realised.end());
 
   const GroupOperationList oldBacklog = context->backlogOperations;
   GroupOperationList backlog = toBacklogs(realised, oldBacklog);
@@ -303,7 +306,8 @@ void GroupScheduleDetectiveModule::dumpPrevs(const aps::Operation* op, std::stri
     if (!schedule || schedule->getAssignedResources().empty()) continue;
     out << "r:" << schedule->mainResource()->resource()->resourceId << " t:["
         << libkestrel::time2str(schedule->beginTime()) << "," << libkestrel::time2str(schedule->endTime()) << "]"
-        << " c:" << piece->getCode() << "," << " i:" << piece->getAssignedIndex() << "\n";
+        << " c:" << piece->getCode() << ","
+        << " i:" << piece->getAssignedIndex() << "\n";
   }
 }
 

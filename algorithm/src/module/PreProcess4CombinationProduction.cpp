@@ -1,16 +1,16 @@
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include <algorithm>
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
 #include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
-
-#include <boost/filesystem.hpp>
-#include <boost/make_shared.hpp>
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
 
 #include "kernel/kernel/CombinationInfo.h"
 #include "kernel/obj/CandidateResource.h"
@@ -40,8 +40,8 @@ void combinationUnlink(const boost::shared_ptr<CombinationNeighbours>& list, con
 aps::Operation* combinationRoutedMember(aps::Operation* named) {
   if (named->getType() != aps::Operation::SUB_OPERATION) return named;
   aps::Operation* parent = named->getParentOperationPtr().get();
-  LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "待排工序:[" << named->getId() << "]为子工序,从待排工序移除其父工序:["
-                                                             << parent->getId() << "]!");
+  LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                  "待排工序:[" << named->getId() << "]为子工序,从待排工序移除其父工序:[" << parent->getId() << "]!");
   return parent;
 }
 

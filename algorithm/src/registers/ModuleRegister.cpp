@@ -49,7 +49,8 @@ ModuleRegister::ModuleRegister() {
                                                    algorithm::SolverForQEBSheetMetal::ClassName());
   registerClass<algorithm::SolverForResetThatOperationsOverDelivery>(
       aps::RegistersKey::MODULE, algorithm::SolverForResetThatOperationsOverDelivery::ClassName());
-  registerClass<algorithm::PreProcess4CombinationProduction>(aps::RegistersKey::MODULE, "preProcess4CombinationProduction");
+  registerClass<algorithm::PreProcess4CombinationProduction>(aps::RegistersKey::MODULE,
+                                                             "preProcess4CombinationProduction");
   registerClass<algorithm::GroupScheduleDetectiveModule>(aps::RegistersKey::MODULE, "groupScheduleDetectiveModule");
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
 #include <list>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <boost/shared_ptr.hpp>
 
 #include "kernel/kernel/ApsContext.h"
 #include "libkestrel/module/ModuleProcessor.h"

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <list>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <boost/shared_ptr.hpp>
 
 #include "kernel/kernel/ApsContext.h"
 #include "libkestrel/module/ModuleProcessor.h"
