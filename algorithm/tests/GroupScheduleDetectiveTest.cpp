@@ -263,6 +263,33 @@ TEST_F(GroupScheduleRun, ThreePassesPlanTheCoatingOperationsByTheirPredecessorsA
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 
+// Two combinations whose members precede each other both ways close a
+// routing loop; the coating log's walk over predecessors still ends,
+// writing each operation of the path once.
+TEST_F(GroupScheduleRun, TheWalkOverPredecessorsEndsOnARoutingLoop) {
+  aps::ApsContext context;
+  {
+    const testsupport::LogCapture quiet;
+    load(context,
+         {op("A1", R"("nextOperationId": "B1")"), op("B1", R"("prevOperationId": "A1")"),
+          op("B2", R"("nextOperationId": "A2")"), op("A2", R"("prevOperationId": "B2")")},
+         {"A1", "B1", "B2", "A2"});
+  }
+  writeFile("input/combinationProduction.json",
+            R"([{"operationId": "KA", "quantity": 1, "operations": ["A1", "A2"]},
+                {"operationId": "KB", "quantity": 1, "operations": ["B1", "B2"]}])");
+  const testsupport::LogCapture quiet;
+  module("preProcess4CombinationProduction", "{}")->processImp(&context);
+  ASSERT_EQ(2u, context.combinationInfos.size());
+  const aps::Operation& a = *context.combinationInfos.front()->combinationOperation;
+  ASSERT_TRUE(a.getPrev4Routing() && a.getNext4Routing());
+  EXPECT_EQ("KB", a.getPrev4Routing()->front()->getId());
+  EXPECT_EQ("KB", a.getNext4Routing()->front()->getId());
+  std::stringstream out;
+  groupModule("{}")->dumpPrevs(&a, out);
+  EXPECT_EQ(" op:KB, op:KA,", out.str());
+}
+
 // A pass that fails (its parameter has nothing to place with) travels up;
 // the context has its dump folder back all the same.
 TEST_F(GroupScheduleRun, AFailingPassGivesTheDumpFolderBack) {

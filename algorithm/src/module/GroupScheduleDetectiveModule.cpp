@@ -101,6 +101,26 @@ class CoatingPassStrategies {
   const boost::shared_ptr<aps::OperationAssignStrategy> placing_;
 };
 
+// The routing predecessors of `op` depth first, then `op` and its placed
+// pieces. A predecessor already on the path closes a loop (combinations
+// linked both ways) and is not walked again.
+void groupDumpPrevs(const aps::Operation* op, std::stringstream& out, std::set<const aps::Operation*>& path) {
+  if (!path.insert(op).second) return;
+  if (const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = op->getPrev4Routing()) {
+    for (const aps::Operation* prev : *prevs) groupDumpPrevs(prev, out, path);
+  }
+  path.erase(op);
+  out << " op:" << op->getId() << ",";
+  for (const GroupOperationPtr& piece : op->getSplittedOperations()) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = piece->getSchedule();
+    if (!schedule || schedule->getAssignedResources().empty()) continue;
+    out << "r:" << schedule->mainResource()->resource()->resourceId << " t:["
+        << libkestrel::time2str(schedule->beginTime()) << "," << libkestrel::time2str(schedule->endTime()) << "]"
+        << " c:" << piece->getCode() << ","
+        << " i:" << piece->getAssignedIndex() << "\n";
+  }
+}
+
 }  // namespace
 
 GroupScheduleDetectiveModule::GroupScheduleDetectiveModule() = default;
@@ -297,18 +317,8 @@ void GroupScheduleDetectiveModule::processGroup(aps::ApsContext* context) const 
 }
 
 void GroupScheduleDetectiveModule::dumpPrevs(const aps::Operation* op, std::stringstream& out) const {
-  if (const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = op->getPrev4Routing()) {
-    for (const aps::Operation* prev : *prevs) dumpPrevs(prev, out);
-  }
-  out << " op:" << op->getId() << ",";
-  for (const GroupOperationPtr& piece : op->getSplittedOperations()) {
-    const boost::shared_ptr<aps::OperationSchedule>& schedule = piece->getSchedule();
-    if (!schedule || schedule->getAssignedResources().empty()) continue;
-    out << "r:" << schedule->mainResource()->resource()->resourceId << " t:["
-        << libkestrel::time2str(schedule->beginTime()) << "," << libkestrel::time2str(schedule->endTime()) << "]"
-        << " c:" << piece->getCode() << ","
-        << " i:" << piece->getAssignedIndex() << "\n";
-  }
+  std::set<const aps::Operation*> path;
+  groupDumpPrevs(op, out, path);
 }
 
 }  // namespace algorithm
