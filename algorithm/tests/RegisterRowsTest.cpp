@@ -46,6 +46,7 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
+#include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/localOptimizer/optimizer/OptimizerForDueDate.h"
 #include "algorithm/localOptimizer/optimizer/OptimizerForHasGapWithPrevOperation.h"
 #include "algorithm/localOptimizer/optimizer/OptimizerForInventoryLimit.h"
@@ -53,6 +54,7 @@
 #include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
@@ -200,8 +202,9 @@ const Row kModule[] = {
      made<algorithm::SolverForResetThatOperationsOverDelivery>},
     {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction",
+     made<algorithm::PreProcess4CombinationProduction>},
+    {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", made<algorithm::GroupScheduleDetectiveModule>},
     {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", made<algorithm::PreProcessForInifinityResource>},
     {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},

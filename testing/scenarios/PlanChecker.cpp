@@ -165,6 +165,7 @@ class Checker {
   std::vector<std::string> run() {
     readResources();
     readOperations();
+    readCombinations();
     readResult();
     checkCapacity();
     checkCalendars();
@@ -216,6 +217,11 @@ class Checker {
       Placement whole;
       Placement process;
       whole.record = process.record = labelOf(*record);
+      // A piece of a combination run is written once under each operation
+      // the run makes, with the same schedules: one placement, whose work
+      // occupies its resources once. The same schedules under operations
+      // that no combination of the input makes together are work of each.
+      const bool repeated = record->isMember("parentId") && madeTogetherBefore(owner, (*record)["schedules"]);
       for (const Json::Value& schedule : (*record)["schedules"]) {
         Piece piece;
         piece.operation = self;
@@ -229,7 +235,7 @@ class Checker {
           if (isProcess) widen(process, slot);
         }
         if (isProcess) whole.processResources = process.processResources = piece.resources;
-        pieces_.push_back(piece);
+        if (!repeated) pieces_.push_back(piece);
       }
       if (process.placed) {
         placements_[owner].push_back(process);
@@ -237,6 +243,28 @@ class Checker {
         placements_[owner].push_back(whole);
       }
     }
+  }
+
+  void readCombinations() {
+    for (const Json::Value& combination : input_.combinations) {
+      const std::string id = combination["operationId"].asString();
+      for (const Json::Value& member : combination["operations"]) combinationsOf_[member.asString()].insert(id);
+    }
+  }
+
+  // Whether an earlier piece record had these schedules under an operation
+  // that a combination makes together with `owner`; records this one.
+  bool madeTogetherBefore(const std::string& owner, const Json::Value& schedules) {
+    std::vector<std::string>& owners = pieceOwners_[Json::writeString(compact_, schedules)];
+    const std::set<std::string>& mine = combinationsOf_[owner];
+    const bool repeated = std::any_of(owners.begin(), owners.end(), [&](const std::string& other) {
+      const std::set<std::string>& theirs = combinationsOf_[other];
+      return other != owner && std::any_of(mine.begin(), mine.end(), [&](const std::string& id) {
+               return theirs.count(id) > 0;
+             });
+    });
+    owners.push_back(owner);
+    return repeated;
   }
 
   // Pieces on each resource: the plan's and the frozen pieces of operations
@@ -515,6 +543,9 @@ class Checker {
   std::vector<Piece> pieces_;
   std::vector<Piece> frozen_;
   std::set<std::string> inResult_;
+  std::map<std::string, std::set<std::string>> combinationsOf_;     // member id to combination ids
+  std::map<std::string, std::vector<std::string>> pieceOwners_;     // schedules' text to the records' operations
+  Json::StreamWriterBuilder compact_;
   std::map<std::string, std::vector<Placement>> placements_;
   std::vector<std::string> violations_;
 };
@@ -544,6 +575,10 @@ PlanInput readPlanInput(const std::string& inputFolder) {
   input.backlog = readJsonFile(inputFolder + "/operationsNeedSchedule.json");
   input.transport = readJsonFile(inputFolder + "/transportationDuration.json");
   input.workOrders = readJsonFile(inputFolder + "/workorder.json");
+  input.combinations = Json::Value(Json::arrayValue);
+  for (const char* file : {"/combinationProduction.json", "/groupOperations.json"}) {
+    for (const Json::Value& combination : readJsonFile(inputFolder + file)) input.combinations.append(combination);
+  }
   return input;
 }
 

@@ -16,6 +16,9 @@ struct PlanInput {
   Json::Value backlog;         // operationsNeedSchedule.json
   Json::Value transport;       // transportationDuration.json
   Json::Value workOrders;      // workorder.json
+  // combinationProduction.json and groupOperations.json, their records in
+  // one list: the operations each combination makes together ("operations").
+  Json::Value combinations;
 };
 
 // Reads a JSON file; a file that does not parse throws std::runtime_error
@@ -36,7 +39,8 @@ std::string formatInstant(long long micros);
 // fault in the checker: capacity per resource kind, working calendars,
 // routing links with their gaps (from process piece to process piece, so a
 // successor may begin during its predecessor's cleanup), frozen work and
-// backlog coverage. Each
+// backlog coverage; a combination's piece, written under each operation it
+// makes, is one placement. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);

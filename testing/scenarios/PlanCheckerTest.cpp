@@ -18,7 +18,8 @@ using testsupport::parseJson;
 // furnace (batches of two), each open on 2026-01-05 08:00 to 17:00. F is
 // frozen on SAW at 08:00 to 09:00. A -> B: finish-to-start with 30 minutes
 // of minimum gap; C -> D: start-to-start with one hour of transport from SAW
-// to WELDER for C's product.
+// to WELDER for C's product. Combinations K1 make A and C together, K2 G1
+// and G2.
 plancheck::PlanInput plantInput() {
   plancheck::PlanInput input;
   const std::string day = R"("availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}])";
@@ -43,6 +44,8 @@ plancheck::PlanInput plantInput() {
     {"productId": "P2", "prevResourceId": "SAW", "nextResourceId": "WELDER", "dur": "01:00:00"},
     {"productId": "P2", "prevResourceId": "*", "nextResourceId": "*", "dur": "05:00:00", "priority": 3}])");
   input.backlog = parseJson(R"(["A", "B", "C", "D"])");
+  input.combinations = parseJson(R"([{"operationId": "K1", "operations": ["A", "C"]},
+                                     {"operationId": "K2", "operations": ["G2", "G1"]}])");
   return input;
 }
 
@@ -115,6 +118,19 @@ void removeRecord(Json::Value& plan, const std::string& id) {
     if (one["operationId"].asString() != id) kept.append(one);
   }
   records = kept;
+}
+
+// A piece of a combination run written under `member` as the result
+// writer reports a combination (no id of its own, the member as parent);
+// the member's own record loses its pieces.
+void shareOf(Json::Value& plan, const std::string& member, int index, const std::string& resource,
+             const std::string& begin, const std::string& end) {
+  recordOf(plan, member)["schedules"] = Json::arrayValue;
+  Json::Value share = record(member, resource, begin, end);
+  share.removeMember("operationId");
+  share["parentId"] = member;
+  share["index"] = index;
+  plan["operations"][0]["planUnits"][0]["operations"].append(share);
 }
 
 // A rest after A on SAW from 09:30 to 10:30; C and D move an hour later to
@@ -229,6 +245,38 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
       {"furnace batch above its size",
        [](Json::Value& plan) { moveTo(plan, "H3", "08:00:00", "10:00:00"); },
        {"resource FUR: batch [2026-01-05 08:00:00, 2026-01-05 10:00:00) holds 3 pieces, at most 2 (H1, ...)"}},
+      {"a combination piece written under each operation it makes, on a single resource",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:30:00");
+         shareOf(plan, "C", 0, "SAW", "09:00:00", "09:30:00");
+       },
+       {}},
+      {"a combination piece written under each operation it makes, on a parallel resource",
+       [](Json::Value& plan) {
+         shareOf(plan, "G1", 0, "PAR", "09:00:00", "11:00:00");
+         shareOf(plan, "G2", 0, "PAR", "09:00:00", "11:00:00");
+       },
+       {}},
+      {"beside a combination piece, a real overlap is still reported",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:30:00");
+         shareOf(plan, "C", 0, "SAW", "09:00:00", "09:30:00");
+         Json::Value second = recordOf(plan, "F");
+         second.removeMember("operationId");
+         second["parentId"] = "C";
+         second["index"] = 1;
+         second["schedules"][0] = piece("processSchedule", "SAW", "09:15:00", "09:45:00");
+         plan["operations"][0]["planUnits"][0]["operations"].append(second);
+       },
+       {"resource SAW: A processSchedule [2026-01-05 09:00:00, 2026-01-05 09:30:00) overlaps C processSchedule "
+        "[2026-01-05 09:15:00, 2026-01-05 09:45:00)"}},
+      {"the same pieces under operations no combination makes together",
+       [](Json::Value& plan) {
+         shareOf(plan, "B", 0, "WELDER", "10:30:00", "11:30:00");
+         shareOf(plan, "D", 0, "WELDER", "10:30:00", "11:30:00");
+       },
+       {"resource WELDER: B processSchedule [2026-01-05 10:30:00, 2026-01-05 11:30:00) overlaps D processSchedule "
+        "[2026-01-05 10:30:00, 2026-01-05 11:30:00)"}},
       {"piece on a resource nobody declared",
        [](Json::Value& plan) { recordOf(plan, "G1")["schedules"][0]["resourceIds"][0] = "GHOST"; },
        {"resource GHOST of G1 is not in resource.json"}},

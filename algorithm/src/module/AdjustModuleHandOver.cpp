@@ -17,6 +17,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/IOperationAssignHelper.h"
+#include "module/DumpFolderSuffix.h"
 #include "module/LastScheduledRanking.h"
 
 namespace algorithm {
@@ -44,22 +45,6 @@ boost::shared_ptr<aps::OperationAssignStrategy> adjustPlacingStrategy(
   return boost::make_shared<OperationAssignStrategy4FreeTime>(adjustForwards());
 }
 
-// The solver's dumps go into a folder of their own; the context's folder
-// comes back however the run ends.
-class AdjustDumpFolder {
- public:
-  AdjustDumpFolder(aps::ApsContext& context, unsigned long index) : context_(context), saved_(context.dumpDir) {
-    context.dumpDir += "/" + std::to_string(index) + "/";
-  }
-  ~AdjustDumpFolder() { context_.dumpDir = saved_; }
-  AdjustDumpFolder(const AdjustDumpFolder&) = delete;
-  AdjustDumpFolder& operator=(const AdjustDumpFolder&) = delete;
-
- private:
-  aps::ApsContext& context_;
-  const std::string saved_;
-};
-
 }  // namespace
 
 aps::SchedulingParameter& AdjustModule::parameterOf(const aps::ApsContext& context) {
@@ -75,7 +60,7 @@ void AdjustModule::assignOperationsV2(const Operations& operations, aps::ApsCont
   aps::SchedulingParameter& parameter = parameterOf(*context);
   parameter.sortStrategyForOperation = adjustByLastStart();
   parameter.sortStrategyForResource = lastScheduledRanking();
-  const AdjustDumpFolder folder(*context, 0);
+  const DumpFolderSuffix folder(*context, "/0/");
   parameter.assignStrategyForOperation = adjustPlacingStrategy(assignStrategyForOperation);
   if (context->assignHelper) context->assignHelper->init(context);
   solver->processSpec(context);
@@ -93,7 +78,7 @@ void AdjustModule::assignOperations(const Operations& operations, aps::ApsContex
     context->addBacklogOperation(operation->shared_from_this());
   }
   {
-    const AdjustDumpFolder folder(*context, index);
+    const DumpFolderSuffix folder(*context, "/" + std::to_string(index) + "/");
     const boost::shared_ptr<aps::ApsContext> copy = context->clone();
     copy->schedulingParameter->assignStrategyForOperation = adjustPlacingStrategy(assignStrategyForOperation);
     if (context->assignHelper) context->assignHelper->init(context);

@@ -18,8 +18,10 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
+#include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
@@ -47,6 +49,9 @@ ModuleRegister::ModuleRegister() {
                                                    algorithm::SolverForQEBSheetMetal::ClassName());
   registerClass<algorithm::SolverForResetThatOperationsOverDelivery>(
       aps::RegistersKey::MODULE, algorithm::SolverForResetThatOperationsOverDelivery::ClassName());
+  registerClass<algorithm::PreProcess4CombinationProduction>(aps::RegistersKey::MODULE,
+                                                             "preProcess4CombinationProduction");
+  registerClass<algorithm::GroupScheduleDetectiveModule>(aps::RegistersKey::MODULE, "groupScheduleDetectiveModule");
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());

@@ -1,0 +1,164 @@
+// The group schedule detection module's reading of the first plan: the
+// combinations by member, the furnaces' operations in plan order, the runs
+// that realise a combination, and the backlog that is planned again.
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <boost/make_shared.hpp>
+#include <set>
+#include <unordered_set>
+
+#include "algorithm/module/GroupScheduleDetectiveModule.h"
+#include "algorithm/module/PreProcess4CombinationProduction.h"
+#include "kernel/obj/CombinationOperation.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/Schedule.h"
+#include "kernel/obj/Solution.h"
+
+namespace algorithm {
+
+namespace {
+
+std::string detectionParentId(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
+  return parent ? parent->getId() : operation.getId();
+}
+
+bool detectionLocked(const aps::Operation& operation) {
+  return operation.getStatus() == aps::Operation::StatusEnum::locked;
+}
+
+// Every split piece of `operation` off its plans and back to it: the
+// operation is whole and unplaced again. Change-over links are dropped
+// first, so that no neighbour is asked to restore a piece.
+void detectionTakeDown(aps::Operation& operation) {
+  const std::vector<boost::shared_ptr<aps::Operation>> pieces = operation.getSplittedOperations();
+  for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
+    if (const boost::shared_ptr<aps::OperationSchedule> schedule = piece->getSchedule()) {
+      schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
+      schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+      schedule->setUnAssigned(true);
+    }
+    piece->retrieve(true);
+  }
+}
+
+}  // namespace
+
+GroupScheduleDetectiveModule::CombinationIndex GroupScheduleDetectiveModule::getCombinations(aps::ApsContext*) const {
+  CombinationIndex index;
+  for (const Combination& combination : preProcess_->getCombinations()) {
+    for (const std::string& id : combination->getOperationIds()) index[id].push_back(combination);
+  }
+  for (auto& entry : index) {
+    entry.second.sort([](const Combination& a, const Combination& b) {
+      return a->getOperationIds().size() > b->getOperationIds().size();
+    });
+  }
+  return index;
+}
+
+GroupScheduleDetectiveModule::PlacedOperations GroupScheduleDetectiveModule::transformNeedOperations(
+    aps::ApsContext* context) const {
+  PlacedOperations placed;
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    if (resource->getType() != aps::Resource::FURNACE || !resource->getCurentSolution()) continue;
+    std::vector<aps::Operation*> operations = toOperations(resource->getCurentSolution()->getAllSchedules());
+    if (!operations.empty()) placed.emplace_back(resource.get(), std::move(operations));
+  }
+  return placed;
+}
+
+std::vector<aps::Operation*> GroupScheduleDetectiveModule::toOperations(
+    const std::vector<aps::Schedule*>& schedules) const {
+  std::vector<aps::Operation*> operations;
+  std::unordered_set<const aps::Operation*> seen;
+  for (const aps::Schedule* schedule : schedules) {
+    aps::Operation* operation = schedule->getOperation();
+    if (operation && seen.insert(operation).second) operations.push_back(operation);
+  }
+  return operations;
+}
+
+bool GroupScheduleDetectiveModule::canGroup(const std::vector<aps::Operation*>& group, const aps::Operation* op) const {
+  if (detectionLocked(*op)) return false;
+  return group.empty() || inGroupRange(group, op);
+}
+
+bool GroupScheduleDetectiveModule::inGroupRange(const std::vector<aps::Operation*>& group,
+                                                const aps::Operation* op) const {
+  const boost::posix_time::ptime& leader = group.front()->getSchedule()->beginTime();
+  const boost::posix_time::ptime& begin = op->getSchedule()->beginTime();
+  if (!maxGroupDur_) return begin == leader;
+  const boost::posix_time::time_duration distance = begin > leader ? begin - leader : leader - begin;
+  return distance <= *maxGroupDur_;
+}
+
+std::vector<GroupScheduleDetectiveModule::Combination> GroupScheduleDetectiveModule::transformToCombinationOperations(
+    const PlacedOperations& placed, const CombinationIndex& index) const {
+  std::vector<Combination> realised;
+  for (const auto& furnace : placed) {
+    std::vector<aps::Operation*> operations = furnace.second;
+    for (std::size_t position = 0; position < operations.size(); ++position) {
+      aps::Operation* leader = operations[position];
+      const auto listed = index.find(detectionParentId(*leader));
+      if (listed == index.end()) continue;
+      for (const Combination& combination : listed->second) {
+        std::vector<aps::Operation*> group{leader};
+        std::size_t next = position + 1;
+        while (next < operations.size()) {
+          aps::Operation* follower = operations[next];
+          if (!combination->getOperationIds().count(detectionParentId(*follower)) || !canGroup(group, follower)) break;
+          group.push_back(follower);
+          ++next;
+        }
+        // An incomplete try keeps its followers where they are, for the
+        // next, smaller combination or a run of their own.
+        if (group.size() != combination->getOperationIds().size()) continue;
+        auto record = boost::make_shared<aps::IOperation::LastScheduleInfo>();
+        record->processStart = leader->getSchedule()->beginTime();
+        record->processEnd = leader->getSchedule()->endTime();
+        combination->setLastScheduledInfo(record);
+        realised.push_back(combination);
+        operations.erase(operations.begin() + static_cast<std::ptrdiff_t>(position) + 1,
+                         operations.begin() + static_cast<std::ptrdiff_t>(next));
+        break;
+      }
+    }
+  }
+  std::string ids;
+  for (const Combination& combination : realised) ids += combination->getId() + ",";
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "selected assembly operations: " << ids);
+  return realised;
+}
+
+std::list<boost::shared_ptr<aps::Operation>> GroupScheduleDetectiveModule::toBacklogs(
+    std::vector<Combination>& combinations, const std::list<boost::shared_ptr<aps::Operation>>& backlog) const {
+  std::set<std::string> ids;
+  for (const Combination& combination : combinations) {
+    ids.insert(combination->getOperationIds().begin(), combination->getOperationIds().end());
+  }
+  std::unordered_set<const aps::Operation*> listed;
+  std::list<boost::shared_ptr<aps::Operation>> rebuilt;
+  for (const Combination& combination : combinations) {
+    if (detectionLocked(*combination)) continue;
+    detectionTakeDown(*combination);
+    // The run stands for its members: what the first plan placed of them
+    // would otherwise keep its resources busy unseen.
+    for (aps::Operation* member : combination->getOperations()) {
+      if (!detectionLocked(*member)) detectionTakeDown(*member);
+    }
+    if (listed.insert(combination.get()).second) rebuilt.push_back(combination);
+  }
+  for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
+    if (detectionLocked(*operation)) continue;
+    detectionTakeDown(*operation);
+    if (!ids.insert(operation->getId()).second || !listed.insert(operation.get()).second) continue;
+    rebuilt.push_back(operation->shared_from_this());
+  }
+  return rebuilt;
+}
+
+}  // namespace algorithm

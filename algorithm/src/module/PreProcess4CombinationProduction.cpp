@@ -1,0 +1,251 @@
+#include "algorithm/module/PreProcess4CombinationProduction.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "kernel/kernel/CombinationInfo.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CombinationOperation.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/PlanUnit.h"
+#include "kernel/obj/Product.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/WorkOrder.h"
+#include "objweave/JsonBind.h"
+#include "objweave/objweave.h"
+
+namespace algorithm {
+
+namespace {
+
+using CombinationNeighbours = std::vector<aps::Operation*>;
+
+// Every occurrence of `gone` leaves `list`.
+void combinationUnlink(const boost::shared_ptr<CombinationNeighbours>& list, const aps::Operation* gone) {
+  if (!list) return;
+  list->erase(std::remove(list->begin(), list->end(), gone), list->end());
+}
+
+// A member as the routing sees it: the operation named by the id, or the
+// parent of a split piece named by it.
+aps::Operation* combinationRoutedMember(aps::Operation* named) {
+  if (named->getType() != aps::Operation::SUB_OPERATION) return named;
+  aps::Operation* parent = named->getParentOperationPtr().get();
+  LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                  "待排工序:[" << named->getId() << "]为子工序,从待排工序移除其父工序:[" << parent->getId() << "]!");
+  return parent;
+}
+
+}  // namespace
+
+PreProcess4CombinationProduction::PreProcess4CombinationProduction()
+    : combinationOperationsFileName("combinationProduction.json") {}
+
+PreProcess4CombinationProduction::~PreProcess4CombinationProduction() = default;
+
+void PreProcess4CombinationProduction::setBind(objweave::Binder* binder, bool) {
+  const std::string fallback = "combinationProduction.json";
+  binder->bind("combinationOperationsFileName", combinationOperationsFileName, &fallback);
+}
+
+void PreProcess4CombinationProduction::processSpec(aps::ApsContext* context) {
+  loadCombinationOperations(context);
+  processPrevOrNextRouting(context);
+}
+
+void PreProcess4CombinationProduction::loadCombinationOperations(aps::ApsContext* context, bool placedMembers) {
+  log4cplus::Logger logger = log4cplus::Logger::getRoot();
+  const std::string path = (boost::filesystem::path(context->inputFolder) / combinationOperationsFileName).string();
+  LOG4CPLUS_INFO(logger, "begin load file:" << path);
+  boost::system::error_code absent;
+  if (!boost::filesystem::exists(path, absent) || absent) {
+    LOG4CPLUS_INFO(logger, "finish load file:" << path);
+    return;
+  }
+  objweave::JsonBind bind;
+  bind.getDecodeBinder().setLenient(true);
+  const std::unique_ptr<Combinations> read(bind.decodeFile<Combinations>(path));
+
+  std::map<std::string, aps::Operation*> operationsById;
+  for (aps::Operation* operation : context->getOperations()) operationsById.emplace(operation->getId(), operation);
+  if (!placedMembers) removeAssignedOperations(*read, operationsById);
+  combinations_ = *read;
+
+  for (const Combination& combination : combinations_) {
+    std::vector<aps::Operation*> members;
+    for (const std::string& id : combination->getOperationIds()) {
+      const auto found = operationsById.find(id);
+      if (found == operationsById.end()) {
+        LOG4CPLUS_ERROR(logger, "operation [" << id << "] not found!");
+        members.clear();
+        break;
+      }
+      members.push_back(found->second);
+    }
+    for (const aps::Operation* member : members) {
+      for (const std::string& tag : member->getTags()) combination->addTag(tag);
+    }
+    combination->setOperations(members);
+  }
+  LOG4CPLUS_INFO(logger, "finish load file:" << path);
+}
+
+void PreProcess4CombinationProduction::removeAssignedOperations(
+    Combinations& combinations, const std::map<std::string, aps::Operation*>& operationsById) const {
+  const auto placedWhole = [&operationsById](const Combination& combination) {
+    for (const std::string& id : combination->getOperationIds()) {
+      const auto found = operationsById.find(id);
+      if (found != operationsById.end() && found->second->getLeftQuantity() <= 0.0) return true;
+    }
+    return false;
+  };
+  combinations.erase(std::remove_if(combinations.begin(), combinations.end(), placedWhole), combinations.end());
+}
+
+void PreProcess4CombinationProduction::setCombinations(const Combinations& combinations) {
+  combinations_ = combinations;
+}
+
+void PreProcess4CombinationProduction::processPrevOrNextRouting(aps::ApsContext* context) {
+  log4cplus::Logger logger = log4cplus::Logger::getRoot();
+  std::unordered_map<std::string, aps::Operation*> operationsById;
+  for (aps::Operation* operation : context->getAllOperations()) operationsById.emplace(operation->getId(), operation);
+  std::unordered_set<const aps::Operation*> pending;
+  for (const boost::shared_ptr<aps::Operation>& operation : context->backlogOperations) pending.insert(operation.get());
+
+  // Which combinations are taken, each with its members as the routing sees
+  // them, decided before anything changes: one that is not taken whole is
+  // not touched at all.
+  struct Taken {
+    Combination combination;
+    std::vector<std::pair<std::string, aps::Operation*>> members;
+  };
+  std::vector<Taken> taken;
+  std::unordered_set<const kernel::CombinationOperation*> seen;
+  for (const Combination& combination : combinations_) {
+    if (!seen.insert(combination.get()).second) continue;
+    Taken next{combination, {}};
+    for (const std::string& id : combination->getOperationIds()) {
+      const auto found = operationsById.find(id);
+      if (found == operationsById.end()) {
+        LOG4CPLUS_WARN(logger, "operation [" << id << "] not found!");
+        break;
+      }
+      next.members.emplace_back(id, combinationRoutedMember(found->second));
+    }
+    bool allPending = std::all_of(next.members.begin(), next.members.end(),
+                                  [&pending](const auto& member) { return pending.count(member.second) > 0; });
+    for (const aps::Operation* member : combination->getOperations()) allPending = allPending && pending.count(member);
+    if (!allPending) {
+      LOG4CPLUS_WARN(logger, "组合工序: " << combination->getId() << " operations中有工序不在待排列表中!");
+      continue;
+    }
+    taken.push_back(std::move(next));
+  }
+
+  // Every member stands for the first combination that takes it.
+  std::unordered_map<const aps::Operation*, aps::Operation*> standsFor;
+  for (const Taken& each : taken) {
+    for (const auto& member : each.members) standsFor.emplace(member.second, each.combination.get());
+  }
+  const auto routed = [&standsFor](aps::Operation* neighbour) {
+    const auto found = standsFor.find(neighbour);
+    return found == standsFor.end() ? neighbour : found->second;
+  };
+
+  std::set<std::string> handled;
+  std::list<boost::shared_ptr<aps::Operation>> leaving;
+  std::list<Combination> entering;
+  for (const Taken& each : taken) {
+    kernel::CombinationOperation* combination = each.combination.get();
+    for (const auto& [id, member] : each.members) {
+      if (!handled.insert(id).second) continue;
+      if (const boost::shared_ptr<CombinationNeighbours>& prevs = member->getPrev4Routing()) {
+        const CombinationNeighbours listed = *prevs;
+        for (aps::Operation* prev : listed) {
+          combinationUnlink(prev->getNext4Routing(), member);
+          aps::Operation* neighbour = routed(prev);
+          if (neighbour == combination) continue;
+          combination->setPrev4Routing(neighbour);
+          neighbour->setNext4Routing(combination);
+        }
+        prevs->clear();
+      }
+      if (const boost::shared_ptr<CombinationNeighbours>& nexts = member->getNext4Routing()) {
+        const CombinationNeighbours listed = *nexts;
+        for (aps::Operation* next : listed) {
+          combinationUnlink(next->getPrev4Routing(), member);
+          aps::Operation* neighbour = routed(next);
+          if (neighbour == combination) continue;
+          combination->setNext4Routing(neighbour);
+          neighbour->setPrev4Routing(combination);
+        }
+        nexts->clear();
+      }
+      leaving.push_back(member->shared_from_this());
+    }
+    combination->setStatus(aps::Operation::StatusEnum::complete);
+    entering.push_back(each.combination);
+  }
+  addBacklogOperations(context, leaving, entering);
+}
+
+void PreProcess4CombinationProduction::addBacklogOperations(aps::ApsContext* context,
+                                                            std::list<boost::shared_ptr<aps::Operation>>& operations,
+                                                            std::list<Combination>& combinations) {
+  // One walk over the backlog: the first entry of each operation leaves it.
+  std::unordered_set<const aps::Operation*> missing;
+  for (const boost::shared_ptr<aps::Operation>& operation : operations) missing.insert(operation.get());
+  std::list<boost::shared_ptr<aps::Operation>>& backlog = context->backlogOperations;
+  for (auto it = backlog.begin(); it != backlog.end();) {
+    if (missing.erase(it->get())) {
+      it = backlog.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  aps::CandidateResource::Solutions plans;
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    if (resource) plans.emplace(resource->resourceId, resource->getCurentSolution());
+  }
+  std::list<boost::shared_ptr<kernel::CombinationInfo>> records;
+  for (const Combination& combination : combinations) {
+    const std::vector<aps::Operation*>& members = combination->getOperations();
+    if (std::any_of(members.begin(), members.end(),
+                    [&missing](const aps::Operation* member) { return missing.count(member) > 0; })) {
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                     "组合工序: " << combination->getId() << " operations中有工序不在待排列表中!");
+      continue;
+    }
+    const auto unit = boost::make_shared<aps::PlanUnit>();
+    const auto order = boost::make_shared<aps::WorkOrder>();
+    order->product = boost::make_shared<aps::Product>();
+    unit->setWorkOrder(order);
+    order->planUnits.push_back(unit);
+    combination->setPlanUnit(unit);
+    unit->operations.push_back(combination);
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : combination->getAllCandidateResources()) {
+      candidate->bindSolution(plans);
+    }
+    combination->refresh();
+    auto record = boost::make_shared<kernel::CombinationInfo>();
+    record->planUnit = unit;
+    record->workOrder = order;
+    record->combinationOperation = combination;
+    records.push_back(record);
+    context->addBacklogOperation(combination);
+  }
+  context->addCombinationOperations(records);
+}
+
+}  // namespace algorithm
