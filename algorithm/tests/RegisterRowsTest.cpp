@@ -54,6 +54,7 @@
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
+#include "algorithm/module/ReduceInventoryModule.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
@@ -207,7 +208,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
     {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", made<algorithm::LunMarOutput>},
     {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", made<algorithm::ReduceInventoryModule>},
 };
 
 const Row kSmallFamilies[] = {
