@@ -53,9 +53,13 @@ namespace algorithm {
 // context's debug flag the context is dumped before and after each stage
 // under "/1_reduce/", "/2_continue/" and "/3_adjust/".
 //
-// Cost: stage 1 runs one solve per moved operation; the routing walks
-// expand each operation once per walk, so a routing whose branches meet
-// again costs its size, not its number of paths.
+// Cost: stage 1 runs one solve per moved operation, and every run of
+// "solver4Rule" first tables all plan units of the context, so stage 1 grows
+// with moved operations times plan units (benchmarks/
+// ReduceInventoryBenchmark.cpp: 10^3 moved on 10^4 operations in about a
+// third of a second). Stages 2 and 3 make one clone and one solve per
+// resource. The routing walks expand each operation once per walk, so a
+// routing whose branches meet again costs its size, not its number of paths.
 class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   typedef libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> Solver;
