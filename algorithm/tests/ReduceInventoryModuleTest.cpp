@@ -459,11 +459,18 @@ class GHLine : public SolverPlant {
                                     std::vector<boost::shared_ptr<aps::CandidateResource>>())});
     }
     group = boost::make_shared<algorithm::OperationGroupV2>(members);
-    enter(group.get(), at(8), at(9));
+    enter(line, group.get(), at(8), at(9));
   }
-  void enter(aps::Operation* operation, boost::posix_time::ptime begin, boost::posix_time::ptime end) {
+  void enter(const boost::shared_ptr<aps::Resource>& resource, aps::Operation* operation,
+             boost::posix_time::ptime begin, boost::posix_time::ptime end) {
     schedules.push_back(hand.placement(operation, begin, end, false));
-    ASSERT_TRUE(line->getCurentSolution()->addSchedule(schedules.back().get(), true));
+    ASSERT_TRUE(resource->getCurentSolution()->addSchedule(schedules.back().get(), true));
+  }
+  // A plain operation of the unit with those tags.
+  aps::Operation* tagged(const std::string& id, const std::vector<std::string>& tags) {
+    const auto made = hand.operation(unit, id, 1);
+    for (const std::string& tag : tags) made->addTag(tag);
+    return made.get();
   }
 
   aps::ApsContext context;
@@ -485,9 +492,26 @@ TEST_F(GHLine, OnlyLinesEndingWithAGroupAreAdjustedAndPairedPiecesStay) {
   group->addTag("已配对");
   EXPECT_TRUE(module->getAdjustSchedules(line.get()).empty()) << "paired pieces stay";
 
-  const auto plain = hand.operation(unit, "PLAIN", 1);
-  enter(plain.get(), at(10), at(11));
+  enter(line, tagged("PLAIN", {}), at(10), at(11));
   EXPECT_TRUE(module->getAdjustResources(&context).empty()) << "the plan ends with a plain operation";
+}
+
+TEST_F(GHLine, ContinueGroupsGoByTheFirstPlacementsTagsInTheirOrder) {
+  const std::vector<Interval> open = {{at(0), at(23)}};
+  const auto insulating = makeResource("INS", open), both = makeResource("BOTH", open);
+  const auto laminating = makeResource("LAM", open), plain = makeResource("PLAIN", open);
+  context.resources = {insulating, both, laminating, plain, makeResource("EMPTY", open), line};
+  enter(insulating, tagged("I1", {"中空"}), at(8), at(9));
+  enter(insulating, tagged("I2", {"镀膜"}), at(10), at(11));
+  enter(both, tagged("B1", {"中空", "镀膜"}), at(8), at(9));
+  enter(laminating, tagged("L1", {"夹层", "中空"}), at(8), at(9));
+  enter(plain, tagged("P1", {"已配对"}), at(8), at(9));
+  std::string text;
+  for (const auto& group : reduceModule("{}")->getContinueResources(&context)) {
+    text += "|";
+    for (const auto& resource : group) text += resource->resourceId + " ";
+  }
+  EXPECT_EQ("|BOTH |LAM |INS ", text);
 }
 
 // A glass line on the solver plant: P (R1 or R4) and Q (R3, five hours)
@@ -524,6 +548,58 @@ TEST_F(ReduceRun, PredecessorMovesBackToItsFollowerOnItsOwnResource) {
   EXPECT_EQ(boost::posix_time::time_from_string("9999-12-31 23:59:59"), moved.getLatestEnd());
   EXPECT_EQ(2u, moved.getAllCandidateResources().size()) << "the full candidate list is back";
   EXPECT_EQ(3u, context.backlogOperations.size()) << "the context's backlog is left as it was";
+  // The insulating line was taken off and placed again in its order.
+  const auto& line = find(context, "T")->getSplittedOperations().front()->getLastScheduledInfo();
+  ASSERT_TRUE(line);
+  EXPECT_EQ("1990-Jan-01 00:00:00 {R2}",
+            boost::posix_time::to_simple_string(line->processStart) + " {" + joined(line->resourceIds) + "}");
+}
+
+TEST_F(ReduceRun, PairedWorkOnTheLineIsNotTakenOff) {
+  aps::Operation& insulate = *find(context, "T")->getSplittedOperations().front();
+  insulate.addTag("已配对");
+  const aps::OperationSchedule* before = insulate.getSchedule().get();
+  reduceModule("{}")->processSpec(&context);
+  EXPECT_EQ(before, insulate.getSchedule().get());
+  EXPECT_FALSE(insulate.getLastScheduledInfo());
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+// A and B (R1) feed C (R2), which feeds D (R3).
+class SharedTail : public SolverPlant {
+ protected:
+  void SetUp() override {
+    SolverPlant::SetUp();
+    for (const char* id : {"R1", "R2", "R3"}) resource(id, {{at(8), at(18)}});
+    load(context,
+         {op("A", on({"R1"}) + R"(, "nextOperationId": "C")"), op("B", on({"R1"}) + R"(, "nextOperationId": "C")"),
+          op("C", on({"R2"}) + R"(, "prevOperationId": "A", "nextOperationId": "D")"),
+          op("D", on({"R3"}) + R"(, "prevOperationId": "C")")},
+         {"A", "B", "C", "D"});
+    module("solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter + "}")->processImp(&context);
+  }
+  aps::Operation* piece(const std::string& id) { return find(context, id)->getSplittedOperations().front().get(); }
+  std::string plan() {
+    std::string text;
+    for (const char* id : {"A", "B", "C", "D"}) text += placement(*find(context, id)) + "; ";
+    return text;
+  }
+  aps::ApsContext context;
+};
+
+TEST_F(SharedTail, ChainsMeetingAtAnOperationTakeItOffOnceAndPlaceAllAgainInOrder) {
+  const std::string planned = plan();
+  const auto module = reduceModule("{}");
+  const std::vector<aps::Operation*> off = module->unAssignOperations({piece("A"), piece("B"), piece("A")});
+  EXPECT_EQ(ids({piece("A"), piece("C"), piece("D"), piece("B")}), ids(off));
+  for (aps::Operation* operation : off) {
+    EXPECT_FALSE(operation->getSchedule());
+    ASSERT_TRUE(operation->getOrignalSchedule());
+    EXPECT_EQ(1u, operation->getLastScheduledInfo()->resourceIds.size());
+  }
+  module->reAssignOperations(&context, off);
+  EXPECT_EQ(planned, plan());
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
 TEST_F(ReduceRun, AFailingBackwardSolverLeavesTheFullCandidateListsBehind) {

@@ -2,6 +2,7 @@
 // their own order (continue), and group pieces that feed coating moved to
 // the front of "GH" lines (adjust).
 #include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -85,20 +86,24 @@ void ReduceInventoryModule::groupByKey(std::vector<aps::Operation*>& operations)
   }
 }
 
-void ReduceInventoryModule::processContinue(aps::ApsContext* context) const {
+ReduceInventoryModule::ContinueGroups ReduceInventoryModule::getContinueResources(aps::ApsContext* context) const {
   const char* const lines[] = {"镀膜", "夹层", "中空"};
-  std::vector<boost::shared_ptr<aps::Resource>> groups[3];
+  ContinueGroups groups;
   for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
     const std::vector<aps::Schedule*>* plan = resource ? planOf(*resource) : nullptr;
     if (!plan || plan->empty() || !plan->front()->getOperation()) continue;
     const aps::Operation& first = *plan->front()->getOperation();
-    for (std::size_t line = 0; line < 3; ++line) {
+    for (std::size_t line = 0; line < groups.size(); ++line) {
       if (!first.hasTag(lines[line])) continue;
       groups[line].push_back(resource);
       break;
     }
   }
-  for (const auto& group : groups) processContinueByResources(context, group);
+  return groups;
+}
+
+void ReduceInventoryModule::processContinue(aps::ApsContext* context) const {
+  for (const auto& group : getContinueResources(context)) processContinueByResources(context, group);
 }
 
 void ReduceInventoryModule::processContinueByResources(

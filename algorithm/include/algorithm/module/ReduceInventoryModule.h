@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <list>
 #include <set>
 #include <string>
@@ -109,6 +110,10 @@ class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext
   void refreshLashScheduleInfo(const OperationList& operations) const;
 
   // ---- stage 2 ------------------------------------------------------------
+  // The resources whose first placement is tagged "镀膜", "夹层", "中空", in
+  // that order, each in the first group its tags name, in context order.
+  typedef std::array<std::vector<boost::shared_ptr<aps::Resource>>, 3> ContinueGroups;
+  ContinueGroups getContinueResources(aps::ApsContext* context) const;
   void processContinue(aps::ApsContext* context) const;
   void processContinueByResources(aps::ApsContext* context,
                                   const std::vector<boost::shared_ptr<aps::Resource>>& resources) const;
