@@ -122,6 +122,21 @@ TEST(ReduceInventoryModuleBinding, TagsTheBuiltInSolversAndAConfiguredOne) {
                std::exception);
 }
 
+TEST(ReduceInventoryModuleRun, AContextWithoutASchedulingParameterIsRefusedBeforeAnythingChanges) {
+  HandPlan plan;
+  const auto operation = plan.operation(plan.unit(plan.order("W1"), "U1"), "T", 1);
+  const auto moved = operation->addChild("T_0", 1);
+  const auto predecessor = HandSplitOperation::make("P", 1);
+  predecessor->setStatus(aps::Operation::StatusEnum::complete);
+  link(*predecessor, *moved);
+  operation->setPrev4Routing(predecessor.get());
+  plan.context.schedulingParameter.reset();
+  const boost::posix_time::ptime latest = predecessor->getLatestEnd();
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { reduceModule("{}")->processSpec(&plan.context); });
+  EXPECT_EQ("reduceInventoryModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
+  EXPECT_EQ(latest, predecessor->getLatestEnd());
+}
+
 // Backlog T1 (tagged "中空") and T2, each with one split piece; the pieces'
 // predecessors: t1 <- P, Q (not complete), F (coating); t2 <- P, S. T3 has a
 // predecessor but no pieces.
@@ -383,7 +398,6 @@ class GroupedLine : public testing::Test {
  protected:
   GroupedLine() {
     coat = CoatedOperation::make("COAT", true);
-    unit = plan.unit(plan.order("W1"), "U1");
   }
   aps::Schedule* piece(const std::string& id, bool coatingBound, bool realEnd = true) {
     auto op = CoatedOperation::make(id, false);
@@ -408,7 +422,6 @@ class GroupedLine : public testing::Test {
   }
 
   HandPlan plan;
-  boost::shared_ptr<aps::PlanUnit> unit;
   boost::shared_ptr<CoatedOperation> coat;
   std::vector<boost::shared_ptr<CoatedOperation>> ops;
   std::vector<boost::shared_ptr<aps::OperationSchedule>> schedules;

@@ -1,5 +1,6 @@
 #include "algorithm/module/ReduceInventoryModule.h"
 
+#include <stdexcept>
 #include <unordered_set>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
@@ -71,7 +72,15 @@ void ReduceInventoryModule::setBind(objweave::Binder* binder, bool) {
   }
 }
 
+void ReduceInventoryModule::requireSchedulingParameter(const aps::ApsContext& context) {
+  if (!context.schedulingParameter) {
+    throw std::runtime_error("reduceInventoryModule: the context has no scheduling parameter: run \"confLoader\" first");
+  }
+}
+
 void ReduceInventoryModule::processSpec(aps::ApsContext* context) {
+  // Every stage places on clones, and a clone copies the parameter.
+  requireSchedulingParameter(*context);
   const auto dump = [context](const char* stage) { context->dump4Debug(context->dumpDir + stage); };
   const OperationSet backlog = getBacklogOperationsSet(context);
   const OperationList reduced = getReduceOperations(context, backlog);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -152,11 +151,9 @@ void ReduceInventoryModule::reAssignOperations(aps::ApsContext* context, std::ve
     }
     operations[i]->getLastScheduledInfo()->processStart = reAssignStamp(i);
   }
+  requireSchedulingParameter(*context);
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   const boost::shared_ptr<aps::SchedulingParameter> parameter = clone->schedulingParameter;
-  if (!parameter) {
-    throw std::runtime_error("reduceInventoryModule: the context has no scheduling parameter: run \"confLoader\" first");
-  }
   parameter->sortStrategyForResource = lastScheduledRanking();
   const boost::shared_ptr<aps::DefaultOperationSelectStrategy> before = parameter->sortStrategyForOperation;
   const boost::shared_ptr<aps::DefaultOperationSelectStrategy> order =

@@ -47,7 +47,9 @@ namespace algorithm {
 //
 // The module chooses no time and no resource: every placement is made by a
 // solver run on a clone of the context, which shares its operations and
-// plans. Nothing is caught: a failing stage or solver passes its exception
+// plans; a context without a scheduling parameter (no "confLoader" ran) is
+// refused with a std::runtime_error before anything changes. Nothing is
+// caught: a failing stage or solver passes its exception
 // on, and the candidate lists narrowed by stage 1 are given back however it
 // ends. A class name that no register holds, in the configured or the
 // built-in solver, fails while the configuration is read. With the
@@ -145,6 +147,9 @@ class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext
   void setReverseAdjustSolver(boost::shared_ptr<Solver> solver) { reverseAdjustSolver_ = std::move(solver); }
 
  private:
+  // Throws std::runtime_error naming the module when the context has no
+  // scheduling parameter (no "confLoader" ran): a clone could not copy it.
+  static void requireSchedulingParameter(const aps::ApsContext& context);
   bool qualifies(const aps::Operation& operation) const;
   void reduce(aps::ApsContext* context, const OperationSet& backlog, const OperationList& reduced) const;
 
