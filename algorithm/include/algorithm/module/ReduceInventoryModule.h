@@ -49,9 +49,9 @@ namespace algorithm {
 // solver run on a clone of the context, which shares its operations and
 // plans; a context without a scheduling parameter (no "confLoader" ran) is
 // refused with a std::runtime_error before anything changes. Nothing is
-// caught: a failing stage or solver passes its exception
-// on, and the candidate lists narrowed by stage 1 are given back however it
-// ends. A class name that no register holds, in the configured or the
+// caught: a failing stage or solver passes its exception on, and the
+// candidate lists narrowed by stage 1 are given back however it ends; work
+// already taken off stays off. A class name that no register holds, in the configured or the
 // built-in solver, fails while the configuration is read. With the
 // context's debug flag the context is dumped before and after each stage
 // under "/1_reduce/", "/2_continue/" and "/3_adjust/".
