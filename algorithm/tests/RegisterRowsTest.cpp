@@ -56,6 +56,7 @@
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
+#include "algorithm/module/ReduceInventoryModule.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
@@ -210,7 +211,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
     {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", made<algorithm::LunMarOutput>},
     {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", made<algorithm::ReduceInventoryModule>},
 };
 
 const Row kSmallFamilies[] = {

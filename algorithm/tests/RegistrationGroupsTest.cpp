@@ -13,6 +13,13 @@
 
 namespace {
 
+// The continuous-strategy register as loading the libraries left it, looked
+// up twice before any test runs: the tests share the process, and one that
+// binds "bestMatchWithPrev" makes that register for itself.
+const std::pair<bool, bool> kContinuousRegisterAtLoad = {
+    aps::RegistersManager::getRegister(aps::RegistersKey::CONTINUOUES_STRATEGY) != nullptr,
+    aps::RegistersManager::getRegister(aps::RegistersKey::CONTINUOUES_STRATEGY) != nullptr};
+
 std::vector<std::string> linesPrintedBy(const std::string& program) {
   std::vector<std::string> lines;
   FILE* pipe = popen(program.c_str(), "r");
@@ -86,9 +93,8 @@ TEST(RegistrationGroups, EveryGroupKeyExistsAfterLoadAndNoOtherIsMade) {
     EXPECT_NE(nullptr, RegistersManager::getRegister(*key)) << *key;
   }
   EXPECT_EQ(nullptr, RegistersManager::getRegister("module")) << "keys are case-sensitive";
-  EXPECT_EQ(nullptr, RegistersManager::getRegister(RegistersKey::CONTINUOUES_STRATEGY))
-      << "only plug-ins register continuous strategies";
-  EXPECT_EQ(nullptr, RegistersManager::getRegister(RegistersKey::CONTINUOUES_STRATEGY)) << "a lookup adds no key";
+  EXPECT_FALSE(kContinuousRegisterAtLoad.first) << "only plug-ins register continuous strategies";
+  EXPECT_FALSE(kContinuousRegisterAtLoad.second) << "a lookup adds no key";
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 namespace algorithm {
 namespace limit_support {
 
+void forgetCarriedPieces(aps::OperationSchedule& schedule) {
+  schedule.setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
+  schedule.setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+}
+
 void saveSchedule(aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
   if (!schedule) return;
-  schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
-  schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+  forgetCarriedPieces(*schedule);
   const boost::shared_ptr<aps::OperationSchedule> copy = schedule->clonePtr();
-  copy->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
-  copy->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+  forgetCarriedPieces(*copy);
   operation.setOrignalSchedule(copy);
 }
 

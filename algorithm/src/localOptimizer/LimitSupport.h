@@ -12,12 +12,18 @@
 
 namespace aps {
 struct AssignedResources;
+class OperationSchedule;
 }
 
 namespace algorithm {
 namespace limit_support {
 
 typedef std::vector<boost::shared_ptr<aps::CandidateResource>> CandidateList;
+
+// Forgets the neighbours' switch pieces the placement carries, so that
+// taking it off the plan hands none of them back: they were computed
+// without this placement.
+void forgetCarriedPieces(aps::OperationSchedule& schedule);
 
 // The operation's current schedule becomes its checkpoint: a copy without
 // the neighbours' switch pieces the placement carried (cleared on both), so

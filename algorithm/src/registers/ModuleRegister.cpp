@@ -23,6 +23,7 @@
 #include "algorithm/module/LunMarOutput.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
+#include "algorithm/module/ReduceInventoryModule.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
@@ -62,6 +63,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());
   registerClass<algorithm::LocalOptimizerModule>(aps::RegistersKey::MODULE, "localOptimizer");
+  registerClass<algorithm::ReduceInventoryModule>(aps::RegistersKey::MODULE, "reduceInventoryModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
