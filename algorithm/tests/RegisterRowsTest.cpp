@@ -37,6 +37,7 @@
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoaderForQEB.h"
 #include "algorithm/module/DataLoaderQuexal.h"
+#include "algorithm/module/DelayAnalysisModule.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/SolverForQuexal.h"
@@ -53,6 +54,8 @@
 #include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OverCapacityProductionModule.h"
+#include "algorithm/module/PlanCancellationModule.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
@@ -187,10 +190,10 @@ const Row kModule[] = {
      made<algorithm::ResourceLedSchedulingSolver>},
     {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", made<algorithm::LocalOptimizerModule>},
     {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", made<algorithm::DelayAnalysisModule>},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", made<algorithm::TimeBoundDumper>},
     {"Module", keyed<RegistersKey::MODULE>, "dllLoader", made<algorithm::DllLoader>},
-    {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", made<algorithm::PlanCancellationModule>},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", made<algorithm::SolverForQuexal>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", made<algorithm::DataLoaderForQEB>},
@@ -203,7 +206,8 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", made<algorithm::PreProcessForInifinityResource>},
-    {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule",
+     made<algorithm::OverCapacityProductionModule>},
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
     {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", made<algorithm::LunMarOutput>},
     {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},

@@ -12,6 +12,7 @@
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoaderForQEB.h"
 #include "algorithm/module/DataLoaderQuexal.h"
+#include "algorithm/module/DelayAnalysisModule.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
 #include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/SolverForQuexal.h"
@@ -20,6 +21,8 @@
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OverCapacityProductionModule.h"
+#include "algorithm/module/PlanCancellationModule.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
@@ -57,6 +60,9 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());
   registerClass<algorithm::LocalOptimizerModule>(aps::RegistersKey::MODULE, "localOptimizer");
+  registerClass<algorithm::DelayAnalysisModule>(aps::RegistersKey::MODULE, "delayAnalysisModule");
+  registerClass<algorithm::PlanCancellationModule>(aps::RegistersKey::MODULE, "planCancellationModule");
+  registerClass<algorithm::OverCapacityProductionModule>(aps::RegistersKey::MODULE, "overCapacityProductionModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
