@@ -16,6 +16,7 @@
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/OverCapacityProductionModule.h"
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/manager/CalculatorMgr.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/utility/JsonValueBuilder.h"
 #include "testsupport/LogCapture.h"
@@ -141,8 +142,25 @@ TEST_F(OverCapacity, TheRaisePlacesWorkOnIdleResourcesAndFrozenSlotsCloseInTheFi
 }
 
 // A plant read by the chain's own modules: PRESS holds the frozen piece
-// T_1 of the backlog operation T; F needs more than the whole week.
-class OverCapacityChain : public testsupport::TempDirTest {};
+// T_1 of the backlog operation T; F needs more than the whole week. The
+// calculators the configuration installs are given back afterwards.
+class OverCapacityChain : public testsupport::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    savedProperty_ = aps::CalculatorMgr::instance().propertyCalculator;
+    savedSwitching_ = aps::CalculatorMgr::instance().switchingTimeCalculator;
+  }
+  void TearDown() override {
+    aps::CalculatorMgr::instance().propertyCalculator = savedProperty_;
+    aps::CalculatorMgr::instance().switchingTimeCalculator = savedSwitching_;
+    TempDirTest::TearDown();
+  }
+
+ private:
+  boost::shared_ptr<aps::PropertyCalculator> savedProperty_;
+  boost::shared_ptr<aps::ISwitchingTimeCalculator> savedSwitching_;
+};
 
 TEST_F(OverCapacityChain, FrozenPiecesKeepTheirPlacesThroughEveryPass) {
   boost::filesystem::create_directories("input");
@@ -167,7 +185,6 @@ TEST_F(OverCapacityChain, FrozenPiecesKeepTheirPlacesThroughEveryPass) {
           "resourceSelectionStrategy": [{"earliestAvailable": {}}], "beginTime": "2026-01-05 00:00:00",
           "endTime": "2026-01-10 00:00:00", "inputFolder": "./input", "outputFolder": "./output"}})",
       R"({"dataLoader": {"inputFolder": "./input"}})",
-      R"({"ruleLoader": {}})",
       R"({"solver4Rule": {}})",
       R"({"overCapacityProductionModule": {"maxProcessEfficiency": 1.2, "step": 0.1}})"};
   aps::ApsContext context;
