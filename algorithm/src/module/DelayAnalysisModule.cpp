@@ -16,7 +16,7 @@ namespace {
 
 // A clone of `context` planned by `solver` in `direction`, its statistics
 // and dumps under `folder` below the context's dump folder.
-boost::shared_ptr<aps::ApsContext> plannedClone(const aps::ApsContext& context, ApsSolver4Rule& solver,
+boost::shared_ptr<aps::ApsContext> delayAnalysisPlan(const aps::ApsContext& context, ApsSolver4Rule& solver,
                                                 aps::DirectionEnum::Type direction, const char* folder) {
   const boost::shared_ptr<aps::ApsContext> clone = context.clone();
   clone->schedulingParameter->setDirection(direction);
@@ -35,13 +35,13 @@ void DelayAnalysisModule::processSpec(aps::ApsContext* context) {
   undoSplits.processSpec(context);
   {
     const boost::shared_ptr<aps::ApsContext> backward =
-        plannedClone(*context, solver, aps::DirectionEnum::Reverse, "/reverse/");
+        delayAnalysisPlan(*context, solver, aps::DirectionEnum::Reverse, "/reverse/");
     const boost::posix_time::ptime end = backward->endTime();
     for (aps::Operation* operation : backward->getOperations()) operation->updateLatestEnd(end);
     undoSplits.processSpec(backward.get());
   }
   const boost::shared_ptr<aps::ApsContext> forward =
-      plannedClone(*context, solver, aps::DirectionEnum::Positive, "/positive/");
+      delayAnalysisPlan(*context, solver, aps::DirectionEnum::Positive, "/positive/");
   const boost::posix_time::ptime begin = forward->beginTime();
   for (aps::Operation* operation : forward->getOperations()) operation->updateEarliestStart(begin);
   undoSplits.processSpec(forward.get());

@@ -20,16 +20,16 @@ namespace algorithm {
 
 namespace {
 
-bool blocks(aps::Operation& operation) {
+bool overCapacityBlocks(aps::Operation& operation) {
   return operation.getLeftQuantity() != 0.0 && !operation.getCandidateResource().empty();
 }
 
 // The backlog operations that still block, in backlog order.
-std::vector<const aps::Operation*> blockingOperations(const aps::ApsContext& context) {
+std::vector<const aps::Operation*> overCapacityBlocking(const aps::ApsContext& context) {
   const std::list<boost::shared_ptr<aps::Operation>> backlog = context.backlogOperations;
   std::vector<const aps::Operation*> blocking;
   for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
-    if (operation && blocks(*operation)) blocking.push_back(operation.get());
+    if (operation && overCapacityBlocks(*operation)) blocking.push_back(operation.get());
   }
   return blocking;
 }
@@ -52,7 +52,7 @@ void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
   // ends the loop instead.
   const bool growing = step > 0.0;
   std::vector<const aps::Operation*> blocking = growing ? std::vector<const aps::Operation*>()
-                                                        : blockingOperations(*context);
+                                                        : overCapacityBlocking(*context);
   for (double extra = step;; extra += step) {
     if (isAllAssigned(context)) return;
     if (extra > maxProcessEfficiency - 1.0) return;
@@ -61,18 +61,14 @@ void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
     unassignedOperations(context);
     solver_->processSpec(context);
     if (growing) continue;
-    std::vector<const aps::Operation*> after = blockingOperations(*context);
+    std::vector<const aps::Operation*> after = overCapacityBlocking(*context);
     if (after == blocking) return;
     blocking.swap(after);
   }
 }
 
 bool OverCapacityProductionModule::isAllAssigned(aps::ApsContext* context) const {
-  const std::list<boost::shared_ptr<aps::Operation>> backlog = context->backlogOperations;
-  for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
-    if (operation && blocks(*operation)) return false;
-  }
-  return true;
+  return overCapacityBlocking(*context).empty();
 }
 
 void OverCapacityProductionModule::unassignedOperations(aps::ApsContext* context) const {

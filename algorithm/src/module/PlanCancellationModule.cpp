@@ -22,7 +22,7 @@ const char* const kCanceledOperationsFileName = "operationsNeedCancelled.json";
 // The split pieces of the context's operations, in context order and each
 // parent's split order, that `wanted` accepts.
 template <class Wanted>
-PlanCancellationModule::Operations splitPiecesOf(const aps::ApsContext& context, Wanted wanted) {
+PlanCancellationModule::Operations cancellableSplitPieces(const aps::ApsContext& context, Wanted wanted) {
   PlanCancellationModule::Operations pieces;
   for (const aps::Operation* parent : context.getOperations()) {
     for (const boost::shared_ptr<aps::Operation>& piece : parent->getSplittedOperations()) {
@@ -47,15 +47,15 @@ void PlanCancellationModule::processSpec(aps::ApsContext* context) {
 
 PlanCancellationModule::Operations PlanCancellationModule::getCanceledOperations(aps::ApsContext* context) const {
   const auto every = [](const aps::Operation&) { return true; };
-  if (!canceledOperationsFile) return splitPiecesOf(*context, every);
+  if (!canceledOperationsFile) return cancellableSplitPieces(*context, every);
   const std::string path = (boost::filesystem::path(context->inputFolder) / *canceledOperationsFile).string();
   // Any trouble but absence (a folder that may not be read) is thrown.
-  if (!boost::filesystem::exists(path)) return splitPiecesOf(*context, every);
+  if (!boost::filesystem::exists(path)) return cancellableSplitPieces(*context, every);
 
   objweave::JsonBind bind;
   const std::unique_ptr<std::vector<std::string>> listed(bind.decodeFile<std::vector<std::string>>(path));
   const std::set<std::string> ids(listed->begin(), listed->end());
-  return splitPiecesOf(*context, [&ids](const aps::Operation& piece) { return ids.count(piece.getId()) != 0; });
+  return cancellableSplitPieces(*context, [&ids](const aps::Operation& piece) { return ids.count(piece.getId()) != 0; });
 }
 
 void PlanCancellationModule::cancelOperations(aps::ApsContext* context, const Operations& operations) const {

@@ -43,6 +43,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::ResourceLedSchedulingSolver>(aps::RegistersKey::MODULE, "resourceLedSchedulingSolver");
   registerClass<algorithm::TimeBoundDumper>(aps::RegistersKey::MODULE, algorithm::TimeBoundDumper::ClassName());
   registerClass<algorithm::DllLoader>(aps::RegistersKey::MODULE, "dllLoader");
+  registerClass<algorithm::PlanCancellationModule>(aps::RegistersKey::MODULE, "planCancellationModule");
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   registerClass<algorithm::Data4QEBPlastic>(aps::RegistersKey::MODULE, algorithm::Data4QEBPlastic::ClassName());
   registerClass<algorithm::DataLoaderForQEB>(aps::RegistersKey::MODULE, algorithm::DataLoaderForQEB::ClassName());
@@ -51,6 +52,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::SolverForResetThatOperationsOverDelivery>(
       aps::RegistersKey::MODULE, algorithm::SolverForResetThatOperationsOverDelivery::ClassName());
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
+  registerClass<algorithm::OverCapacityProductionModule>(aps::RegistersKey::MODULE, "overCapacityProductionModule");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
@@ -61,8 +63,6 @@ ModuleRegister::ModuleRegister() {
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());
   registerClass<algorithm::LocalOptimizerModule>(aps::RegistersKey::MODULE, "localOptimizer");
   registerClass<algorithm::DelayAnalysisModule>(aps::RegistersKey::MODULE, "delayAnalysisModule");
-  registerClass<algorithm::PlanCancellationModule>(aps::RegistersKey::MODULE, "planCancellationModule");
-  registerClass<algorithm::OverCapacityProductionModule>(aps::RegistersKey::MODULE, "overCapacityProductionModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,

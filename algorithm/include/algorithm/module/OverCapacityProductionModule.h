@@ -25,7 +25,9 @@ class ApsSolver4Rule;
 // takes the backlog's placed pieces off and plans the backlog again with an
 // embedded rule solver (run directly, so it keeps no statistics or dumps of
 // its own). It stops when nothing blocks or when 1 + extra would pass
-// "maxProcessEfficiency". The raised calendars stay for later modules.
+// "maxProcessEfficiency". The raised calendars stay for later modules; a
+// plan reads slot efficiency on resources that work variable hours
+// ("variableWorkingHours"), so that is where the raise makes room.
 //
 // Slots tagged "frozen" become unusable in the first pass. Frozen pieces
 // (those on a resource's fixed timeline) keep their places, and a piece
