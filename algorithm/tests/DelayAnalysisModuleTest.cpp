@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "FrozenPiecePlant.h"
 #include "SolverPlant.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/DelayAnalysisModule.h"
@@ -123,6 +124,15 @@ TEST_F(DelayAnalysis, LaterStepsFindTheSharedStrategiesPlanningForwards) {
   EXPECT_EQ(aps::DirectionEnum::Positive, probe->seen);
   EXPECT_EQ(aps::DirectionEnum::Reverse, *context.schedulingParameter->scheduleDirection)
       << "the context's own direction is not touched";
+}
+
+TEST_F(FrozenPiecePlant, DelayAnalysisLeavesFrozenPiecesForTheNextSolve) {
+  aps::ApsContext context;
+  run(context, {R"({"delayAnalysisModule": {}})"});
+  EXPECT_EQ(std::vector<std::string>{"T_1 2026-Jan-05 08:00:00"}, placedPieces(context));
+  runModules(context, {R"({"solver4Rule": {}})"});
+  EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}), placedPieces(context));
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
 }  // namespace

@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
-
-#include "PlanChecker.h"
+#include "FrozenPiecePlant.h"
 #include "SolverPlant.h"
-#include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/OverCapacityProductionModule.h"
 #include "kernel/kernel/ApsContext.h"
-#include "kernel/manager/CalculatorMgr.h"
 #include "kernel/obj/Solution.h"
-#include "kernel/utility/JsonValueBuilder.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Times.h"
 
@@ -141,77 +136,12 @@ TEST_F(OverCapacity, TheRaisePlacesWorkOnIdleResourcesAndFrozenSlotsCloseInTheFi
   EXPECT_TRUE(slots[1].tags.test(utility::TimeSlot::frozen));
 }
 
-// A plant read by the chain's own modules: PRESS holds the frozen piece
-// T_1 of the backlog operation T; F needs more than the whole week. The
-// calculators the configuration installs are given back afterwards.
-class OverCapacityChain : public testsupport::TempDirTest {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    savedProperty_ = aps::CalculatorMgr::instance().propertyCalculator;
-    savedSwitching_ = aps::CalculatorMgr::instance().switchingTimeCalculator;
-  }
-  void TearDown() override {
-    aps::CalculatorMgr::instance().propertyCalculator = savedProperty_;
-    aps::CalculatorMgr::instance().switchingTimeCalculator = savedSwitching_;
-    TempDirTest::TearDown();
-  }
-
- private:
-  boost::shared_ptr<aps::PropertyCalculator> savedProperty_;
-  boost::shared_ptr<aps::ISwitchingTimeCalculator> savedSwitching_;
-};
-
-TEST_F(OverCapacityChain, FrozenPiecesKeepTheirPlacesThroughEveryPass) {
-  boost::filesystem::create_directories("input");
-  writeFile("input/product.json", R"([{"productId": "P1", "type": "FinishedProduct"}])");
-  writeFile("input/workorder.json", R"([{"id": "W1", "productId": "P1", "planUnits": [{"planUnitId": "U1"}]}])");
-  const std::string record = R"("workOrderId": "W1", "planUnitId": "U1", "quantity": 10, "operationOnResource":
-      [{"resourceId": "PRESS", "processDuration": {"fixedDur": ")";
-  writeFile("input/operation.json",
-            "[{\"operationId\": \"T\", \"operationCode\": \"T\", " + record + R"(02:00:00"}}]},
-              {"operationId": "T_1", "operationCode": "T", "parentId": "T", )" + record + R"(02:00:00"}}]},
-              {"operationId": "F", "operationCode": "F", )" + record + R"(60:00:00"}}]},
-              {"operationId": "G", "operationCode": "G", )" + record + R"(03:00:00"}}]}])");
-  writeFile("input/operationsNeedSchedule.json", R"(["T", "F", "G"])");
-  writeFile("input/resource.json", R"({"singleResources": [{"resourceId": "PRESS", "resourceCode": "PRESS",
-      "subTaskTypes": ["processSchedule"],
-      "fixedSchedules": [{"processSchedule": {"operationId": "T_1",
-          "occupyTime": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 10:00:00"}]}}],
-      "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"},
-                         {"timeBegin": "2026-01-06 08:00:00", "timeEnd": "2026-01-06 16:00:00"}]}]})");
-  const std::vector<std::string> chain = {
-      R"({"confLoader": {"scheduleDirection": "Positive", "operationAssignStrategy": "EarliestAvailable",
-          "resourceSelectionStrategy": [{"earliestAvailable": {}}], "beginTime": "2026-01-05 00:00:00",
-          "endTime": "2026-01-10 00:00:00", "inputFolder": "./input", "outputFolder": "./output"}})",
-      R"({"dataLoader": {"inputFolder": "./input"}})",
-      R"({"solver4Rule": {}})",
-      R"({"overCapacityProductionModule": {"maxProcessEfficiency": 1.2, "step": 0.1}})"};
+TEST_F(FrozenPiecePlant, OverCapacityPassesKeepFrozenPiecesWhereTheyAre) {
   aps::ApsContext context;
-  testing::internal::CaptureStdout();
-  for (const std::string& settings : chain) {
-    aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(aps::RegistersKey::MODULE, settings)
-        ->process(&context);
-  }
-  testing::internal::GetCapturedStdout();
-
-  std::vector<std::string> pieces;
-  for (const aps::Operation* operation : context.getAllOperations()) {
-    if (operation->getType() != aps::Operation::SUB_OPERATION || !operation->getSchedule()) continue;
-    if (operation->getSchedule()->getAssignedResources().empty()) continue;
-    pieces.push_back(operation->getId() + " " +
-                     boost::posix_time::to_simple_string(operation->getSchedule()->beginTime()));
-  }
-  EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}), pieces);
+  run(context, {R"({"overCapacityProductionModule": {"maxProcessEfficiency": 1.2, "step": 0.1}})"});
+  EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}), placedPieces(context));
   EXPECT_EQ(2u, context.resources.front()->getCurentSolution()->getAllSchedules().size()) << "each placed once";
-
-  aps::JsonValueBuilder result;
-  result.beginObject();
-  result.key("operations");
-  algorithm::ApsResultDumper::writeOperations(context, result);
-  result.endObject();
-  plancheck::PlanInput input = plancheck::readPlanInput("input");
-  EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result.take(), input));
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include "FrozenPiecePlant.h"
 #include "SolverPlant.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/PlanCancellationModule.h"
 #include "kernel/obj/Solution.h"
 #include "objweave/ParseErrorException.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/Thrown.h"
 #include "testsupport/Times.h"
 
@@ -149,6 +151,33 @@ TEST_F(PlanCancellation, AFileThatIsNoListOfIdsFailsAfterTheOperationListOnly) {
     EXPECT_EQ("A(A_0*) ~A_0 | B(B_0*) | C(C_0)", state(context)) << "nothing else changed";
     EXPECT_EQ(3u, context.operations.size()) << "the pieces left the operation list before the file was read";
     EXPECT_EQ(2u, piecesOnPlan(context));
+  }
+}
+
+// Frozen work stays on its fixed timeline, so a solve after the
+// cancellation does not book its time twice.
+TEST_F(FrozenPiecePlant, CancellationLeavesFrozenPiecesAndSaysSoWhenTheFileNamesOne) {
+  const std::string warning =
+      "/input/operationsNeedCancelled.json names T_1, frozen work on a resource's fixed timeline: it stays";
+  struct Row {
+    const char* content;  // nullptr: no file
+    bool warned;
+  };
+  for (const Row& row : {Row{nullptr, false}, Row{R"(["T_1", "G_0"])", true}}) {
+    SCOPED_TRACE(row.content ? row.content : "no file");
+    boost::filesystem::remove("input/operationsNeedCancelled.json");
+    if (row.content) writeFile("input/operationsNeedCancelled.json", row.content);
+    aps::ApsContext context;
+    testsupport::LogCapture log;
+    run(context, {R"({"planCancellationModule": {}})"});
+    EXPECT_EQ(std::vector<std::string>{"T_1 2026-Jan-05 08:00:00"}, placedPieces(context));
+    EXPECT_EQ(row.warned, log.contains(log4cplus::WARN_LOG_LEVEL, "planCancellationModule: ") &&
+                              log.contains(log4cplus::WARN_LOG_LEVEL, warning))
+        << log.text();
+    runModules(context, {R"({"solver4Rule": {}})"});
+    EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}),
+              placedPieces(context));
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
   }
 }
 

@@ -6,7 +6,10 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
 
+#include "algorithm/module/GreedySolver.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "objweave/Binder.h"
@@ -46,16 +49,25 @@ void PlanCancellationModule::processSpec(aps::ApsContext* context) {
 }
 
 PlanCancellationModule::Operations PlanCancellationModule::getCanceledOperations(aps::ApsContext* context) const {
-  const auto every = [](const aps::Operation&) { return true; };
-  if (!canceledOperationsFile) return cancellableSplitPieces(*context, every);
+  std::vector<aps::Operation*> frozenPieces;
+  GreedySolver::movableSubOperations(*context, &frozenPieces);
+  const std::set<const aps::Operation*> frozen(frozenPieces.begin(), frozenPieces.end());
+  const auto movable = [&frozen](const aps::Operation& piece) { return !frozen.count(&piece); };
+  if (!canceledOperationsFile) return cancellableSplitPieces(*context, movable);
   const std::string path = (boost::filesystem::path(context->inputFolder) / *canceledOperationsFile).string();
   // Any trouble but absence (a folder that may not be read) is thrown.
-  if (!boost::filesystem::exists(path)) return cancellableSplitPieces(*context, every);
+  if (!boost::filesystem::exists(path)) return cancellableSplitPieces(*context, movable);
 
   objweave::JsonBind bind;
   const std::unique_ptr<std::vector<std::string>> listed(bind.decodeFile<std::vector<std::string>>(path));
   const std::set<std::string> ids(listed->begin(), listed->end());
-  return cancellableSplitPieces(*context, [&ids](const aps::Operation& piece) { return ids.count(piece.getId()) != 0; });
+  return cancellableSplitPieces(*context, [&](const aps::Operation& piece) {
+    if (!ids.count(piece.getId())) return false;
+    if (movable(piece)) return true;
+    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "planCancellationModule: " << path << " names " << piece.getId()
+                                                     << ", frozen work on a resource's fixed timeline: it stays");
+    return false;
+  });
 }
 
 void PlanCancellationModule::cancelOperations(aps::ApsContext* context, const Operations& operations) const {

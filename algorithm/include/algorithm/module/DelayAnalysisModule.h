@@ -16,9 +16,10 @@ namespace algorithm {
 // horizon's edge, the operation's own input bound and its placed routing
 // neighbours, as the operation's own bound update takes them.
 //
-// Every split is undone first and after each plan (a plan cancellation
-// module without a file name), so the module leaves the context with whole,
-// unplaced operations and only the new windows. Clones share operations,
+// Every split but frozen work is undone first and after each plan (a plan
+// cancellation module without a file name), so the module leaves the
+// context with whole, unplaced operations besides frozen pieces, and the
+// new windows. Clones share operations,
 // resources and the strategy objects of the scheduling parameter: the
 // operations' bounds are the context's own, and the shared ordering and
 // assignment strategies keep the direction of the last plan, "Positive"
