@@ -28,18 +28,19 @@
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSpecBoundaries.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForSwitchTask.h"
 #include "algorithm/localOptimizer/evaluationFunction/EvaluationFunctionForWaitingMaterial.h"
+#include "algorithm/module/AdjustModule.h"
+#include "algorithm/module/AdjustModuleForQXRestTime.h"
 #include "algorithm/module/ApsConfLoader.h"
 #include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/ApsRuleLoader.h"
-#include "algorithm/module/AdjustModule.h"
-#include "algorithm/module/AdjustModuleForQXRestTime.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
 #include "algorithm/module/DataLoaderForQEB.h"
 #include "algorithm/module/DataLoaderQuexal.h"
+#include "algorithm/module/DelayAnalysisModule.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
-#include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/SolverForQuexal.h"
+#include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/strategies/postProcessors/PostProcessForReduceInventory.h"
 #include "algorithm/strategy/preProcess/PreProcessForSSEE.h"
 #include "algorithm/strategy/preProcess/PreSplitForQuexal.h"
@@ -54,6 +55,8 @@
 #include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OverCapacityProductionModule.h"
+#include "algorithm/module/PlanCancellationModule.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ReduceInventoryModule.h"
@@ -190,10 +193,10 @@ const Row kModule[] = {
      made<algorithm::ResourceLedSchedulingSolver>},
     {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", made<algorithm::LocalOptimizerModule>},
     {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", made<algorithm::DelayAnalysisModule>},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", made<algorithm::TimeBoundDumper>},
     {"Module", keyed<RegistersKey::MODULE>, "dllLoader", made<algorithm::DllLoader>},
-    {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "planCancellationModule", made<algorithm::PlanCancellationModule>},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryUpdateModule", made<algorithm::TimeBoundaryUpdateModule>},
     {"Module", keyed<RegistersKey::MODULE>, "solverForQuexal", made<algorithm::SolverForQuexal>},
     {"Module", keyed<RegistersKey::MODULE>, "dataLoaderForQEB", made<algorithm::DataLoaderForQEB>},
@@ -207,7 +210,8 @@ const Row kModule[] = {
      made<algorithm::PreProcess4CombinationProduction>},
     {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", made<algorithm::GroupScheduleDetectiveModule>},
     {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", made<algorithm::PreProcessForInifinityResource>},
-    {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "overCapacityProductionModule",
+     made<algorithm::OverCapacityProductionModule>},
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
     {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", made<algorithm::LunMarOutput>},
     {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},

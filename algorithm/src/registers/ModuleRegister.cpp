@@ -10,22 +10,25 @@
 #include "algorithm/module/ApsRuleLoader.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/Data4QEBPlastic.h"
+#include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DataLoaderForQEB.h"
 #include "algorithm/module/DataLoaderQuexal.h"
-#include "algorithm/module/SolverForQEBSheetMetal.h"
-#include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
-#include "algorithm/module/SolverForQuexal.h"
-#include "algorithm/module/DataLoader.h"
+#include "algorithm/module/DelayAnalysisModule.h"
 #include "algorithm/module/DllLoader.h"
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OverCapacityProductionModule.h"
+#include "algorithm/module/PlanCancellationModule.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ReduceInventoryModule.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
+#include "algorithm/module/SolverForQEBSheetMetal.h"
+#include "algorithm/module/SolverForQuexal.h"
+#include "algorithm/module/SolverForResetThatOperationsOverDelivery.h"
 #include "algorithm/module/TimeBoundDumper.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -43,6 +46,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::ResourceLedSchedulingSolver>(aps::RegistersKey::MODULE, "resourceLedSchedulingSolver");
   registerClass<algorithm::TimeBoundDumper>(aps::RegistersKey::MODULE, algorithm::TimeBoundDumper::ClassName());
   registerClass<algorithm::DllLoader>(aps::RegistersKey::MODULE, "dllLoader");
+  registerClass<algorithm::PlanCancellationModule>(aps::RegistersKey::MODULE, "planCancellationModule");
   registerClass<algorithm::TimeBoundaryUpdateModule>(aps::RegistersKey::MODULE, "timeBoundaryUpdateModule");
   registerClass<algorithm::Data4QEBPlastic>(aps::RegistersKey::MODULE, algorithm::Data4QEBPlastic::ClassName());
   registerClass<algorithm::DataLoaderForQEB>(aps::RegistersKey::MODULE, algorithm::DataLoaderForQEB::ClassName());
@@ -54,6 +58,7 @@ ModuleRegister::ModuleRegister() {
                                                              "preProcess4CombinationProduction");
   registerClass<algorithm::GroupScheduleDetectiveModule>(aps::RegistersKey::MODULE, "groupScheduleDetectiveModule");
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
+  registerClass<algorithm::OverCapacityProductionModule>(aps::RegistersKey::MODULE, "overCapacityProductionModule");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
@@ -63,6 +68,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());
   registerClass<algorithm::LocalOptimizerModule>(aps::RegistersKey::MODULE, "localOptimizer");
+  registerClass<algorithm::DelayAnalysisModule>(aps::RegistersKey::MODULE, "delayAnalysisModule");
   registerClass<algorithm::ReduceInventoryModule>(aps::RegistersKey::MODULE, "reduceInventoryModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/kernel/ApsContext.h"
+#include "libkestrel/module/ModuleProcessor.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace aps {
+class OperationAssignHelperWithSplit;
+}
+
+namespace algorithm {
+
+class ApsSolver4Rule;
+
+// "overCapacityProductionModule": after a solve, buys the capacity a plan
+// lacks with overtime-like speed. While a backlog operation that has
+// candidate resources is still unplaced, each pass raises the efficiency of
+// every calendar slot of every resource by the factor 1 + extra (extra grows
+// by "step" each pass, starting at "step"; raises compound over passes),
+// takes the backlog's placed pieces off and plans the backlog again with an
+// embedded rule solver (run directly, so it keeps no statistics or dumps of
+// its own). It stops when nothing blocks or when 1 + extra would pass
+// "maxProcessEfficiency". The raised calendars stay for later modules; a
+// plan reads slot efficiency on resources that work variable hours
+// ("variableWorkingHours"), so that is where the raise makes room.
+//
+// Slots tagged "frozen" become unusable in the first pass. Frozen pieces
+// (those on a resource's fixed timeline) keep their places, and a piece
+// without a placement is only given back to its parent. After the pieces
+// are taken off, every resource's free time is rebuilt from its raised
+// calendar, so idle resources offer the raise too. A pass never runs with a
+// factor of zero or below (a calendar without capacity), and with a "step"
+// of zero or below, which never reaches the bound, the loop also ends after
+// a pass that leaves the same backlog operations blocking. A failing
+// placement is data on the operation; exceptions of the solver pass through.
+// Pipeline thread only.
+class OverCapacityProductionModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  OverCapacityProductionModule();
+  ~OverCapacityProductionModule() override;
+
+  // "maxProcessEfficiency" (default 1.0), "step" (default 0.0); an absent
+  // key keeps the current value.
+  void setBind(objweave::Binder* binder, bool decoding);
+  void processSpec(aps::ApsContext* context) override;
+
+  // False while a backlog operation has quantity left and candidate resources.
+  bool isAllAssigned(aps::ApsContext* context) const;
+  // Takes the backlog's movable pieces off their resources and gives them
+  // back to their parents, then rebuilds every resource's free time.
+  void unassignedOperations(aps::ApsContext* context) const;
+  // Multiplies every calendar slot's efficiency by 1 + extra; frozen slots
+  // become unusable.
+  void updateResourceEfficiency(aps::ApsContext* context, double extra) const;
+
+  double getMaxProcessEfficiency() const { return maxProcessEfficiency; }
+  double getStep() const { return step; }
+
+ private:
+  double maxProcessEfficiency = 1.0;
+  double step = 0.0;
+  boost::shared_ptr<aps::OperationAssignHelperWithSplit> helper_;
+  boost::shared_ptr<ApsSolver4Rule> solver_;
+};
+
+}  // namespace algorithm

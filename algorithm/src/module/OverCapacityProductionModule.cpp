@@ -1,0 +1,117 @@
+#include "algorithm/module/OverCapacityProductionModule.h"
+
+#include <list>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "algorithm/module/ApsSolver4Rule.h"
+#include "algorithm/module/GreedySolver.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/Solution.h"
+#include "kernel/utility/OperationAssignHelperWithSplit.h"
+#include "objweave/Binder.h"
+
+namespace algorithm {
+
+namespace {
+
+bool overCapacityBlocks(aps::Operation& operation) {
+  return operation.getLeftQuantity() != 0.0 && !operation.getCandidateResource().empty();
+}
+
+// The backlog operations that still block, in backlog order.
+std::vector<const aps::Operation*> overCapacityBlocking(const aps::ApsContext& context) {
+  const std::list<boost::shared_ptr<aps::Operation>> backlog = context.backlogOperations;
+  std::vector<const aps::Operation*> blocking;
+  for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
+    if (operation && overCapacityBlocks(*operation)) blocking.push_back(operation.get());
+  }
+  return blocking;
+}
+
+}  // namespace
+
+OverCapacityProductionModule::OverCapacityProductionModule()
+    : helper_(boost::make_shared<aps::OperationAssignHelperWithSplit>()),
+      solver_(boost::make_shared<ApsSolver4Rule>(helper_)) {}
+
+OverCapacityProductionModule::~OverCapacityProductionModule() = default;
+
+void OverCapacityProductionModule::setBind(objweave::Binder* binder, bool) {
+  binder->bind("maxProcessEfficiency", maxProcessEfficiency, &maxProcessEfficiency);
+  binder->bind("step", step, &step);
+}
+
+void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
+  // Without growth the bound is never reached: a pass that changes nothing
+  // ends the loop instead.
+  const bool growing = step > 0.0;
+  std::vector<const aps::Operation*> blocking = growing ? std::vector<const aps::Operation*>()
+                                                        : overCapacityBlocking(*context);
+  for (double extra = step;; extra += step) {
+    if (isAllAssigned(context)) return;
+    if (extra > maxProcessEfficiency - 1.0) return;
+    if (1.0 + extra <= 0.0) return;
+    updateResourceEfficiency(context, extra);
+    unassignedOperations(context);
+    solver_->processSpec(context);
+    if (growing) continue;
+    std::vector<const aps::Operation*> after = overCapacityBlocking(*context);
+    if (after == blocking) return;
+    blocking.swap(after);
+  }
+}
+
+bool OverCapacityProductionModule::isAllAssigned(aps::ApsContext* context) const {
+  return overCapacityBlocking(*context).empty();
+}
+
+void OverCapacityProductionModule::unassignedOperations(aps::ApsContext* context) const {
+  std::vector<aps::Operation*> frozenPieces;
+  GreedySolver::movableSubOperations(*context, &frozenPieces);
+  const std::set<const aps::Operation*> frozen(frozenPieces.begin(), frozenPieces.end());
+
+  const std::list<boost::shared_ptr<aps::Operation>> backlog = context->backlogOperations;
+  for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
+    if (!operation) continue;
+    // A copy: every piece given back leaves the list.
+    const std::vector<boost::shared_ptr<aps::Operation>> pieces = operation->getSplittedOperations();
+    for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
+      if (!piece || frozen.count(piece.get())) continue;
+      const boost::shared_ptr<aps::OperationSchedule> placement = piece->getSchedule();
+      if (placement && !placement->getAssignedResources().empty()) {
+        // The neighbours it carried switch pieces into may be off the plan
+        // already: nothing is handed back to them.
+        placement->setCarriedSetup({});
+        placement->setCarriedCleanup({});
+        placement->setUnAssigned(false);
+      }
+      piece->retrieve(true);
+    }
+  }
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    if (resource && resource->getCurentSolution()) resource->getCurentSolution()->resetTimeBlocks();
+  }
+}
+
+void OverCapacityProductionModule::updateResourceEfficiency(aps::ApsContext* context, double extra) const {
+  const double factor = 1.0 + extra;
+  const std::unordered_set<utility::TimeSlot::Tag> noTags;
+  for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+    if (!resource) continue;
+    aps::Resource::Block::TimeSlotsType raised;
+    raised.reserve(resource->availableTimes.time_slots_.size());
+    for (const utility::TimeSlotWithEfficiency& slot : resource->availableTimes.time_slots_) {
+      raised.push_back(slot.newFromThis(slot.begin_time_, slot.end_time_, slot.blockCount, slot.isValid(noTags),
+                                        slot.dur, factor * slot.efficiency));
+    }
+    resource->availableTimes = aps::Resource::Block(std::move(raised));
+  }
+}
+
+}  // namespace algorithm

@@ -1,0 +1,148 @@
+// "overCapacityProductionModule": passes of raised calendar efficiency while
+// a backlog operation with candidates stays unplaced, bounded by
+// "maxProcessEfficiency", and by an unchanged outcome when "step" cannot
+// reach the bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FrozenPiecePlant.h"
+#include "SolverPlant.h"
+#include "algorithm/module/ApsSolver4Rule.h"
+#include "algorithm/module/OverCapacityProductionModule.h"
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/obj/Solution.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/Times.h"
+
+namespace algorithm_test {
+namespace {
+
+using algorithm::OverCapacityProductionModule;
+using testsupport::at;
+using testsupport::onDay;
+
+struct Outcome {
+  int passes = 0;
+  std::vector<double> efficiencies;  // every slot of every resource
+};
+
+class OverCapacity : public SolverPlant {
+ protected:
+  void plan(aps::ApsContext& context, const std::vector<std::string>& records,
+            const std::vector<std::string>& backlog) {
+    load(context, records, backlog);
+    const auto solver =
+        module<algorithm::ApsSolver4Rule>("solver4Rule", std::string(R"({"schedulingParameter": )") +
+                                                             kSolverParameter + "}");
+    context.schedulingParameter = solver->getSchedulingParameter();
+    testing::internal::CaptureStdout();
+    solver->processSpec(&context);
+    testing::internal::GetCapturedStdout();
+  }
+
+  // Runs the module and counts its passes by the solver runs it logged.
+  static Outcome run(const std::string& settings, aps::ApsContext& context) {
+    Outcome outcome;
+    {
+      testsupport::LogCapture log;
+      testing::internal::CaptureStdout();
+      module<OverCapacityProductionModule>("overCapacityProductionModule", settings)->process(&context);
+      testing::internal::GetCapturedStdout();
+      for (const testsupport::LogCapture::Record& record : log.records()) {
+        outcome.passes += record.message.rfind("xxxxxxxxx:", 0) == 0;
+      }
+    }
+    for (const auto& resource : context.resources) {
+      for (const auto& slot : resource->availableTimes.time_slots_) outcome.efficiencies.push_back(slot.efficiency);
+    }
+    return outcome;
+  }
+
+  static std::vector<std::string> ids(const std::vector<const aps::Operation*>& operations) {
+    std::vector<std::string> out;
+    for (const aps::Operation* operation : operations) out.push_back(operation->getId());
+    return out;
+  }
+};
+
+TEST_F(OverCapacity, PassesRunWhileTheBoundAllowsAndRaisesCompound) {
+  // X needs 100 hours on a resource open 2 hours: it never fits.
+  struct Row {
+    const char* settings;
+    int passes;
+    double factor;
+  };
+  const Row rows[] = {
+      {R"({"maxProcessEfficiency": 1.5, "step": 0.1})", 5, 1.1 * 1.2 * 1.3 * 1.4 * 1.5},
+      {R"({"maxProcessEfficiency": 1.3, "step": 0.1})", 3, 1.1 * 1.2 * 1.3},
+      {R"({"step": 0.1})", 0, 1.0},
+      {R"({"maxProcessEfficiency": 0.9})", 0, 1.0},
+      {R"({"maxProcessEfficiency": 1.5, "step": 0.0})", 1, 1.0},
+      {R"({"maxProcessEfficiency": 1.5})", 1, 1.0},
+      {R"({"maxProcessEfficiency": 1.5, "step": -0.5})", 1, 0.5},
+      {R"({"maxProcessEfficiency": 1.5, "step": -1.0})", 0, 1.0},
+  };
+  resource("M1", {{at(8), at(10)}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    aps::ApsContext context;
+    plan(context, {op("A", on({"M1"})), op("X", on({"M1"}, "100:00:00"))}, {"A", "X"});
+    ASSERT_EQ("-", placement(*find(context, "X")));
+    const Outcome outcome = run(row.settings, context);
+    EXPECT_EQ(row.passes, outcome.passes);
+    ASSERT_EQ(1u, outcome.efficiencies.size());
+    EXPECT_NEAR(row.factor, outcome.efficiencies.front(), 1e-12);
+    EXPECT_NE("-", placement(*find(context, "A"))) << "placed again in every pass";
+    EXPECT_EQ("-", placement(*find(context, "X")));
+    EXPECT_EQ(1u, context.resources.front()->getCurentSolution()->getAllSchedules().size());
+  }
+  EXPECT_NEAR(3.6036, rows[0].factor, 1e-12);
+}
+
+TEST_F(OverCapacity, NothingChangesWhenNothingBlocks) {
+  resource("M1", {{at(8), at(10)}});
+  aps::ApsContext context;
+  // E has no candidate resource, so it can never be placed and never blocks.
+  plan(context, {op("A", on({"M1"})), op("E", R"("operationOnResource": [])")}, {"A", "E"});
+  const Outcome outcome = run(R"({"maxProcessEfficiency": 1.5, "step": 0.1})", context);
+  EXPECT_EQ(0, outcome.passes);
+  EXPECT_EQ(std::vector<double>{1.0}, outcome.efficiencies);
+  EXPECT_EQ("M1 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "A")));
+}
+
+TEST_F(OverCapacity, TheRaisePlacesWorkOnIdleResourcesAndFrozenSlotsCloseInTheFirstPass) {
+  // Y needs 2:06 on M2, open 2 hours and idle: M2 works variable hours (its
+  // slots' efficiency counts), so Y fits from the first pass on (2 hours at
+  // 1.1 hold 2:12 of work). M1's second slot is frozen.
+  resource("M1", {{at(8), at(10)}, {at(10), at(12)}});
+  resource("M2", {{at(8), at(10)}});
+  aps::ApsContext context;
+  plan(context, {op("A", on({"M1"})), op("Y", on({"M2"}, "02:06:00"))}, {"A", "Y"});
+  ASSERT_EQ("-", placement(*find(context, "Y")));
+  context.resources.at(1)->variableWorkingHours = true;
+  auto& frozen = context.resources.front()->availableTimes.time_slots_.at(1);
+  frozen.tags.set(utility::TimeSlot::frozen);
+
+  const Outcome outcome = run(R"({"maxProcessEfficiency": 1.5, "step": 0.1})", context);
+  EXPECT_EQ(1, outcome.passes);
+  EXPECT_EQ(0u, placement(*find(context, "Y")).rfind("M2 2021-Mar-04 08:00:00-", 0)) << placement(*find(context, "Y"));
+  const auto& slots = context.resources.front()->availableTimes.time_slots_;
+  ASSERT_EQ(2u, slots.size());
+  EXPECT_TRUE(slots[0].valid);
+  EXPECT_FALSE(slots[1].valid) << "a frozen slot is unusable";
+  EXPECT_TRUE(slots[1].tags.test(utility::TimeSlot::frozen));
+}
+
+TEST_F(FrozenPiecePlant, OverCapacityPassesKeepFrozenPiecesWhereTheyAre) {
+  aps::ApsContext context;
+  run(context, {R"({"overCapacityProductionModule": {"maxProcessEfficiency": 1.2, "step": 0.1}})"});
+  EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}), placedPieces(context));
+  EXPECT_EQ(2u, context.resources.front()->getCurentSolution()->getAllSchedules().size()) << "each placed once";
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+}  // namespace
+}  // namespace algorithm_test
