@@ -53,8 +53,10 @@
 #include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OutsourceDetectModule.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
+#include "algorithm/module/ResourceMinimizationModule.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
@@ -198,8 +200,9 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", made<algorithm::SolverForQEBSheetMetal>},
     {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery",
      made<algorithm::SolverForResetThatOperationsOverDelivery>},
-    {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule",
+     made<algorithm::ResourceMinimizationModule>},
+    {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", made<algorithm::OutsourceDetectModule>},
     {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "preProcessForInfinityResource", made<algorithm::PreProcessForInifinityResource>},

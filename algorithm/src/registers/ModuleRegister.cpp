@@ -20,7 +20,9 @@
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OutsourceDetectModule.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
+#include "algorithm/module/ResourceMinimizationModule.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
@@ -47,6 +49,8 @@ ModuleRegister::ModuleRegister() {
                                                    algorithm::SolverForQEBSheetMetal::ClassName());
   registerClass<algorithm::SolverForResetThatOperationsOverDelivery>(
       aps::RegistersKey::MODULE, algorithm::SolverForResetThatOperationsOverDelivery::ClassName());
+  registerClass<algorithm::ResourceMinimizationModule>(aps::RegistersKey::MODULE, "resourceMinimizationModule");
+  registerClass<algorithm::OutsourceDetectModule>(aps::RegistersKey::MODULE, "outsourceDetectModule");
   registerClass<algorithm::PreProcessForInifinityResource>(aps::RegistersKey::MODULE, "preProcessForInfinityResource");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
