@@ -9,6 +9,8 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "algorithm/kpi/KPIForOverDelivery.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -61,7 +63,14 @@ ResourceMinimizationModule::ResourceMinimizationModule() = default;
 ResourceMinimizationModule::~ResourceMinimizationModule() = default;
 
 void ResourceMinimizationModule::setBind(objweave::Binder* binder, bool decoding) {
-  if (decoding) binder->bind("chainedModules", chainedModules);
+  if (!decoding) return;
+  // The chain's steps are modules, whoever made this one.
+  boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
+  if (binder->getBinderImp()) {
+    scope = binder->getBinderImp()->regClassRegisterWithAutoRollBack(
+        &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE));
+  }
+  binder->bind("chainedModules", chainedModules);
 }
 
 aps::Resource* ResourceMinimizationModule::chooseCandidate(const aps::ApsContext& context,
