@@ -78,6 +78,31 @@ TEST_F(Outsourcing, ALateChainGrowsThroughItsPredecessorsAndIsPlacedFromItsEarli
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
+TEST_F(Outsourcing, APredecessorSearchedInTheOperationsPlaceLeavesTheOperationOnTheChain) {
+  aps::ApsContext context;
+  load(context,
+       {op("BUSY", on({"A"}, "04:00:00")), op("Q1", on({"A", "O"}) + R"(, "nextOperationId": "Q3")"),
+        op("Q2", on({"A", "O"}) + R"(, "nextOperationId": "Q3")"), op("Q3", on({"A", "O"}))},
+       {"BUSY", "Q1", "Q2", "Q3"});
+  module("solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter + "}")->processImp(&context);
+  ASSERT_EQ("A 2021-Mar-04 14:00:00-15:00:00", placement(*find(context, "Q3")));
+  context.workOrders.front()->dueDate = onDay(1, 15);
+  context.resources[1]->tags.insert("outsource");
+  find(context, "Q1")->setLatestEnd(onDay(1, 16));
+  find(context, "Q2")->setLatestEnd(onDay(1, 17));
+
+  OutsourceDetectModule step;
+  const std::string printed = run(step, context);
+
+  // Q3 alone; Q3 after Q1, still late behind Q2; Q2 searched in Q3's place
+  // (its latest end is later than Q1's); then Q3 after Q2, on time.
+  EXPECT_EQ(4, rulers(printed)) << printed;
+  EXPECT_EQ("O 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "Q1")));
+  EXPECT_EQ("O 2021-Mar-04 09:00:00-10:00:00", placement(*find(context, "Q2")));
+  EXPECT_EQ("O 2021-Mar-04 10:00:00-11:00:00", placement(*find(context, "Q3")));
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
 TEST_F(Outsourcing, OnTimeOrUntaggedWorkIsLeftAlone) {
   struct Scene {
     const char* name;
