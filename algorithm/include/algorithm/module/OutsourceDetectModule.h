@@ -43,7 +43,7 @@ namespace algorithm {
 // It plans on a clone of the context with its own resource order, so the
 // context's scheduling parameter keeps its comparator; the clone shares the
 // plans, so the re-placements are the context's. Every chain tried is
-// placed anew whether or not it helped; an operation that no longer fits
+// placed anew whether or not it helped; an operation that then finds no room
 // stays unplaced with its failure reasons. Frozen pieces (on a resource's
 // fixed timeline) stay where they are. Times compare by their tick counts,
 // so a time that is not a date-time is later than every real time.
