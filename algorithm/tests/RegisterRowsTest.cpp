@@ -55,12 +55,14 @@
 #include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OutsourceDetectModule.h"
 #include "algorithm/module/OverCapacityProductionModule.h"
 #include "algorithm/module/PlanCancellationModule.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ReduceInventoryModule.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
+#include "algorithm/module/ResourceMinimizationModule.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/TimeBoundDumper.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
@@ -204,8 +206,9 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "solverForQEBSheetMetal", made<algorithm::SolverForQEBSheetMetal>},
     {"Module", keyed<RegistersKey::MODULE>, "resetThatOperationsOverDelivery",
      made<algorithm::SolverForResetThatOperationsOverDelivery>},
-    {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule", kNotBuiltYet},
-    {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "resourceMinimizationModule",
+     made<algorithm::ResourceMinimizationModule>},
+    {"Module", keyed<RegistersKey::MODULE>, "outsourceDetectModule", made<algorithm::OutsourceDetectModule>},
     {"Module", keyed<RegistersKey::MODULE>, "preProcess4CombinationProduction",
      made<algorithm::PreProcess4CombinationProduction>},
     {"Module", keyed<RegistersKey::MODULE>, "groupScheduleDetectiveModule", made<algorithm::GroupScheduleDetectiveModule>},

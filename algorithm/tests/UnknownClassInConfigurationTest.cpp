@@ -84,6 +84,13 @@ TEST_F(UnknownClassInConfiguration, EveryListRefusesAClassNoRegisterHolds) {
        chainOf(R"({"greedySolver": {"sortStrategyForResource": {"strategies": [{"fastest": {}}]}}})"),
        // A record bound through a shared pointer adds no key of its own.
        "conf.json.modules.0.strategies.0 fastest miss register"},
+      {"the outsourcing's resource order",
+       chainOf(R"({"outsourceDetectModule": {"sortStrategyForResource": {"strategies": [{"fastest": {}}]}}})"),
+       "conf.json.modules.0.sortStrategyForResource.strategies.0 fastest miss register"},
+      {"the resource minimisation's chain",
+       chainOf(R"({"resourceMinimizationModule": {"chainedModules": {"modules": [{"solver4Rules": {}}]}}})"),
+       // A record bound through a shared pointer adds no key of its own.
+       "conf.json.modules.0.modules.0 solver4Rules miss register"},
       {"the local search's optimisers",
        chainOf(R"({"localOptimizer": {"evaluationFunctions": [], "optimizers": [{"optimizerForNothing": {}}]}})"),
        "conf.json.modules.0.optimizers.0 optimizerForNothing miss register"},

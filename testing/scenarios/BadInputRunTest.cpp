@@ -152,6 +152,16 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
                    R"( "optimizers": [{"optimizerForInventoryLimit": {}}]}},)");
        },
        {"conf.json", "modules.4.optimizers.0 evaluationFunctionForInventoryLimit miss register"}},
+      {"outsourcing naming an unknown resource order",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}},)",
+                   R"({"solver4Rule": {}}, {"outsourceDetectModule": {"sortStrategyForResource": )"
+                   R"({"strategies": [{"fastest": {}}]}}},)");
+       },
+       {"conf.json", "modules.4.sortStrategyForResource.strategies.0 fastest miss register"}},
+      {"resource minimisation without its chain",
+       [] { replaceIn("conf.json", R"({"solver4Rule": {}},)", R"({"solver4Rule": {}}, {"resourceMinimizationModule": {}},)"); },
+       {"resourceMinimizationModule", "\"chainedModules\" is missing", "[SAW]"}},
       {"work order given twice",
        [] {
          replaceIn("input/workorder.json", R"({"id": "WO-2",)",

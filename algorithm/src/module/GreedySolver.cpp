@@ -36,6 +36,7 @@
 #include "kernel/utility/WorkerPool.h"
 #include "libkestrel/utility/Roulette.h"
 #include "libkestrel/utility/ThreadPool.h"
+#include "module/FrozenWork.h"
 #include "objweave/objweave.h"
 
 namespace algorithm {
@@ -275,13 +276,7 @@ SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr 
 
 std::vector<aps::Operation*> GreedySolver::movableSubOperations(const aps::ApsContext& context,
                                                                 std::vector<aps::Operation*>* frozenOut) {
-  std::set<const aps::Operation*> frozen;
-  for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
-    if (!resource) continue;
-    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
-      if (schedule && schedule->getOperation()) frozen.insert(schedule->getOperation());
-    }
-  }
+  const std::set<const aps::Operation*> frozen = frozenOperations(context);
   std::vector<aps::Operation*> movable;
   if (frozenOut) frozenOut->clear();
   for (aps::Operation* operation : context.getSubOperations()) {

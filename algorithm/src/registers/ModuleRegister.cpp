@@ -19,11 +19,13 @@
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/OutsourceDetectModule.h"
 #include "algorithm/module/OverCapacityProductionModule.h"
 #include "algorithm/module/PlanCancellationModule.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/module/PreProcessForInifinityResource.h"
 #include "algorithm/module/ReduceInventoryModule.h"
+#include "algorithm/module/ResourceMinimizationModule.h"
 #include "algorithm/module/ResourceLedSchedulingSolver.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
@@ -54,6 +56,8 @@ ModuleRegister::ModuleRegister() {
                                                    algorithm::SolverForQEBSheetMetal::ClassName());
   registerClass<algorithm::SolverForResetThatOperationsOverDelivery>(
       aps::RegistersKey::MODULE, algorithm::SolverForResetThatOperationsOverDelivery::ClassName());
+  registerClass<algorithm::ResourceMinimizationModule>(aps::RegistersKey::MODULE, "resourceMinimizationModule");
+  registerClass<algorithm::OutsourceDetectModule>(aps::RegistersKey::MODULE, "outsourceDetectModule");
   registerClass<algorithm::PreProcess4CombinationProduction>(aps::RegistersKey::MODULE,
                                                              "preProcess4CombinationProduction");
   registerClass<algorithm::GroupScheduleDetectiveModule>(aps::RegistersKey::MODULE, "groupScheduleDetectiveModule");

@@ -26,21 +26,6 @@ Json::Value rawMember(objweave::Binder* binder, const std::string& key) {
 
 }  // namespace
 
-boost::shared_ptr<IScheduleComparator> bindResourceSort(objweave::Binder* binder, const std::string& key) {
-  typedef CompareWithWeight<ResourceCompareStrategy, IScheduleComparator> Weighted;
-  const Json::Value json = rawMember(binder, key);
-  if (json.isNull()) return {};
-  if (!json.isObject()) throw objweave::ParseErrorException(key, "shoulbe be a object");
-  // The comparator's own binding takes its classes from the "Resource
-  // Compare Strategy" register and gives the binder's register back after,
-  // also on error, so the parameter's later keys use their own.
-  auto* decoder = static_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp());
-  const boost::shared_ptr<Weighted> comparator = boost::make_shared<Weighted>();
-  objweave::bindUnderNode(
-      key, [&] { objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, comparator.get(), decoder); });
-  return comparator;
-}
-
 boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Binder* binder, const std::string& key) {
   // Absent or null keeps the strategy the parameter has.
   if (rawMember(binder, key).isNull()) return {};
@@ -61,4 +46,21 @@ void handBestMatch(IScheduleComparator* resourceSort, DefaultOperationSelectStra
 }
 
 }  // namespace parameter_hooks
+
+boost::shared_ptr<CompareWithWeight<ResourceCompareStrategy, IScheduleComparator>> bindResourceComparator(
+    objweave::Binder* binder, const std::string& key) {
+  typedef CompareWithWeight<ResourceCompareStrategy, IScheduleComparator> Weighted;
+  const Json::Value json = parameter_hooks::rawMember(binder, key);
+  if (json.isNull()) return {};
+  if (!json.isObject()) throw objweave::ParseErrorException(key, "shoulbe be a object");
+  // The comparator's own binding takes its classes from the "Resource
+  // Compare Strategy" register and gives the binder's register back after,
+  // also on error, so the owner's later keys use their own.
+  auto* decoder = static_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp());
+  const boost::shared_ptr<Weighted> comparator = boost::make_shared<Weighted>();
+  objweave::bindUnderNode(
+      key, [&] { objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, comparator.get(), decoder); });
+  return comparator;
+}
+
 }  // namespace aps

@@ -21,13 +21,6 @@ class IScheduleComparator;
 
 namespace parameter_hooks {
 
-// "sortStrategyForResource": a weighted comparator over the resource compare
-// strategies listed under "strategies", created from the "Resource Compare
-// Strategy" register; empty when the key is absent or null, or when the
-// binder encodes. Another member of the object is refused unless the
-// decoder is lenient.
-boost::shared_ptr<IScheduleComparator> bindResourceSort(objweave::Binder* binder, const std::string& key);
-
 // "sortStrategyForOperation": the selection strategy bound by its own keys
 // under the "Operation Compare Strategy" register.
 boost::shared_ptr<DefaultOperationSelectStrategy> bindOperationSort(objweave::Binder* binder, const std::string& key);

@@ -5,6 +5,7 @@
 
 #include "ParameterStrategyHooks.h"
 #include "kernel/strategy/OperationAssignStrategy.h"
+#include "kernel/strategy/ScheduleComparator.h"
 #include "objweave/Binder.h"
 
 namespace aps {
@@ -32,8 +33,7 @@ void SchedulingParameter::setBind(objweave::Binder* binder, bool) {
     return;
   }
 
-  boost::shared_ptr<IScheduleComparator> resourceSort =
-      parameter_hooks::bindResourceSort(binder, "sortStrategyForResource");
+  boost::shared_ptr<IScheduleComparator> resourceSort = bindResourceComparator(binder, "sortStrategyForResource");
   boost::shared_ptr<DefaultOperationSelectStrategy> operationSort =
       parameter_hooks::bindOperationSort(binder, "sortStrategyForOperation");
   if (operationSort) sortStrategyForOperation = operationSort;

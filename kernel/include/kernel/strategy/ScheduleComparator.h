@@ -64,4 +64,13 @@ class CompareWithWeight : public Interface {
 
 extern template class CompareWithWeight<ResourceCompareStrategy, IScheduleComparator>;
 
+// An owner's key holding {"strategies": [...]}: a weighted comparator over
+// the resource compare strategies listed, created from the "Resource Compare
+// Strategy" register whatever register the binder holds (the binder's own is
+// given back afterwards, also on error), and errors name the path through
+// the key. Empty when the key is absent or null, or when the binder encodes.
+// Another member of the object is refused unless the decoder is lenient.
+boost::shared_ptr<CompareWithWeight<ResourceCompareStrategy, IScheduleComparator>> bindResourceComparator(
+    objweave::Binder* binder, const std::string& key);
+
 }  // namespace aps

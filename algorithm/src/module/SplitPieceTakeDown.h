@@ -1,0 +1,20 @@
+#pragma once
+
+namespace aps {
+class Operation;
+}
+
+namespace algorithm {
+
+// Takes a split piece off the plan and hands it back to its parent, so that
+// the parent's quantity can be placed anew: the placement's work pieces
+// leave the resources' plans and its counters are released, the piece keeps
+// its placement object (which can later be put back as it was), and it
+// leaves its routing links and its parent's split list; a piece read from
+// the input also joins its parent's cancelled list. The switch pieces the
+// placement once carried into its neighbours stay with them, since they
+// were computed for the plan the neighbours sit in. A piece without a
+// committed placement is only handed back.
+void takeDownSplitPiece(aps::Operation& piece);
+
+}  // namespace algorithm

@@ -1,0 +1,154 @@
+// "outsourceDetectModule": which operations are late, which may go outside,
+// how a chain of routing predecessors is re-placed from its earliest
+// operation on (one console bar per pass), and that the context's own
+// resource order is left alone.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SolverPlant.h"
+#include "algorithm/module/OutsourceDetectModule.h"
+#include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/obj/WorkOrder.h"
+#include "kernel/strategy/ScheduleComparator.h"
+#include "testsupport/Binding.h"
+#include "testsupport/Json.h"
+
+namespace algorithm_test {
+namespace {
+
+using algorithm::OutsourceDetectModule;
+using testsupport::onDay;
+
+const std::string kRuler = "|----|----|----|----|----|----|----|----|----|----|";
+
+int rulers(const std::string& printed) {
+  int count = 0;
+  for (std::size_t at = printed.find(kRuler); at != std::string::npos; at = printed.find(kRuler, at + 1)) ++count;
+  return count;
+}
+
+// A in the house from 08:00, busy with BUSY until 12:00; O outside, open
+// from 08:00. P1 -> P2 -> P3 of work order W1 run an hour each on A or O;
+// the rule solver, which ranks nothing, puts them on A after BUSY.
+class Outsourcing : public SolverPlant {
+ protected:
+  void SetUp() override {
+    SolverPlant::SetUp();
+    resource("A", {{onDay(1, 8), onDay(1, 17)}});
+    resource("O", {{onDay(1, 8), onDay(1, 17)}});
+  }
+
+  void plan(aps::ApsContext& context) {
+    load(context,
+         {op("BUSY", on({"A"}, "04:00:00")), op("P1", on({"A", "O"}) + R"(, "nextOperationId": "P2")"),
+          op("P2", on({"A", "O"}) + R"(, "prevOperationId": "P1", "nextOperationId": "P3")"),
+          op("P3", on({"A", "O"}) + R"(, "prevOperationId": "P2")")},
+         {"BUSY", "P1", "P2", "P3"});
+    module("solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter + "}")->processImp(&context);
+  }
+
+  static std::string run(OutsourceDetectModule& step, aps::ApsContext& context) {
+    testing::internal::CaptureStdout();
+    step.processSpec(&context);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(Outsourcing, ALateChainGrowsThroughItsPredecessorsAndIsPlacedFromItsEarliestOperationOn) {
+  aps::ApsContext context;
+  plan(context);
+  ASSERT_EQ("A 2021-Mar-04 14:00:00-15:00:00", placement(*find(context, "P3")));
+  context.workOrders.front()->dueDate = onDay(1, 15);  // P3 ends at its due date: late
+  context.resources[1]->tags.insert("outsource");
+  const boost::shared_ptr<aps::IScheduleComparator> own = context.schedulingParameter->sortStrategyForResource;
+
+  OutsourceDetectModule step;
+  const std::string printed = run(step, context);
+
+  // P3 alone, then P2 and P3, still end at 15:00; P1, P2 and P3 go outside
+  // from 08:00 in that order. One bar per pass.
+  EXPECT_EQ(3, rulers(printed)) << printed;
+  EXPECT_EQ("O 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "P1")));
+  EXPECT_EQ("O 2021-Mar-04 09:00:00-10:00:00", placement(*find(context, "P2")));
+  EXPECT_EQ("O 2021-Mar-04 10:00:00-11:00:00", placement(*find(context, "P3")));
+  EXPECT_EQ("A 2021-Mar-04 08:00:00-12:00:00", placement(*find(context, "BUSY"))) << "not in the chain";
+  EXPECT_EQ(own, context.schedulingParameter->sortStrategyForResource) << "the context keeps its resource order";
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+TEST_F(Outsourcing, APredecessorSearchedInTheOperationsPlaceLeavesTheOperationOnTheChain) {
+  aps::ApsContext context;
+  load(context,
+       {op("BUSY", on({"A"}, "04:00:00")), op("Q1", on({"A", "O"}) + R"(, "nextOperationId": "Q3")"),
+        op("Q2", on({"A", "O"}) + R"(, "nextOperationId": "Q3")"), op("Q3", on({"A", "O"}))},
+       {"BUSY", "Q1", "Q2", "Q3"});
+  module("solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter + "}")->processImp(&context);
+  ASSERT_EQ("A 2021-Mar-04 14:00:00-15:00:00", placement(*find(context, "Q3")));
+  context.workOrders.front()->dueDate = onDay(1, 15);
+  context.resources[1]->tags.insert("outsource");
+  find(context, "Q1")->setLatestEnd(onDay(1, 16));
+  find(context, "Q2")->setLatestEnd(onDay(1, 17));
+
+  OutsourceDetectModule step;
+  const std::string printed = run(step, context);
+
+  // Q3 alone; Q3 after Q1, still late behind Q2; Q2 searched in Q3's place
+  // (its latest end is later than Q1's); then Q3 after Q2, on time.
+  EXPECT_EQ(4, rulers(printed)) << printed;
+  EXPECT_EQ("O 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "Q1")));
+  EXPECT_EQ("O 2021-Mar-04 09:00:00-10:00:00", placement(*find(context, "Q2")));
+  EXPECT_EQ("O 2021-Mar-04 10:00:00-11:00:00", placement(*find(context, "Q3")));
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+TEST_F(Outsourcing, OnTimeOrUntaggedWorkIsLeftAlone) {
+  struct Scene {
+    const char* name;
+    boost::posix_time::ptime due;
+    const char* tag;
+    bool late;
+  };
+  const std::vector<Scene> scenes = {
+      {"ends a minute before its due date", onDay(1, 15, 1), "outsource", false},
+      {"no due date", boost::posix_time::ptime(), "outsource", false},
+      {"late, but no candidate carries the tag", onDay(1, 15), "partner", true},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    aps::ApsContext context;
+    plan(context);
+    context.workOrders.front()->dueDate = scene.due;
+    context.resources[1]->tags.insert(scene.tag);
+    OutsourceDetectModule step;
+    EXPECT_EQ(scene.late, OutsourceDetectModule::isLate(find(context, "P3")));
+    EXPECT_EQ("", run(step, context)) << "no pass, no bar";
+    EXPECT_EQ("A 2021-Mar-04 14:00:00-15:00:00", placement(*find(context, "P3")));
+  }
+}
+
+TEST_F(Outsourcing, ReadsItsTagAndResourceOrderAndWritesOnlyTheTagBack) {
+  const auto plain = module<OutsourceDetectModule>("outsourceDetectModule", "{}");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ("outsource", plain->tag);
+  EXPECT_FALSE(plain->sortStrategyForResource);
+
+  const auto configured = module<OutsourceDetectModule>(
+      "outsourceDetectModule",
+      R"({"tag": "partner", "sortStrategyForResource": {"strategies": [{"earliestAvailable": {}}]}})");
+  ASSERT_TRUE(configured && configured->sortStrategyForResource);
+  EXPECT_EQ("partner", configured->tag);
+  EXPECT_EQ(1u, configured->sortStrategyForResource->strategies.size());
+  const Json::Value written = testsupport::encodeOf(*configured);
+  EXPECT_EQ("partner", written["tag"].asString());
+  EXPECT_FALSE(written.isMember("sortStrategyForResource"));
+  EXPECT_TRUE(configured->sortStrategyForResource) << "encoding leaves it in place";
+
+  aps::SchedulingParameter parameter;
+  configured->resetSchedulingParameter(parameter);
+  EXPECT_EQ(configured->sortStrategyForResource, parameter.sortStrategyForResource) << "shared, not copied";
+}
+
+}  // namespace
+}  // namespace algorithm_test

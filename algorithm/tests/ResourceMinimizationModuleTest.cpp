@@ -1,0 +1,182 @@
+// "resourceMinimizationModule": which resource each attempt tries, what the
+// on-time share of work orders decides, the dump folder of each attempt, and
+// a run that finds a candidate but has no chain. Frozen work through whole
+// runs is pinned by the scenario "resource-minimisation-frozen".
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "SolverPlant.h"
+#include "algorithm/module/ApsSolver4Rule.h"
+#include "algorithm/module/ResourceMinimizationModule.h"
+#include "algorithm/rule/UsabilityRule4ResourceAvailable.h"
+#include "kernel/manager/ValidatorMgr.h"
+#include "kernel/obj/WorkOrder.h"
+#include "libkestrel/module/ChainedModuleV2.h"
+#include "libkestrel/module/ModuleProcessor.h"
+#include "libkestrel/xrule/RuleValidator.h"
+#include "testsupport/Json.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/Binding.h"
+#include "testsupport/Thrown.h"
+
+namespace algorithm_test {
+namespace {
+
+using algorithm::ResourceMinimizationModule;
+using testsupport::onDay;
+
+// A chain step that records the dump folder it runs in.
+class DumpDirRecorder : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  void processSpec(aps::ApsContext* context) override { seen.push_back(context->dumpDir); }
+  std::vector<std::string> seen;
+};
+
+// The "资源:" lines, in order.
+std::vector<std::string> verdicts(const testsupport::LogCapture& log) {
+  std::vector<std::string> lines;
+  for (const auto& record : log.records()) {
+    if (record.message.rfind("资源:", 0) == 0) lines.push_back(record.message);
+  }
+  return lines;
+}
+
+// The resources' "available" flag is honoured through the usability rule the
+// rule loader installs; the test installs its own and puts the process's
+// back afterwards.
+class ResourceMinimization : public SolverPlant {
+ protected:
+  void SetUp() override {
+    SolverPlant::SetUp();
+    for (auto* rule : aps::ValidatorMgr::instance().getUsabilityValidator().getAllRules()) {
+      if (typeid(*rule) == typeid(algorithm::UsabilityRule4ResourceAvailable)) before_.push_back(rule);
+    }
+    aps::ValidatorMgr::instance().eraseUsabilityRule(typeid(algorithm::UsabilityRule4ResourceAvailable).name());
+    aps::ValidatorMgr::instance().addRule({&availableRule_});
+  }
+  void TearDown() override {
+    aps::ValidatorMgr::instance().eraseUsabilityRule(typeid(algorithm::UsabilityRule4ResourceAvailable).name());
+    if (!before_.empty()) aps::ValidatorMgr::instance().addRule(before_);
+    SolverPlant::TearDown();
+  }
+
+  static boost::shared_ptr<libkestrel::Module> ruleSolver() {
+    return module("solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter + "}");
+  }
+
+  // A chain of the given steps.
+  static boost::shared_ptr<libkestrel::ChainedModuleV2> chainOf(
+      const std::vector<boost::shared_ptr<libkestrel::Module>>& steps) {
+    const auto chain = boost::make_shared<libkestrel::ChainedModuleV2>();
+    for (const auto& step : steps) chain->addModule(step);
+    return chain;
+  }
+
+ private:
+  algorithm::UsabilityRule4ResourceAvailable availableRule_;
+  std::vector<libkestrel::Rule*> before_;
+};
+
+TEST_F(ResourceMinimization, KeepsAResourceOutWhileDeliveryHoldsAndPutsThePlanBackWhenItDrops) {
+  resource("A", {{onDay(1, 8), onDay(1, 12)}});
+  resource("B", {{onDay(1, 8), onDay(1, 12)}});
+  aps::ApsContext context;
+  load(context, {op("X", on({"A", "B"}))}, {"X"});
+  context.workOrders.front()->dueDate = onDay(5, 0);
+  ruleSolver()->processImp(&context);
+  const std::string planned = placement(*find(context, "X"));
+  ASSERT_NE("-", planned);
+  const bool onA = planned.rfind("A ", 0) == 0;
+  aps::Resource* used = context.resources[onA ? 0 : 1].get();
+  aps::Resource* idle = context.resources[onA ? 1 : 0].get();
+
+  const auto recorder = boost::make_shared<DumpDirRecorder>();
+  ResourceMinimizationModule step;
+  step.chainedModules = chainOf({ruleSolver(), recorder});
+  context.dumpDir = "dump/";
+  testsupport::LogCapture log;
+  step.processSpec(&context);
+
+  // The idle resource has the fewest schedules: without it X is still on
+  // time. Without the other one as well, X is not placed at all.
+  EXPECT_EQ((std::vector<std::string>{"资源:" + idle->resourceCode + "禁用成功!",
+                                      "资源:" + used->resourceCode + "禁用失败!"}),
+            verdicts(log));
+  EXPECT_FALSE(idle->available);
+  EXPECT_TRUE(used->available);
+  EXPECT_EQ(planned, placement(*find(context, "X"))) << "the saved piece is back where it was";
+  EXPECT_EQ(1u, find(context, "X")->getSplittedOperations().size());
+  EXPECT_EQ(1u, used->getCurentSolution()->getAllSchedules().size()) << "placed once";
+  EXPECT_TRUE(idle->getCurentSolution()->getAllSchedules().empty());
+  EXPECT_EQ((std::vector<std::string>{"dump//0/1_" + recorder->getModuleName() + "/",
+                                      "dump//1/1_" + recorder->getModuleName() + "/"}),
+            recorder->seen);
+  EXPECT_EQ("dump/", context.dumpDir);
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+TEST_F(ResourceMinimization, TriesMainResourcesWithoutLateWorkFewestSchedulesFirstEarlierOnATie) {
+  resource("B", {{onDay(1, 8), onDay(1, 12)}});
+  resource("A", {{onDay(1, 8), onDay(1, 12)}});
+  resource("T", {{onDay(1, 8), onDay(1, 12)}});
+  resource("L", {{onDay(1, 8), onDay(1, 12)}});
+  aps::ApsContext context;
+  load(context, {op("X", on({"L"}))}, {"X"});
+  ruleSolver()->processImp(&context);
+  const std::string planned = placement(*find(context, "X"));
+  ASSERT_EQ("L 2021-Mar-04 08:00:00-09:00:00", planned);
+  // X's piece ends after its latest end: L carries late work.
+  find(context, "X")->getSplittedOperations().front()->setLatestEnd(onDay(1, 8, 30));
+  context.resources[2]->resourceType = aps::ResourceTypeEnum::toolResource;
+
+  const auto recorder = boost::make_shared<DumpDirRecorder>();
+  ResourceMinimizationModule step;
+  step.chainedModules = chainOf({recorder});
+  testsupport::LogCapture log;
+  step.processSpec(&context);
+
+  // B and A hold nothing; B is listed first. The chain places nothing, so
+  // each attempt leaves X unplaced, delivery drops and X comes back.
+  EXPECT_EQ((std::vector<std::string>{"资源:CB禁用失败!", "资源:CA禁用失败!"}), verdicts(log));
+  EXPECT_EQ(2u, recorder->seen.size()) << "the tool resource and the one with late work are never tried";
+  for (const auto& resource : context.resources) EXPECT_TRUE(resource->available) << resource->resourceId;
+  EXPECT_EQ(planned, placement(*find(context, "X")));
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+TEST_F(ResourceMinimization, WithoutItsChainACandidateFailsTheRunBeforeAnythingChanges) {
+  resource("A", {{onDay(1, 8), onDay(1, 12)}});
+  aps::ApsContext context;
+  load(context, {op("X", on({"A"}))}, {"X"});
+  ruleSolver()->processImp(&context);
+  const std::string planned = placement(*find(context, "X"));
+
+  ResourceMinimizationModule step;
+  testsupport::decodeInto(testsupport::parseJson("{}"), step);
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { step.processSpec(&context); });
+  EXPECT_EQ(
+      "module resourceMinimizationModule: conf.json key \"chainedModules\" is missing; resource [A] can not be "
+      "re-planned without it",
+      thrown.what);
+  EXPECT_TRUE(context.resources.front()->available);
+  EXPECT_EQ(planned, placement(*find(context, "X")));
+
+  aps::ApsContext empty;
+  EXPECT_NO_THROW(step.processSpec(&empty)) << "no candidate, no chain needed";
+}
+
+TEST_F(ResourceMinimization, ReadsItsChainWhenDecodingAndWritesNoneBack) {
+  const auto step = module<ResourceMinimizationModule>("resourceMinimizationModule",
+                                                      R"({"chainedModules": {"modules": [{"solver4Rule": {}}]}})");
+  ASSERT_TRUE(step && step->chainedModules);
+  ASSERT_EQ(1u, step->chainedModules->getModules().size());
+  EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(step->chainedModules->getModules().front()));
+  EXPECT_FALSE(testsupport::encodeOf(*step).isMember("chainedModules"));
+}
+
+}  // namespace
+}  // namespace algorithm_test
