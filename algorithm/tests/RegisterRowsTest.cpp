@@ -45,6 +45,7 @@
 #include "algorithm/strategy/preProcess/PreSplitForQuexal.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/FeedbackModule.h"
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/localOptimizer/optimizer/OptimizerForDueDate.h"
 #include "algorithm/localOptimizer/optimizer/OptimizerForHasGapWithPrevOperation.h"
@@ -186,7 +187,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver",
      made<algorithm::ResourceLedSchedulingSolver>},
     {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", made<algorithm::LocalOptimizerModule>},
-    {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", made<algorithm::FeedbackModule>},
     {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", kNotBuiltYet},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", made<algorithm::TimeBoundDumper>},
     {"Module", keyed<RegistersKey::MODULE>, "dllLoader", made<algorithm::DllLoader>},

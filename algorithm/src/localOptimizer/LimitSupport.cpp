@@ -6,8 +6,9 @@
 namespace algorithm {
 namespace limit_support {
 
-void saveSchedule(aps::Operation& operation) {
-  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+void saveSchedule(aps::Operation& operation) { saveSchedule(operation, operation.getSchedule()); }
+
+void saveSchedule(aps::Operation& operation, const boost::shared_ptr<aps::OperationSchedule>& schedule) {
   if (!schedule) return;
   schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
   schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());

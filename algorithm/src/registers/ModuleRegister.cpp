@@ -17,6 +17,7 @@
 #include "algorithm/module/SolverForQuexal.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/FeedbackModule.h"
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
@@ -57,6 +58,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());
   registerClass<algorithm::LocalOptimizerModule>(aps::RegistersKey::MODULE, "localOptimizer");
+  registerClass<algorithm::FeedbackModule>(aps::RegistersKey::MODULE, "feedbackModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,
   // dataLoaderQuexal, adjustmentModule, adjustmentModuleForQXRestTime, greedySolver,
   // resourceLedSchedulingSolver, localOptimizer, feedbackModule, delayAnalysisModule,
