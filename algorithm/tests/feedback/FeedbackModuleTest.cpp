@@ -321,15 +321,19 @@ TEST_F(FeedbackRuns, ALimitFromASetTiesOperationsToTheirFormerPlacementAfterItIs
   planAll(context);
   aps::Operation& a = *find(context, "A_0");
   aps::Operation& x = *find(context, "X_0");
+  aps::Operation& b = *find(context, "B_0");
   a.setOrignalSchedule(a.getSchedule());
+  // A placement record without a candidate combination names no resource.
+  b.setOrignalSchedule(boost::make_shared<aps::OperationSchedule>(&b));
   testsupport::LogCapture log;
-  { const algorithm::ResourcesLimit limit(std::set<aps::Operation*>{&a, &x}); }
+  { const algorithm::ResourcesLimit limit(std::set<aps::Operation*>{&a, &x, &b}); }
   EXPECT_EQ("M1", candidatesOf(a));
   ASSERT_TRUE(a.getOrignalSchedule());
   EXPECT_NE(a.getSchedule(), a.getOrignalSchedule()) << "a copy is the original schedule";
   EXPECT_EQ(a.getSchedule()->beginTime(), a.getOrignalSchedule()->beginTime());
   EXPECT_EQ("M2", candidatesOf(x)) << "no original schedule: the list stays";
-  EXPECT_EQ(std::vector<std::string>{"qqqqqqqqqqqqqqqqqqqqqq:2,A_0 r:M1,\n" + std::string(16, 'n') + "\n"},
+  EXPECT_EQ("M1 M2", candidatesOf(b)) << "no combination: passed over";
+  EXPECT_EQ(std::vector<std::string>{"qqqqqqqqqqqqqqqqqqqqqq:3,A_0 r:M1,\n" + std::string(16, 'n') + "\n"},
             messagesAt(log, log4cplus::INFO_LOG_LEVEL));
 }
 
