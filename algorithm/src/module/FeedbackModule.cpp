@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 #include <boost/filesystem.hpp>
@@ -275,6 +276,9 @@ void FeedbackModule::setBind(objweave::Binder* binder, bool) {
 }
 
 void FeedbackModule::processSpec(aps::ApsContext* context) {
+  if (!context->schedulingParameter) {
+    throw std::runtime_error("feedbackModule: the context has no scheduling parameter: run \"confLoader\" first");
+  }
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   const boost::shared_ptr<aps::SchedulingParameter> savedParam = clone->schedulingParameter;
   const boost::posix_time::ptime planBegin = clone->beginTime();

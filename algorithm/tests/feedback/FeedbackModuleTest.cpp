@@ -127,6 +127,11 @@ TEST_F(FeedbackRuns, WithoutAFileAndWithoutJustAdjustingThePlanIsLeftAlone) {
   EXPECT_EQ(aps::Operation::StatusEnum::planned, b.getStatus());
   EXPECT_FALSE(log.contains("xxxxxxxxxx:"));
   EXPECT_NE(before, context.schedulingParameter) << "the copy is installed on this path too";
+
+  aps::ApsContext bare;
+  bare.schedulingParameter.reset();
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { algorithm::FeedbackModule().processSpec(&bare); });
+  EXPECT_EQ("feedbackModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
 }
 
 // C_0 is reported on M1 from 11:00 to 11:30: it is fixed there, its split

@@ -43,7 +43,16 @@ struct FeedbackWithStrategy;
 // result. Errors (a file that cannot be read or decoded, a report that
 // cannot be placed, a solver error) end the run with what was done so far
 // kept; the transport durations taken out for pass 1 come back on every
-// exit. A missing file with "justAutoAdjust" false leaves the plan alone.
+// exit. A missing file with "justAutoAdjust" false leaves the plan alone;
+// a context without a scheduling parameter is refused before anything
+// changes.
+//
+// In scheduling terms it is a repair of a running plan (partial
+// rescheduling): the actual data are frozen and the rest is dispatched
+// again in its former order. Its known weakness is that the last pass keeps
+// every operation on its former resources, so a report that takes time on
+// a resource is absorbed by pushing work later there, never by moving work
+// to a resource with room.
 class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   FeedbackModule();
