@@ -322,6 +322,25 @@ TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
   }
 }
 
+// A schedule that no resource holds (a placeholder, never committed) is
+// dropped, not taken off resources that never had it.
+TEST_F(FeedbackRuns, AReportOnAnOperationWithAnUncommittedScheduleIsPlaced) {
+  planQuantity(context);
+  aps::Operation& q = *find(context, "Q_0");
+  q.getSchedule()->setUnAssigned(true);
+  q.setSchedule(boost::make_shared<aps::OperationSchedule>(&q));
+  algorithm::Feedback report;
+  report.operation = &q;
+  report.resource = resourceOf(context, "M2");
+  report.processBeginTime = boost::make_shared<ptime>(onDay(1, 10));
+  report.processEndTime = boost::make_shared<ptime>(onDay(1, 10, 30));
+  report.quantity = boost::make_shared<double>(100);
+  const algorithm::FeedbackModule module;
+  EXPECT_FALSE(module.assignFeedback(
+      &context, algorithm::FeedbackWithStrategy(report, boost::make_shared<algorithm::OperationAssignStrategy4FixedTime>())));
+  EXPECT_EQ("M2 2021-Mar-04 10:00:00-10:30:00", placement(q));
+}
+
 TEST_F(FeedbackRuns, ALimitFromASetTiesOperationsToTheirFormerPlacementAfterItIsGone) {
   planAll(context);
   aps::Operation& a = *find(context, "A_0");
