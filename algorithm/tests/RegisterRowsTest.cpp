@@ -46,6 +46,7 @@
 #include "algorithm/strategy/preProcess/PreSplitForQuexal.h"
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/FeedbackModule.h"
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/localOptimizer/optimizer/OptimizerForDueDate.h"
@@ -194,7 +195,7 @@ const Row kModule[] = {
     {"Module", keyed<RegistersKey::MODULE>, "resourceLedSchedulingSolver",
      made<algorithm::ResourceLedSchedulingSolver>},
     {"Module", keyed<RegistersKey::MODULE>, "localOptimizer", made<algorithm::LocalOptimizerModule>},
-    {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "feedbackModule", made<algorithm::FeedbackModule>},
     {"Module", keyed<RegistersKey::MODULE>, "delayAnalysisModule", made<algorithm::DelayAnalysisModule>},
     {"Module", keyed<RegistersKey::MODULE>, "timeBoundaryDumper", made<algorithm::TimeBoundDumper>},
     {"Module", keyed<RegistersKey::MODULE>, "dllLoader", made<algorithm::DllLoader>},

@@ -119,6 +119,25 @@ TEST(TransportationDurMgr, NewRowsForgetEveryMemoisedAnswer) {
   EXPECT_EQ(time_duration(0, 0, 0), manager.getTransportationDur("Q", "A", "B"));
 }
 
+// A step that takes the table out for a while hands back the rows it read.
+TEST(TransportationDurMgr, RowsReadTakenOutAndHandedBackAnswerAsBefore) {
+  TransportTable table;
+  table.add("*", "A", "B", 10, 0);
+  table.add("P", "B", "C", 5, 0);
+  TransportationDurMgr manager;
+  EXPECT_TRUE(manager.getTransportations().empty());
+  manager.updateTransportations(table.rows());
+  EXPECT_EQ(minutes(10), manager.getTransportationDur("P", "A", "B"));
+  const std::vector<TransportationDuration*> saved = manager.getTransportations();
+  EXPECT_EQ(table.rows(), saved);
+
+  manager.updateTransportations({});
+  EXPECT_EQ(time_duration(0, 0, 0), manager.getTransportationDur("P", "A", "B")) << "no memoised answer survives";
+  manager.updateTransportations(saved);
+  EXPECT_EQ(minutes(10), manager.getTransportationDur("P", "A", "B"));
+  EXPECT_EQ(minutes(5), manager.getTransportationDur("P", "B", "C"));
+}
+
 // Placements on worker threads ask at once; every answer must be the one a
 // single thread gets from the table.
 TEST(TransportationDurMgr, ConcurrentLookupsAnswerAsTheTableSays) {

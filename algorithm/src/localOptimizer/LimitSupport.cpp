@@ -11,8 +11,9 @@ void forgetCarriedPieces(aps::OperationSchedule& schedule) {
   schedule.setCarriedSetup(boost::shared_ptr<aps::Schedule>());
 }
 
-void saveSchedule(aps::Operation& operation) {
-  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+void saveSchedule(aps::Operation& operation) { saveSchedule(operation, operation.getSchedule()); }
+
+void saveSchedule(aps::Operation& operation, const boost::shared_ptr<aps::OperationSchedule>& schedule) {
   if (!schedule) return;
   forgetCarriedPieces(*schedule);
   const boost::shared_ptr<aps::OperationSchedule> copy = schedule->clonePtr();

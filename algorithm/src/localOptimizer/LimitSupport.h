@@ -29,6 +29,9 @@ void forgetCarriedPieces(aps::OperationSchedule& schedule);
 // the neighbours' switch pieces the placement carried (cleared on both), so
 // restoring the checkpoint never hands stale pieces back.
 void saveSchedule(aps::Operation& operation);
+// The same for `schedule`, a placement the operation held (it may hold none
+// now).
+void saveSchedule(aps::Operation& operation, const boost::shared_ptr<aps::OperationSchedule>& schedule);
 
 // The candidates, each once in order of first appearance, of every valid
 // combination (as the placement engine enumerates them, rules included)

@@ -1,11 +1,16 @@
 #include "algorithm/localOptimizer/ResourcesLimit.h"
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "localOptimizer/LimitSupport.h"
 
@@ -36,6 +41,38 @@ ResourcesLimit::ResourcesLimit(std::vector<aps::Operation*> operations) {
     saved_.emplace(operation, operation->getCandidateResource());
     operation->setCandidateResource(kept);
   }
+}
+
+ResourcesLimit::ResourcesLimit(std::set<aps::Operation*> operations) {
+  // Listed by id, so the line reads the same in every run.
+  std::vector<aps::Operation*> listed(operations.begin(), operations.end());
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const aps::Operation* a, const aps::Operation* b) { return a->getId() < b->getId(); });
+  std::ostringstream text;
+  for (aps::Operation* operation : listed) {
+    const boost::shared_ptr<aps::OperationSchedule> original = operation->getOrignalSchedule();
+    if (!original) {
+      text << "nnnnnnnnnnnnnnnn\n";
+      operation->setCandidateResource(operation->getAllCandidateResources());
+      continue;
+    }
+    if (!original->getCandidateResources()) continue;
+    const std::vector<boost::shared_ptr<aps::CandidateResource>> used =
+        original->getCandidateResources()->getAllResources();
+    limit_support::saveSchedule(*operation, original);
+    text << operation->getId() << " r:";
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : used) {
+      if (candidate->resource()) {
+        text << candidate->resource()->resourceId;
+      } else if (candidate->getImpl()) {
+        text << candidate->getImpl()->resourceId;
+      }
+      text << ",";
+    }
+    text << "\n";
+    operation->setCandidateResource(used);
+  }
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "qqqqqqqqqqqqqqqqqqqqqq:" << operations.size() << "," << text.str());
 }
 
 ResourcesLimit::~ResourcesLimit() {

@@ -5,6 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "algorithm/module/FeedbackModule.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/manager/CounterManager.h"
 #include "kernel/manager/OperationsGroupManager.h"
@@ -89,6 +90,11 @@ void DataLoader::loadTimeBoundaryUpdate(aps::ApsContext* context) const {
 
 void DataLoader::loadSpecCapability(aps::ApsContext* context) const {
   kernel::CounterManager::instance().loadQuantityCounter(pathOf(data_->operationBoundaryFileName), context);
+}
+
+void DataLoader::processFeedback(aps::ApsContext* context) const {
+  FeedbackModule feedback;
+  feedback.processSpec(context);
 }
 
 void DataLoader::processOperation(aps::ApsContext* context) const {

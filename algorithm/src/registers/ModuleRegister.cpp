@@ -15,6 +15,7 @@
 #include "algorithm/module/DataLoaderQuexal.h"
 #include "algorithm/module/DelayAnalysisModule.h"
 #include "algorithm/module/DllLoader.h"
+#include "algorithm/module/FeedbackModule.h"
 #include "algorithm/module/GreedySolver.h"
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/module/LocalOptimizerModule.h"
@@ -72,6 +73,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::AdjustModuleForQXRestTime>(aps::RegistersKey::MODULE,
                                                       algorithm::AdjustModuleForQXRestTime::ClassName());
   registerClass<algorithm::LocalOptimizerModule>(aps::RegistersKey::MODULE, "localOptimizer");
+  registerClass<algorithm::FeedbackModule>(aps::RegistersKey::MODULE, "feedbackModule");
   registerClass<algorithm::DelayAnalysisModule>(aps::RegistersKey::MODULE, "delayAnalysisModule");
   registerClass<algorithm::ReduceInventoryModule>(aps::RegistersKey::MODULE, "reduceInventoryModule");
   // rows, in this order: confLoader, solver4Rule, resultDumper, ruleLoader, dataLoader,

@@ -28,6 +28,11 @@ void TransportationDurMgr::updateTransportations(const std::vector<Transportatio
   hasRows.store(!durations.empty(), std::memory_order_release);
 }
 
+std::vector<TransportationDuration*> TransportationDurMgr::getTransportations() const {
+  boost::shared_lock_guard<boost::shared_mutex> lock(mutex);
+  return durations;
+}
+
 const TransportationDuration* TransportationDurMgr::findTransportationDur(const std::string& product,
                                                                           const std::string& prev,
                                                                           const std::string& next) const {

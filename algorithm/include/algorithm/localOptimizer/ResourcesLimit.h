@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -22,9 +23,19 @@ namespace algorithm {
 // WARN, and stays unplaced. Each narrowed operation's schedule is saved as
 // its checkpoint. At its end every list it narrowed is given back, so
 // operations that stayed unplaced can still be placed by later steps.
+//
+// Built from a set, it ties each operation to the resources of its
+// original schedule (the placement a re-planning took away): its candidate
+// list becomes that placement's main resource and tools, and the original
+// schedule is replaced by a copy without the neighbours' switch pieces. An
+// operation without an original schedule, or whose original schedule has no
+// candidate combination, keeps its list. Nothing is given back: the limits
+// stay in force after the object is gone, so later steps keep the re-planned
+// work on the resources it stood on. One INFO line lists what was limited.
 class ResourcesLimit : private boost::noncopyable {
  public:
   explicit ResourcesLimit(std::vector<aps::Operation*> operations);
+  explicit ResourcesLimit(std::set<aps::Operation*> operations);
   ~ResourcesLimit();
 
  private:

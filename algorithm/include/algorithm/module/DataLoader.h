@@ -95,6 +95,11 @@ class DataLoader : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsC
   // in its key path and changes nothing.
   void loadSpecCapability(aps::ApsContext* context) const;
 
+  // Brings the loaded plan up to date with the shop floor's reports: a
+  // feedback module with its defaults runs on the context ("feedback.json"
+  // in the context's input folder). No step of processSpec calls it.
+  void processFeedback(aps::ApsContext* context) const;
+
  private:
   std::string pathOf(const std::string& fileName) const;
 

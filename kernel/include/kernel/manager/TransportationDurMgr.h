@@ -36,6 +36,9 @@ class TransportationDurMgr : public Singleton<TransportationDurMgr> {
   TransportationDurMgr& operator=(const TransportationDurMgr&) = delete;
 
   void updateTransportations(const std::vector<TransportationDuration*>& rows);
+  // The installed rows, in installation order: what a step that takes the
+  // table out for a while hands back to updateTransportations.
+  std::vector<TransportationDuration*> getTransportations() const;
 
   // The matching row of smallest priority (the first of equal ones), or null.
   const TransportationDuration* findTransportationDur(const std::string& product, const std::string& prev,

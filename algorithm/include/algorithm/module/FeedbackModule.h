@@ -1,0 +1,110 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/kernel/ApsContext.h"
+#include "libkestrel/module/ModuleProcessor.h"
+
+namespace objweave {
+class Binder;
+}
+
+namespace aps {
+class IOperationAssignHelper;
+class Operation;
+class OperationAssignStrategy;
+class Resource;
+}  // namespace aps
+
+namespace algorithm {
+
+struct FeedbackWithStrategy;
+
+// "feedbackModule": brings a plan up to date with the shop floor's reports
+// ("feedback.json" in the input folder, see Feedback.h) and plans again what
+// depends on them. Every operation placed at or after the plan's begin is
+// taken off its resources; each reported operation is then fixed on its
+// reported resource at its reported times, what it still has to make is
+// split off and planned forwards from the report (pass 1, without transport
+// times), split predecessors of reported operations are planned backwards
+// (pass 2), and the rest is planned again on the resources it stood on
+// (pass 3, by its former process start and resources), where it stays
+// limited afterwards. The remainder of a glass-line operation ("中空",
+// "夹层" or the spec "膜系") is not planned here: its parent is handed to
+// the context's backlog and its pieces are locked.
+//
+// All planning runs on a clone of the context, so placements, statuses and
+// tags land on the shared operations and plans; the context ends holding
+// the clone's copy of its scheduling parameter. Reports, ids and keys are
+// visited in file and context order, so one plan and one file give one
+// result. Errors (a file that cannot be read or decoded, a report that
+// cannot be placed, a solver error) end the run with what was done so far
+// kept; the transport durations taken out for pass 1 come back on every
+// exit. A missing file with "justAutoAdjust" false leaves the plan alone;
+// a context without a scheduling parameter is refused before anything
+// changes.
+//
+// In scheduling terms it is a repair of a running plan (partial
+// rescheduling): the actual data are frozen and the rest is dispatched
+// again in its former order. Its known weakness is that the last pass keeps
+// every operation on its former resources, so a report that takes time on
+// a resource is absorbed by pushing work later there, never by moving work
+// to a resource with room.
+class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  FeedbackModule();
+  ~FeedbackModule() override;
+
+  // "feedbackFileName", "autoAdjustOtherSchedules" (kept, read by no step),
+  // "justAutoAdjust", "solver" (a module of the binder's register; absent:
+  // a rule solver on the module's helper), "assignStrategyForOperation"
+  // (in the "Assign Strategy" register; absent: "EarliestAvailable").
+  void setBind(objweave::Binder* binder, bool decoding);
+  void processSpec(aps::ApsContext* context) override;
+
+  // Places the merged record on its resource at its times with the thread's
+  // own helper. With a quantity that is not the rest of the work on a main
+  // candidate of the resource (or with a current time), the operation is
+  // placed with nothing left to make and holds the reported quantity, and
+  // its parent splits off the rest: the remainder returned, which may not
+  // start before the reported end (or the current time) and is tied to the
+  // reported resource when that resource can make it. An end before the
+  // begin is logged and mended to one second before the end. Throws
+  // std::runtime_error "process feedback:<id> failed!" when the placement
+  // fails, after the operation's quantity is restored.
+  boost::shared_ptr<aps::Operation> assignFeedback(aps::ApsContext* context, const FeedbackWithStrategy& record) const;
+  // Whether a main candidate of `operation` on the resource's id takes time
+  // for the operation's quantity.
+  bool isFeedbackToCandidateResource(const aps::Resource* resource, const aps::Operation* operation) const;
+  // When it does, every other main candidate is switched off.
+  void disableCandidateResource(const aps::Operation* operation, const aps::Resource* resource) const;
+  // The routing predecessors over real links, nearest first, then each of
+  // theirs; an operation reached twice is listed twice.
+  void getPrevOperations(const aps::Operation* operation, std::vector<aps::Operation*>& out) const;
+  // Whether every predecessor of `getPrevOperations` but the pairing pieces
+  // ("中空配片", "夹层配片") is tagged "finished".
+  bool prevsIsFinished(const aps::Operation* operation) const;
+
+  const std::string& getFeedbackFileName() const { return feedbackFileName; }
+  bool getAutoAdjustOtherSchedules() const { return autoAdjustOtherSchedules; }
+  bool getJustAutoAdjust() const { return justAutoAdjust; }
+  const boost::shared_ptr<libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext>>& getSolver() const {
+    return solver;
+  }
+  const boost::shared_ptr<aps::OperationAssignStrategy>& getAssignStrategy() const {
+    return assignStrategyForOperation;
+  }
+
+ private:
+  std::string feedbackFileName = "feedback.json";
+  bool autoAdjustOtherSchedules = true;
+  bool justAutoAdjust = true;
+  boost::shared_ptr<aps::IOperationAssignHelper> moduleAssignHelper;
+  boost::shared_ptr<libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext>> solver;
+  boost::shared_ptr<aps::OperationAssignStrategy> assignStrategyForOperation;
+};
+
+}  // namespace algorithm

@@ -1,0 +1,159 @@
+// Placing one merged report of the shop floor, and the candidate and
+// predecessor queries of the feedback module.
+#include <algorithm>
+#include <cfloat>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <boost/make_shared.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "algorithm/module/Feedback.h"
+#include "algorithm/module/FeedbackModule.h"
+#include "algorithm/strategy/DefaultAssignStrategy.h"
+#include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/manager/FulfillmentManager.h"
+#include "kernel/obj/AssignedResources.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
+#include "libkestrel/time/TimeFormat.h"
+
+namespace algorithm {
+
+namespace {
+
+// The helper and the resource record of the thread that places reports,
+// made on its first placement and reused by the later ones.
+struct ThreadPlacer {
+  aps::OperationAssignHelperWithoutSplit helper;
+  aps::AssignedResources assigned;
+};
+
+ThreadPlacer& threadPlacer() {
+  thread_local std::unique_ptr<ThreadPlacer> placer;
+  if (!placer) placer.reset(new ThreadPlacer());
+  return *placer;
+}
+
+std::string candidateResourceId(const aps::CandidateResource& candidate) {
+  if (candidate.resource()) return candidate.resource()->resourceId;
+  return candidate.getImpl() ? candidate.getImpl()->resourceId : std::string();
+}
+
+// Takes the operation's placement off its resources.
+void unplace(aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule> schedule = operation.getSchedule();
+  if (!schedule) return;
+  if (schedule->getAssignedResources().empty()) {
+    operation.setSchedule(boost::shared_ptr<aps::OperationSchedule>());
+  } else {
+    schedule->setUnAssigned(true);
+  }
+}
+
+}  // namespace
+
+boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext* context,
+                                                                 const FeedbackWithStrategy& record) const {
+  aps::Operation* operation = record.operation;
+  aps::Resource* resource = record.resource;
+  unplace(*operation);
+
+  ThreadPlacer& placer = threadPlacer();
+  placer.helper.init(context->schedulingParameter->sortStrategyForResource,
+                     boost::make_shared<DefaultAssignStrategy>(record.strategy));
+  placer.assigned.mainResource = resource;
+
+  const boost::posix_time::ptime end = *record.processEndTime;
+  if (end < *record.processBeginTime) {
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                    "反馈数据开始时间在结束时间之后！！请核实数据，工序:"
+                        << operation->getId() << " 开始时间:" << libkestrel::time2str(*record.processBeginTime)
+                        << " 结束时间:" << libkestrel::time2str(end));
+    *record.processBeginTime = end - boost::posix_time::seconds(1);
+  }
+  const boost::posix_time::ptime begin = *record.processBeginTime;
+
+  double restored = operation->getQuantity();
+  boost::shared_ptr<aps::Operation> remainder;
+  if (record.quantity) {
+    const double reported = *record.quantity;
+    if (isFeedbackToCandidateResource(resource, operation) && !record.currentTime) {
+      operation->setQuantity(std::max(operation->getQuantity() - reported, 0.0));
+    } else {
+      restored = reported;
+      operation->setQuantity(reported);
+      const boost::shared_ptr<aps::Operation> parent = operation->getParentOperationPtr();
+      remainder = parent->split(DBL_MAX);
+      if (remainder) {
+        remainder->setEarliestStart(end);
+        if (record.currentTime) remainder->setEarliestStart(*record.currentTime);
+        const boost::shared_ptr<aps::IOperation::LastScheduleInfo> last =
+            boost::make_shared<aps::IOperation::LastScheduleInfo>();
+        last->processStart = begin;
+        last->resourceIds.insert(resource->resourceId);
+        remainder->setLastScheduledInfo(last);
+      }
+      operation->setQuantity(0.0);
+    }
+  }
+
+  const aps::IOperationAssignHelper::Parameter request(operation, begin, end, &placer.assigned);
+  const bool placed = placer.helper.assign(request);
+  operation->setQuantity(restored);
+  if (!placed) throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+  if (remainder) disableCandidateResource(remainder->getParentOperationPtr().get(), resource);
+  return remainder;
+}
+
+bool FeedbackModule::isFeedbackToCandidateResource(const aps::Resource* resource,
+                                                   const aps::Operation* operation) const {
+  if (!resource || !operation) return false;
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getMainCandidateResources()) {
+    if (candidateResourceId(*candidate) != resource->resourceId || !candidate->getImpl()) continue;
+    const boost::posix_time::time_duration duration =
+        candidate->getImpl()->processDuration.calDur(operation->getQuantity());
+    if (duration.is_special() || duration != boost::posix_time::time_duration(0, 0, 0)) return true;
+  }
+  return false;
+}
+
+void FeedbackModule::disableCandidateResource(const aps::Operation* operation, const aps::Resource* resource) const {
+  if (!isFeedbackToCandidateResource(resource, operation)) return;
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getMainCandidateResources()) {
+    if (candidateResourceId(*candidate) != resource->resourceId && candidate->getImpl()) {
+      candidate->getImpl()->disable = true;
+    }
+  }
+}
+
+void FeedbackModule::getPrevOperations(const aps::Operation* operation, std::vector<aps::Operation*>& out) const {
+  const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation->getPrev4Routing();
+  if (!prevs || prevs->empty()) return;
+  const kernel::FulfillmentManager& links = kernel::FulfillmentManager::instance();
+  std::vector<aps::Operation*> real;
+  for (aps::Operation* prev : *prevs) {
+    if (!links.isVirtual(prev, operation)) real.push_back(prev);
+  }
+  out.insert(out.end(), real.begin(), real.end());
+  for (aps::Operation* prev : real) getPrevOperations(prev, out);
+}
+
+bool FeedbackModule::prevsIsFinished(const aps::Operation* operation) const {
+  if (!operation->getPrev4Routing()) return true;
+  std::vector<aps::Operation*> prevs;
+  getPrevOperations(operation, prevs);
+  for (const aps::Operation* prev : prevs) {
+    if (prev->hasTag("中空配片") || prev->hasTag("夹层配片")) continue;
+    if (!prev->hasTag("finished")) return false;
+  }
+  return true;
+}
+
+}  // namespace algorithm

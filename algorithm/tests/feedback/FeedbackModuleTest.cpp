@@ -1,0 +1,365 @@
+// The feedback module's step: re-planning with and without reports, placing
+// one report and what it splits off, the limits it leaves, the transport
+// durations it takes out, and the parameter the context ends with.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include <boost/make_shared.hpp>
+#include <log4cplus/loglevel.h>
+
+#include "algorithm/localOptimizer/ResourcesLimit.h"
+#include "algorithm/module/ReverseModule.h"
+#include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
+#include "feedback/FeedbackPlant.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
+#include "kernel/manager/TransportationDurMgr.h"
+#include "kernel/manager/TransportationDuration.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "libkestrel/time/TimeFormat.h"
+#include "testsupport/Binding.h"
+#include "testsupport/Json.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/Thrown.h"
+
+namespace algorithm_test {
+namespace {
+
+using boost::posix_time::ptime;
+using testsupport::onDay;
+
+std::vector<std::string> messagesAt(const testsupport::LogCapture& log, int level) {
+  std::vector<std::string> messages;
+  for (const auto& record : log.records()) {
+    if (record.level == level) messages.push_back(record.message);
+  }
+  return messages;
+}
+
+TEST(FeedbackSettings, DefaultsAndKeys) {
+  objweave::ClassRegisterBase* modules = &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE);
+  algorithm::FeedbackModule defaults;
+  testsupport::decodeInto(testsupport::parseJson("{}"), defaults, false, modules);
+  EXPECT_EQ("feedback.json", defaults.getFeedbackFileName());
+  EXPECT_TRUE(defaults.getAutoAdjustOtherSchedules());
+  EXPECT_TRUE(defaults.getJustAutoAdjust());
+  EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(defaults.getSolver()));
+  ASSERT_TRUE(defaults.getAssignStrategy());
+  EXPECT_EQ("EarliestAvailable", defaults.getAssignStrategy()->getObjGenName());
+
+  algorithm::FeedbackModule bound;
+  testsupport::decodeInto(testsupport::parseJson(R"({"feedbackFileName": "floor.json", "autoAdjustOtherSchedules": false,
+      "justAutoAdjust": false, "solver": {"reverseModule": {}}, "assignStrategyForOperation": {"Last": {}}})"),
+                          bound, false, modules);
+  EXPECT_EQ("floor.json", bound.getFeedbackFileName());
+  EXPECT_FALSE(bound.getAutoAdjustOtherSchedules());
+  EXPECT_FALSE(bound.getJustAutoAdjust());
+  EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::ReverseModule>(bound.getSolver()));
+  ASSERT_TRUE(bound.getAssignStrategy());
+  EXPECT_EQ("Last", bound.getAssignStrategy()->getObjGenName());
+
+  algorithm::FeedbackModule refused;
+  const testsupport::Thrown thrown = testsupport::thrownBy(
+      [&] { testsupport::decodeInto(testsupport::parseJson(R"({"feedbackFile": "x"})"), refused, false, modules); });
+  EXPECT_EQ(" unknown json key:[feedbackFile]", thrown.what);
+}
+
+// Runs of the module on the plant of FeedbackPlant.
+class FeedbackRuns : public FeedbackPlant {};
+
+TEST_F(FeedbackRuns, WithoutReportsEveryOperationFromThePlanBeginIsReplannedAndStaysOnItsResources) {
+  struct Row {
+    const char* name;
+    const char* file;  // null: no file
+    const char* settings;
+  };
+  const Row rows[] = {
+      {"no file", nullptr, "{}"},
+      {"an empty list", "[]", "{}"},
+      {"other schedules not adjusted: the same", "[]", R"({"autoAdjustOtherSchedules": false})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    boost::filesystem::remove("input/feedback.json");
+    if (row.file) writeReports(row.file);
+    aps::ApsContext plant;
+    planAll(plant);
+    const boost::shared_ptr<aps::SchedulingParameter> before = plant.schedulingParameter;
+    testsupport::LogCapture log;
+    runModule(plant, row.settings);
+
+    EXPECT_EQ("A_0 08:00 B_0 09:00 C_0 10:00", onResource(plant, "M1"));
+    EXPECT_EQ("X_0 08:00", onResource(plant, "M2"));
+    EXPECT_EQ("M1 M2", candidatesOf(*find(plant, "A_0"))) << "before the plan's begin: untouched";
+    EXPECT_EQ("M1", candidatesOf(*find(plant, "B_0"))) << "still limited after the module";
+    EXPECT_EQ("M1", candidatesOf(*find(plant, "C_0")));
+    EXPECT_EQ(aps::Operation::StatusEnum::complete, find(plant, "C_0")->getStatus());
+    EXPECT_EQ(aps::Operation::StatusEnum::complete, find(plant, "C")->getStatus());
+    const std::vector<std::string> info = messagesAt(log, log4cplus::INFO_LOG_LEVEL);
+    EXPECT_NE(info.end(), std::find(info.begin(), info.end(), "xxxxxxxxxx:2"));
+    EXPECT_NE(info.end(), std::find(info.begin(), info.end(), "qqqqqqqqqqqqqqqqqqqqqq:2,B_0 r:M1,\nC_0 r:M1,\n"));
+    EXPECT_NE(info.end(), std::find(info.begin(), info.end(), "总共有[2]道工序需要进行自动反馈调整!"));
+    EXPECT_TRUE(messagesAt(log, log4cplus::ERROR_LOG_LEVEL).empty());
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(plant));
+
+    // The context keeps the copy cloning made of its parameter: a new
+    // object with the same horizon and the same strategies.
+    ASSERT_TRUE(plant.schedulingParameter);
+    EXPECT_NE(before, plant.schedulingParameter);
+    EXPECT_EQ(before->beginTime, plant.schedulingParameter->beginTime);
+    EXPECT_EQ(before->sortStrategyForOperation, plant.schedulingParameter->sortStrategyForOperation);
+    EXPECT_EQ(before->assignStrategyForOperation, plant.schedulingParameter->assignStrategyForOperation);
+  }
+}
+
+TEST_F(FeedbackRuns, WithoutAFileAndWithoutJustAdjustingThePlanIsLeftAlone) {
+  planAll(context);
+  const boost::shared_ptr<aps::SchedulingParameter> before = context.schedulingParameter;
+  aps::Operation& b = *find(context, "B_0");
+  b.setStatus(aps::Operation::StatusEnum::planned);
+  testsupport::LogCapture log;
+  runModule(context, R"({"justAutoAdjust": false})");
+  EXPECT_EQ("A_0 08:00 B_0 09:00 C_0 10:00", onResource(context, "M1"));
+  EXPECT_EQ("M1 M2", candidatesOf(b));
+  EXPECT_EQ(aps::Operation::StatusEnum::planned, b.getStatus());
+  EXPECT_FALSE(log.contains("xxxxxxxxxx:"));
+  EXPECT_NE(before, context.schedulingParameter) << "the copy is installed on this path too";
+
+  aps::ApsContext bare;
+  bare.schedulingParameter.reset();
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { algorithm::FeedbackModule().processSpec(&bare); });
+  EXPECT_EQ("feedbackModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
+}
+
+// C_0 is reported on M1 from 11:00 to 11:30: it is fixed there, its split
+// predecessor B_0 is planned backwards right before it, and nothing is left
+// for the last pass.
+TEST_F(FeedbackRuns, AReportedOperationIsFixedAndItsSplitPredecessorPlannedBackwards) {
+  planAll(context);
+  writeReports(R"([{"operationId": "C_0", "resourceId": "M1", "status": "processing",
+                    "processBeginTime": "2021-03-04 11:00:00", "processEndTime": "2021-03-04 11:30:00"}])");
+  testsupport::LogCapture log;
+  runModule(context);
+  EXPECT_EQ("A_0 08:00 B_0 10:00 C_0 11:00", onResource(context, "M1"));
+  EXPECT_EQ("M1 2021-Mar-04 11:00:00-11:30:00", placement(*find(context, "C_0")));
+  EXPECT_EQ(aps::Operation::StatusEnum::complete, find(context, "B_0")->getStatus());
+  EXPECT_EQ("M1 M2", candidatesOf(*find(context, "B_0"))) << "not limited";
+  EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "总共有[0]道工序需要进行自动反馈调整!"));
+  EXPECT_EQ((std::set<std::string>{"processing", "feedback"}), find(context, "C")->getTags());
+}
+
+// B_0 reports a quarter done at 09:20: it is fixed from 09:00 to 09:20,
+// the rest is split off and planned forwards from 09:20 on M1 (the only
+// resource left to it), and C_0 follows on its former resource.
+TEST_F(FeedbackRuns, TheRestOfAPartlyDoneOperationIsPlannedFromTheReport) {
+  planAll(context);
+  writeReports(R"([{"operationId": "B_0", "resourceId": "M1", "status": "processing",
+                    "processBeginTime": "2021-03-04 09:00:00", "currentTime": "2021-03-04 09:20:00",
+                    "operationProcess": 0.25}])");
+  runModule(context);
+  aps::Operation& b = *find(context, "B");
+  ASSERT_EQ(2u, b.getSplittedOperations().size());
+  aps::Operation& rest = *b.getSplittedOperations().back();
+  EXPECT_EQ("M1 2021-Mar-04 09:00:00-09:20:00", placement(*find(context, "B_0")));
+  EXPECT_DOUBLE_EQ(0.25, find(context, "B_0")->getQuantity());
+  EXPECT_DOUBLE_EQ(0.75, rest.getQuantity());
+  EXPECT_EQ("M1 2021-Mar-04 09:20:00-10:05:00", placement(rest));
+  EXPECT_EQ("A_0 08:00 B_0 09:00 " + rest.getId() + " 09:20 C_0 10:05", onResource(context, "M1"));
+  for (const auto& candidate : b.getMainCandidateResources()) {
+    EXPECT_EQ(candidate->resource()->resourceId != "M1", candidate->getImpl()->disable);
+  }
+}
+
+TEST_F(FeedbackRuns, AGlassLineRemainderHandsItsParentToTheContextsBacklog) {
+  recordExtras["B"] = R"("nextOperationId": "C", "tags": ["中空"])";
+  planAll(context);
+  writeReports(R"([{"operationId": "B_0", "resourceId": "M1", "status": "processing",
+                    "processBeginTime": "2021-03-04 09:00:00", "currentTime": "2021-03-04 09:20:00",
+                    "operationProcess": 0.25}])");
+  const std::size_t backlog = context.backlogOperations.size();
+  testsupport::LogCapture log;
+  runModule(context);
+  aps::Operation& b = *find(context, "B");
+  EXPECT_EQ(1u, b.getSplittedOperations().size()) << "the rest is left to the glass line's steps";
+  EXPECT_EQ("A_0 08:00 B_0 09:00 C_0 09:20", onResource(context, "M1"));
+  for (const auto& piece : b.getSplittedOperations()) {
+    EXPECT_EQ(aps::Operation::StatusEnum::locked, piece->getStatus()) << piece->getId();
+  }
+  ASSERT_EQ(backlog + 1, context.backlogOperations.size());
+  EXPECT_EQ(&b, context.backlogOperations.back().get());
+}
+
+// The rows a test installs in the process-wide transport table, the
+// table's own rows back at its end.
+class InstalledTransport {
+ public:
+  explicit InstalledTransport(std::vector<aps::TransportationDuration*> rows)
+      : saved_(aps::TransportationDurMgr::instance().getTransportations()) {
+    aps::TransportationDurMgr::instance().updateTransportations(rows);
+  }
+  ~InstalledTransport() { aps::TransportationDurMgr::instance().updateTransportations(saved_); }
+  InstalledTransport(const InstalledTransport&) = delete;
+  InstalledTransport& operator=(const InstalledTransport&) = delete;
+
+ private:
+  const std::vector<aps::TransportationDuration*> saved_;
+};
+
+TEST_F(FeedbackRuns, TransportDurationsComeBackAfterTheRunAndAfterAFailingPass) {
+  aps::TransportationDuration row;
+  row.prevResourceId = "*";
+  row.nextResourceId = "*";
+  row.dur = boost::posix_time::hours(5);
+  const InstalledTransport installed({&row});
+  aps::TransportationDurMgr& transport = aps::TransportationDurMgr::instance();
+  // The adjustment module as the solver fails at its first run, pass 1, on
+  // its unreadable move file.
+  writeFile("input/adjustmentForOperation.json", "[");
+  struct Row {
+    const char* name;
+    const char* settings;
+    bool fails;
+  };
+  const Row rows[] = {
+      {"a whole run", "{}", false},
+      {"a solver that fails", R"({"solver": {"adjustmentModule": {}}})", true},
+  };
+  for (const Row& run : rows) {
+    SCOPED_TRACE(run.name);
+    aps::ApsContext plant;
+    planAll(plant);
+    algorithm::FeedbackModule module;
+    testsupport::decodeInto(testsupport::parseJson(run.settings), module, false,
+                            &aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::MODULE));
+    testing::internal::CaptureStdout();
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { module.process(&plant); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.fails, thrown.thrown) << thrown.what;
+    if (run.fails) {
+      EXPECT_NE(std::string::npos, thrown.what.find("adjustmentForOperation.json")) << thrown.what;
+    }
+    EXPECT_EQ(std::vector<aps::TransportationDuration*>{&row}, transport.getTransportations());
+    EXPECT_EQ(boost::posix_time::hours(5), transport.getTransportationDur("P1", "M1", "M2"));
+  }
+}
+
+// Placing one merged report on Q (100 units, 36 s each, planned on M1 from
+// 08:00 to 09:00), from 08:00 to 08:30 on M1 unless the row says otherwise.
+TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
+  struct Row {
+    const char* name;
+    const char* resource;
+    double quantity;
+    std::optional<ptime> current;
+    ptime begin;
+    const char* placed;  // "" : the placement fails
+    double quantityAfter;
+    std::optional<double> remainder;
+    const char* error;
+  };
+  const ptime begin = onDay(1, 8);
+  const Row rows[] = {
+      {"30 of 100 on a main candidate: placed with the 70 left", "M1", 30, {}, begin,
+       "M1 2021-Mar-04 08:00:00-09:12:00", 100, {}, ""},
+      {"30 with a current time: placed with nothing left, the rest split off", "M1", 30, onDay(1, 8, 45), begin,
+       "M1 2021-Mar-04 08:00:00-08:30:00", 30, 70, ""},
+      {"end 10 s before the begin: one second up to the end", "M1", 100, {}, onDay(1, 8, 30) + boost::posix_time::seconds(10),
+       "M1 2021-Mar-04 08:29:59-08:30:00", 100, {},
+       "反馈数据开始时间在结束时间之后！！请核实数据，工序:Q_0 开始时间:2021-03-04 08:30:10 结束时间:2021-03-04 08:30:00"},
+      {"a resource the operation cannot run on: the rest stays split off", "M3", 30, {}, begin, "", 30, 70, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext plant;
+    planQuantity(plant);
+    aps::Operation& q = *find(plant, "Q_0");
+    algorithm::Feedback report;
+    report.operation = &q;
+    report.resource = resourceOf(plant, row.resource);
+    report.processBeginTime = boost::make_shared<ptime>(row.begin);
+    report.processEndTime = boost::make_shared<ptime>(onDay(1, 8, 30));
+    if (row.current) report.currentTime = boost::make_shared<ptime>(*row.current);
+    report.quantity = boost::make_shared<double>(row.quantity);
+    const algorithm::FeedbackWithStrategy placing(report,
+                                                  boost::make_shared<algorithm::OperationAssignStrategy4FixedTime>());
+    const algorithm::FeedbackModule module;
+    testsupport::LogCapture log;
+    boost::shared_ptr<aps::Operation> remainder;
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { remainder = module.assignFeedback(&plant, placing); });
+    EXPECT_DOUBLE_EQ(row.quantityAfter, q.getQuantity());
+    if (*row.placed) {
+      EXPECT_FALSE(thrown.thrown) << thrown.what;
+      EXPECT_EQ(row.placed, placement(q));
+    } else {
+      EXPECT_EQ("process feedback:Q_0 failed!", thrown.what);
+      EXPECT_EQ("-", placement(q));
+    }
+    const aps::Operation& parent = *find(plant, "Q");
+    if (row.remainder && *row.placed) {
+      ASSERT_TRUE(remainder);
+      EXPECT_DOUBLE_EQ(*row.remainder, remainder->getQuantity());
+      EXPECT_EQ(&parent, remainder->getParentOperationPtr().get());
+      EXPECT_EQ(*row.current, remainder->getEarliestStart());
+      ASSERT_TRUE(remainder->getLastScheduledInfo());
+      EXPECT_EQ(row.begin, remainder->getLastScheduledInfo()->processStart);
+      EXPECT_EQ(std::set<std::string>{row.resource}, remainder->getLastScheduledInfo()->resourceIds);
+    } else {
+      EXPECT_FALSE(remainder);
+    }
+    // M2 is switched off when the rest is tied to the reported resource.
+    const bool tied = row.remainder && *row.placed;
+    for (const auto& candidate : parent.getMainCandidateResources()) {
+      EXPECT_EQ(tied && candidate->resource()->resourceId == "M2", candidate->getImpl()->disable);
+    }
+    const std::vector<std::string> errors = messagesAt(log, log4cplus::ERROR_LOG_LEVEL);
+    EXPECT_EQ(*row.error ? std::vector<std::string>{row.error} : std::vector<std::string>(), errors);
+    if (*row.error) {
+      EXPECT_EQ(onDay(1, 8, 30) - boost::posix_time::seconds(1), *report.processBeginTime) << "shared";
+    }
+  }
+}
+
+// A schedule that no resource holds (a placeholder, never committed) is
+// dropped, not taken off resources that never had it.
+TEST_F(FeedbackRuns, AReportOnAnOperationWithAnUncommittedScheduleIsPlaced) {
+  planQuantity(context);
+  aps::Operation& q = *find(context, "Q_0");
+  q.getSchedule()->setUnAssigned(true);
+  q.setSchedule(boost::make_shared<aps::OperationSchedule>(&q));
+  algorithm::Feedback report;
+  report.operation = &q;
+  report.resource = resourceOf(context, "M2");
+  report.processBeginTime = boost::make_shared<ptime>(onDay(1, 10));
+  report.processEndTime = boost::make_shared<ptime>(onDay(1, 10, 30));
+  report.quantity = boost::make_shared<double>(100);
+  const algorithm::FeedbackModule module;
+  EXPECT_FALSE(module.assignFeedback(
+      &context, algorithm::FeedbackWithStrategy(report, boost::make_shared<algorithm::OperationAssignStrategy4FixedTime>())));
+  EXPECT_EQ("M2 2021-Mar-04 10:00:00-10:30:00", placement(q));
+}
+
+TEST_F(FeedbackRuns, ALimitFromASetTiesOperationsToTheirFormerPlacementAfterItIsGone) {
+  planAll(context);
+  aps::Operation& a = *find(context, "A_0");
+  aps::Operation& x = *find(context, "X_0");
+  aps::Operation& b = *find(context, "B_0");
+  a.setOrignalSchedule(a.getSchedule());
+  // A placement record without a candidate combination names no resource.
+  b.setOrignalSchedule(boost::make_shared<aps::OperationSchedule>(&b));
+  testsupport::LogCapture log;
+  { const algorithm::ResourcesLimit limit(std::set<aps::Operation*>{&a, &x, &b}); }
+  EXPECT_EQ("M1", candidatesOf(a));
+  ASSERT_TRUE(a.getOrignalSchedule());
+  EXPECT_NE(a.getSchedule(), a.getOrignalSchedule()) << "a copy is the original schedule";
+  EXPECT_EQ(a.getSchedule()->beginTime(), a.getOrignalSchedule()->beginTime());
+  EXPECT_EQ("M2", candidatesOf(x)) << "no original schedule: the list stays";
+  EXPECT_EQ("M1 M2", candidatesOf(b)) << "no combination: passed over";
+  EXPECT_EQ(std::vector<std::string>{"qqqqqqqqqqqqqqqqqqqqqq:3,A_0 r:M1,\n" + std::string(16, 'n') + "\n"},
+            messagesAt(log, log4cplus::INFO_LOG_LEVEL));
+}
+
+}  // namespace
+}  // namespace algorithm_test
