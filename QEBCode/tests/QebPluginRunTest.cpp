@@ -19,6 +19,7 @@
 
 #include "PlanChecker.h"
 #include "testsupport/Json.h"
+#include "testsupport/Lines.h"
 #include "testsupport/TempDirTest.h"
 
 namespace fs = boost::filesystem;
@@ -27,16 +28,6 @@ namespace {
 
 const char kModules[] = "[\"autoAdjustThatOperationsOverDeliveryByDueDate\", "
                         "\"autoAdjustThatOperationsSatisfyDeliveryByLatestEnd\"]";
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
-    lines.push_back(text.substr(begin, end - begin));
-  }
-  if (begin < text.size()) lines.push_back(text.substr(begin));
-  return lines;
-}
 
 std::string compact(const Json::Value& json) {
   Json::StreamWriterBuilder builder;
@@ -150,7 +141,7 @@ TEST_F(QebPluginRun, TheSchedulerLoadsThePluginAndEitherNameReplansTheExamplePla
     // The plug-in's groups come last, after the libraries' own, whole and
     // in order: the other lines of the same names are the libraries'.
     std::vector<std::string> groupLines;
-    for (const std::string& line : linesOf(outcome.out)) {
+    for (const std::string& line : testsupport::linesOf(outcome.out)) {
       if (line.rfind("开始执行注册类:", 0) == 0 || line.rfind("结束执行注册类:", 0) == 0) groupLines.push_back(line);
     }
     ASSERT_LE(4u, groupLines.size());
@@ -254,7 +245,7 @@ TEST_F(QebPluginRun, ReplansSuccessorsFirstAndUndoesAMoveThatWouldStartEarlier) 
   EXPECT_EQ("WELDER 2026-01-06 14:00:00-2026-01-06 17:00:00;", after.at("WELD")) << "to its latest end";
   EXPECT_EQ("SAW 2026-01-06 12:00:00-2026-01-06 14:00:00;", after.at("CUT")) << "right before its successor";
 
-  const std::vector<std::string> log = linesOf(readFile("log.txt"));
+  const std::vector<std::string> log = testsupport::linesOf(readFile("log.txt"));
   std::vector<std::string> told;
   for (const std::string& line : log) {
     for (const char* prefix : {"贴最晚结束时间倒排失败工序:", "贴最晚结束时间倒排成功工序:"}) {
@@ -276,7 +267,7 @@ TEST_F(QebPluginRun, AChainLeavesTheSelectionStrategyReversedAfterTheModule) {
   const Outcome outcome = run(std::string(APS_QEB_CHAIN_PROGRAM) + " '" + APS_QEB_PLUGIN + "'");
   ASSERT_EQ(0, outcome.exitCode) << outcome.out;
   std::vector<std::string> directions;
-  for (const std::string& line : linesOf(outcome.out)) {
+  for (const std::string& line : testsupport::linesOf(outcome.out)) {
     if (line.rfind("direction after ", 0) == 0) directions.push_back(line);
   }
   EXPECT_EQ((std::vector<std::string>{"direction after confLoader: Positive", "direction after dataLoader: Positive",

@@ -9,6 +9,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include "testsupport/Lines.h"
 #include "testsupport/TempDirTest.h"
 
 namespace fs = boost::filesystem;
@@ -36,16 +37,6 @@ class TorVenLoad : public testsupport::TempDirTest {
     return text;
   }
 
-  static std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
-      lines.push_back(text.substr(begin, end - begin));
-    }
-    if (begin < text.size()) lines.push_back(text.substr(begin));
-    return lines;
-  }
-
   static std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -68,7 +59,7 @@ std::vector<std::string> tenLines() {
 }
 
 TEST_F(TorVenLoad, PrintsItsFiveGroupsInOrderAndTogether) {
-  const std::vector<std::string> lines = linesOf(loaderOutput("none " + plugin("libtorVen.so")));
+  const std::vector<std::string> lines = testsupport::linesOf(loaderOutput("none " + plugin("libtorVen.so")));
   // The kernel prints its four groups as the loader starts; the plug-in's
   // group names repeat names of other libraries, so its lines are matched
   // as one run after the kernel's.
@@ -110,7 +101,7 @@ TEST_F(TorVenLoad, EachNameIsCreatedInAnyLetterCaseFromItsOwnRegisterOnly) {
     }
   }
   std::string reported;
-  for (const std::string& line : linesOf(loaderOutput(arguments))) {
+  for (const std::string& line : testsupport::linesOf(loaderOutput(arguments))) {
     if (line.rfind("created ", 0) == 0 || line.rfind("refused ", 0) == 0) reported += line + "\n";
   }
   EXPECT_EQ(expected, reported);
