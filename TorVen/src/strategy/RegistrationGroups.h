@@ -13,5 +13,6 @@
 namespace torven {
 
 void registerContinuousStrategies();
+void registerEvaluationFunctionStrategies();
 
 }  // namespace torven

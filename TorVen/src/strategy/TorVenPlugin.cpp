@@ -18,7 +18,7 @@ namespace {
 struct EvaluationFunctionStrategies {
   EvaluationFunctionStrategies() {
     aps::printGroupStart("EvaluationFunctionStrategies");
-    aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY);
+    registerEvaluationFunctionStrategies();
     aps::printGroupEnd("EvaluationFunctionStrategies");
   }
 };
