@@ -14,5 +14,7 @@ namespace torven {
 
 void registerContinuousStrategies();
 void registerEvaluationFunctionStrategies();
+void registerContinuousScheduleForWorkOrderType();
+void registerCombinationSchedule();
 
 }  // namespace torven

@@ -27,6 +27,8 @@ struct PostProcessStraties {
   PostProcessStraties() {
     aps::printGroupStart("PostProcessStraties");
     aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::POST_PROCESS);
+    registerContinuousScheduleForWorkOrderType();
+    registerCombinationSchedule();
     aps::printGroupEnd("PostProcessStraties");
   }
 };
