@@ -150,6 +150,16 @@ TEST_F(CombinationSchedule, AWholePartnerIsDecidedByItsEarliestChild) {
   EXPECT_EQ(std::vector<aps::Operation*>{whole.get()}, step->getRecord());
   EXPECT_EQ(5u, early->assignedIndex);
   EXPECT_EQ(5u, late->assignedIndex);
+
+  // A whole partner placed without a split child is refused and taken off.
+  auto alone = boost::make_shared<PlacedOperation>("P", "", "");
+  alone->candidates = {plant.candidate("T2")};
+  auto piece2 = piece("Q2", "Q");
+  remaining = {alone.get()};
+  EXPECT_EQ(kernel::Rejected, placeOn(*step, piece2, "T1"));
+  EXPECT_EQ("P", helper.requests.back().operation) << "placed, then refused";
+  EXPECT_TRUE(!alone->getSchedule() || alone->getSchedule()->getAssignedResources().empty());
+  EXPECT_FALSE(alone->extraEarliestStart);
 }
 
 TEST_F(CombinationSchedule, HandsEachGroupToTheRelationStoreOnce) {

@@ -11,7 +11,9 @@
 
 #include "PlacingPlant.h"
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/strategy/CacheForOperationSelection.h"
+#include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "testsupport/Thrown.h"
 #include "torven/strategy/ContinuousScheduleForWorkOrderType.h"
 
@@ -138,6 +140,18 @@ TEST_F(WorkOrderTypeSchedule, TakesAParkedCandidateBeforeAListedOne) {
   auto cache = boost::make_shared<aps::CacheForOperationSelection>();
   cache->cacheOperation("L2", at(0), parked.get());
   EXPECT_EQ(kernel::Accepted, placeFirst(*step, a, nullptr, cache));
+  EXPECT_EQ("B-listed", helper.requests.at(0).operation) << "no selection strategy at init: the list alone";
+
+  // With the context's selection strategy, its parked operations go first.
+  helper.requests.clear();
+  remaining = {listed.get()};
+  auto again = piece("A2", "A");
+  aps::ApsContext context;
+  context.schedulingParameter = boost::make_shared<aps::SchedulingParameter>();
+  context.schedulingParameter->sortStrategyForOperation = boost::make_shared<aps::DefaultOperationSelectStrategy>();
+  context.schedulingParameter->sortStrategyForOperation->cache = cache;
+  step->init(&context);
+  EXPECT_EQ(kernel::Accepted, placeFirst(*step, again, nullptr, cache));
   ASSERT_EQ(1u, helper.requests.size());
   EXPECT_EQ("B-parked", helper.requests[0].operation);
   EXPECT_TRUE(cache->getPending().empty()) << "the placed candidate leaves the cache";

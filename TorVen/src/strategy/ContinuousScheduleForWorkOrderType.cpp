@@ -147,13 +147,14 @@ void ContinuousScheduleForWorkOrderType::init(aps::ApsContext* context) {
   }
   aps::checkRoutingCycles(context->operations);
   selectionCache.reset();
-  if (context->schedulingParameter && context->schedulingParameter->sortStrategyForOperation) {
-    selectionCache = context->schedulingParameter->sortStrategyForOperation->cache;
-  }
+  withSelection_ = context->schedulingParameter && context->schedulingParameter->sortStrategyForOperation;
+  if (withSelection_) selectionCache = context->schedulingParameter->sortStrategyForOperation->cache;
 }
 
 kernel::ProcessStatus ContinuousScheduleForWorkOrderType::process(const Parameter& parameter) {
-  if (!parameter.remainingOperations && !parameter.selectionCache) return kernel::Accepted;
+  const boost::shared_ptr<aps::CacheForOperationSelection> parked =
+      withSelection_ ? parameter.selectionCache : boost::shared_ptr<aps::CacheForOperationSelection>();
+  if (!parameter.remainingOperations && !parked) return kernel::Accepted;
   Placement placement{parameter, parameter.splitted.get(), familyKey(parameter.splitted.get()), std::string(),
                       ptime()};
   if (!current_processed_operations_.insert(placement.pieceKey).second) return kernel::Accepted;
@@ -167,12 +168,12 @@ kernel::ProcessStatus ContinuousScheduleForWorkOrderType::process(const Paramete
     placement.count = 0;
     for (std::size_t i = 1; i < sequence.size(); ++i) {
       int answer = kNoCandidate;
-      if (parameter.selectionCache) {
+      if (parked) {
         // Nodes taken out while placing do not disturb the walk: a copy.
-        const auto pending = parameter.selectionCache->getPending();
-        for (const auto& parked : pending) {
+        const auto pending = parked->getPending();
+        for (const auto& nodes : pending) {
           Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::CachedNode>>> source(
-              *parameter.selectionCache, parked.first, parked.second);
+              *parked, nodes.first, nodes.second);
           answer = placeLaterType(sequence[i], source, placement);
           if (answer != kNoCandidate) break;
         }

@@ -46,8 +46,8 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   void setBind(objweave::Binder* binder, bool decoding) override;
   kernel::ProcessStatus process(const Parameter& parameter) override;
   // Routing links between consecutive types, the routing-loop check, and the
-  // selection strategy's cache (none when the context has no selection
-  // strategy: later types then come from the list alone).
+  // selection strategy's cache. Without a selection strategy in the context
+  // (or before `init`) later types come from the list alone.
   void init(aps::ApsContext* context) override;
   // Parks the placed operations in the selection cache again, then undoes
   // them as the base does.
@@ -65,6 +65,7 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   aps::IOperationAssignHelper* helper = nullptr;
   std::vector<std::vector<std::string>> workOrderTypes;
   boost::shared_ptr<aps::CacheForOperationSelection> selectionCache;
+  bool withSelection_ = false;
   std::set<std::string> current_processed_operations_;
   boost::posix_time::time_duration toleranceDur;
 };
