@@ -88,6 +88,8 @@ TEST_F(InventoryLimitScore, WalksTheStockFromTheWindowAtOrAfterTheBegin) {
 
   d.workOrder->product->type = aps::Product::TypeEnum::FinishedProduct;
   EXPECT_EQ(0.0, function->getScore(&c, nullptr)) << "a finished product takes the stock in its window";
+  d.dropOrder();
+  EXPECT_EQ(-20.0 * 3 * 3600, function->getScore(&c, nullptr)) << "no product counts as unfinished";
 }
 
 TEST_F(InventoryLimitScore, AnUnboundedWindowAndTheLastScheduleOfThePlan) {
