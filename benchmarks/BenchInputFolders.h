@@ -5,12 +5,26 @@
 #include <string>
 
 #include <boost/filesystem.hpp>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include "objweave/JsonFile.h"
 
 namespace bench {
 
 inline void writeText(const boost::filesystem::path& path, const std::string& text) {
   std::ofstream out(path.string(), std::ios::binary);
   out << text;
+}
+
+// Reads a JSON input file, lets `edit` change it and writes it back compact:
+// how a benchmark gives a generated plant what its strategies read.
+inline void rewriteInput(const boost::filesystem::path& file, void (*edit)(Json::Value&)) {
+  Json::Value value = objweave::JsonFile::read(file.string()).value;
+  edit(value);
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  writeText(file, Json::writeString(compact, value));
 }
 
 // Input folders of generated plants by size, written once per process (the

@@ -11,7 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include "algorithm/module/DataLoader.h"
-#include "algorithm/module/RoutingCycleCheck.h"
+#include "kernel/obj/RoutingCycleCheck.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
 #include "kernel/kernel/ApsContext.h"
 
@@ -110,7 +110,7 @@ void BM_LoadOperations(benchmark::State& state) {
 
 void BM_RoutingCycleCheck(benchmark::State& state) {
   runStep(state, Stop::beforeSubOperations, [](const algorithm::DataLoader&, aps::ApsContext& context) {
-    algorithm::checkRoutingCycles(context.operations);
+    aps::checkRoutingCycles(context.operations);
   });
 }
 

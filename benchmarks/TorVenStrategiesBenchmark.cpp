@@ -49,20 +49,11 @@ Json::Value parsedRules(const std::string& text) {
   return value;
 }
 
-void rewriteInput(const boost::filesystem::path& file, void (*edit)(Json::Value&)) {
-  const objweave::JsonFile read = objweave::JsonFile::read(file.string());
-  Json::Value value = read.value;
-  edit(value);
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  bench::writeText(file, Json::writeString(compact, value));
-}
-
 std::string torVenFolder(int operations) {
   static bench::InputFolders<int> folders;
   return folders.folderFor(operations, "torven-bench", [&](const boost::filesystem::path& dir) {
     bench::SyntheticPlant::write(dir, operations, kMachines);
-    rewriteInput(dir / "input" / "workorder.json", [](Json::Value& orders) {
+    bench::rewriteInput(dir / "input" / "workorder.json", [](Json::Value& orders) {
       static const char* const kTypes[] = {"stock", "order", "sample"};
       for (Json::ArrayIndex w = 0; w < orders.size(); ++w) {
         orders[w]["type"] = kTypes[w % 3];
@@ -72,10 +63,10 @@ std::string torVenFolder(int operations) {
         orders[w]["spec"].append(width);
       }
     });
-    rewriteInput(dir / "input" / "operation.json", [](Json::Value& operations) {
+    bench::rewriteInput(dir / "input" / "operation.json", [](Json::Value& operations) {
       for (Json::ArrayIndex o = 0; o < operations.size(); o += 7) operations[o]["tags"].append("rush");
     });
-    rewriteInput(dir / "input" / "resource.json", [](Json::Value& resources) {
+    bench::rewriteInput(dir / "input" / "resource.json", [](Json::Value& resources) {
       Json::Value& singles = resources["singleResources"];
       for (Json::ArrayIndex r = 0; r < singles.size(); r += 3) singles[r]["tags"].append("fast");
     });

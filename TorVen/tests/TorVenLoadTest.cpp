@@ -65,7 +65,7 @@ TEST_F(TorVenLoad, PrintsItsFiveGroupsInOrderAndTogether) {
   // as one run after the kernel's.
   ASSERT_GE(lines.size(), 18u) << loaderOutput("none " + plugin("libtorVen.so"));
   EXPECT_EQ(tenLines(), std::vector<std::string>(lines.begin() + 8, lines.begin() + 18));
-  EXPECT_EQ("kept 8 of 8", lines.at(19)) << "the eight names are the plug-in's own";
+  EXPECT_EQ("kept 11 of 11", lines.at(19)) << "the eleven names are the plug-in's own";
 }
 
 TEST_F(TorVenLoad, EachNameIsCreatedInAnyLetterCaseFromItsOwnRegisterOnly) {
@@ -77,6 +77,7 @@ TEST_F(TorVenLoad, EachNameIsCreatedInAnyLetterCaseFromItsOwnRegisterOnly) {
   const std::vector<Row> rows = {
       {"Continuous Strategy", "continuousForAnySpecGroup", R"({"specs": []})"},
       {"Continuous Strategy", "continuousForSpecs", R"({"specs": []})"},
+      {"Evaluation Function Strategy", "evaluationFunctionForInventoryLimit", "{}"},
       {"Operation Compare Strategy", "compareByTags", "{}"},
       {"Operation Compare Strategy", "sizeForSpec", "{}"},
       {"Operation Compare Strategy", "compareByDemandType", R"({"typesOrder": []})"},
@@ -86,6 +87,7 @@ TEST_F(TorVenLoad, EachNameIsCreatedInAnyLetterCaseFromItsOwnRegisterOnly) {
   };
   const std::vector<std::string> keys = {"Continuous Strategy", "Evaluation Function Strategy",
                                          "Operation Compare Strategy", "Post Process", "Resource Compare Strategy"};
+  writeFile(tempDir() + "/input/inventoryLimit.json", "[]");
   std::string arguments = "none " + plugin("libtorVen.so");
   std::string expected;
   for (const Row& row : rows) {
@@ -110,10 +112,12 @@ TEST_F(TorVenLoad, EachNameIsCreatedInAnyLetterCaseFromItsOwnRegisterOnly) {
 TEST_F(TorVenLoad, ASecondCopyKeepsTheFirstClassesAndReportsEachNameOnce) {
   const std::string output =
       loaderOutput("none " + plugin("libtorVen.so") + "," + plugin("libtorVenAgain.so"));
-  EXPECT_NE(std::string::npos, output.find("kept 8 of 8")) << output;
-  EXPECT_EQ(8u, count(output, " alread registered ")) << output;
-  for (const char* name : {"continuousforanyspecgroup", "continuousforspecs", "comparebytags", "sizeforspec",
-                           "comparebydemandtype", "compareforcontinue", "mostsuitablespec", "comparebyresourcetag"}) {
+  EXPECT_NE(std::string::npos, output.find("kept 11 of 11")) << output;
+  EXPECT_EQ(11u, count(output, " alread registered ")) << output;
+  for (const char* name :
+       {"continuousforanyspecgroup", "continuousforspecs", "evaluationfunctionforinventorylimit", "comparebytags",
+        "sizeforspec", "comparebydemandtype", "continuousscheduleforworkordertype", "combinationschedule",
+        "compareforcontinue", "mostsuitablespec", "comparebyresourcetag"}) {
     EXPECT_EQ(1u, count(output, std::string("Error ") + name + " alread registered ")) << name << "\n" << output;
   }
   EXPECT_EQ(2u, count(output, "开始执行注册类:OperationCompareStrategies")) << "the copy's groups still run";

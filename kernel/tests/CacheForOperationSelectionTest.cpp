@@ -93,4 +93,19 @@ TEST(CacheForOperationSelection, AnOperationParkedSixTimesIsNotParkedAgain) {
   EXPECT_EQ(cache.getPending().at("R").size(), 1u);
 }
 
+TEST(CacheForOperationSelection, TakesAParkedNodeOutWithoutHandingItOut) {
+  WaitingOperation a("A"), b("B");
+  CacheForOperationSelection cache;
+  cache.cacheOperation("R1", at(10), &a);
+  cache.cacheOperation("R1", at(11), &b);
+  EXPECT_FALSE(cache.takePending("R2", &a)) << "parked under another key";
+  EXPECT_TRUE(cache.takePending("R1", &a));
+  EXPECT_FALSE(cache.takePending("R1", &a)) << "taken once";
+  EXPECT_EQ(idsOf(cache.getPending().at("R1")), (std::vector<std::string>{"B"}));
+  EXPECT_TRUE(cache.takePending("R1", &b));
+  EXPECT_TRUE(cache.getPending().empty()) << "an emptied key goes";
+  cache.notify("R1", at(23));
+  EXPECT_FALSE(cache.pop());
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ class BadInputRun : public testsupport::TempDirTest {
     const char* name;
     std::function<void()> spoil;  // runs inside the staged folder
     std::vector<std::string> errorFragments;  // all on one ERROR line
+    std::vector<std::string> plugins = scenario::builtPlugins();  // installed in "plugins/"
   };
 
   // Replaces the first `from` in a file of the run folder; the fault must be
@@ -41,7 +42,7 @@ class BadInputRun : public testsupport::TempDirTest {
       const Case& c = cases[i];
       SCOPED_TRACE(c.name);
       const std::string dir = tempDir() + "/" + plant + "-" + std::to_string(i);
-      scenario::stageRun(source, dir);
+      scenario::stageRun(source, dir, c.plugins);
       fs::current_path(dir);
       c.spoil();
       fs::current_path(tempDir());
@@ -151,7 +152,15 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
                    R"({"solver4Rule": {}}, {"localOptimizer": {"evaluationFunctions": [],)"
                    R"( "optimizers": [{"optimizerForInventoryLimit": {}}]}},)");
        },
-       {"conf.json", "modules.4.optimizers.0 evaluationFunctionForInventoryLimit miss register"}},
+       {"conf.json", "modules.4.optimizers.0 evaluationFunctionForInventoryLimit miss register"},
+       {"qebR"}},
+      {"inventory-limit optimiser without the limits its score reads",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}},)",
+                   R"({"solver4Rule": {}}, {"localOptimizer": {"evaluationFunctions": [],)"
+                   R"( "optimizers": [{"optimizerForInventoryLimit": {}}]}},)");
+       },
+       {"conf.json", "Can not open file [input/inventoryLimit.json]"}},
       {"outsourcing naming an unknown resource order",
        [] {
          replaceIn("conf.json", R"({"solver4Rule": {}},)",

@@ -644,7 +644,9 @@ OperationOutcome outcomeOf(const Json::Value& result, const std::string& operati
     }
     for (const Json::Value& schedule : (*record)["schedules"]) {
       if (!isWork(schedule["type"].asString()) || schedule["resourceIds"].empty()) continue;
+      for (const Json::Value& resource : schedule["resourceIds"]) outcome.resources.insert(resource.asString());
       for (const Interval& slot : slotsOf(schedule["occupyTime"])) {
+        outcome.begin = outcome.hasPieces ? std::min(outcome.begin, slot.begin) : slot.begin;
         outcome.end = outcome.hasPieces ? std::max(outcome.end, slot.end) : slot.end;
         outcome.hasPieces = true;
       }

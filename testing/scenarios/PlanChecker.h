@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ struct OperationOutcome {
   bool hasPieces = false;
   bool hasReasons = false;
   std::vector<std::string> reasonTypes;
-  long long end = 0;  // latest end of any piece; meaningful when hasPieces
+  long long begin = 0;  // earliest begin of any piece; meaningful when hasPieces
+  long long end = 0;    // latest end of any piece; meaningful when hasPieces
+  std::set<std::string> resources;  // of the pieces' work
 };
 
 OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId);

@@ -179,6 +179,17 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
     }
   }
 
+  // Each pair runs back to back: the second begins where the first ends, on
+  // the same resource.
+  for (const Json::Value& pair : expect["backToBack"]) {
+    const plancheck::OperationOutcome first = plancheck::outcomeOf(result, pair[0].asString());
+    const plancheck::OperationOutcome second = plancheck::outcomeOf(result, pair[1].asString());
+    ASSERT_TRUE(first.hasPieces && second.hasPieces) << name << ": " << pair.toStyledString() << " not both placed";
+    EXPECT_EQ(plancheck::formatInstant(first.end), plancheck::formatInstant(second.begin))
+        << name << ": " << pair[1].asString() << " does not begin where " << pair[0].asString() << " ends";
+    EXPECT_EQ(first.resources, second.resources) << name << ": " << pair.toStyledString();
+  }
+
   // A work order ends when the last piece of any of its operations ends.
   auto checkDue = [&](const char* key, bool late) {
     for (const Json::Value& id : expect[key]) {

@@ -13,5 +13,8 @@
 namespace torven {
 
 void registerContinuousStrategies();
+void registerEvaluationFunctionStrategies();
+void registerContinuousScheduleForWorkOrderType();
+void registerCombinationSchedule();
 
 }  // namespace torven

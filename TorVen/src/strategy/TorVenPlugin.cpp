@@ -18,7 +18,7 @@ namespace {
 struct EvaluationFunctionStrategies {
   EvaluationFunctionStrategies() {
     aps::printGroupStart("EvaluationFunctionStrategies");
-    aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY);
+    registerEvaluationFunctionStrategies();
     aps::printGroupEnd("EvaluationFunctionStrategies");
   }
 };
@@ -27,6 +27,8 @@ struct PostProcessStraties {
   PostProcessStraties() {
     aps::printGroupStart("PostProcessStraties");
     aps::RegistersManager::getOrCreateRegister(aps::RegistersKey::POST_PROCESS);
+    registerContinuousScheduleForWorkOrderType();
+    registerCombinationSchedule();
     aps::printGroupEnd("PostProcessStraties");
   }
 };

@@ -11,7 +11,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "algorithm/module/DataLoader.h"
-#include "algorithm/module/RoutingCycleCheck.h"
+#include "kernel/obj/RoutingCycleCheck.h"
 #include "algorithm/obj/Fulfillment.h"
 #include "kernel/manager/FulfillmentManager.h"
 #include "kernel/obj/CustomerOrder.h"
@@ -113,7 +113,7 @@ void DataLoader::loadFulFillment(aps::ApsContext* context) const {
       }
     }
   }
-  checkRoutingCycles(context->operations);
+  aps::checkRoutingCycles(context->operations);
 }
 
 }  // namespace algorithm

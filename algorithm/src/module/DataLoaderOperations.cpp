@@ -15,7 +15,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "algorithm/module/DataLoader.h"
-#include "algorithm/module/RoutingCycleCheck.h"
+#include "kernel/obj/RoutingCycleCheck.h"
 #include "kernel/obj/OperationWrapper.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/Product.h"
@@ -364,7 +364,7 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
         throw std::runtime_error("operatoin:" + selfLink.operation->getCode() + " fulfillments has circle:");
       }
       operations.assign(read.begin(), read.end());
-      checkRoutingCycles(operations);
+      aps::checkRoutingCycles(operations);
       mirrorOneSidedLinks(read);
     } catch (const std::runtime_error& error) {
       LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),

@@ -44,6 +44,19 @@ void CacheForOperationSelection::park(const std::string& key, const boost::share
   nodes.insert(at, node);
 }
 
+bool CacheForOperationSelection::takePending(const std::string& key, const Operation* operation) {
+  const auto parked = pending.find(key);
+  if (parked == pending.end()) return false;
+  std::vector<boost::shared_ptr<CachedNode>>& nodes = parked->second;
+  const auto node = std::find_if(nodes.begin(), nodes.end(), [operation](const boost::shared_ptr<CachedNode>& n) {
+    return n->operation == operation;
+  });
+  if (node == nodes.end()) return false;
+  nodes.erase(node);
+  if (nodes.empty()) pending.erase(parked);
+  return true;
+}
+
 void CacheForOperationSelection::cacheOperation(const std::string& key, const boost::posix_time::ptime& time,
                                                 Operation* operation) {
   const auto found = extras.find(operation);

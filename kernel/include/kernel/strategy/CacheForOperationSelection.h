@@ -65,6 +65,10 @@ class CacheForOperationSelection : public objweave::Object {
   const boost::shared_ptr<CachedNode>& getLast() const { return last; }
 
   const std::map<std::string, std::vector<boost::shared_ptr<CachedNode>>>& getPending() const { return pending; }
+  // Takes the operation's node parked under `key` out of the cache without
+  // handing it out, for a step that placed the operation itself; false when
+  // no such node is parked.
+  bool takePending(const std::string& key, const Operation* operation);
   const std::vector<boost::shared_ptr<CachedNode>>& getCurrent() const { return current; }
 
  private:

@@ -1,4 +1,4 @@
-#include "algorithm/module/RoutingCycleCheck.h"
+#include "kernel/obj/RoutingCycleCheck.h"
 
 #include <stdexcept>
 #include <string>
@@ -8,30 +8,30 @@
 
 #include "kernel/obj/Operation.h"
 
-namespace algorithm {
+namespace aps {
 
 namespace {
 
 class RoutingGraph {
  public:
-  explicit RoutingGraph(const std::list<boost::shared_ptr<aps::Operation>>& operations) {
+  explicit RoutingGraph(const std::list<boost::shared_ptr<Operation>>& operations) {
     // Links outside the list add nodes too, but seldom.
     index_.reserve(operations.size());
     nodes_.reserve(operations.size());
     successors_.reserve(operations.size());
-    for (const boost::shared_ptr<aps::Operation>& operation : operations) {
+    for (const boost::shared_ptr<Operation>& operation : operations) {
       if (operation) indexOf(operation.get());
     }
     // Nodes may be added while links are read; iterate by position.
     for (std::size_t node = 0; node < nodes_.size(); ++node) {
-      aps::Operation* operation = nodes_[node];
+      Operation* operation = nodes_[node];
       if (const auto& nexts = operation->getNext4Routing()) {
-        for (aps::Operation* next : *nexts) {
+        for (Operation* next : *nexts) {
           if (next) addEdge(node, indexOf(next));
         }
       }
       if (const auto& prevs = operation->getPrev4Routing()) {
-        for (aps::Operation* prev : *prevs) {
+        for (Operation* prev : *prevs) {
           if (prev) addEdge(indexOf(prev), node);
         }
       }
@@ -65,7 +65,7 @@ class RoutingGraph {
   }
 
  private:
-  std::size_t indexOf(aps::Operation* operation) {
+  std::size_t indexOf(Operation* operation) {
     auto inserted = index_.emplace(operation, nodes_.size());
     if (inserted.second) {
       nodes_.push_back(operation);
@@ -86,15 +86,15 @@ class RoutingGraph {
     throw std::runtime_error("operatoin:" + nodes_[first]->getCode() + " fulfillments has circle:" + others);
   }
 
-  std::unordered_map<const aps::Operation*, std::size_t> index_;
-  std::vector<aps::Operation*> nodes_;
+  std::unordered_map<const Operation*, std::size_t> index_;
+  std::vector<Operation*> nodes_;
   std::vector<std::vector<std::size_t>> successors_;
 };
 
 }  // namespace
 
-void checkRoutingCycles(const std::list<boost::shared_ptr<aps::Operation>>& operations) {
+void checkRoutingCycles(const std::list<boost::shared_ptr<Operation>>& operations) {
   RoutingGraph(operations).check();
 }
 
-}  // namespace algorithm
+}  // namespace aps

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/strategy/PostProcessForSchedule.h"
+
+namespace Json {
+class Value;
+}
+
+namespace aps {
+class CandidateResource;
+class IOperationAssignHelper;
+}  // namespace aps
+
+namespace torven {
+
+// "combinationSchedule": operations named together in one group of
+// "operations" are produced side by side on one production line. When the
+// helper has placed a piece of a group member on a resource carrying
+// "resourceTag", one partner of the first group naming the piece's family
+// goes through the same helper at once, limited to tagged resources of the
+// piece's line and starting no earlier than the piece's processing begin.
+// No partner, or one that cannot be placed, refuses the piece (1); a partner
+// that can only start later is taken off again and the piece is sent back
+// with the partner's begin as its extra earliest start (2); either way
+// "PARALLEL_PRODUCTION_NOT_MEET" is recorded. The nested placement of the
+// partner is recognised by its family key and accepted at once.
+//
+// `init` registers each complete group with the process-wide relation
+// store, each group once however often the step is initialised.
+// "maxCombinationDur" and "withoutSplit" are read and kept only. The helper
+// is the foreign object "helper"; not owned. One placement at a time, on
+// the helper's thread; nothing is locked.
+class CombinationScheduleProcessor : public aps::PostProcessForSchedule {
+ public:
+  // Gives the operation its saved candidate list back when the last holder
+  // lets go.
+  class AutoRollbackMainResource {
+   public:
+    explicit AutoRollbackMainResource(aps::Operation* operation);
+    ~AutoRollbackMainResource();
+    AutoRollbackMainResource(const AutoRollbackMainResource&) = delete;
+    AutoRollbackMainResource& operator=(const AutoRollbackMainResource&) = delete;
+
+   private:
+    aps::Operation* operation_;
+    std::vector<boost::shared_ptr<aps::CandidateResource>> saved_;
+  };
+
+  CombinationScheduleProcessor();
+  ~CombinationScheduleProcessor() override;
+
+  // The foreign object "helper", then "maxCombinationDur" (9999:09:09),
+  // "operations" (required), "resourceTag" (required), "withoutSplit".
+  void setBind(objweave::Binder* binder, bool decoding) override;
+  kernel::ProcessStatus process(const Parameter& parameter) override;
+  void init(aps::ApsContext* context) override;
+  // Split partners lose their placement with the neighbours' switch pieces
+  // restored; whole ones lose their split children.
+  void rollback() override;
+
+  kernel::ProcessStatus assignLeftOperations(std::list<aps::Operation*>* left, aps::Operation* piece,
+                                             Json::Value* reasons);
+  // The partner's candidates cut to tagged resources of the piece's line;
+  // empty (and the list left whole) when none is.
+  boost::shared_ptr<AutoRollbackMainResource> limitResource(aps::Operation* partner,
+                                                            const aps::Operation* piece) const;
+  void unassignOperations(const std::vector<aps::Operation*>& operations) const;
+
+  const std::string& getResourceTag() const { return resourceTag; }
+  const std::vector<std::set<std::string>>& getOperations() const { return operations; }
+  const boost::posix_time::time_duration& getMaxCombinationDur() const { return maxCombinationDur; }
+  bool getWithoutSplit() const { return withoutSplit; }
+  const std::set<std::string>& getCurrentProcessedOperations() const { return current_processed_operations_; }
+
+ private:
+  std::string resourceTag;
+  std::vector<std::set<std::string>> operations;
+  boost::posix_time::time_duration maxCombinationDur;
+  aps::IOperationAssignHelper* helper = nullptr;
+  bool withoutSplit = false;
+  std::set<std::string> current_processed_operations_;
+  // The groups already handed to the relation store.
+  std::set<std::vector<const aps::Operation*>> registeredGroups_;
+};
+
+}  // namespace torven

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/strategy/PostProcessForSchedule.h"
+
+namespace aps {
+class IOperationAssignHelper;
+}
+
+namespace torven {
+
+template <class Container>
+class Visitor;
+
+// "continuousScheduleForWorkOrderType": keeps the work orders of one
+// customer order that follow each other in a configured sequence of
+// work-order types back to back on one resource. When the helper has placed
+// a piece of the first type of a sequence, one operation of the customer
+// order for each later type goes through the same helper at once, pinned to
+// the piece's resource and starting where the previous one ends; operations
+// parked in the selection cache are taken before those still to be placed.
+// A later type starting more than "toleranceDur" after the piece's end sends
+// the piece back with a later earliest start (2); one that cannot be placed
+// refuses it with "CONTINUOUS_PRODUCTION_NOT_MEET" (1). The nested placement
+// of an operation this step places itself is recognised by its family key
+// and accepted at once.
+//
+// `init` links the operations of consecutive types of a customer order as
+// routing predecessor and successor, and refuses (std::runtime_error, as the
+// data loader words it) sequences that would close a routing loop.
+// The helper is the foreign object "helper"; not owned. One placement at a
+// time, on the helper's thread; nothing is locked.
+class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
+ public:
+  ContinuousScheduleForWorkOrderType();
+  ~ContinuousScheduleForWorkOrderType() override;
+
+  // The foreign object "helper", "workOrderTypes" (required) and
+  // "toleranceDur" (00:30:00); empty sequences are dropped.
+  void setBind(objweave::Binder* binder, bool decoding) override;
+  kernel::ProcessStatus process(const Parameter& parameter) override;
+  // Routing links between consecutive types, the routing-loop check, and the
+  // selection strategy's cache. Without a selection strategy in the context
+  // (or before `init`) later types come from the list alone.
+  void init(aps::ApsContext* context) override;
+  // Parks the placed operations in the selection cache again, then undoes
+  // them as the base does.
+  void rollback() override;
+
+  const std::vector<std::vector<std::string>>& getWorkOrderTypes() const { return workOrderTypes; }
+  const boost::posix_time::time_duration& getToleranceDur() const { return toleranceDur; }
+  const std::set<std::string>& getCurrentProcessedOperations() const { return current_processed_operations_; }
+
+ private:
+  struct Placement;
+  template <class Container>
+  int placeLaterType(const std::string& type, Visitor<Container>& source, Placement& placement);
+
+  aps::IOperationAssignHelper* helper = nullptr;
+  std::vector<std::vector<std::string>> workOrderTypes;
+  boost::shared_ptr<aps::CacheForOperationSelection> selectionCache;
+  bool withSelection_ = false;
+  std::set<std::string> current_processed_operations_;
+  boost::posix_time::time_duration toleranceDur;
+};
+
+}  // namespace torven

@@ -1,0 +1,228 @@
+// "continuousScheduleForWorkOrderType" with a helper that places each
+// request where it is pinned: the later types of a customer order placed
+// back to back on the piece's resource, the tolerance at both sides of its
+// edge, the refusal, the selection cache before the list, and the routing
+// links and loop check of `init`.
+#include <list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PlacingPlant.h"
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/strategy/CacheForOperationSelection.h"
+#include "kernel/strategy/DefaultOperationSelectStrategy.h"
+#include "testsupport/Thrown.h"
+#include "torven/strategy/ContinuousScheduleForWorkOrderType.h"
+
+namespace torven_test {
+namespace {
+
+using boost::posix_time::hours;
+using boost::posix_time::minutes;
+using boost::posix_time::seconds;
+using boost::posix_time::time_duration;
+using testsupport::at;
+typedef torven::ContinuousScheduleForWorkOrderType TypeStep;
+
+class WorkOrderTypeSchedule : public ::testing::Test {
+ protected:
+  WorkOrderTypeSchedule() {
+    plant.resource("L1", aps::Resource::Block(at(0), at(0) + hours(480), 1));
+    plant.resource("L2", aps::Resource::Block(at(0), at(0) + hours(480), 1));
+  }
+
+  // A split piece of `type` for customer order `order`, with L2 and L1 as
+  // its main candidates.
+  boost::shared_ptr<PlacedOperation> piece(const std::string& id, const std::string& type,
+                                           const std::string& order = "C1") {
+    auto operation = boost::make_shared<PlacedOperation>(id, type, order);
+    operation->kind = aps::Operation::SUB_OPERATION;
+    operation->candidates = {plant.candidate("L2"), plant.candidate("L1")};
+    return operation;
+  }
+
+  // The piece placed on L1 at 08:00 for an hour, handed to the step.
+  kernel::ProcessStatus placeFirst(aps::PostProcessForSchedule& step, const boost::shared_ptr<PlacedOperation>& first,
+                                   Json::Value* reasons = nullptr,
+                                   boost::shared_ptr<aps::CacheForOperationSelection> cache = {}) {
+    auto schedule = plant.schedule(*first, "L1", boost::none, hours(1), boost::none);
+    first->setSchedule(schedule);
+    plant.place(schedule, at(8));
+    aps::PostProcessForSchedule::Parameter parameter(first, first);
+    parameter.remainingOperations = &remaining;
+    parameter.failedReasons = reasons;
+    parameter.selectionCache = std::move(cache);
+    return step.process(parameter);
+  }
+
+  fakes::SwitchPlant plant;
+  PlacingHelper helper{plant};
+  std::list<aps::Operation*> remaining;
+};
+
+TEST_F(WorkOrderTypeSchedule, PlacesTheNextTypeOnThePiecesResourceWithinTheTolerance) {
+  struct Row {
+    const char* tolerance;
+    time_duration delay;
+    kernel::ProcessStatus expected;
+  };
+  const std::vector<Row> rows = {
+      {"00:00:00", seconds(0), kernel::Accepted},
+      {"00:00:00", seconds(1), kernel::RetryAllowed},
+      {"00:30:00", minutes(30), kernel::Accepted},
+      {"00:30:00", minutes(30) + seconds(1), kernel::RetryAllowed},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.tolerance) + " after " + boost::posix_time::to_simple_string(row.delay));
+    PlacingHelper placing(plant);
+    const auto step = createdStep(placing, std::string(R"({"continuousScheduleForWorkOrderType":)") +
+                                               R"( {"workOrderTypes": [[], ["A", "B"]], "toleranceDur": ")" +
+                                               row.tolerance + "\"}}");
+    placing.postProcess = step;
+    auto a = piece("A1", "A");
+    a->assignedIndex = 7;
+    auto otherOrder = piece("B2", "B", "C2");
+    auto b = piece("B1", "B");
+    std::list<aps::Operation*> list{otherOrder.get(), b.get()};
+    remaining = list;
+    placing.delays["B1"] = row.delay;
+
+    EXPECT_EQ(row.expected, placeFirst(*step, a));
+    ASSERT_EQ(1u, placing.requests.size()) << "the other customer order's B2 is passed over";
+    EXPECT_EQ("B1", placing.requests[0].operation);
+    EXPECT_EQ(at(9), placing.requests[0].begin);
+    EXPECT_EQ(at(9) + hours(240), placing.requests[0].end);
+    EXPECT_EQ("L1", placing.requests[0].pinned) << "on the piece's resource";
+    EXPECT_EQ(kernel::Accepted, placing.requests[0].nestedAnswer) << "its own pass is accepted at once";
+    EXPECT_EQ(7u, b->assignedIndex);
+    const auto& record = step->getRecord();
+    if (row.expected == kernel::Accepted) {
+      EXPECT_EQ(std::list<aps::Operation*>{otherOrder.get()}, remaining);
+      EXPECT_EQ(std::vector<aps::Operation*>{b.get()}, record);
+      EXPECT_TRUE(static_cast<TypeStep&>(*step).getCurrentProcessedOperations().empty());
+      EXPECT_FALSE(a->extraEarliestStart);
+    } else {
+      EXPECT_EQ(list, remaining) << "the late B1 stays listed";
+      EXPECT_TRUE(record.empty());
+      ASSERT_TRUE(a->extraEarliestStart);
+      EXPECT_EQ(at(8) + row.delay, *a->extraEarliestStart) << "moved by the gap";
+      aps::PostProcessForSchedule::Parameter retry(a, a);
+      retry.remainingOperations = &remaining;
+      EXPECT_EQ(kernel::Accepted, step->process(retry)) << "the retry is accepted against the held key";
+      EXPECT_EQ(1u, placing.requests.size());
+    }
+  }
+}
+
+TEST_F(WorkOrderTypeSchedule, RefusesThePieceWhenALaterTypeCannotBePlaced) {
+  const auto step = createdStep(helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B"]]}})");
+  auto a = piece("A1", "A");
+  auto b = piece("B1", "B");
+  remaining = {b.get()};
+  helper.refused = {"B1"};
+  Json::Value reasons(Json::arrayValue);
+  EXPECT_EQ(kernel::Rejected, placeFirst(*step, a, &reasons));
+  ASSERT_EQ(1u, reasons.size());
+  EXPECT_EQ("CONTINUOUS_PRODUCTION_NOT_MEET", reasons[0]["type"].asString());
+  EXPECT_EQ(Json::Value(Json::arrayValue), reasons[0]["resources"]);
+  EXPECT_EQ("TIME_NOT_FOUND", b->failedReason[0].asString()) << "the candidate keeps its own reasons";
+}
+
+TEST_F(WorkOrderTypeSchedule, TakesAParkedCandidateBeforeAListedOne) {
+  const auto step = createdStep(helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B"]]}})");
+  auto a = piece("A1", "A");
+  auto parked = piece("B-parked", "B");
+  auto listed = piece("B-listed", "B");
+  remaining = {listed.get()};
+  auto cache = boost::make_shared<aps::CacheForOperationSelection>();
+  cache->cacheOperation("L2", at(0), parked.get());
+  EXPECT_EQ(kernel::Accepted, placeFirst(*step, a, nullptr, cache));
+  EXPECT_EQ("B-listed", helper.requests.at(0).operation) << "no selection strategy at init: the list alone";
+
+  // With the context's selection strategy, its parked operations go first.
+  helper.requests.clear();
+  remaining = {listed.get()};
+  auto again = piece("A2", "A");
+  aps::ApsContext context;
+  context.schedulingParameter = boost::make_shared<aps::SchedulingParameter>();
+  context.schedulingParameter->sortStrategyForOperation = boost::make_shared<aps::DefaultOperationSelectStrategy>();
+  context.schedulingParameter->sortStrategyForOperation->cache = cache;
+  step->init(&context);
+  EXPECT_EQ(kernel::Accepted, placeFirst(*step, again, nullptr, cache));
+  ASSERT_EQ(1u, helper.requests.size());
+  EXPECT_EQ("B-parked", helper.requests[0].operation);
+  EXPECT_TRUE(cache->getPending().empty()) << "the placed candidate leaves the cache";
+  EXPECT_EQ(std::list<aps::Operation*>{listed.get()}, remaining);
+}
+
+TEST_F(WorkOrderTypeSchedule, AMiddleTypeOutlastingTheToleranceSendsThePieceBack) {
+  const auto step =
+      createdStep(helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B", "C"]]}})");
+  helper.postProcess = step;
+  auto a = piece("A1", "A");
+  auto b = piece("B1", "B");
+  auto c = piece("C1", "C");
+  remaining = {b.get(), c.get()};
+  EXPECT_EQ(kernel::RetryAllowed, placeFirst(*step, a));
+  ASSERT_EQ(2u, helper.requests.size());
+  EXPECT_EQ(at(10), helper.requests[1].begin) << "C follows B";
+  ASSERT_TRUE(a->extraEarliestStart);
+  EXPECT_EQ(at(9), *a->extraEarliestStart) << "the gap is measured from the piece's end";
+}
+
+TEST_F(WorkOrderTypeSchedule, LeavesPiecesWithoutALaterTypeAlone) {
+  const auto step = createdStep(
+      helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["B", "A"], ["A"], ["A", "D"]]}})");
+  auto a = piece("A1", "A");
+  auto b = piece("B1", "B");
+  remaining = {b.get()};
+  EXPECT_EQ(kernel::Accepted, placeFirst(*step, a));
+  EXPECT_TRUE(helper.requests.empty());
+  EXPECT_TRUE(static_cast<TypeStep&>(*step).getCurrentProcessedOperations().empty());
+}
+
+TEST_F(WorkOrderTypeSchedule, InitLinksConsecutiveTypesAndRefusesALoop) {
+  auto a1 = piece("A1", "A"), b1 = piece("B1", "B"), c1 = piece("C1", "C"), b2 = piece("B2", "B", "C2");
+  aps::ApsContext context;
+  context.operations = {a1, b1, c1, b2};
+  const auto step =
+      createdStep(helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B", "C"]]}})");
+  step->init(&context);
+  ASSERT_TRUE(a1->getNext4Routing());
+  EXPECT_EQ(std::vector<aps::Operation*>{b1.get()}, *a1->getNext4Routing()) << "B2 is another customer order's";
+  ASSERT_TRUE(b1->getNext4Routing());
+  EXPECT_EQ(std::vector<aps::Operation*>{c1.get()}, *b1->getNext4Routing());
+  EXPECT_FALSE(b2->getNext4Routing());
+
+  for (const char* types : {R"([["A", "B", "A"]])", R"([["A", "B"], ["B", "A"]])"}) {
+    SCOPED_TRACE(types);
+    auto a = piece("A", "A"), b = piece("B", "B");
+    a->code = "A";
+    b->code = "B";
+    aps::ApsContext looped;
+    looped.operations = {a, b};
+    const auto looping = createdStep(
+        helper, std::string(R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": )") + types + "}}");
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { looping->init(&looped); });
+    EXPECT_NE(std::string::npos, thrown.what.find("fulfillments has circle:")) << thrown.what;
+  }
+}
+
+TEST_F(WorkOrderTypeSchedule, NeedsItsHelperAndItsTypes) {
+  const testsupport::Thrown noTypes = testsupport::thrownBy(
+      [&] { createdStep(helper, R"({"continuousScheduleForWorkOrderType": {"toleranceDur": "00:10:00"}})"); });
+  EXPECT_NE(std::string::npos, noTypes.what.find("workOrderTypes")) << noTypes.what;
+  EXPECT_NE(std::string::npos, noTypes.what.find("not found")) << noTypes.what;
+  const testsupport::Thrown noHelper = testsupport::thrownBy([] {
+    aps::RegistersManager::createObj<boost::shared_ptr<aps::PostProcessForSchedule>>(
+        aps::RegistersKey::POST_PROCESS, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": []}})");
+  });
+  EXPECT_TRUE(noHelper.thrown);
+  EXPECT_NE(std::string::npos, noHelper.type.find("ForeginKeyMissingException")) << noHelper.type;
+}
+
+}  // namespace
+}  // namespace torven_test
