@@ -258,7 +258,7 @@ TEST_F(TorVenResourceRules, ContinuousSpecsRateTheLastScheduleOnEachCandidate) {
   EXPECT_EQ((std::vector<double>{0, 1}), rule->getBestCompareValues(&op)) << "any greater position replaces";
   EXPECT_EQ(1.0, rule->getCompareValue(&op, plant.candidate("R3").get())) << "an empty plan, all or nothing";
   EXPECT_EQ((std::vector<double>{0, 0}), rule->getCompareValues(&op, plant.candidate("R3").get()))
-      << "an empty plan, per spec";
+      << "an empty plan, spec by spec";
   EXPECT_EQ(0.0, rule->getCompareValue(&op, plant.candidate("R1").get())) << "7 is not 1";
 
   // lastA's process piece ends at 1:00 on R1; both bounds count.

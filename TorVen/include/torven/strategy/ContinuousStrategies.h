@@ -27,7 +27,7 @@ namespace torven {
 
 // "continuousForAnySpecGroup": prefers the operation whose work order carries
 // every spec of one of the configured groups, so that production of a
-// specification family runs on without a break. Any group counts, not the
+// product family runs on without a break. Any group counts, not the
 // best one: the first operand that matches wins the tie. A group's "value"
 // members play no part, only the specs' names and keys. Answers 0 (first
 // better), 1 (second better) or 2 (equal); "effectiveTime" is kept for the
@@ -54,9 +54,9 @@ class ContinuousScheduleForSpecifySpec : public aps::BestMatchWithPrevStrategy {
 // 1.0 when every configured spec continues, else 0.0; without it each spec
 // rates on its own and the first spec that differs decides, earlier specs
 // weighing more. The two ratings differ on purpose: an empty plan rates 1.0
-// in the all-or-nothing form and all zeros per spec, and a spec without an
+// in the all-or-nothing form and all zeros spec by spec, and a spec without an
 // expected value needs equal values in the all-or-nothing form but only
-// their presence per spec.
+// their presence spec by spec.
 class ContinuousScheduleForMultiSpec : public aps::BestMatchWithPrevStrategy {
  public:
   // A spec to continue, and the value it must have, when configured.

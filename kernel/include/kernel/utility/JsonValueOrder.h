@@ -6,7 +6,7 @@ class Value;
 
 namespace aps {
 
-// Equality and order of JSON values as specifications and switch-over
+// Equality and order of JSON values as product specs and switch-over
 // patterns compare them. The JSON library compares the storage kind first,
 // so a 5 read from one file and a 5.0 or an unsigned 5 built elsewhere would
 // differ; here numbers compare by value, whatever their kind. Every other
