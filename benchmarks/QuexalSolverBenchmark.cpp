@@ -7,10 +7,13 @@
 // outside the timing; the timing covers the solver's processSpec alone,
 // console muted, root logger at INFO into a null appender.
 //
-// Every pop of the Quexal selection makes a trial placement on each main
-// candidate of every operation still waiting, so the selection alone grows
-// with the square of the operations. Counter "placed": placed pieces per
-// second.
+// Arguments: operations, resources, and whether the rule set ranks trials
+// by the "sameProduct" continue rule ("operationContinueRulesV2"). Without
+// it the selection's comparator never prefers a trial and a pop stops at
+// the first waiting operation; with it every pop makes a trial placement on
+// each main candidate of every operation still waiting, so the selection
+// alone grows with the square of the operations. Counter "placed": placed
+// pieces per second.
 #include <benchmark/benchmark.h>
 
 #include <boost/filesystem.hpp>
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,12 +43,17 @@
 
 namespace {
 
-std::string quexalPlantFolder(int operations, int resources) {
-  static bench::InputFolders<std::pair<int, int>> folders;
-  return folders.folderFor({operations, resources}, "quexal-solver-bench", [&](const boost::filesystem::path& dir) {
-    bench::SyntheticPlant::write(dir, operations, resources);
-    bench::writeText(dir / "input" / "rules.json", R"([{"rulesForQuexal": {}}])");
-  });
+std::string quexalPlantFolder(int operations, int resources, bool continueRules) {
+  static bench::InputFolders<std::tuple<int, int, bool>> folders;
+  return folders.folderFor(
+      std::make_tuple(operations, resources, continueRules), "quexal-solver-bench",
+      [&](const boost::filesystem::path& dir) {
+        bench::SyntheticPlant::write(dir, operations, resources);
+        bench::writeText(dir / "input" / "rules.json",
+                         continueRules
+                             ? R"([{"rulesForQuexal": {"operationContinueRulesV2": [{"rules": [{"sameProduct": {}}]}]}}])"
+                             : R"([{"rulesForQuexal": {}}])");
+      });
 }
 
 // The plant's modules up to its solver, whose place "solverForQuexal" takes.
@@ -67,8 +76,9 @@ std::uint64_t quexalPlacedPieces(const aps::ApsContext& context) {
 void BM_QuexalSolver(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
+  const bool continueRules = state.range(2) != 0;
   algorithm::initModule();
-  const std::string folder = quexalPlantFolder(operations, resources);
+  const std::string folder = quexalPlantFolder(operations, resources, continueRules);
   std::uint64_t placed = 0;
   {
     const bench::QuietPlantRun quiet(folder);
@@ -83,6 +93,12 @@ void BM_QuexalSolver(benchmark::State& state) {
   state.SetComplexityN(operations);
 }
 
-BENCHMARK(BM_QuexalSolver)->Args({1000, 50})->Args({10000, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QuexalSolver)
+    ->Args({1000, 50, 0})
+    ->Args({10000, 50, 0})
+    ->Args({1000, 50, 1})
+    ->Args({10000, 50, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

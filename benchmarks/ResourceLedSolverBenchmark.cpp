@@ -4,11 +4,12 @@
 // timing; the timing covers the solver's processSpec alone, console muted,
 // root logger at INFO into a null appender (the run logs every step).
 //
-// Arguments: operations, resources, and whether predecessors are placed
-// with an operation ("schedulingWithPrev"). Every step of a run places each
-// remaining candidate of the resource tentatively, so the cost grows with
-// the square of the operations per resource. Counter "placed": operations
-// placed per second.
+// Arguments: operations, resources, and the settings: 0 none, 1
+// predecessors placed with an operation ("schedulingWithPrev"), 2 runs
+// continued by the "sameProduct" continue value. Every step of a run places
+// each remaining candidate of the resource tentatively, so the cost grows
+// with the square of the operations per resource. Counter "placed":
+// operations placed per second.
 #include <benchmark/benchmark.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
@@ -49,12 +50,13 @@ std::string resourceLedFolder(int operations, int resources) {
 
 // The plant's modules up to its solver, whose place the resource-led
 // solver takes.
-bench::PlantChain resourceLedChain(const std::string& folder, bool withPrev) {
+bench::PlantChain resourceLedChain(const std::string& folder, int settingsKind) {
   return bench::plantChain(folder, [&](Json::Value& module) {
     if (!module.isMember("solver4Rule")) return;
     Json::Value settings;
     settings["resourceGroup"] = "G";
-    if (withPrev) settings["schedulingStrategy"].append("schedulingWithPrev");
+    if (settingsKind == 1) settings["schedulingStrategy"].append("schedulingWithPrev");
+    if (settingsKind == 2) settings["operationContinueRules"].append(Json::Value())["sameProduct"] = Json::objectValue;
     module = Json::Value();
     module["resourceLedSchedulingSolver"] = settings;
   });
@@ -74,14 +76,14 @@ std::uint64_t resourceLedPlaced(const aps::ApsContext& context) {
 void BM_ResourceLedSolver(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
-  const bool withPrev = state.range(2) != 0;
+  const int settingsKind = static_cast<int>(state.range(2));
   algorithm::initModule();
   const std::string folder = resourceLedFolder(operations, resources);
   std::uint64_t placed = 0;
   {
     const bench::QuietPlantRun quiet(folder);
     placed = bench::timeLastModule(
-        state, [&] { return resourceLedChain(folder, withPrev); },
+        state, [&] { return resourceLedChain(folder, settingsKind); },
         [](const aps::ApsContext& context, const std::vector<boost::shared_ptr<libkestrel::Module>>&) {
           return resourceLedPlaced(context);
         });
@@ -93,7 +95,7 @@ void BM_ResourceLedSolver(benchmark::State& state) {
 void resourceLedPlants(benchmark::internal::Benchmark* benchmark) {
   for (int operations : {1000, 10000}) {
     for (int resources : {10, 50}) {
-      for (int withPrev : {0, 1}) benchmark->Args({operations, resources, withPrev});
+      for (int settingsKind : {0, 1, 2}) benchmark->Args({operations, resources, settingsKind});
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <list>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "RoutingFake.h"
 #include "algorithm/rule/ConsolidatedScheduling.h"
 #include "algorithm/strategy/OperationSelectionStrategyForQuexal.h"
+#include "algorithm/strategy/scheduleCompare/ScheduleComparatorForEarlistBeginTime.h"
 #include "fakes/ScriptedScheduleComparator.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/OperationSchedule.h"
@@ -23,6 +25,7 @@
 #include "kernel/obj/Spec.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "kernel/strategy/ScheduleComparator.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
 
@@ -249,6 +252,54 @@ TEST(QuexalSelectionPop, AllBlockedGivesNothingAndLeavesTheList) {
   EXPECT_EQ(nullptr, selection.popOperation(list));
   EXPECT_EQ("s1 s2", QuexalPickPlant::idsOf(list));
   EXPECT_EQ(0, comparator->asked);
+}
+
+// A comparator made only of earliest-begin comparators never prefers a
+// trial, so the pop stops at the first operation that can make one. On
+// seeded lists (operations with zero to two machines, some held back by a
+// complete unplaced predecessor, repeats), every pop must equal the pop of
+// the whole walk, which a scripted comparator giving the same answers forces.
+TEST(QuexalSelectionPop, EarliestBeginChainPopsAsTheWholeWalk) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    QuexalPickPlant plant;
+    QuexalPickOperation& held = plant.op("h0");
+    held.status = aps::Operation::StatusEnum::complete;
+    std::vector<std::string> ids;
+    const int size = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < size; ++i) {
+      const std::string id = "o" + std::to_string(i);
+      QuexalPickOperation& made = plant.op(id, static_cast<int>(random() % 3));
+      if (random() % 3 == 0) made.prevs = testfakes::listOf({&held});
+      ids.push_back(id);
+      if (random() % 5 == 0) ids.push_back(ids[random() % ids.size()]);
+    }
+
+    auto chain = boost::make_shared<aps::ScheduleComparator>();
+    chain->strategys.push_back(boost::make_shared<algorithm::ScheduleComparatorForEarlistBeginTime>());
+    auto nested = boost::make_shared<aps::ScheduleComparator>();
+    nested->strategys.push_back(boost::make_shared<algorithm::ScheduleComparatorForEarlistBeginTime>());
+    chain->strategys.push_back(nested);
+    auto scripted = boost::make_shared<fakes::ScriptedScheduleComparator>();
+    scripted->answer = [chain](const aps::OperationSchedule* first, const aps::OperationSchedule* second) {
+      aps::ScheduleComparatorParameter pair;
+      pair.first = first;
+      pair.second = second;
+      return chain->compare(pair);
+    };
+    const OperationSelectionStrategyForQuexal fast(chain);
+    const OperationSelectionStrategyForQuexal whole(scripted);
+    std::list<aps::Operation*> fastList = plant.listOf(ids);
+    std::list<aps::Operation*> wholeList = plant.listOf(ids);
+    for (;;) {
+      const aps::Operation* expected = whole.popOperation(wholeList);
+      const aps::Operation* got = fast.popOperation(fastList);
+      ASSERT_EQ(expected, got) << "list " << QuexalPickPlant::idsOf(wholeList);
+      ASSERT_EQ(QuexalPickPlant::idsOf(wholeList), QuexalPickPlant::idsOf(fastList));
+      if (!got) break;
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 // cycle. Every plan is checked by the independent plan check.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,6 +211,40 @@ TEST(ResourceLedContinue, TheSmallestNonNegativeValueContinuesTheRun) {
     aps::Operation* chosen = solver.getContinue(candidates, &previous);
     EXPECT_EQ(c.chosen, chosen ? chosen->getId() : "");
     EXPECT_EQ(c.chosen.empty() ? 3u : 2u, candidates.size());
+  }
+}
+
+// A step orders its continuation picks once: on seeded candidate lists
+// (one to three extractors, values ruled out, tied or NaN) the order must be
+// the one repeated `getContinue` calls take, ending where they answer null.
+TEST(ResourceLedContinue, TheStepsOrderIsTheOrderOfRepeatedPicks) {
+  fakes::RecordingOperation previous("P");
+  const double kValues[] = {-1, 0, 0, 1, 2, 3, std::numeric_limits<double>::quiet_NaN()};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const int size = 1 + static_cast<int>(random() % 9);
+    std::vector<std::unique_ptr<fakes::RecordingOperation>> operations;
+    std::list<aps::Operation*> candidates;
+    for (int i = 0; i < size; ++i) {
+      operations.push_back(std::make_unique<fakes::RecordingOperation>("C" + std::to_string(i)));
+      candidates.push_back(operations.back().get());
+    }
+    ResourceLedSchedulingSolver solver;
+    const int extractors = static_cast<int>(random() % 4);
+    for (int e = 0; e < extractors; ++e) {
+      std::map<std::string, double> table;
+      for (const auto& operation : operations) table[operation->getId()] = kValues[random() % 7];
+      solver.operationContinueRule->rules.push_back(boost::make_shared<ResourceLedTableValue>(table));
+    }
+    std::string picked;
+    std::list<aps::Operation*> left = candidates;
+    for (aps::Operation* pick = solver.getContinue(left, &previous); pick; pick = solver.getContinue(left, &previous)) {
+      picked += pick->getId() + " ";
+    }
+    std::string ordered;
+    for (const aps::Operation* operation : solver.continueOrder(candidates, &previous)) ordered += operation->getId() + " ";
+    EXPECT_EQ(picked, ordered);
   }
 }
 

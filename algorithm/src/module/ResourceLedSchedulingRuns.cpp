@@ -3,6 +3,9 @@
 // and committing the best placement of each step.
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <json/value.h>
@@ -118,6 +121,12 @@ ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
 std::set<aps::Operation*> ResourceLedSchedulingSolver::scheduling(ResourceLedParam param,
                                                                   const aps::ApsContext* context,
                                                                   std::set<std::string> pendingIds) const {
+  return runOn(std::move(param), context, pendingIds, nullptr);
+}
+
+std::set<aps::Operation*> ResourceLedSchedulingSolver::runOn(ResourceLedParam param, const aps::ApsContext* context,
+                                                             std::set<std::string>& pendingIds,
+                                                             std::vector<std::string>* erased) const {
   static const boost::posix_time::time_duration kLongestGap = boost::posix_time::seconds(60);
   std::list<aps::Operation*> run;
   aps::Operation* previous = nullptr;
@@ -125,11 +134,22 @@ std::set<aps::Operation*> ResourceLedSchedulingSolver::scheduling(ResourceLedPar
   std::set<aps::Operation*> result;
   log4cplus::Logger root = log4cplus::Logger::getRoot();
 
+  // Without a header sort the list keeps its order through a step, so the
+  // continuation picks of the step are known at its start: the step walks
+  // them as heads.
+  const bool headerSorted = operationSortStrategyForHeader && !operationSortStrategyForHeader->strategies.empty();
   for (;;) {
     ResourceLedParam step = param;
+    bool picksAsHeads = isContinue;
+    if (isContinue && !headerSorted) {
+      step.operations = continueOrder(param.operations, previous);
+    } else {
+      picksAsHeads = false;
+    }
     MostSuitableSchedules stepBest;
     while (!step.operations.empty()) {
-      MostSuitableSchedules candidate = selectMostSuitableOperation(previous, step, context, pendingIds, isContinue);
+      MostSuitableSchedules candidate =
+          selectMostSuitableOperation(previous, step, context, pendingIds, isContinue && !picksAsHeads);
       if (!candidate.best) break;
       // The first placeable candidate stands until a later one is better, also
       // under a comparator list that prefers nothing.
@@ -158,7 +178,7 @@ std::set<aps::Operation*> ResourceLedSchedulingSolver::scheduling(ResourceLedPar
       aps::Operation* placed = schedule->getOperation();
       if (!placed) continue;
       result.insert(placed);
-      pendingIds.erase(placed->getId());
+      if (pendingIds.erase(placed->getId()) && erased) erased->push_back(placed->getId());
     }
   }
 
@@ -212,16 +232,33 @@ aps::Operation* ResourceLedSchedulingSolver::getContinue(std::list<aps::Operatio
     return value.getValue(pair);
   };
 
+  // Without extractors every comparison keeps the first candidate.
+  if (values.empty()) {
+    aps::Operation* chosen = candidates.front();
+    candidates.pop_front();
+    return chosen;
+  }
+
+  // The best candidate's values, each asked once while it stays the best.
   auto best = candidates.begin();
+  std::vector<double> bestValues(values.size());
+  std::vector<bool> bestKnown(values.size(), false);
+  const auto bestValue = [&](std::size_t i) {
+    if (!bestKnown[i]) {
+      bestValues[i] = valueOf(*values[i], *best);
+      bestKnown[i] = true;
+    }
+    return bestValues[i];
+  };
+  const auto makeBest = [&](std::list<aps::Operation*>::iterator other) {
+    best = other;
+    std::fill(bestKnown.begin(), bestKnown.end(), false);
+  };
   bool decided = false;
   for (auto other = std::next(candidates.begin()); other != candidates.end(); ++other) {
-    if (values.empty()) {
-      decided = true;
-      continue;
-    }
     bool tie = false;
     for (std::size_t i = 0; i < values.size(); ++i) {
-      const double vB = valueOf(*values[i], *best);
+      const double vB = bestValue(i);
       const double vX = valueOf(*values[i], *other);
       if (vB >= 0) {
         if (vX == vB) {
@@ -229,12 +266,12 @@ aps::Operation* ResourceLedSchedulingSolver::getContinue(std::list<aps::Operatio
           if (i + 1 == values.size()) decided = true;
           continue;
         }
-        if (vX >= 0 && vX < vB) best = other;
+        if (vX >= 0 && vX < vB) makeBest(other);
         decided = true;
         break;
       }
       if (vX >= 0) {
-        best = other;
+        makeBest(other);
         decided = true;
       } else if (tie) {
         decided = true;
@@ -242,10 +279,47 @@ aps::Operation* ResourceLedSchedulingSolver::getContinue(std::list<aps::Operatio
       break;
     }
   }
-  if (!decided && !values.empty() && !(valueOf(*values.front(), *best) >= 0)) return nullptr;
+  if (!decided && !(bestValue(0) >= 0)) return nullptr;
   aps::Operation* chosen = *best;
   candidates.erase(best);
   return chosen;
+}
+
+std::list<aps::Operation*> ResourceLedSchedulingSolver::continueOrder(const std::list<aps::Operation*>& candidates,
+                                                                     aps::Operation* previous) const {
+  static const std::vector<boost::shared_ptr<OperationCompareValueBase>> kNoValues;
+  const std::vector<boost::shared_ptr<OperationCompareValueBase>>& values =
+      operationContinueRule ? operationContinueRule->rules : kNoValues;
+  if (values.empty()) return candidates;
+  // A pick compares extractor by extractor; a value that is not >= 0 ranks
+  // after every other value, and once both sides have one the comparison
+  // ends in a tie. Every value after a candidate's first such one is
+  // therefore the same rank, so each candidate gets a key of its values
+  // with that value and all after it set to infinity, and a pick is the
+  // first candidate with the smallest key. None is picked once every
+  // candidate left has an infinite first value.
+  const double kRuledOut = std::numeric_limits<double>::infinity();
+  struct Keyed {
+    aps::Operation* operation;
+    std::vector<double> key;
+  };
+  std::vector<Keyed> keyed;
+  for (aps::Operation* candidate : candidates) {
+    Keyed entry{candidate, std::vector<double>(values.size(), kRuledOut)};
+    OperationCompareValueBase::Parameter pair;
+    pair.first = candidate;
+    pair.second = previous;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double value = values[i]->getValue(pair);
+      if (!(value >= 0)) break;
+      entry.key[i] = value;
+    }
+    if (entry.key.front() != kRuledOut) keyed.push_back(std::move(entry));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  std::list<aps::Operation*> order;
+  for (const Keyed& entry : keyed) order.push_back(entry.operation);
+  return order;
 }
 
 bool ResourceLedSchedulingSolver::canContinue(const std::list<aps::Operation*>& run,

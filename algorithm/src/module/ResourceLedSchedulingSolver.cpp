@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <boost/make_shared.hpp>
 #include <json/value.h>
@@ -251,31 +252,53 @@ void ResourceLedSchedulingSolver::processSpec(aps::ApsContext* context) {
   runHelper_ = genHelper(parameter);
   const boost::shared_ptr<void> forgetHelper(nullptr, [this](void*) { runHelper_.reset(); });
 
+  // Where each pool operation stands in the pool, so that a run's placed
+  // operations leave it without a walk over the whole pool.
+  std::unordered_map<aps::Operation*, std::vector<std::list<aps::Operation*>::iterator>> poolAt;
+  for (auto it = pool.begin(); it != pool.end(); ++it) poolAt[*it].push_back(it);
+
   // The weighted resource comparator answers 0, 1 or 2 and never 3, the one
   // answer that would let a later resource go first: the first served
-  // resource is always the one served.
+  // resource is always the one served. Its candidates are drawn from the
+  // pool once; between its runs they lose exactly what the runs placed, in
+  // the pool's order.
+  const aps::Resource* candidatesFor = nullptr;
+  std::list<aps::Operation*> candidates;
   while (!served.empty()) {
     const boost::shared_ptr<aps::Resource> current = served.front();
+    if (candidatesFor != current.get()) {
+      candidates = getOperations(pool, current.get());
+      candidatesFor = current.get();
+    }
     ResourceLedParam param;
     param.resource = current;
-    param.operations = getOperations(pool, current.get());
+    param.operations = candidates;
     if (param.operations.empty()) {
       served.erase(served.begin());
       continue;
     }
-    const std::set<aps::Operation*> placed = scheduling(param, context, pendingIds);
+    // The run works on the pending ids in place of a copy; the ids it took
+    // out for operations that are not in the pool go back afterwards, so
+    // that only the pool's placed operations leave the set.
+    std::vector<std::string> erasedByRun;
+    const std::set<aps::Operation*> placed = runOn(param, context, pendingIds, &erasedByRun);
+    std::set<std::string> leaving;
+    for (aps::Operation* operation : placed) {
+      const auto listed = poolAt.find(operation);
+      if (listed == poolAt.end()) continue;
+      leaving.insert(operation->getId());
+      for (const std::list<aps::Operation*>::iterator& at : listed->second) pool.erase(at);
+      poolAt.erase(listed);
+    }
+    for (std::string& id : erasedByRun) {
+      if (!leaving.count(id)) pendingIds.insert(std::move(id));
+    }
+    for (const std::string& id : leaving) pendingIds.erase(id);
     if (placed.empty()) {
       served.erase(served.begin());
       continue;
     }
-    for (auto it = pool.begin(); it != pool.end();) {
-      if (placed.count(*it)) {
-        pendingIds.erase((*it)->getId());
-        it = pool.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    candidates.remove_if([&placed](aps::Operation* operation) { return placed.count(operation) != 0; });
   }
 
   retriveOperations(context);

@@ -1,12 +1,14 @@
 #include "algorithm/strategy/OperationSelectionStrategyForQuexal.h"
 
 #include <iterator>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
 #include <boost/assert.hpp>
 
 #include "algorithm/rule/ConsolidatedScheduling.h"
+#include "algorithm/strategy/scheduleCompare/ScheduleComparatorForEarlistBeginTime.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
@@ -47,6 +49,27 @@ void dropRepeats(std::list<aps::Operation*>& operations) {
   }
 }
 
+// Whether `comparator` answers "no preference" whenever its first schedule
+// is a selection trial: an earliest-begin comparator does, and so does a
+// chain made only of such comparators (an empty chain included). Only these
+// exact classes are recognised; anything else may prefer a trial.
+bool tiesEveryTrial(const aps::IScheduleComparator& comparator) {
+  if (typeid(comparator) == typeid(ScheduleComparatorForEarlistBeginTime)) return true;
+  if (typeid(comparator) != typeid(aps::ScheduleComparator)) return false;
+  for (const boost::shared_ptr<aps::IScheduleComparator>& link :
+       static_cast<const aps::ScheduleComparator&>(comparator).strategys) {
+    if (!link || !tiesEveryTrial(*link)) return false;
+  }
+  return true;
+}
+
+bool hasPlaceableMain(const std::list<boost::shared_ptr<aps::CandidateResource>>& mains) {
+  for (const boost::shared_ptr<aps::CandidateResource>& main : mains) {
+    if (main && main->resource()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 OperationSelectionStrategyForQuexal::OperationSelectionStrategyForQuexal(
@@ -82,6 +105,25 @@ bool OperationSelectionStrategyForQuexal::isBlockedByPredecessor(const aps::Oper
 aps::Operation* OperationSelectionStrategyForQuexal::popOperation(std::list<aps::Operation*>& operations) const {
   BOOST_ASSERT_MSG(comparator_, "the Quexal selection needs its schedule comparator");
   auto chosen = operations.end();
+  if (tiesEveryTrial(*comparator_)) {
+    // No later trial can beat the first one: the first waiting operation
+    // with a placeable main candidate wins, else the first waiting one
+    // without main candidates.
+    for (auto it = operations.begin(); it != operations.end(); ++it) {
+      aps::Operation* operation = *it;
+      if (!operation || isBlockedByPredecessor(operation)) continue;
+      const std::list<boost::shared_ptr<aps::CandidateResource>>& mains = operation->getMainCandidateResources();
+      if (hasPlaceableMain(mains)) {
+        chosen = it;
+        break;
+      }
+      if (mains.empty() && chosen == operations.end()) chosen = it;
+    }
+    if (chosen == operations.end()) return nullptr;
+    aps::Operation* const answer = *chosen;
+    operations.erase(chosen);
+    return answer;
+  }
   boost::shared_ptr<aps::OperationSchedule> best;
   for (auto it = operations.begin(); it != operations.end(); ++it) {
     aps::Operation* operation = *it;

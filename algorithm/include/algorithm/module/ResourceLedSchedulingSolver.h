@@ -59,6 +59,18 @@ class ResourceContinueRule;
 // configuration errors are the binding library's and end the run. An
 // operation that cannot be placed is data: it stays unplaced, with the
 // reasons the assign helper recorded. Single-threaded.
+//
+// Cost (benchmarks/ResourceLedSolverBenchmark.cpp), for c candidates of the
+// served resource and a pool of P operations: the candidates are drawn from
+// the pool once per resource, O(P); a run works on the solver's pending ids
+// in place and hands back what it placed, O(r log P) for r placed; each
+// step of a run places every remaining candidate tentatively, O(c)
+// placements, because the step's best is the best of the placements
+// themselves and every attempt leaves its failure reasons on the operation;
+// a resource therefore costs O(c^2) placements. The continuation picks of a
+// step are ordered once at its start, each extractor asked once per
+// candidate, O(c log c) (a header sort re-sorts the list before each pick,
+// and then each pick is its own walk, O(c)).
 class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   enum SchedulingStrategy { schedulingWithPrev = 0, schedulingWithNext = 1 };
@@ -107,6 +119,10 @@ class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsC
                                                     const std::set<std::string>& pendingIds, bool isContinue) const;
   aps::Operation* getHead(std::list<aps::Operation*>& candidates, aps::Operation* previous) const;
   aps::Operation* getContinue(std::list<aps::Operation*>& candidates, aps::Operation* previous) const;
+  // The candidates in the order in which repeated `getContinue` calls on
+  // the list would take them, ending where `getContinue` would answer null.
+  std::list<aps::Operation*> continueOrder(const std::list<aps::Operation*>& candidates,
+                                           aps::Operation* previous) const;
   bool canContinue(const std::list<aps::Operation*>& run, const aps::Resource* resource) const;
   MostSuitableSchedules genMostSuitableSchedules(aps::Operation* operation, boost::shared_ptr<aps::Resource>& resource,
                                                  const boost::shared_ptr<aps::SchedulingParameter>& parameter,
@@ -139,6 +155,11 @@ class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsC
   boost::shared_ptr<aps::ScheduleComparator> bestScheduleComparatorForHeader;
 
  private:
+  // One run as `scheduling`, on the caller's pending ids instead of a copy;
+  // the ids it erases are appended to `erased` when given.
+  std::set<aps::Operation*> runOn(ResourceLedParam param, const aps::ApsContext* context,
+                                  std::set<std::string>& pendingIds, std::vector<std::string>* erased) const;
+
   // Places `operation` alone on `resource` within the parameter's horizon;
   // committed, or null.
   SchedulePtr placeOn(aps::Operation* operation, aps::Resource* resource,

@@ -25,8 +25,14 @@ class ConsolidatedScheduling;
 // placement) the schedule comparator ranks best; ties go to the operation
 // met first. An operation waits only while a routing predecessor is both
 // unplaced and "complete" (the customer line's own test; every other
-// predecessor state lets it through). Pops walk the whole list: a pop costs
-// one comparison per main candidate of every waiting operation.
+// predecessor state lets it through).
+//
+// Cost of a pop (benchmarks/QuexalSolverBenchmark.cpp): when the comparator
+// is made only of earliest-begin comparators, which never prefer a trial,
+// the first waiting operation with a placeable main candidate wins and the
+// walk stops there: O(operations before it). Any other comparator may prefer
+// a later trial, so the pop walks the whole list: one trial and one
+// comparison per main candidate of every waiting operation, O(list).
 //
 // The list is the caller's and is changed in place; one solver thread uses
 // it at a time. `sort` and `popOperation` keep nothing between calls.
