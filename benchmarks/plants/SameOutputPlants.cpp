@@ -128,10 +128,6 @@ std::vector<Plant> plants() {
                       });
                       editModule(dir, "solver4Rule", [](Json::Value& settings) { settings["alwaysReSortOperations"] = true; });
                     }});
-  }
-  // Re-sorted whole on every placement: 10^4 operations take minutes, so
-  // the larger plant has 3 000.
-  for (int operations : {1000, 3000}) {
     list.push_back({"resort-leftdur-" + std::to_string(operations), [=](const fs::path& dir) {
                       bench::SyntheticPlant::write(dir, operations, 10);
                       editModule(dir, "confLoader", [](Json::Value& settings) {
@@ -143,8 +139,8 @@ std::vector<Plant> plants() {
   }
   // "leftProcessDurForOperation" with every job in one work order: the
   // re-sorting grows with the work order, so the job shops stay small (30
-  // jobs on 20 machines already take about a minute).
-  for (int jobs : {10, 20}) {
+  // jobs on 20 machines take seconds).
+  for (int jobs : {10, 30}) {
     list.push_back({"resort-one-order-" + std::to_string(jobs) + "x20", [=](const fs::path& dir) {
                       bench::JobShopPlant::write(dir, jobs, 20, 7);
                       editModule(dir, "confLoader", [](Json::Value& settings) {
@@ -168,7 +164,8 @@ std::vector<Plant> plants() {
                     }});
   }
 
-  // A search where most work orders are late, so that moves are kept.
+  // A search where most work orders are late, so that the due-date scores
+  // differ and the optimisers try moves (here every trial is rolled back).
   for (int operations : {1000, 10000}) {
     list.push_back({"local-search-late-" + std::to_string(operations), [=](const fs::path& dir) {
                       bench::SyntheticPlant::write(dir, operations, 50);
@@ -186,11 +183,10 @@ std::vector<Plant> plants() {
                     insertBeforeWriter(dir,
                                        R"({"greedySolver": {"solutionCount": 8, "iteratorCount": 2, "intersectCountForNode": 2}})");
                   }});
-  // A population of 4 takes over half a minute a run at 10^4 on one worker.
   list.push_back({"greedy-10000", [](const fs::path& dir) {
                     bench::SyntheticPlant::write(dir, 10000, 50);
                     insertBeforeWriter(dir,
-                                       R"({"greedySolver": {"solutionCount": 2, "iteratorCount": 1, "intersectCountForNode": 2}})");
+                                       R"({"greedySolver": {"solutionCount": 4, "iteratorCount": 1, "intersectCountForNode": 2}})");
                   }});
   list.push_back({"greedy-jobshop-15x15", [](const fs::path& dir) {
                     bench::JobShopPlant::write(dir, 15, 15, 1);
@@ -211,6 +207,7 @@ std::vector<Plant> plants() {
                       }});
     }
   }
+  // Over 10 resources only at 10^3: 10^4 operations take minutes.
   list.push_back({"resource-led-1000-10", [](const fs::path& dir) {
                     bench::SyntheticPlant::write(dir, 1000, 10);
                     replaceModule(dir, "solver4Rule", R"({"resourceLedSchedulingSolver": {"resourceGroup": "G"}})");
