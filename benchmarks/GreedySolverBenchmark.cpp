@@ -26,8 +26,8 @@
 // made of it.
 //
 // BM_GreedyDecode times one child's decode on that plant (its genes cloned,
-// its operations, plan units and work orders copied, placed in rank order and
-// scored), to set beside "solver4Rule" alone (BM_GreedyJobShop/15/15/1/0).
+// its operations, plan units and work orders copied, placed in rank order,
+// scored and freed), to set beside "solver4Rule" alone (BM_GreedyJobShop/15/15/1/0).
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
 #include <sys/resource.h>
@@ -259,9 +259,7 @@ void BM_GreedyDecode(benchmark::State& state) {
         algorithm::OperationWithCodeWrapper::clone(population.front()->individual->codes, context, true, nullptr),
         context, kpis);
     benchmark::DoNotOptimize(child.get());
-    state.PauseTiming();
     child.reset();
-    state.ResumeTiming();
   }
 }
 
