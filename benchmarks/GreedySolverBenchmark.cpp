@@ -17,9 +17,22 @@
 // 8 rounds, 10 draws) follows "solver4Rule". Only the last solver is timed.
 // Counters: "makespanMin" of the plan, "boundMin" (the plant's trivial lower
 // bound) and "aboveBoundPct".
+//
+// BM_GreedyRounds times the same greedy run on a job shop (arguments jobs,
+// machines, workers; seed 1) on a pool of its own with that many workers: "cpuMsPerRound"
+// is the process's CPU time per round (user and system), "wallMsPerRound"
+// the elapsed time per round. Worker scaling reads from the two on a loaded
+// machine: CPU per round shows the work, wall per round what the workers
+// made of it.
+//
+// BM_GreedyDecode times one child's decode on that plant (its genes cloned,
+// its operations, plan units and work orders copied, placed in rank order,
+// scored and freed), to set beside "solver4Rule" alone (BM_GreedyJobShop/15/15/1/0).
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
 #include <sys/resource.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <iostream>
@@ -42,6 +55,8 @@
 #include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 #include "algorithm/InitModule.h"
+#include "algorithm/module/GreedySolver.h"
+#include "libkestrel/utility/ThreadPool.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
@@ -171,5 +186,83 @@ BENCHMARK(BM_GreedyJobShop)
     ->ArgsProduct({{30}, {20}, {1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_GreedyRounds(benchmark::State& state) {
+  const unsigned workers = static_cast<unsigned>(state.range(2));
+  algorithm::initModule();
+  const GreedyJobShop& plant = greedyJobShop(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 1);
+  libkestrel::ThreadPool pool(workers);
+  double cpu = 0.0;
+  double wall = 0.0;
+  {
+    const bench::QuietPlantRun quiet(plant.folder);
+    try {
+      for (auto _ : state) {
+        state.PauseTiming();
+        const bench::PlantChain chain = greedyJobShopChain(plant.folder, true);
+        boost::dynamic_pointer_cast<algorithm::GreedySolver>(chain.back())->setThreadPool(&pool);
+        auto context = std::make_unique<aps::ApsContext>();
+        for (std::size_t m = 0; m + 1 < chain.size(); ++m) chain[m]->processImp(context.get());
+        const double cpuBefore = cpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        chain.back()->processImp(context.get());
+        state.PauseTiming();
+        cpu += cpuSeconds() - cpuBefore;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        context.reset();
+        state.ResumeTiming();
+      }
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+    }
+  }
+  const double rounds = 8.0 * static_cast<double>(state.iterations());
+  state.counters["workers"] = workers;
+  state.counters["cpuMsPerRound"] = 1000.0 * cpu / rounds;
+  state.counters["wallMsPerRound"] = 1000.0 * wall / rounds;
+}
+
+BENCHMARK(BM_GreedyRounds)
+    ->Args({4, 3, 1})
+    ->Args({15, 15, 1})
+    ->Args({15, 15, 8})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GreedyDecode(benchmark::State& state) {
+  algorithm::initModule();
+  const GreedyJobShop& plant = greedyJobShop(15, 15, 1);
+  const bench::QuietPlantRun quiet(plant.folder);
+  aps::ApsContext context;
+  bench::runPlantChain(plant.folder, context);
+  Json::Value settings(Json::objectValue);
+  settings["greedySolver"]["solutionCount"] = 1;
+  settings["greedySolver"]["iteratorCount"] = 0;
+  const boost::shared_ptr<algorithm::GreedySolver> solver =
+      boost::dynamic_pointer_cast<algorithm::GreedySolver>(bench::makeModule(settings));
+  context.clearSubOperations();
+  const algorithm::GreedySolver::Population population = solver->genInitSolutions(&context);
+  if (population.empty()) {
+    state.SkipWithError("no member to decode");
+    return;
+  }
+  const algorithm::GreedySolver::KpiList kpis = solver->kpiTarget->calculators;
+  for (auto _ : state) {
+    algorithm::SolutionWithValue::Ptr child = solver->genSolutions(
+        algorithm::OperationWithCodeWrapper::clone(population.front()->individual->codes, context, true, nullptr),
+        context, kpis);
+    benchmark::DoNotOptimize(child.get());
+    child.reset();
+  }
+}
+
+BENCHMARK(BM_GreedyDecode)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 
 }  // namespace

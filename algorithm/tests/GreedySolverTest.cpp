@@ -15,10 +15,16 @@
 
 #include "SolverPlant.h"
 #include "algorithm/greedy/RankExchange.h"
+#include "algorithm/greedy/ReadyGenes.h"
 #include "algorithm/greedy/SolutionWithValue.h"
 #include "algorithm/kpi/solution/KPICalculators4Plan.h"
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/GreedySolver.h"
+#include "algorithm/strategy/DefaultAssignStrategy.h"
+#include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
+#include "kernel/obj/ObjectPool.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "libkestrel/module/OutermostModule.h"
@@ -415,6 +421,57 @@ TEST_F(GreedyPlant, ARunInsideAnotherModuleKeepsItsBarsOffTheConsoleAndCommitsTh
   EXPECT_EQ("", printed[1]) << "bars advanced from the pool's workers stay quiet too";
   EXPECT_EQ(plans[0], plans[1]);
   EXPECT_EQ(nullptr, libkestrel::OutermostModule::holder());
+}
+
+// The decode's order hands out, at every step of a decode, the gene the walk
+// from the list's head finds: seeded rank orders of jobs of which one has a
+// second step that fits on M2 only when it comes early, so some decodes
+// leave it unplaced.
+TEST_F(GreedyPlant, ReadyGenesHandOutWhatTheWalkFindsAtEveryStep) {
+  std::vector<Job> jobs{{"J7", "01:00:00", "25:00:00"}};
+  jobs.insert(jobs.end(), kGreedySixJobs.begin(), kGreedySixJobs.end());
+  std::size_t unplaced = 0;
+  aps::ApsContext context;
+  planByRule(context, jobs);
+  const auto solver = greedyDecoded(R"({"solutionCount": 1})");
+  context.clearSubOperations();
+  const GreedySolver::Population population = solver->genInitSolutions(&context);
+  ASSERT_FALSE(population.empty());
+  const auto direction = boost::make_shared<aps::DirectionEnum::Type>(aps::DirectionEnum::Positive);
+  const boost::shared_ptr<aps::OperationAssignStrategy> strategy = boost::make_shared<algorithm::DefaultAssignStrategy>(
+      aps::TBQ_SharedNew<algorithm::OperationAssignStrategy4FreeTime>(direction));
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    const algorithm::OperationWithCodeWrapper::Ptr individual =
+        algorithm::OperationWithCodeWrapper::clone(population.front()->individual->codes, context, true, nullptr);
+    std::vector<int> ranks(individual->codes.size());
+    std::iota(ranks.begin(), ranks.end(), 0);
+    boost::random::mt19937 engine(seed);
+    for (std::size_t i = ranks.size(); i > 1; --i) {
+      std::swap(ranks[i - 1], ranks[boost::random::uniform_int_distribution<std::size_t>(0, i - 1)(engine)]);
+    }
+    for (std::size_t k = 0; k < ranks.size(); ++k) individual->codes[k]->priority = ranks[k];
+    OperationWithCode::List order = individual->codes;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const OperationWithCode::Ptr& a, const OperationWithCode::Ptr& b) { return a->priority < b->priority; });
+    OperationWithCode::List walked = order;
+    algorithm::ReadyGenes ready(order, aps::DirectionEnum::Positive);
+    aps::OperationAssignHelperWithoutSplit helper;
+    std::size_t handedOut = 0;
+    for (;;) {
+      const OperationWithCode::Ptr gene = ready.next();
+      const OperationWithCode::Ptr expected = GreedySolver::selectAndPop(walked, aps::DirectionEnum::Positive);
+      ASSERT_EQ(expected, gene) << "seed " << seed << " step " << handedOut;
+      if (!gene) break;
+      ++handedOut;
+      helper.init(gene->resourceStrategy, strategy);
+      aps::IOperationAssignHelper::Parameter request(gene->operation.get(), context.beginTime(), context.endTime(),
+                                                     nullptr);
+      helper.assign(request);
+    }
+    EXPECT_EQ(order.size(), handedOut) << "every step follows a placed one, seed " << seed;
+    for (const OperationWithCode::Ptr& gene : order) unplaced += algorithm::ReadyGenes::placed(gene->operation.get()) ? 0 : 1;
+  }
+  EXPECT_GT(unplaced, 0u) << "some order leaves the long step without room";
 }
 
 TEST_F(GreedyPlant, OnePlantAndSettingsCommitOnePlanOnAnyNumberOfWorkers) {

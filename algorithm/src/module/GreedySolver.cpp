@@ -5,7 +5,6 @@
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -19,6 +18,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "algorithm/greedy/RankExchange.h"
+#include "algorithm/greedy/ReadyGenes.h"
 #include "algorithm/module/ProgressDisplay.h"
 #include "algorithm/strategy/DefaultAssignStrategy.h"
 #include "algorithm/strategy/OperationAssignStrategy4FreeTime.h"
@@ -78,14 +78,6 @@ void greedySortBestFirst(GreedySolver::Population& population) {
                    [](const SolutionWithValue::Ptr& a, const SolutionWithValue::Ptr& b) {
                      return SolutionWithValue::compareMoreWithValue(a, b);
                    });
-}
-
-// Placed: a resource is recorded for the placement or one of its pieces
-// (frozen work records it on the placement only).
-bool greedyPlaced(const aps::Operation* operation) {
-  const aps::OperationSchedule* schedule = operation->getSchedule().get();
-  return schedule &&
-         (!schedule->getAssignedResources().empty() || !schedule->aps::Schedule::getAssignedResources().empty());
 }
 
 const std::vector<std::string>& greedyInitCompareNames() {
@@ -207,7 +199,7 @@ OperationWithCode::Ptr GreedySolver::selectAndPop(OperationWithCode::List& genes
     bool ready = true;
     if (links) {
       for (const aps::Operation* linked : *links) {
-        if (linked && !greedyPlaced(linked)) {
+        if (linked && !ReadyGenes::placed(linked)) {
           ready = false;
           break;
         }
@@ -262,7 +254,8 @@ SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr 
     return a->priority < b->priority;
   });
   unsigned long position = 0;
-  while (const OperationWithCode::Ptr gene = selectAndPop(order, aps::DirectionEnum::Positive)) {
+  ReadyGenes ready(order, aps::DirectionEnum::Positive);
+  while (const OperationWithCode::Ptr gene = ready.next()) {
     aps::Operation* operation = gene->operation.get();
     operation->setAssignedIndex(++position);
     helper->init(gene->resourceStrategy, strategy);
@@ -376,44 +369,74 @@ GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context
   return members;
 }
 
-GreedySolver::Population GreedySolver::crossover(int member, std::uint64_t seed, const Population& population,
-                                                 ProgressBar& progress, const aps::ApsContext& context,
-                                                 const KpiList& kpis) const {
-  Population children;
+std::vector<GreedySolver::Child> GreedySolver::drawChildren(int member, std::uint64_t seed,
+                                                           std::size_t populationSize,
+                                                           ProgressBar& progress) const {
+  std::vector<Child> children;
   boost::random::mt19937 engine(static_cast<std::uint32_t>(seed));
-  boost::random::uniform_int_distribution<int> partners(0, static_cast<int>(population.size()) - 1);
+  boost::random::uniform_int_distribution<int> partners(0, static_cast<int>(populationSize) - 1);
   const int n = static_cast<int>(subOperationCount_);
   boost::random::uniform_int_distribution<int> cuts(0, std::max(n - 1, 0));
   std::unordered_set<int> used;
+  // Each draw advances the bar once: a draw without children hands its
+  // advance to the next child of this member, or to the last one.
+  std::size_t advances = 0;
+  const std::size_t self = static_cast<std::size_t>(member);
   for (std::uint64_t draw = 0; draw < intersectCountForNode; ++draw) {
-    progress.advance();
+    ++advances;
     const int partner = partners(engine);
     if (partner == member || !used.insert(partner).second) continue;
-    OperationWithCode::List a = OperationWithCode::cloneAll(population[member]->individual->codes);
-    OperationWithCode::List b = OperationWithCode::cloneAll(population[partner]->individual->codes);
+    const std::size_t other = static_cast<std::size_t>(partner);
     const int first = cuts(engine);
+    const std::size_t end = static_cast<std::size_t>(n);
     if (!intersectionTwo) {
-      algorithm::swap(a.begin() + first, a.end(), b.begin() + first, b.end());
-      algorithm::swap(b.begin(), b.begin() + first, a.begin(), a.begin() + first);
+      // A takes the partner's order on its head, B the member's on its tail.
+      const std::size_t cut = static_cast<std::size_t>(first);
+      children.push_back(Child{self, other, 0, cut, advances});
+      children.push_back(Child{other, self, cut, end, 0});
     } else {
       // Two different cuts need two sub-operations; fewer make no child.
       if (n < 2) continue;
       int second = cuts(engine);
       while (second == first) second = cuts(engine);
-      const int lo = std::min(first, second);
-      const int hi = std::max(first, second);
-      swap1(a.begin() + hi, a.end(), b.begin() + hi, b.end());
-      swap1(b.begin() + lo, b.begin() + hi, a.begin() + lo, a.begin() + hi);
+      const std::size_t lo = static_cast<std::size_t>(std::min(first, second));
+      const std::size_t hi = static_cast<std::size_t>(std::max(first, second));
+      // A takes the partner's order between the cuts, B the member's after them.
+      children.push_back(Child{self, other, lo, hi, advances});
+      children.push_back(Child{other, self, hi, end, 0});
     }
-    for (OperationWithCode::List* genes : {&a, &b}) {
-      if (const SolutionWithValue::Ptr child =
-              genSolutions(OperationWithCodeWrapper::clone(*genes, context, false, &fixedWork_), context, kpis)) {
-        children.push_back(child);
-      }
-    }
+    advances = 0;
   }
-  keepBestChildren(children);
+  if (children.empty()) {
+    for (; advances > 0; --advances) progress.advance();
+  } else {
+    children.back().advances += advances;
+  }
   return children;
+}
+
+SolutionWithValue::Ptr GreedySolver::breed(const Child& child, const Population& population,
+                                           const aps::ApsContext& context, const KpiList& kpis) const {
+  OperationWithCode::List genes = OperationWithCode::cloneAll(population[child.parent]->individual->codes);
+  OperationWithCode::List& order = population[child.other]->individual->codes;
+  const auto from = static_cast<std::ptrdiff_t>(child.begin);
+  const auto to = static_cast<std::ptrdiff_t>(child.end);
+  if (intersectionTwo) {
+    swap1(order.begin() + from, order.begin() + to, genes.begin() + from, genes.begin() + to);
+  } else {
+    algorithm::swap(order.begin() + from, order.begin() + to, genes.begin() + from, genes.begin() + to);
+  }
+  return genSolutions(OperationWithCodeWrapper::clone(genes, context, false, &fixedWork_), context, kpis);
+}
+
+void GreedySolver::releaseOnPool(Population dead) {
+  constexpr std::size_t kPerTask = 8;
+  for (std::size_t begin = 0; begin < dead.size(); begin += kPerTask) {
+    const std::size_t end = std::min(dead.size(), begin + kPerTask);
+    Population share(std::make_move_iterator(dead.begin() + static_cast<std::ptrdiff_t>(begin)),
+                     std::make_move_iterator(dead.begin() + static_cast<std::ptrdiff_t>(end)));
+    pool().commit([share = std::move(share)]() mutable { share.clear(); });
+  }
 }
 
 void GreedySolver::keepBestChildren(Population& children) {
@@ -513,24 +536,43 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
                                                                  << " rounds!");
     Population next = population;
     next.reserve(population.size() * (1 + 2 * intersectCountForNode));
-    std::vector<Population> delivered(population.size());
-    std::shared_mutex deliveryLock;
     ProgressBar progress(population.size() * intersectCountForNode, *this);
+    // The draws of every member come first, in member order; then each child
+    // is bred, decoded and scored by a task of its own into its own slot.
+    std::vector<std::vector<Child>> recipes(population.size());
+    for (std::size_t i = 0; i < population.size(); ++i) {
+      recipes[i] = drawChildren(static_cast<int>(i), (round + 1) * (i + 1), population.size(), progress);
+    }
+    std::vector<Population> born(population.size());
     std::vector<std::future<void>> tasks;
     for (std::size_t i = 0; i < population.size(); ++i) {
-      const std::uint64_t seed = (round + 1) * (i + 1);
-      tasks.push_back(pool().commit([this, i, seed, &population, &progress, context, &kpis, &delivered,
-                                     &deliveryLock] {
-        Population children = crossover(static_cast<int>(i), seed, population, progress, *context, kpis);
-        std::unique_lock<std::shared_mutex> lock(deliveryLock);
-        delivered[i] = std::move(children);
-      }));
+      born[i].resize(recipes[i].size());
+      for (std::size_t j = 0; j < recipes[i].size(); ++j) {
+        tasks.push_back(pool().commit([this, i, j, &recipes, &born, &population, &progress, context, &kpis] {
+          const Child& child = recipes[i][j];
+          for (std::size_t k = 0; k < child.advances; ++k) progress.advance();
+          born[i][j] = breed(child, population, *context, kpis);
+        }));
+      }
     }
     LOG4CPLUS_INFO(greedyLog(), "wait threads!");
     pool().waitAll();
     for (std::future<void>& task : tasks) task.get();
     progress.finish();
-    for (const Population& children : delivered) next.insert(next.end(), children.begin(), children.end());
+    // Each member hands its children on, A before B per draw, its better half
+    // of more than five.
+    Population dead;
+    for (const Population& children : born) {
+      Population delivered;
+      for (const SolutionWithValue::Ptr& child : children) {
+        if (!child) continue;
+        delivered.push_back(child);
+        dead.push_back(child);
+      }
+      keepBestChildren(delivered);
+      next.insert(next.end(), delivered.begin(), delivered.end());
+    }
+    born.clear();
     LOG4CPLUS_INFO(greedyLog(), "current round:" << round << " finished! solutions count:" << next.size());
 
     greedySortBestFirst(next);
@@ -543,6 +585,11 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
       }
     }
     greedySortBestFirst(population);
+    // What the round made or held and the population dropped is freed by the
+    // workers while the next round draws.
+    dead.insert(dead.end(), next.begin(), next.end());
+    next.clear();
+    releaseOnPool(std::move(dead));
     if (population.empty()) break;
 
     double change = 0.0;
@@ -562,6 +609,7 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
     }
   }
 
+  pool().waitAll();
   if (population.empty()) return;
   const SolutionWithValue::Ptr& winner = population.front();
   if (!SolutionWithValue::compareMoreWithValue(winner->values, initialBest)) return;

@@ -31,10 +31,19 @@ namespace algorithm {
 // priority orders of the sub-operations. Each individual ranks every
 // sub-operation; decoding places private copies in rank order at their
 // earliest free time, and the plan is scored by the weighted KPIs of
-// "kpiTarget" (larger is better). Every round each member breeds with random
-// partners on the process-wide worker pool; the better half stays and
-// roulette picks fill up the population; the search stops after
-// "iteratorCount" rounds or when the best score stalls.
+// "kpiTarget" (larger is better). Every round each member draws random
+// partners and cuts in turn, and each child is bred, decoded and scored by a
+// task of its own on the process-wide worker pool (one child's decode is the
+// unit of work, so the workers stay busy to the round's end); the better
+// half stays and roulette picks fill up the population; the search stops
+// after "iteratorCount" rounds or when the best score stalls. What a round
+// drops is freed by the workers while the next round draws.
+//
+// Cost of a round: population x draws x 2 decodes, each O(n log n) for the
+// order (ReadyGenes) plus the placements and one copy of every operation,
+// its plan unit and work order; the main thread only draws, sorts and picks.
+// Measured by BM_GreedyRounds and BM_GreedySolver in
+// benchmarks/GreedySolverBenchmark.cpp.
 //
 // The best plan replaces the context's only when it scores strictly better
 // than every plan the search started from, the current plan included, so
@@ -103,8 +112,27 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
  private:
   class ProgressBar;
 
-  Population crossover(int member, std::uint64_t seed, const Population& population, ProgressBar& progress,
-                       const aps::ApsContext& context, const KpiList& kpis) const;
+  // One child of a round: the genes of member `parent` whose positions
+  // [begin, end) take the relative order of member `other`'s genes there
+  // (each keeping its own set of ranks); `advances` is how many partner
+  // draws the child's task reports to the round's bar.
+  struct Child {
+    std::size_t parent;
+    std::size_t other;
+    std::size_t begin;
+    std::size_t end;
+    std::size_t advances;
+  };
+  // A member's partner draws and cuts for one round, in draw order, A before
+  // B per draw; the engine is seeded with `seed`. O(draws), no genes copied.
+  std::vector<Child> drawChildren(int member, std::uint64_t seed, std::size_t populationSize,
+                                  ProgressBar& progress) const;
+  // Clones the parent's genes, re-ranks the child's range and decodes and
+  // scores the result; reads the population only.
+  SolutionWithValue::Ptr breed(const Child& child, const Population& population, const aps::ApsContext& context,
+                               const KpiList& kpis) const;
+  // Drops these references on the pool's workers, a few members per task.
+  void releaseOnPool(Population dead);
   void commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner);
   libkestrel::ThreadPool& pool() const;
 
