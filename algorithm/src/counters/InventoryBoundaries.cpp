@@ -109,14 +109,21 @@ void StorageRow::setBind(objweave::Binder* binder, bool decoding) {
 
 // ---- a storage group --------------------------------------------------------
 
-Group::Window Group::window(const InnerType& row, const Capacity& capacity, const aps::OperationSchedule* schedule,
-                            const Block& block) const {
+std::vector<const aps::OperationSchedule*> Group::placedConsumers(const aps::OperationSchedule* schedule) const {
+  std::vector<const aps::OperationSchedule*> consumers;
+  for (const aps::OperationSchedule* follower : placedNeighbours(schedule->getNext4Routing())) {
+    if (carries(follower->getOperation(), nextOperationTag)) consumers.push_back(follower);
+  }
+  return consumers;
+}
+
+Group::Window Group::window(const InnerType& row, const Capacity& capacity,
+                            const std::vector<const aps::OperationSchedule*>& consumers, const Block& block) {
   const bool es = row.storageMethod == aps::IOperation::ConnTypeEnum::ES;
   const ptime begin = es ? block.endTime() : block.beginTime();
   bool found = false;
   ptime end;
-  for (const aps::OperationSchedule* consumer : placedNeighbours(schedule->getNext4Routing())) {
-    if (!carries(consumer->getOperation(), nextOperationTag)) continue;
+  for (const aps::OperationSchedule* consumer : consumers) {
     ptime at;
     if (!found) {
       at = es ? consumer->beginTime() : consumer->endTime();
@@ -152,10 +159,12 @@ bool Group::coveredAtOnce(const Window& window) { return window.byConsumer && wi
 
 bool Group::tryOccupy(const aps::OperationSchedule* schedule, const Block& block) const {
   double remaining = schedule->getOperation()->getQuantity();
+  if (remaining <= 0) return true;
+  const std::vector<const aps::OperationSchedule*> consumers = placedConsumers(schedule);
   for (const InnerType& row : rows) {
     if (remaining <= 0) break;
     if (row.maxQuantity <= 0) continue;
-    const Window w = window(row, row.freeCapacity, schedule, block);
+    const Window w = window(row, row.freeCapacity, consumers, block);
     if (coveredAtOnce(w)) return true;
     // Each pass takes a unit wherever one is left, so the passes a row
     // allows are the most units free at any moment of the window: no copy
@@ -197,6 +206,8 @@ Group::Commit Group::occupy(const aps::OperationSchedule* schedule, const Block&
   const aps::Operation* owner = ownerOf(operation);
   notePriorIndex(commit, owner->getId());
   double remaining = operation->getQuantity();
+  const std::vector<const aps::OperationSchedule*> consumers =
+      remaining > 0 ? placedConsumers(schedule) : std::vector<const aps::OperationSchedule*>();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     InnerType& row = rows[i];
     RowChange change;
@@ -208,7 +219,7 @@ Group::Commit Group::occupy(const aps::OperationSchedule* schedule, const Block&
     if (change.hadOccupation) change.occupationBefore = held->second;
     row.lastOperation = owner;
     if (remaining > 0 && row.maxQuantity > 0) {
-      const Window w = window(row, row.freeCapacity, schedule, block);
+      const Window w = window(row, row.freeCapacity, consumers, block);
       if (coveredAtOnce(w)) remaining = 0;
       while (remaining > 0) {
         const Capacity taken = takePass(row.freeCapacity, w);

@@ -34,19 +34,26 @@ bool ResourceLimitOneTime::tagged(const std::set<std::string>& tags) const {
   return false;
 }
 
+bool ResourceLimitOneTime::tagged(const boost::shared_ptr<aps::CandidateResource>& candidate) const {
+  return candidate && candidate->getImpl() && tagged(candidate->getImpl()->getTags());
+}
+
 bool ResourceLimitOneTime::isWorkWithThis(const aps::Operation* operation) const {
   if (!operation) return false;
   for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getAllCandidateResources()) {
-    if (candidate && candidate->getImpl() && tagged(candidate->getImpl()->getTags())) return true;
+    if (tagged(candidate)) return true;
   }
   return false;
 }
 
 bool ResourceLimitOneTime::isWorkWithThis(const aps::OperationSchedule* schedule) const {
   if (!schedule || !schedule->getCandidateResources()) return false;
-  for (const boost::shared_ptr<aps::CandidateResource>& candidate :
-       schedule->getCandidateResources()->getAllResources()) {
-    if (candidate && candidate->getImpl() && tagged(candidate->getImpl()->getTags())) return true;
+  // Read in place: every test and commit asks, and a copy of the candidate
+  // list would cost an allocation each time.
+  const aps::CandidateResources& chosen = *schedule->getCandidateResources();
+  if (tagged(chosen.mainResource)) return true;
+  for (const boost::shared_ptr<aps::CandidateResource>& tool : chosen.toolResources) {
+    if (tagged(tool)) return true;
   }
   return false;
 }

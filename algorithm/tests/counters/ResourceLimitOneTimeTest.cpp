@@ -13,6 +13,8 @@
 #include "algorithm/counters/ResourceLimitOneTime.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
@@ -111,6 +113,24 @@ TEST_F(ResourceLimitOneTimePlant, ScenesOfTwoOperations) {
     // B keeps the counter whatever its tags: its only candidate decides.
     EXPECT_EQ(!scene.bTags.empty() && scene.bTags[0] != "V", !find(context, "B")->getCounters().empty());
   }
+}
+
+// A tagged tool puts its operation in the set even when the main resource
+// carries no tag: the chosen tools count as well as the main candidate.
+TEST_F(ResourceLimitOneTimePlant, ATaggedToolCounts) {
+  resource("M1", {{onDay(1, 8), onDay(2, 0)}});
+  resource("M2", {{onDay(1, 8) + boost::posix_time::minutes(30), onDay(2, 0)}});
+  resource("TL", {{onDay(1, 8), onDay(2, 0)}});
+  const std::string b = MinuteGrid::candidate("M2", 60);
+  const std::string withTool =
+      b.substr(0, b.size() - 1) + R"(, {"resourceId": "TL", "resourceType": "toolResource", "tags": ["T"]}])";
+  aps::ApsContext context;
+  loadWithCounters(context, {op("A", MinuteGrid::candidate("M1", 60, {"T"})), op("B", withTool)}, {"A", "B"},
+                   kOneTimeCapacity);
+  solve(context);
+  EXPECT_EQ(onDay(1, 8), processOf(*find(context, "A")).first);
+  EXPECT_EQ("09:00:00", boost::posix_time::to_simple_string(processOf(*find(context, "B")).first.time_of_day()));
+  ASSERT_EQ(1u, placed(*find(context, "B"))->getCandidateResources()->toolResources.size());
 }
 
 // Withdrawing frees exactly the withdrawn range; a commit that would overlap

@@ -39,8 +39,10 @@ namespace algorithm {
 // back never raises a row above its count, and a unit taken back is taken
 // only where one is free. Binding reads the file only when decoding.
 //
-// Costs: a test walks the slots of each row's window, O(rows x (log slots +
-// slots in the window)); a commit cuts them once per pass taken. A
+// Costs: a test or commit looks up the schedule's placed consumers once,
+// O(routing successors), then walks the slots of each row's window,
+// O(rows x (log slots + slots in the window)); a commit cuts them once per
+// pass taken. A
 // producer placed before its consumer holds its units to the end of time,
 // so its window, and the cut, reach every later slot of the row: n
 // placements cost up to O(n x slots).
@@ -112,8 +114,12 @@ class InventoryBoundaries : public kernel::ICounter {
       boost::posix_time::ptime end;
       bool byConsumer = false;
     };
-    Window window(const InnerType& row, const Capacity& capacity, const aps::OperationSchedule* schedule,
-                  const Block& block) const;
+    // The placed routing successors of the schedule that carry the
+    // consumer tag, in routing order: the same for every row, so found once
+    // per test or commit.
+    std::vector<const aps::OperationSchedule*> placedConsumers(const aps::OperationSchedule* schedule) const;
+    static Window window(const InnerType& row, const Capacity& capacity,
+                         const std::vector<const aps::OperationSchedule*>& consumers, const Block& block);
     // One pass: takes a unit over every piece of the window that has one and
     // answers those pieces (empty when none had).
     static Capacity takePass(Capacity& capacity, const Window& window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <set>
 #include <string>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "kernel/strategy/ICounter.h"
+
+namespace aps {
+class CandidateResource;
+}
 
 namespace algorithm {
 
@@ -17,7 +22,9 @@ namespace algorithm {
 // record, whatever resource it runs on. The process times recorded so far
 // are kept sorted and free of overlaps (touching ranges are fine), so each
 // test is one binary search: O(log n) per test, O(n) per record or removal
-// in the number of recorded ranges.
+// in the number of recorded ranges (a move of the ranges after it). Whether
+// a schedule concerns the counter is read from its chosen candidates in
+// place, O(candidates), without copying them.
 //
 // A refused candidate is answered with the recorded range it collides
 // with; every begin before that range's end collides too, so the forward
@@ -61,6 +68,7 @@ class ResourceLimitOneTime : public kernel::ICounter {
 
  private:
   bool tagged(const std::set<std::string>& tags) const;
+  bool tagged(const boost::shared_ptr<aps::CandidateResource>& candidate) const;
 
   std::vector<OccupyTimeRange> occupied;
   std::vector<std::string> resourceTags;
