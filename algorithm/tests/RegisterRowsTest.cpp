@@ -77,7 +77,9 @@
 #include "algorithm/registers/RuleModules.h"
 #include "algorithm/registers/ScheduleComparatorModules.h"
 #include "algorithm/registers/ScheduleModules.h"
+#include "algorithm/registers/SpecialRuleModulesForQuexal.h"
 #include "algorithm/rule/BatchLimitRules.h"
+#include "algorithm/rule/ConsolidatedScheduling.h"
 #include "algorithm/rule/RulesForQuexal.h"
 #include "algorithm/strategies/postProcessors/MinGapStrategyForPostSplit.h"
 #include "algorithm/strategies/postProcessors/ScheduleTogether.h"
@@ -163,6 +165,13 @@ const objweave::ClassRegister* scheduleComparators() {
 const objweave::ClassRegister* ruleSets() {
   static const algorithm::RuleModules sets;
   return &sets;
+}
+
+// A Quexal rule set builds one while it decodes its "rules"; any one shows
+// what that list may name.
+const objweave::ClassRegister* quexalSpecialRules() {
+  static const algorithm::SpecialRuleModulesForQuexal rules;
+  return &rules;
 }
 
 // What a factory of class T reports it creates.
@@ -253,6 +262,8 @@ const Row kSmallFamilies[] = {
     {"ResourceModules", resourceKinds, "furnanceResources", made<aps::FurnaceResource>},
     {"ResourceModules", resourceKinds, "multipleResources", made<aps::MultipleResource>},
     {"RuleModules", ruleSets, "rulesForQuexal", made<algorithm::RulesForQuexal>},
+    {"SpecialRuleModulesForQuexal", quexalSpecialRules, "consolidatedScheduling",
+     made<algorithm::ConsolidatedScheduling>},
     {"ScheduleComparatorModules", scheduleComparators, "earlistBeginTime",
      made<algorithm::ScheduleComparatorForEarlistBeginTime>},
     {"ScheduleComparatorModules", scheduleComparators, "longRest", made<algorithm::ScheduleComparatorForLongRest>},
