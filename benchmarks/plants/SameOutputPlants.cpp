@@ -99,6 +99,11 @@ void dueOnTheFirstMorning(Json::Value& orders) {
   }
 }
 
+// Every product semi-finished.
+void unfinished(Json::Value& products) {
+  for (Json::Value& product : products) product["type"] = "SemiFinishedProduct";
+}
+
 struct Plant {
   std::string name;
   std::function<void(const fs::path&)> write;
@@ -173,6 +178,37 @@ std::vector<Plant> plants() {
                       insertBeforeWriter(dir, R"({"localOptimizer": {
   "optimizers": [{"optimizerForDueDate": {}}, {"optimizerForSwitchTask": {}}],
   "evaluationFunctions": [{"evaluationFunctionForDueDate": {}}, {"evaluationFunctionForSwitchTask": {}}],
+  "stopCountWithoutBatterSolutions": 3}})");
+                    }});
+  }
+
+  // The inventory-limit optimiser, scored by the TorVen plug-in from
+  // "input/inventoryLimit.json": at most one lot on each of the first ten
+  // resources in every shift of the first week, the products unfinished.
+  // The score finds no excess on these plans, so the search scores every
+  // operation once and ends without a trial.
+  for (int operations : {1000, 10000}) {
+    list.push_back({"local-search-inventory-limit-" + std::to_string(operations), [=](const fs::path& dir) {
+                      bench::SyntheticPlant::write(dir, operations, 50);
+                      bench::rewriteInput(dir / "input" / "product.json", unfinished);
+                      std::string windows;
+                      for (int day = 5; day < 10; ++day) {
+                        for (int shift : {6, 14}) {
+                          char window[160];
+                          std::snprintf(window, sizeof(window),
+                                        R"(%s{"maxInventory": 1, "timeBegin": "2026-01-%02d %02d:00:00", )"
+                                        R"("timeEnd": "2026-01-%02d %02d:00:00"})",
+                                        windows.empty() ? "" : ", ", day, shift, day, shift + 8);
+                          windows += window;
+                        }
+                      }
+                      std::string resources;
+                      for (int r = 0; r < 10; ++r) resources += (r ? ", \"R" : "\"R") + std::to_string(r) + "\"";
+                      bench::writeText(dir / "input" / "inventoryLimit.json",
+                                       "[{\"resources\": [" + resources + "], \"inventoryLimits\": [" + windows + "]}]");
+                      insertBeforeWriter(dir, R"({"localOptimizer": {
+  "optimizers": [{"optimizerForInventoryLimit": {}}],
+  "evaluationFunctions": [{"evaluationFunctionForInventoryLimit": {}}],
   "stopCountWithoutBatterSolutions": 3}})");
                     }});
   }
