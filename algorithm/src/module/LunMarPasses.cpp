@@ -17,11 +17,15 @@
 
 namespace lunmar {
 
-boost::shared_ptr<aps::ApsContext> passClone(const aps::ApsContext& context, const std::string& suffix) {
+void requireSchedulingParameter(const aps::ApsContext& context) {
   if (!context.schedulingParameter) {
     throw std::runtime_error(
         "LunMarProcessModule: the context has no scheduling parameter: run \"confLoader\" first");
   }
+}
+
+boost::shared_ptr<aps::ApsContext> passClone(const aps::ApsContext& context, const std::string& suffix) {
+  requireSchedulingParameter(context);
   const boost::shared_ptr<aps::ApsContext> clone = context.clone();
   if (!suffix.empty()) clone->dumpDir = algorithm::DumpFolderSuffix::appended(context.dumpDir, suffix);
   return clone;

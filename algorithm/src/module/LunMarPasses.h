@@ -20,6 +20,10 @@ namespace lunmar {
 // What every pass of the glass-line module shares: its clones, its
 // backlogs, its orders made by name and the way it takes a piece down.
 
+// Throws std::runtime_error naming the module when the context has no
+// scheduling parameter (no "confLoader" ran): a clone could not copy it.
+void requireSchedulingParameter(const aps::ApsContext& context);
+
 // A clone of the context for one solver run, dumping under `suffix` below
 // the context's folder (an empty suffix: in the context's folder). A context
 // without a scheduling parameter is refused with std::runtime_error.

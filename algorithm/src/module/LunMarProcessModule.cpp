@@ -68,7 +68,7 @@ void LunMarProcessModule::setBind(objweave::Binder* binder, bool) {
 void LunMarProcessModule::processSpec(aps::ApsContext* context) {
   // Every pass places on clones, and a clone copies the parameter: refused
   // before the counters go.
-  passClone(*context, "");
+  requireSchedulingParameter(*context);
   const OperationList backlog = context->backlogOperations;
   const OperationList coating = getDumoOperations(backlog);
   const OperationMap byId = toMap(backlog);

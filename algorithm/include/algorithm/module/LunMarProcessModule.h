@@ -76,8 +76,11 @@ void getPrevBacklogOperations(const boost::shared_ptr<aps::Operation>& operation
 // its pending predecessors as late as their resources allow, logging
 // "tttt:" with each piece's latest end.
 //
-// Cost: a fixed number of solver runs (about fourteen), each over its group;
-// the continue pass runs one solve per operation on the lines.
+// Cost: ten solver runs (nine in the inventory mode), each over its group,
+// every "solver4Rule" run first tabling the context's plan units; the
+// routing walks expand each operation once per walk. The continue pass runs
+// one solve per operation on the lines. benchmarks/
+// LunMarProcessBenchmark.cpp: 10^4 operations in about a second.
 class LunMarProcessModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   typedef libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> Solver;
