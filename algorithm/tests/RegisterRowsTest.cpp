@@ -56,6 +56,7 @@
 #include "algorithm/localOptimizer/optimizer/OptimizerForWaitingMaterial.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/LunMarProcessModule.h"
 #include "algorithm/module/OutsourceDetectModule.h"
 #include "algorithm/module/OverCapacityProductionModule.h"
 #include "algorithm/module/PlanCancellationModule.h"
@@ -227,7 +228,7 @@ const Row kModule[] = {
      made<algorithm::OverCapacityProductionModule>},
     {"Module", keyed<RegistersKey::MODULE>, "reverseModule", made<algorithm::ReverseModule>},
     {"Module", keyed<RegistersKey::MODULE>, "lunMarOutput", made<algorithm::LunMarOutput>},
-    {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", kNotBuiltYet},
+    {"Module", keyed<RegistersKey::MODULE>, "LunMarProcessModule", made<lunmar::LunMarProcessModule>},
     {"Module", keyed<RegistersKey::MODULE>, "reduceInventoryModule", made<algorithm::ReduceInventoryModule>},
 };
 

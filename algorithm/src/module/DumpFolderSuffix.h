@@ -14,7 +14,11 @@ namespace algorithm {
 class DumpFolderSuffix {
  public:
   DumpFolderSuffix(libkestrel::ModuleData& data, const std::string& suffix) : data_(data), saved_(data.dumpDir) {
-    data.dumpDir = saved_.empty() ? suffix.substr(suffix.find_first_not_of('/')) : saved_ + suffix;
+    data.dumpDir = appended(saved_, suffix);
+  }
+  // `folder` with `suffix` after it, by the rule above.
+  static std::string appended(const std::string& folder, const std::string& suffix) {
+    return folder.empty() ? suffix.substr(suffix.find_first_not_of('/')) : folder + suffix;
   }
   ~DumpFolderSuffix() { data_.dumpDir = saved_; }
   DumpFolderSuffix(const DumpFolderSuffix&) = delete;

@@ -26,7 +26,7 @@ void addResourceIds(const aps::Schedule& schedule, std::set<std::string>& ids) {
 
 }  // namespace
 
-void refreshLashScheduleInfo(const std::list<boost::shared_ptr<aps::Operation>>& operations) {
+void refreshLashScheduleInfo(const std::list<boost::shared_ptr<aps::Operation>>& operations, FedBackPieces fedBack) {
   typedef aps::IOperation::LastScheduleInfo Record;
   std::unordered_set<const aps::Operation*> done;
   for (const boost::shared_ptr<aps::Operation>& operation : operations) {
@@ -34,6 +34,7 @@ void refreshLashScheduleInfo(const std::list<boost::shared_ptr<aps::Operation>>&
     std::set<std::string> used;
     for (const boost::shared_ptr<aps::Operation>& piece : operation->getSplittedOperations()) {
       if (!piece) continue;
+      if (fedBack == FedBackPieces::Kept && piece->hasTag("feedback") && piece->isOriginalOperation()) continue;
       const boost::shared_ptr<Record> record = boost::make_shared<Record>();
       if (const boost::shared_ptr<aps::OperationSchedule>& schedule = piece->getSchedule()) {
         addResourceIds(*schedule, used);

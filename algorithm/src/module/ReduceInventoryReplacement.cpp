@@ -85,7 +85,7 @@ void ReduceInventoryModule::groupByKey(std::vector<aps::Operation*>& operations)
   }
 }
 
-ReduceInventoryModule::ContinueGroups ReduceInventoryModule::getContinueResources(aps::ApsContext* context) const {
+ReduceInventoryModule::ContinueGroups ReduceInventoryModule::getContinueResources(aps::ApsContext* context) {
   const char* const lines[] = {"镀膜", "夹层", "中空"};
   ContinueGroups groups;
   for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {

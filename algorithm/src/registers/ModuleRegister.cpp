@@ -20,6 +20,7 @@
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
 #include "algorithm/module/LocalOptimizerModule.h"
 #include "algorithm/module/LunMarOutput.h"
+#include "algorithm/module/LunMarProcessModule.h"
 #include "algorithm/module/OutsourceDetectModule.h"
 #include "algorithm/module/OverCapacityProductionModule.h"
 #include "algorithm/module/PlanCancellationModule.h"
@@ -66,6 +67,7 @@ ModuleRegister::ModuleRegister() {
   registerClass<algorithm::OverCapacityProductionModule>(aps::RegistersKey::MODULE, "overCapacityProductionModule");
   registerClass<algorithm::ReverseModule>(aps::RegistersKey::MODULE, "reverseModule");
   registerClass<algorithm::LunMarOutput>(aps::RegistersKey::MODULE, algorithm::LunMarOutput::ClassName());
+  registerClass<lunmar::LunMarProcessModule>(aps::RegistersKey::MODULE, lunmar::LunMarProcessModule::ClassName());
   registerClass<algorithm::AdjustModule>(aps::RegistersKey::MODULE, "adjustmentModule");
   registerClass<algorithm::GreedySolver>(aps::RegistersKey::MODULE, "greedySolver");
   registerClass<algorithm::SolverForQuexal>(aps::RegistersKey::MODULE, algorithm::SolverForQuexal::ClassName());

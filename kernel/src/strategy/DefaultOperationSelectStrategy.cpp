@@ -67,6 +67,10 @@ void DefaultOperationSelectStrategy::setOpertionSortStrategy(boost::shared_ptr<C
   strategies.push_back(std::move(strategy));
 }
 
+void DefaultOperationSelectStrategy::setOpertionSortStrategys(std::vector<boost::shared_ptr<Comparator>> list) {
+  strategies = std::move(list);
+}
+
 void DefaultOperationSelectStrategy::init(boost::shared_ptr<DirectionEnum::Type> sharedDirection) {
   direction = std::move(sharedDirection);
 }

@@ -25,7 +25,13 @@ namespace algorithm {
 // operation ends with its last piece's record. An operation without pieces
 // and without a record gets begin and end 1999-01-01 01:01:01 and no ids;
 // one with a record keeps it. An operation listed twice counts once.
-void refreshLashScheduleInfo(const std::list<boost::shared_ptr<aps::Operation>>& operations);
+//
+// With `FedBackPieces::Kept`, a piece tagged "feedback" that came from the
+// input (an original operation) is passed over: it keeps its own record,
+// adds no ids and gives its operation no record.
+enum class FedBackPieces { Recorded, Kept };
+void refreshLashScheduleInfo(const std::list<boost::shared_ptr<aps::Operation>>& operations,
+                             FedBackPieces fedBack = FedBackPieces::Recorded);
 
 // A new record holding the ids of the resources `schedule` stands on, and no
 // times.

@@ -115,7 +115,7 @@ class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext
   // The resources whose first placement is tagged "镀膜", "夹层", "中空", in
   // that order, each in the first group its tags name, in context order.
   typedef std::array<std::vector<boost::shared_ptr<aps::Resource>>, 3> ContinueGroups;
-  ContinueGroups getContinueResources(aps::ApsContext* context) const;
+  static ContinueGroups getContinueResources(aps::ApsContext* context);
   void processContinue(aps::ApsContext* context) const;
   void processContinueByResources(aps::ApsContext* context,
                                   const std::vector<boost::shared_ptr<aps::Resource>>& resources) const;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <list>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -22,9 +22,10 @@ namespace algorithm {
 // them, so that taking it off restores none.
 //
 // The full lists are saved at construction and given back when the guard
-// goes, however the scope ends, whatever placements happened meanwhile. An
-// operation listed twice counts once, at its first place, so the list given
-// back is always the full one. Not copyable.
+// goes, however the scope ends, whatever placements happened meanwhile, in
+// the order the operations were listed. An operation listed twice counts
+// once, at its first place, so the list given back is always the full one.
+// Not copyable.
 class ResourcesLimitAssigned_ {
  public:
   explicit ResourcesLimitAssigned_(std::list<boost::shared_ptr<aps::Operation>> operations);
@@ -35,7 +36,7 @@ class ResourcesLimitAssigned_ {
  private:
   void restore();
 
-  std::map<aps::Operation*, std::vector<boost::shared_ptr<aps::CandidateResource>>> saved_;
+  std::vector<std::pair<aps::Operation*, std::vector<boost::shared_ptr<aps::CandidateResource>>>> saved_;
 };
 
 }  // namespace algorithm

@@ -57,6 +57,8 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
   // Afterwards `strategy` is the one comparator of the list; the ones it
   // held are released.
   void setOpertionSortStrategy(boost::shared_ptr<Comparator> strategy);
+  // Afterwards the list holds `strategies`, in their order, and nothing else.
+  void setOpertionSortStrategys(std::vector<boost::shared_ptr<Comparator>> strategies);
   void sort(OperationSortParameter& parameter) const override;
   Operation* popOperation(std::list<Operation*>& operations) const override;
   Operation* getCache() const override;
