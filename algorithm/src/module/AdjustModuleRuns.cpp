@@ -2,6 +2,8 @@
 // are placed again, and how each run is prepared for that.
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <string>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/make_shared.hpp>
@@ -124,21 +126,8 @@ aps::Operation* movedPartOf(aps::Operation* operation) {
 
 AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Operation& move, aps::ApsContext* context,
                                                            std::set<aps::Operation*>& adjusted) const {
-  const adjustment_anchors::IdIndex index = adjustment_anchors::indexOf(context->getAllOperations());
-  adjustment_anchors::check(move, index);
-
-  for (aps::Operation* operation : move.operationIds) {
-    if (!operation->getLastScheduledInfo()) {
-      operation->setLastScheduledInfo(boost::make_shared<aps::IOperation::LastScheduleInfo>());
-    }
-    const boost::shared_ptr<aps::IOperation::LastScheduleInfo>& last = operation->getLastScheduledInfo();
-    if (!adjusted.count(operation)) last->resourceIds.clear();
-    if (move.to) last->resourceIds.insert(move.to->resourceId->resourceId);
-    std::unordered_set<utility::TimeSlot::Tag> tags = operation->getBreakLimitTags();
-    tags.insert(utility::TimeSlot::frozen);
-    operation->setBreakLimitTags(tags);
-  }
-
+  // Only reads the plan: the source is known before anything changes, and
+  // the anchors are the only ids the move looks up.
   AdjustSide source;
   bool hasSource = false;
   if (move.from) {
@@ -152,6 +141,24 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
   if (move.to) {
     target.resource = move.to->resourceId;
     target.anchor = move.to->prevOperationId;
+  }
+  std::set<std::string> anchors;
+  for (const AdjustAnchorId& anchor : {source.anchor, target.anchor}) {
+    if (anchor) anchors.insert(*anchor);
+  }
+  const adjustment_anchors::IdIndex index = adjustment_anchors::indexOf(*context, anchors);
+  adjustment_anchors::check(move, index);
+
+  for (aps::Operation* operation : move.operationIds) {
+    if (!operation->getLastScheduledInfo()) {
+      operation->setLastScheduledInfo(boost::make_shared<aps::IOperation::LastScheduleInfo>());
+    }
+    const boost::shared_ptr<aps::IOperation::LastScheduleInfo>& last = operation->getLastScheduledInfo();
+    if (!adjusted.count(operation)) last->resourceIds.clear();
+    if (move.to) last->resourceIds.insert(move.to->resourceId->resourceId);
+    std::unordered_set<utility::TimeSlot::Tag> tags = operation->getBreakLimitTags();
+    tags.insert(utility::TimeSlot::frozen);
+    operation->setBreakLimitTags(tags);
   }
 
   Operations result;

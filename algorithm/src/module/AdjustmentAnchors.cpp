@@ -1,6 +1,9 @@
 #include "module/AdjustmentAnchors.h"
 
+#include <vector>
+
 #include "algorithm/module/Adjustment4Operation.h"
+#include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/Operation.h"
 #include "objweave/ParseErrorException.h"
 
@@ -29,6 +32,31 @@ void checkAnchorOf(const char* side, const boost::shared_ptr<Adjustment4Operatio
 IdIndex indexOf(const std::list<aps::Operation*>& operations) {
   IdIndex index;
   for (aps::Operation* operation : operations) index.emplace(operation->getId(), operation);
+  return index;
+}
+
+IdIndex indexOf(const aps::ApsContext& context, const std::set<std::string>& ids) {
+  IdIndex index;
+  if (ids.empty()) return index;
+  // A move asks for one or two ids: compared directly, with no tree walk
+  // per operation.
+  const std::vector<std::string> wanted(ids.begin(), ids.end());
+  const auto take = [&](aps::Operation* operation) {
+    const std::string& id = operation->getId();
+    for (const std::string& one : wanted) {
+      if (id == one) {
+        index.emplace(id, operation);
+        break;
+      }
+    }
+    return index.size() == wanted.size();
+  };
+  for (const boost::shared_ptr<aps::Operation>& operation : context.operations) {
+    if (take(operation.get())) return index;
+    for (const boost::shared_ptr<aps::Operation>& part : operation->getSplittedOperations()) {
+      if (take(part.get())) return index;
+    }
+  }
   return index;
 }
 

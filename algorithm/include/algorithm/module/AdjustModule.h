@@ -60,6 +60,8 @@ class AdjustModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
 
   // The operations a move disturbs, in re-planning order: the source run,
   // then the target run (or the one run of a move within a resource).
+  // O(r log r) in the runs' length r, plus one walk of at most the plant's
+  // operations to find the move's anchors by id (stopping at the last found).
   Operations getAdjustOperations(const Adjustment4Operation& move, aps::ApsContext* context,
                                  std::set<aps::Operation*>& adjusted) const;
   // Prepares a run to be placed from `begin` in its order, adds it to

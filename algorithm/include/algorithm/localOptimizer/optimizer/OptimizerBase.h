@@ -123,6 +123,13 @@ class OptimizerBase : public objweave::Object {
   // when empty) on its main resource. `operations` is the located sequence
   // (numberSequence), every one with a checkpoint; `best` is the search's
   // mean by `evaluation`. True when the trial is kept.
+  // Cost: the engine's walk for the anchors' ids (at most the plant's n
+  // operations, compared by id, nothing copied), the list solver's set-up
+  // over the plant's plan units, re-planning the run from the earlier
+  // anchor to the end of the resource, and, when rejected, the whole
+  // sequence's r operations taken off and put back, each removal O(r) in
+  // the resource's timeline: O(n + u log u + r^2) with small constants for
+  // the first two.
   bool adjust(boost::shared_ptr<aps::Operation> operation, boost::shared_ptr<aps::Operation> neighbour,
               aps::ApsContext* context, std::vector<aps::Operation*> operations, double& best,
               aps::IEvaluationFunction* evaluation) const;
