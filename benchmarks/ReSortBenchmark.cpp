@@ -40,6 +40,7 @@
 #include "objweave/JsonFile.h"
 
 #include "BenchInputFolders.h"
+#include "JobShopPlant.h"
 #include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 
@@ -100,5 +101,68 @@ void jobShops(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_ReSortJobShop)->Apply(jobShops)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+
+// A random job shop (JobShopPlant.h) re-sorted after every placement by
+// "leftProcessDurForOperation", whose value is the work order's work still to
+// plan: once with all jobs in one work order, as the plant is written, and
+// once with each job its own work order. The same operations give the same
+// number of placements, so the pair shows what the size of a work order
+// costs the re-sort. Arguments: jobs, machines, one shared work order.
+//   scheduler_benchmarks --benchmark_filter='BM_ReSortWorkOrders/30/20/'
+std::string workOrdersFolder(int jobs, int machines, bool shared) {
+  static bench::InputFolders<std::tuple<int, int, bool>> folders;
+  return folders.folderFor({jobs, machines, shared}, "resort-orders", [&](const boost::filesystem::path& dir) {
+    bench::JobShopPlant::write(dir, jobs, machines, 7);
+    if (shared) return;
+    // Each job's plan unit "J<j>-U" becomes the only one of work order "J<j>".
+    const boost::filesystem::path input = dir / "input";
+    std::string orders;
+    for (int j = 0; j < jobs; ++j) {
+      const std::string job = "J" + std::to_string(j);
+      orders += std::string(j ? "," : "") + R"({"id":")" + job + R"(","productId":"PART","planUnits":[{"planUnitId":")" +
+                job + R"(-U"}]})";
+    }
+    bench::writeText(input / "workorder.json", "[" + orders + "]");
+    bench::rewriteInput(input / "operation.json", [](Json::Value& records) {
+      for (Json::Value& record : records) {
+        const std::string unit = record["planUnitId"].asString();
+        record["workOrderId"] = unit.substr(0, unit.size() - 2);
+      }
+    });
+  });
+}
+
+void BM_ReSortWorkOrders(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  const int machines = static_cast<int>(state.range(1));
+  const bool shared = state.range(2) != 0;
+  algorithm::initModule();
+  const std::string folder = workOrdersFolder(jobs, machines, shared);
+  Json::Value ruleList;
+  Json::Reader().parse(std::string(R"([{"leftProcessDurForOperation":{}}])"), ruleList);
+  std::uint64_t placed = 0;
+  {
+    const bench::QuietPlantRun quiet(folder);
+    placed = bench::timeLastModule(
+        state,
+        [&] {
+          return bench::plantChain(folder, [&](Json::Value& module) {
+            if (module.isMember("confLoader")) module["confLoader"]["operatorSortStrategy"] = ruleList;
+          });
+        },
+        [](const aps::ApsContext&, const std::vector<boost::shared_ptr<libkestrel::Module>>& chain) {
+          return boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(chain.back())->getPlacementCount();
+        });
+  }
+  state.counters["placements"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_ReSortWorkOrders)
+    ->Args({30, 20, 0})
+    ->Args({30, 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

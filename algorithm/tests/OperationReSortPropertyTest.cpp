@@ -10,6 +10,7 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+#include <algorithm>
 #include <list>
 #include <sstream>
 #include <string>
@@ -269,6 +270,64 @@ TEST(OperationReSortProperty, ReKeysOnlyWhatItCanVouchFor) {
       EXPECT_EQ(rows[r].whole ? steps : 0u, whole) << "row " << r << ", " << plant.describe();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Counts how often its work is read, which a rule summing over the work
+// order does for every operation of the order.
+class CountedOperation : public algorithmtest::PlanUnitOperation {
+ public:
+  CountedOperation(const std::string& id, std::size_t& reads) : PlanUnitOperation(id), reads_(reads) {}
+  const time_duration& getMaxProcessDur() const override {
+    ++reads_;
+    return work;
+  }
+
+ private:
+  std::size_t& reads_;
+};
+
+// A rule whose value is a sum over the work order reads each operation's
+// work about once per re-sort, however many operations of the order the
+// placement re-keys: the sum is kept for the pass (and so is whether the
+// order can be ranked), not taken again for every comparison.
+TEST(OperationReSortProperty, ReKeyingSumsAWorkOrderOncePerPlacement) {
+  constexpr int kOperations = 40;
+  std::size_t reads = 0;
+  auto order = boost::make_shared<aps::WorkOrder>();
+  order->id = "W";
+  auto unit = boost::make_shared<aps::PlanUnit>();
+  unit->id = "U";
+  order->planUnits.push_back(unit);
+  std::list<aps::PlanUnit*> units{unit.get()};
+  std::list<aps::Operation*> list;
+  for (int n = 0; n < kOperations; ++n) {
+    auto made = boost::make_shared<CountedOperation>("o" + std::to_string(n), reads);
+    made->work = minutes(10 + n % 3);
+    made->workOrder = order;
+    made->planUnit = unit;
+    unit->operations.push_back(made);
+    list.push_back(made.get());
+  }
+  aps::DefaultOperationSelectStrategy selection;
+  selection.init(boost::make_shared<aps::DirectionEnum::Type>(aps::DirectionEnum::Positive));
+  selection.strategies.push_back(reSortRuleNamed("leftProcessDurForOperation"));
+  aps::OperationSortParameter parameter(list, units);
+  selection.sort(parameter);
+  aps::OperationReSorter reSorter(selection, parameter);
+  std::size_t most = 0;
+  while (aps::Operation* next = selection.popOperation(list)) {
+    reads = 0;
+    reSorter.reSort(next);
+    most = std::max(most, reads);
+  }
+  EXPECT_EQ(0u, reSorter.wholeReSorts());
+  // Once for the pass's sum and once for its rankedness; every comparison
+  // reads the kept sum.
+  EXPECT_LE(most, 2u * kOperations);
 }
 
 }  // namespace

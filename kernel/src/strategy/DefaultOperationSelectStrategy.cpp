@@ -18,6 +18,7 @@
 #include "kernel/strategy/OperationCompareParameter.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
+#include "kernel/strategy/SortMemo.h"
 #include "objweave/Binder.h"
 
 namespace aps {
@@ -76,15 +77,17 @@ void DefaultOperationSelectStrategy::init(boost::shared_ptr<DirectionEnum::Type>
 }
 
 int DefaultOperationSelectStrategy::separate(Operation* a, Operation* b, const PlanUnitTable* planUnits,
-                                            bool askBoth) const {
+                                            bool askBoth, SortMemo* memo) const {
   OperationCompareParameter forward;
   forward.first = a;
   forward.second = b;
   forward.planUnits = planUnits;
+  forward.memo = memo;
   OperationCompareParameter backward;
   backward.first = b;
   backward.second = a;
   backward.planUnits = planUnits;
+  backward.memo = memo;
   for (const boost::shared_ptr<Comparator>& comparator : strategies) {
     const bool ascending = comparator->order == CompareOrderEnum::ASC;
     if (!askBoth) {
@@ -109,8 +112,10 @@ void DefaultOperationSelectStrategy::sortList(std::list<Operation*>& operations,
   if (strategies.empty()) return;
   // std::list::sort is a stable merge sort: operations that neither the
   // comparators nor their keys separate keep their order.
-  operations.sort([this, &planUnits](Operation* a, Operation* b) {
-    const int answer = separate(a, b, &planUnits);
+  // Nothing is placed while the list sorts, so the work-order sums hold.
+  SortMemo memo;
+  operations.sort([this, &planUnits, &memo](Operation* a, Operation* b) {
+    const int answer = separate(a, b, &planUnits, true, &memo);
     if (answer != 0) return answer < 0;
     return a->getKeyStr() < b->getKeyStr();
   });

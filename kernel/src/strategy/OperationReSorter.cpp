@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <list>
+#include <map>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -19,6 +20,7 @@
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/OperationCompareParameter.h"
 #include "kernel/strategy/ReKeyScopes.h"
+#include "kernel/strategy/SortMemo.h"
 
 namespace aps {
 
@@ -33,11 +35,13 @@ struct OperationReSorter::State {
   // The whole sort's comparison: the rules in order, then the keys. Every
   // rule here declared a scope and ranks every operation in the tree, so
   // one decisive answer per rule is enough.
+  // The work-order sums it reads are those of the current pass (memo).
   struct Before {
     const DefaultOperationSelectStrategy* selection;
     const PlanUnitTable* planUnits;
+    SortMemo* memo;
     bool operator()(const Ranked& a, const Ranked& b) const {
-      const int answer = selection->separate(a.operation, b.operation, planUnits, false);
+      const int answer = selection->separate(a.operation, b.operation, planUnits, false, memo);
       if (answer != 0) return answer < 0;
       return *a.key < *b.key;
     }
@@ -49,7 +53,7 @@ struct OperationReSorter::State {
       : selection(strategy),
         parameter(sortParameter),
         byRules(dynamic_cast<const DefaultOperationSelectStrategy*>(&strategy)),
-        tree(Before{byRules, &sortParameter.planUnitTable}) {}
+        tree(Before{byRules, &sortParameter.planUnitTable, &memo}) {}
 
   struct Entry {
     std::string key;
@@ -63,6 +67,11 @@ struct OperationReSorter::State {
 
   const OperationSelectStrategy& selection;
   OperationSortParameter& parameter;
+  // What the rules add up over work orders, and which work orders a scope
+  // ranked by work order ranks, since the last placement; declared before
+  // the tree, whose comparison reads the memo.
+  SortMemo memo;
+  std::map<std::pair<const ReKeyScope*, const WorkOrder*>, bool> rankedOrders;
   const DefaultOperationSelectStrategy* byRules;
   bool incremental = false;
   bool ordered = false;
@@ -96,9 +105,15 @@ struct OperationReSorter::State {
     return true;
   }
 
-  bool isRanked(const Operation& operation) const {
+  bool isRanked(const Operation& operation) {
     for (const ReKeyScope* scope : scopes) {
-      if (!scope->ranked(operation)) return false;
+      if (!scope->rankedByWorkOrder) {
+        if (!scope->ranked(operation)) return false;
+        continue;
+      }
+      const auto found = rankedOrders.emplace(std::make_pair(scope, operation.getWorkOrder().get()), false);
+      if (found.second) found.first->second = scope->ranked(operation);
+      if (!found.first->second) return false;
     }
     for (const auto& byRule : scopesByRule) {
       if (!byRule.first->rankedByRule(*byRule.second, operation)) return false;
@@ -236,6 +251,9 @@ struct OperationReSorter::State {
   }
 
   void reSort(const Operation* popped) {
+    // A placement came before: every sum may have changed.
+    memo.clear();
+    rankedOrders.clear();
     if (!incremental || byRules->cache) {
       wholeSort();
       return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/shared_ptr.hpp>
@@ -14,6 +15,7 @@
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/strategy/OperationCompareParameter.h"
 #include "kernel/strategy/ReKeyScopes.h"
+#include "kernel/strategy/SortMemo.h"
 
 namespace algorithm {
 
@@ -125,7 +127,13 @@ bool OperationCompareByWOMinSlakeTime::natureLess(const aps::OperationComparePar
 }
 
 bool OperationCompareByPULeftProcessDur::natureLess(const aps::OperationCompareParameter& parameter) const {
-  return lessByWorkOrder(parameter, leftWork);
+  if (!parameter.memo) return lessByWorkOrder(parameter, leftWork);
+  // Within one sort the sum is the work order's, whichever pair asks.
+  static const char kLeftWork = 0;
+  aps::SortMemo& memo = *parameter.memo;
+  return lessByWorkOrder(parameter, [&memo](const aps::WorkOrder& order) {
+    return memo.get(&kLeftWork, &order, [&order] { return leftWork(order); });
+  });
 }
 
 bool OperationCompareByPULeftCount::natureLess(const aps::OperationCompareParameter& parameter) const {
@@ -148,19 +156,27 @@ std::function<bool(const aps::Operation&)> aggregateRuleRanked(Value value) {
 
 bool aggregateRuleHasWorkOrder(const aps::Operation& operation) { return bool(operation.getWorkOrder()); }
 
+// A scope whose ranking reads the operation's work order alone.
+aps::ReKeyScope byWorkOrder(unsigned reach, std::function<bool(const aps::Operation&)> ranked) {
+  aps::ReKeyScope scope(reach, std::move(ranked));
+  scope.rankedByWorkOrder = true;
+  return scope;
+}
+
 }  // namespace
 
 // Windows and total work are input; what is left of a work order or plan
 // unit changes with the placements of its own operations.
 const bool kWorkOrderAggregateScopesDeclared = [] {
   aps::ReKeyScopes& scopes = aps::ReKeyScopes::instance();
-  scopes.declare<OperationCompareByWOLeftDur>({aps::ReKeyScope::kNothing, aggregateRuleRanked(window)});
-  scopes.declare<OperationCompareByWOSpareTime>(
-      {aps::ReKeyScope::kNothing,
-       aggregateRuleRanked([](const aps::WorkOrder& order) { return window(order) - totalWork(order); })});
-  scopes.declare<OperationCompareByWOUrgency>({aps::ReKeyScope::kNothing, aggregateRuleHasWorkOrder});
-  scopes.declare<OperationCompareByWOMinSlakeTime>({aps::ReKeyScope::kWorkOrder, aggregateRuleHasWorkOrder});
-  scopes.declare<OperationCompareByPULeftProcessDur>({aps::ReKeyScope::kWorkOrder, aggregateRuleRanked(leftWork)});
+  scopes.declare<OperationCompareByWOLeftDur>(byWorkOrder(aps::ReKeyScope::kNothing, aggregateRuleRanked(window)));
+  scopes.declare<OperationCompareByWOSpareTime>(byWorkOrder(
+      aps::ReKeyScope::kNothing,
+      aggregateRuleRanked([](const aps::WorkOrder& order) { return window(order) - totalWork(order); })));
+  scopes.declare<OperationCompareByWOUrgency>(byWorkOrder(aps::ReKeyScope::kNothing, aggregateRuleHasWorkOrder));
+  scopes.declare<OperationCompareByWOMinSlakeTime>(byWorkOrder(aps::ReKeyScope::kWorkOrder, aggregateRuleHasWorkOrder));
+  scopes.declare<OperationCompareByPULeftProcessDur>(
+      byWorkOrder(aps::ReKeyScope::kWorkOrder, aggregateRuleRanked(leftWork)));
   scopes.declare<OperationCompareByPULeftCount>({aps::ReKeyScope::kPlanUnit, nullptr});
   return true;
 }();

@@ -72,8 +72,10 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
   // order the whole sort asks, since a comparator may remember what it was
   // asked; `askBoth` false stops at the first answer that decides, which
   // gives the same result for comparators that never answer true both ways
-  // and remember nothing.
-  int separate(Operation* a, Operation* b, const PlanUnitTable* planUnits, bool askBoth = true) const;
+  // and remember nothing. `memo`, when given, holds the work-order sums of
+  // the sort or re-sort this question is part of (SortMemo).
+  int separate(Operation* a, Operation* b, const PlanUnitTable* planUnits, bool askBoth = true,
+               SortMemo* memo = nullptr) const;
   // Whether the operation may be placed now.
   bool isEligible(const Operation* operation) const;
 

@@ -8,6 +8,7 @@ namespace aps {
 
 class Operation;
 class PlanUnit;
+class SortMemo;
 
 // The plan units of a sort by their "planUnitId".
 typedef std::map<std::string, PlanUnit*> PlanUnitTable;
@@ -26,11 +27,13 @@ struct OperationSortParameter {
 };
 
 // The pair an operation comparator is asked about; `planUnits` (the sort's
-// table) may be null when the question is asked outside a sort.
+// table) may be null when the question is asked outside a sort, and so may
+// `memo`, where a sort keeps what rules add up over a work order.
 struct OperationCompareParameter {
   Operation* first = nullptr;
   Operation* second = nullptr;
   const PlanUnitTable* planUnits = nullptr;
+  SortMemo* memo = nullptr;
 };
 
 }  // namespace aps

@@ -17,6 +17,11 @@ struct OperationSortParameter;
 // unique, so moving the re-keyed operations to their sorted places is the
 // whole re-sort. The list is mirrored by an ordered tree, so a placement
 // costs O(k log n) comparisons for k re-keyed operations instead of a sort.
+// A rule that sums over a work order takes each sum once per placement
+// (SortMemo), and a scope ranked by work order is asked once per work order,
+// so a comparison costs O(1) however large the work order: re-keying the k
+// operations of one work order costs O(k log n), not O(k^2 log n)
+// (BM_ReSortWorkOrders in benchmarks/ReSortBenchmark.cpp).
 //
 // Everything this cannot vouch for is re-sorted whole, exactly as before: a
 // selection other than the kernel's default one, grouping by work order or

@@ -43,6 +43,11 @@ struct ReKeyScope {
 
   unsigned reach = kNothing;
   std::function<bool(const Operation&)> ranked;
+  // Whether `ranked` answers alike for every operation of one work order
+  // (and for every operation without one) between two placements, as for a
+  // rule that ranks by a value of the work order: a re-sort then asks it
+  // once per work order instead of once per operation.
+  bool rankedByWorkOrder = false;
   // Like `ranked`, for a rule whose ranking depends on its settings: asked
   // with the rule itself as well. Empty means the settings play no part.
   std::function<bool(const objweave::Object& rule, const Operation&)> rankedByRule;
