@@ -3,6 +3,7 @@
 // with what they were before it started.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,11 @@ struct Spread {
 };
 struct SpreadNeighbour {
   long value = 0;
+};
+
+// Not a multiple of the pointer size: its chunks are rounded up to one.
+struct Ordered {
+  char bytes[20] = {};
 };
 
 struct Concurrent {
@@ -183,6 +189,27 @@ TEST(ObjectPool, ChunksOfEveryBlockGoBackInAnyOrderAndForeignOnesNever) {
   }
   for (void* chunk : taken) ObjectPool<Spread>::discard(chunk);
   EXPECT_EQ(before, ObjectPool<Spread>::liveCount());
+}
+
+// The order in which chunks are handed out decides where objects live, and
+// so the order of anything kept by address: returned chunks first, last
+// returned first, then the newest block's untouched chunks in address order.
+TEST(ObjectPool, HandsOutReturnedChunksFirstThenTheNewestBlockInAddressOrder) {
+  using pooltest::Ordered;
+  constexpr std::ptrdiff_t kChunk = 24;
+  std::vector<char*> taken;
+  for (int i = 0; i < 5; ++i) taken.push_back(static_cast<char*>(ObjectPool<Ordered>::malloc()));
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(kChunk, taken[i] - taken[i - 1]) << "chunk " << i;
+
+  ObjectPool<Ordered>::discard(taken[1]);
+  ObjectPool<Ordered>::discard(taken[3]);
+  EXPECT_EQ(taken[3], ObjectPool<Ordered>::malloc());
+  EXPECT_EQ(taken[1], ObjectPool<Ordered>::malloc());
+  char* const next = static_cast<char*>(ObjectPool<Ordered>::malloc());
+  EXPECT_EQ(taken[4] + kChunk, next);
+
+  for (char* chunk : taken) ObjectPool<Ordered>::discard(chunk);
+  ObjectPool<Ordered>::discard(next);
 }
 
 TEST(ObjectPool, AThrowingConstructorGivesTheChunkBackAndLeavesNoCount) {

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/pool/pool.hpp>
 #include <boost/shared_ptr.hpp>
 
 namespace aps {
@@ -28,19 +27,18 @@ namespace aps {
 // grows by blocks of 32, 64, 128 ... chunks up to kMaxBlockChunks, reuses
 // returned chunks before it grows and gives memory back only when the process
 // ends, so objects released after static destruction has begun are still
-// safe to return. The cap keeps the unused tail of the last block small: a
-// block is threaded into the free list (every chunk touched) when it comes,
-// and doubling without end left up to half of a large plan's placements
-// resident but never used.
+// safe to return. A block's chunks are handed out in address order as they
+// are needed, so its pages are first touched by the objects built in them:
+// the unused tail of the last block stays untouched, and the cap keeps that
+// tail's address space small.
 //
 // Chunk bookkeeping happens under the pool's mutex; constructing and
 // destroying the object and changing the count happen outside it. The count
 // is what lets the process report, at exit, objects that were never returned.
 // Returning a chunk asks whether it came from the pool and frees it under one
 // hold of the mutex, and the answer starts from the block that held the last
-// returned chunk: a plan is freed in long runs from one block, and walking
-// the block list for each chunk was a tenth of freeing a large plan. Other
-// chunks are looked up in a sorted copy of the block ranges.
+// returned chunk: a plan is freed in long runs from one block. Other chunks
+// are looked up in a sorted list of the block ranges.
 template <class T>
 class ObjectPool {
  public:
@@ -120,28 +118,37 @@ class ObjectPool {
   // The chunk pool of T with its mutex. It is made on first use and never
   // destroyed, so chunks returned while the process ends still have a pool to
   // go to; as a static of this template it is one object per process.
-  class Chunks : boost::pool<boost::default_user_allocator_new_delete> {
+  //
+  // A chunk is taken from the returned chunks first (last returned, first
+  // taken), then from the untouched rest of the newest block in address
+  // order, and only then does the pool grow. This is the order in which a
+  // block threaded into a free list on arrival would hand its chunks out, but
+  // a chunk's memory is first written when the chunk is taken: a fresh block
+  // costs one allocation, not a pass over all its pages, and the part of the
+  // last block a run never needs is never touched (the system gives it no
+  // page). take and giveBack are O(1); giveBackOwn is O(1) for a chunk of the
+  // block of the last chunk it found, O(log blocks) otherwise.
+  class Chunks {
    public:
-    Chunks() : boost::pool<boost::default_user_allocator_new_delete>(sizeof(T), 32, kMaxBlockChunks) {}
+    Chunks() = default;
 
     void* take() {
       std::lock_guard<std::mutex> hold(mutex_);
-      void* chunk = (this->malloc)();
-      // A new block goes to the head of the pool's list.
-      if (chunk != nullptr && this->list.begin() != newestBegin_) {
-        try {
-          noteNewestBlock();
-        } catch (...) {
-          (this->free)(chunk);
-          throw;
-        }
+      if (free_ != nullptr) {
+        void* chunk = free_;
+        free_ = nextOf(free_);
+        return chunk;
       }
+      if (rest_ == restEnd_) grow();
+      if (rest_ == restEnd_) return nullptr;
+      void* chunk = rest_;
+      rest_ += kChunkSize;
       return chunk;
     }
 
     void giveBack(void* chunk) {
       std::lock_guard<std::mutex> hold(mutex_);
-      (this->free)(chunk);
+      push(chunk);
     }
 
     // Puts `chunk` on the free list when it lies in one of the blocks; false
@@ -153,12 +160,59 @@ class ObjectPool {
           return false;
         }
       }
-      (this->free)(chunk);
+      push(chunk);
       return true;
     }
 
    private:
     using Range = std::pair<const char*, const char*>;
+
+    // Chunks hold the free list's link when free, so they are at least a
+    // pointer and keep a pointer's alignment.
+    static constexpr std::size_t kLinkSize = sizeof(void*) > sizeof(std::size_t) ? sizeof(void*) : sizeof(std::size_t);
+    static constexpr std::size_t kChunkSize =
+        (std::max(sizeof(T), kLinkSize) + kLinkSize - 1) / kLinkSize * kLinkSize;
+    // Each block is asked of the allocator with room for a trailer after its
+    // chunks (the link and size a block list would keep), so the allocator
+    // sees the same requests whichever way the chunks are handed out.
+    static constexpr std::size_t kTrailer = 2 * kLinkSize;
+    static constexpr std::size_t kFirstBlockChunks = 32;
+
+    static void*& nextOf(void* chunk) { return *static_cast<void**>(chunk); }
+
+    void push(void* chunk) {
+      nextOf(chunk) = free_;
+      free_ = chunk;
+    }
+
+    // Appends a block of nextChunks_ chunks (half as many when that much
+    // cannot be had) and makes it the untouched rest; leaves the rest empty
+    // when no memory can be had. The next block doubles up to kMaxBlockChunks.
+    void grow() {
+      std::size_t chunks = nextChunks_;
+      char* block = new (std::nothrow) char[chunks * kChunkSize + kTrailer];
+      if (block == nullptr && chunks > 4) {
+        chunks >>= 1;
+        nextChunks_ = chunks;
+        block = new (std::nothrow) char[chunks * kChunkSize + kTrailer];
+      }
+      if (block == nullptr) return;
+      try {
+        const Range range(block, block + chunks * kChunkSize);
+        auto after = std::upper_bound(blocks_.begin(), blocks_.end(), range, [](const Range& a, const Range& b) {
+          return std::less<const void*>()(a.first, b.first);
+        });
+        blocks_.insert(after, range);
+      } catch (...) {
+        delete[] block;
+        throw;
+      }
+      if (nextChunks_ * kChunkSize / sizeof(T) < kMaxBlockChunks) {
+        nextChunks_ = std::min<std::size_t>(nextChunks_ << 1, kMaxBlockChunks * sizeof(T) / kChunkSize);
+      }
+      rest_ = block;
+      restEnd_ = block + chunks * kChunkSize;
+    }
 
     static bool lies(const void* chunk, const char* begin, const char* end) {
       return std::less_equal<const void*>()(begin, chunk) && std::less<const void*>()(chunk, end);
@@ -166,9 +220,8 @@ class ObjectPool {
 
     bool inLastBlock(const void* chunk) const { return lies(chunk, lastBegin_, lastEnd_); }
 
-    // Searches the copy of the block ranges, kept sorted by address, so that
-    // the search never reads the blocks themselves: walking the list touched
-    // the tail of every block, one cache miss a block, for every chunk freed.
+    // Searches the block ranges, kept sorted by address, so that the search
+    // never reads the blocks themselves.
     bool findBlock(const void* chunk) {
       auto after = std::upper_bound(blocks_.begin(), blocks_.end(), chunk, [](const void* c, const Range& r) {
         return std::less<const void*>()(c, r.first);
@@ -181,19 +234,15 @@ class ObjectPool {
       return true;
     }
 
-    void noteNewestBlock() {
-      const Range block(this->list.begin(), this->list.end());
-      auto after = std::upper_bound(blocks_.begin(), blocks_.end(), block, [](const Range& a, const Range& b) {
-        return std::less<const void*>()(a.first, b.first);
-      });
-      blocks_.insert(after, block);
-      newestBegin_ = block.first;
-    }
-
     std::mutex mutex_;
+    // Returned chunks, linked through their first bytes.
+    void* free_ = nullptr;
+    // The newest block's chunks not yet handed out.
+    char* rest_ = nullptr;
+    char* restEnd_ = nullptr;
+    std::size_t nextChunks_ = kFirstBlockChunks;
     // Every block's range, sorted by begin; blocks are never given back.
     std::vector<Range> blocks_;
-    const char* newestBegin_ = nullptr;
     // The block of the last chunk found by the search; blocks are given back
     // only when the process ends, so the range stays valid.
     const char* lastBegin_ = nullptr;
