@@ -60,6 +60,12 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
   // Afterwards the list holds `strategies`, in their order, and nothing else.
   void setOpertionSortStrategys(std::vector<boost::shared_ptr<Comparator>> strategies);
   void sort(OperationSortParameter& parameter) const override;
+  // Cost: O(operations before the first eligible one) eligibility tests,
+  // each calling `isAllAssigned` on the tested operation's routing
+  // neighbours (benchmarks/PlacementStepsBenchmark.cpp). Operations that wait
+  // behind parked or unplaced work are tested again at every pop: whether a
+  // neighbour is placed is read live, since placements, rollbacks, splits and
+  // changes of the list reach the selection by no other way.
   Operation* popOperation(std::list<Operation*>& operations) const override;
   Operation* getCache() const override;
   Operation* popCache() const override;
