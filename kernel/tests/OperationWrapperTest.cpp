@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/HandSplitOperation.h"
@@ -18,6 +19,7 @@
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CustomerOrder.h"
+#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/OperationImpl.h"
 #include "kernel/obj/OperationSchedule.h"
@@ -31,6 +33,7 @@
 #include "objweave/EnumHelper.h"
 #include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Random.h"
 #include "testsupport/Thrown.h"
 #include "testsupport/Times.h"
 
@@ -269,6 +272,60 @@ TEST(RunTimeOperation, AFailureReasonIsKeptOnce) {
   EXPECT_TRUE(op.getFailedReason().empty());
   op.setFailedReason(reason);
   EXPECT_EQ(op.getFailedReason(), reason);
+}
+
+// Against a plain JSON list kept with the free functions: appends one at a
+// time and in batches (repeats inside a batch and against the list), a list
+// set or cleared in between, and copies taken midway, which go on on their
+// own, hold the same reasons in the same order after every step. A held
+// value that is not a list refuses a batch and stays as it was.
+TEST(RunTimeOperation, ReasonsAppendedInBatchesMatchThePlainListAfterEveryStep) {
+  std::vector<Json::Value> pool;
+  for (const char* type : {"TIME_NOT_FOUND", "LINE_NOT_MEET"}) {
+    for (const char* code : {"R1", "R2", "R3", "R4"}) pool.push_back(aps::makeFailedReason(type, {code}));
+  }
+  testsupport::Random rnd(89);
+  OperationWrapper op("OP1");
+  Json::Value model;
+  std::vector<std::pair<OperationWrapper, Json::Value>> copies;
+  for (int step = 0; step < 600; ++step) {
+    const int kind = rnd.below(20);
+    if (kind < 9) {
+      Json::Value batch(Json::arrayValue);
+      for (int n = rnd.below(6); n > 0; --n) batch.append(pool[static_cast<std::size_t>(rnd.below(8))]);
+      op.appendFailedReasons(batch);
+      aps::appendFailedReasonsOnce(model, batch);
+    } else if (kind < 16) {
+      const Json::Value& reason = pool[static_cast<std::size_t>(rnd.below(8))];
+      op.appendFailedReason(reason);
+      aps::appendFailedReasonOnce(model, reason);
+    } else if (kind == 16) {
+      op.clearFailedReason();
+      model.clear();
+    } else if (kind == 17) {
+      model = Json::Value(Json::arrayValue);
+      for (int n = rnd.below(4); n > 0; --n) model.append(pool[static_cast<std::size_t>(rnd.below(8))]);
+      op.setFailedReason(model);
+    } else {
+      copies.emplace_back(op, model);
+    }
+    ASSERT_EQ(op.getFailedReason(), model) << "step " << step;
+    for (auto& copy : copies) {
+      Json::Value batch(Json::arrayValue);
+      batch.append(pool[static_cast<std::size_t>(rnd.below(8))]);
+      copy.first.appendFailedReasons(batch);
+      aps::appendFailedReasonsOnce(copy.second, batch);
+      ASSERT_EQ(copy.first.getFailedReason(), copy.second) << "copy at step " << step;
+    }
+  }
+
+  op.setFailedReason(pool[0]);
+  Json::Value batch(Json::arrayValue);
+  batch.append(pool[1]);
+  EXPECT_EQ(testsupport::thrownBy([&] { op.appendFailedReasons(batch); }).type, "std::invalid_argument");
+  EXPECT_EQ(testsupport::thrownBy([&] { op.appendFailedReasons(Json::Value(Json::arrayValue)); }).type,
+            "std::invalid_argument");
+  EXPECT_EQ(op.getFailedReason(), pool[0]);
 }
 
 TEST(RunTimeOperation, OnlyALockedOperationMayPassFrozenSlots) {

@@ -76,7 +76,8 @@ TEST_F(TimelineTest, KeepsBeginThenEndOrderWithTheLatestOfEqualsFirst) {
 
 // Against the sorted vector with binary-search insertion and finder removal:
 // additions and removals in scrambled order, many with equal times, leave
-// the same list and the same ends after every step.
+// the same list and the same ends after every step, and the timeline says it
+// holds exactly the pieces a scan of the list finds.
 TEST_F(TimelineTest, ListsWhatASortedVectorWouldAfterEveryEdit) {
   std::vector<std::unique_ptr<aps::Schedule>> pieces;
   for (int i = 0; i < 40; ++i) pieces.push_back(piece(at(8 + i % 4), at(9 + i % 4 + (i / 4) % 3), &operation));
@@ -95,6 +96,10 @@ TEST_F(TimelineTest, ListsWhatASortedVectorWouldAfterEveryEdit) {
     ASSERT_EQ(listOf(timeline), model) << "step " << step;
     EXPECT_EQ(timeline.first(), model.empty() ? nullptr : model.front());
     EXPECT_EQ(timeline.last(), model.empty() ? nullptr : model.back());
+    for (const auto& p : pieces) {
+      const bool scanned = std::find(model.begin(), model.end(), p.get()) != model.end();
+      ASSERT_EQ(timeline.holds(p.get()), scanned) << "step " << step;
+    }
   }
   ASSERT_FALSE(model.empty());
   timeline.preprocess([&](aps::Schedule*& s) { s = s == model.front() ? pieces[0].get() : s; });

@@ -223,9 +223,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
       if (helper_->assign(request)) {
         operation->clearFailedReason();
       } else {
-        Json::Value kept = operation->getFailedReason();
-        aps::appendFailedReasonsOnce(kept, reasons);
-        operation->setFailedReason(kept);
+        operation->appendFailedReasons(reasons);
       }
       request.failedReasons = nullptr;
     }

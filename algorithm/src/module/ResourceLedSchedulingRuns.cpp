@@ -18,7 +18,6 @@
 #include "algorithm/strategy/continueCondition/ResourceContinueRules.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/AssignedResources.h"
-#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -108,9 +107,7 @@ ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
   if (!found.schedule) {
     // The operation stays unplaced unless a later step places it; it keeps
     // why, as with every solver.
-    Json::Value kept = operation->getFailedReason();
-    aps::appendFailedReasonsOnce(kept, reasons);
-    operation->setFailedReason(kept);
+    operation->appendFailedReasons(reasons);
     return SchedulePtr();
   }
   found.schedule->setAssigned();

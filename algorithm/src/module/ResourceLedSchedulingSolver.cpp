@@ -187,9 +187,7 @@ void ResourceLedSchedulingSolver::retriveOperations(aps::ApsContext* context) co
       // The part's reasons are the operation's once the part is gone.
       const Json::Value partReasons = part->getFailedReason();
       if (partReasons.isArray() && !partReasons.empty()) {
-        Json::Value kept = operation->getFailedReason();
-        aps::appendFailedReasonsOnce(kept, partReasons);
-        operation->setFailedReason(kept);
+        operation->appendFailedReasons(partReasons);
       }
       operation->retrieveOperation(part, true);
     }

@@ -46,6 +46,12 @@ const std::string& resourceCodeOf(const boost::shared_ptr<CandidateResource>& ca
 
 }  // namespace
 
+void Operation::appendFailedReasons(const Json::Value& more) {
+  Json::Value kept = getFailedReason();
+  appendFailedReasonsOnce(kept, more);
+  setFailedReason(kept);
+}
+
 Json::Value Operation::getFailedReasons(std::string type, boost::shared_ptr<CandidateResource> main,
                                         std::vector<boost::shared_ptr<CandidateResource>> tools) {
   std::vector<std::string> codes;

@@ -379,10 +379,12 @@ bool OperationWrapper::needSchedule() const {
 // ---- failure reasons, tags ----------------------------------------------------
 
 void OperationWrapper::clearFailedReason() {
+  failed_reason_index_.reset();
   if (failed_reason_) failed_reason_->clear();
 }
 
 void OperationWrapper::setFailedReason(const Json::Value& reasons) {
+  failed_reason_index_.reset();
   if (failed_reason_) {
     *failed_reason_ = reasons;
   } else if (!reasons.isNull()) {
@@ -391,7 +393,21 @@ void OperationWrapper::setFailedReason(const Json::Value& reasons) {
 }
 
 void OperationWrapper::appendFailedReason(const Json::Value& reason) {
-  appendFailedReasonOnce(failed_reason_.made(), reason);
+  Json::Value& held = failed_reason_.made();
+  const Json::ArrayIndex before = held.size();
+  appendFailedReasonOnce(held, reason);
+  if (held.size() != before) failed_reason_index_.noteAppended(held);
+}
+
+void OperationWrapper::appendFailedReasons(const Json::Value& more) {
+  if (more.isNull() || (more.isArray() && more.empty())) {
+    // Nothing to add; the held value is still checked to be a list.
+    if (failed_reason_ && !failed_reason_->isNull() && !failed_reason_->isArray()) {
+      throw std::invalid_argument("failed reasons must be a list, not a single value");
+    }
+    return;
+  }
+  failed_reason_index_.appendOnce(failed_reason_.made(), more);
 }
 
 const boost::shared_ptr<OperationSchedule>& OperationWrapper::getOrignalSchedule() const {

@@ -20,6 +20,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/schedulesContainer/SchedulesContainerFactory.h"
+#include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 
 namespace aps {
 
@@ -28,6 +29,17 @@ namespace {
 const std::vector<Schedule*>& timelineOf(const boost::shared_ptr<Solution>& plan) {
   BOOST_ASSERT(plan);
   return plan->getAllSchedules();
+}
+
+// Whether the plan's timeline lists `piece`. The kernel's timelines find it
+// by its times in O(log r); a piece they do not find that way (another kind
+// of timeline, or times changed while listed) is looked for in the laid-out
+// list, which costs O(r) and happens on the failing path only.
+bool planHolds(const boost::shared_ptr<Solution>& plan, Schedule* piece) {
+  const auto* ordered = dynamic_cast<const kernel::SchedulesContainerWithoutLimits*>(plan->getSchedulesContainer());
+  if (ordered && ordered->holds(piece)) return true;
+  const std::vector<Schedule*>& planned = timelineOf(plan);
+  return std::find(planned.begin(), planned.end(), piece) != planned.end();
 }
 
 // Keeps each operation at its first position.
@@ -48,9 +60,8 @@ bool Resource::removeOperation(Operation* operation) {
   // Checked first: a removal that fails must leave timeline and plan alone.
   bool held = static_cast<bool>(schedule);
   if (held) {
-    const std::vector<Schedule*>& planned = timelineOf(solution_);
     for (WorkSchedule* piece : schedule->getWorkSchedules()) {
-      if (takes(piece->type()) && std::find(planned.begin(), planned.end(), piece) == planned.end()) held = false;
+      if (takes(piece->type()) && !planHolds(solution_, piece)) held = false;
     }
   }
   if (!held) throw std::runtime_error(" operation:" + operation->getId() + " not found at:" + resourceId + "!");

@@ -163,6 +163,14 @@ bool SchedulesContainerWithoutLimits::removeSchedule(aps::Schedule* schedule) {
   return false;
 }
 
+bool SchedulesContainerWithoutLimits::holds(aps::Schedule* schedule) const {
+  const auto same = schedules_.equal_range(Listed(schedule));
+  for (auto it = same.first; it != same.second; ++it) {
+    if (it->schedule == schedule) return true;
+  }
+  return false;
+}
+
 std::unique_ptr<SchedulesContainer::Node> SchedulesContainerWithoutLimits::addSchedule(aps::Schedule* schedule) {
   // Inserted right before the first schedule that is not before it.
   const Listed listed(schedule);

@@ -76,6 +76,10 @@ class Operation : public IOperation, public boost::enable_shared_from_this<Opera
   virtual Json::Value getFailedReason() const = 0;
   virtual void setFailedReason(const Json::Value& reasons) = 0;
   virtual void appendFailedReason(const Json::Value& reason) = 0;
+  // Adds each reason of the list `more`, in order, unless an equal one is
+  // held already (appendFailedReasonsOnce on the held reasons). Held reasons
+  // that are not a list: std::invalid_argument, nothing changed.
+  virtual void appendFailedReasons(const Json::Value& more);
   virtual bool getPreOrNextUnScheduled() const = 0;
   virtual void setPreOrNextUnScheduled(bool unscheduled) = 0;
   virtual std::vector<boost::shared_ptr<CandidateResource>> getCandidateResources(const Resource* resource) const = 0;

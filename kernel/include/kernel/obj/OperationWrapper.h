@@ -17,6 +17,7 @@
 #include <json/value.h>
 
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/FailedReasonIndex.h"
 #include "kernel/obj/PeekableWeakPtr.h"
 #include "kernel/utility/DeepCopyPtr.h"
 
@@ -119,6 +120,9 @@ class OperationWrapper : public Operation {
   void setFailedReason(const Json::Value& reasons) override;
   // Adds the reason unless an equal one is held already.
   void appendFailedReason(const Json::Value& reason) override;
+  // In place, through the index beside the held reasons: one serialisation
+  // per reason of `more` once the index is built.
+  void appendFailedReasons(const Json::Value& more) override;
   bool getPreOrNextUnScheduled() const override { return pre_or_next_unscheduled_; }
   void setPreOrNextUnScheduled(bool unscheduled) override { pre_or_next_unscheduled_ = unscheduled; }
 
@@ -375,6 +379,8 @@ class OperationWrapper : public Operation {
   // every placed piece a JSON value. Read through valueOrEmpty(), a null
   // value when none is held.
   DeepCopyPtr<Json::Value> failed_reason_;
+  // Kept in step with failed_reason_ by every member that changes it.
+  FailedReasonIndex failed_reason_index_;
   boost::shared_ptr<std::vector<boost::shared_ptr<kernel::ICounter>>> counters_;
   // What most operations never carry, held apart so that the ones without
   // it pay one pointer: an operation and its placed piece are both alive for

@@ -123,6 +123,10 @@ class Resource : public boost::enable_shared_from_this<Resource>,
   // removal checks that the plan holds the operation before it changes
   // anything and throws std::runtime_error otherwise; a rollback without a
   // saved timeline throws std::runtime_error.
+  // A removal costs O(p log r) for p pieces on a timeline of r schedules
+  // (the check finds each piece by its times), besides giving the pieces'
+  // time back to the free time; the first one also copies the fixed
+  // timeline, O(r). Taking a whole sequence off costs O(r log r).
   bool removeOperation(Operation* operation);
   void rollbackAdjust();
   // The begin of the operation placed just before the one with that id

@@ -56,6 +56,10 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   std::pair<aps::OperationSchedule*, aps::OperationSchedule*> getNeighbor(
       const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) const override;
 
+  // Whether the list holds `schedule`, found by its times as the order
+  // files it: O(log n) plus the schedules with the same begin and end.
+  bool holds(aps::Schedule* schedule) const;
+
   // The first and the last schedule of the list; null when it is empty.
   aps::Schedule* first() const;
   aps::Schedule* last() const;
