@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem.hpp>
 #include <json/value.h>
 #include <json/writer.h>
@@ -15,6 +17,23 @@ namespace bench {
 inline void writeText(const boost::filesystem::path& path, const std::string& text) {
   std::ofstream out(path.string(), std::ios::binary);
   out << text;
+}
+
+// `day` days after `first`, at `hour`, as the input files write a time
+// ("2026-01-05 06:00:00"). Formatted here, not by the program's libraries:
+// the plant generator of scripts/same-output links none of them.
+inline std::string inputTime(const boost::gregorian::date& first, int day, int hour) {
+  const std::string text = boost::posix_time::to_iso_extended_string(
+      boost::posix_time::ptime(first + boost::gregorian::days(day), boost::posix_time::hours(hour)));
+  return text.substr(0, 10) + " " + text.substr(11);
+}
+
+// A main-resource candidate of an operation record, `minutes` (under an
+// hour) per unit.
+inline std::string mainCandidate(const std::string& resourceId, int minutes) {
+  return R"({"resourceId":")" + resourceId +
+         R"(","resourceType":"mainResource","processDuration":{"taskDurationEffective":{"dur":"00:)" +
+         (minutes < 10 ? "0" : "") + std::to_string(minutes) + R"(:00","quantity":1}}})";
 }
 
 // Reads a JSON input file, lets `edit` change it and writes it back compact:

@@ -58,7 +58,7 @@ struct CombinationPlant {
     for (int w = 0; w < orders; ++w) {
       const std::string order = "W" + std::to_string(w);
       workOrders += (w ? "," : "") + std::string(R"({"id":")") + order + R"(","productId":"P)" +
-                    std::to_string(w % kProducts) + R"(","dueDate":")" + stamp(horizon / 2, 0) +
+                    std::to_string(w % kProducts) + R"(","dueDate":")" + inputTime(firstDay(), horizon / 2, 0) +
                     R"(","planUnits":[{"planUnitId":")" + order + R"(-U"}]})";
       for (int s = 0; s < kSteps; ++s) {
         const std::string id = order + "-" + std::to_string(s);
@@ -67,7 +67,7 @@ struct CombinationPlant {
         records += (w || s) ? "," : "";
         records += R"({"operationId":")" + id + R"(","operationCode":"S)" + std::to_string(s) + R"(","workOrderId":")" +
                    order + R"(","planUnitId":")" + order + R"(-U","quantity":1,)" + R"("operationOnResource":[)" +
-                   candidate(resource, minutes) + "]";
+                   mainCandidate(resource, minutes) + "]";
         if (s > 0) records += R"(,"prevOperationId":")" + order + "-" + std::to_string(s - 1) + "\"";
         if (s + 1 < kSteps) records += R"(,"nextOperationId":")" + order + "-" + std::to_string(s + 1) + "\"";
         records += "}";
@@ -84,13 +84,14 @@ struct CombinationPlant {
     for (int k = 0; k < combinations && 2 * k + 1 < orders; ++k) {
       runs += (k ? "," : "") + std::string(R"({"operationId":"K)") + std::to_string(k) +
               R"(","operationCode":"K","quantity":2,"operations":["W)" + std::to_string(2 * k) + R"(-1","W)" +
-              std::to_string(2 * k + 1) + R"(-1"],"operationOnResource":[)" + candidate(furnace(2 * k, furnaces), 15) +
-              "]}";
+              std::to_string(2 * k + 1) + R"(-1"],"operationOnResource":[)" +
+              mainCandidate(furnace(2 * k, furnaces), 15) + "]}";
     }
     writeText(input / "combinationProduction.json", runs + "]");
     writeText(input / "groupOperations.json", runs + "]");
 
-    const std::string calendar = R"([{"timeBegin":")" + stamp(0, 0) + R"(","timeEnd":")" + stamp(horizon, 0) + "\"}]";
+    const std::string calendar = R"([{"timeBegin":")" + inputTime(firstDay(), 0, 0) + R"(","timeEnd":")" +
+                                 inputTime(firstDay(), horizon, 0) + "\"}]";
     std::string resourceList = R"({"singleResources":[)";
     for (int r = 0; r < furnaces; ++r) {
       resourceList += (r ? "," : "") + std::string(R"({"resourceId":"M)") + std::to_string(r) +
@@ -111,7 +112,7 @@ struct CombinationPlant {
               R"({"modules":[
   {"confLoader":{"scheduleDirection":"Positive","operationAssignStrategy":"EarliestAvailable",
     "beginTime":")" +
-                  stamp(0, 0) + R"(","endTime":")" + stamp(horizon, 0) +
+                  inputTime(firstDay(), 0, 0) + R"(","endTime":")" + inputTime(firstDay(), horizon, 0) +
                   R"(","inputFolder":"./input","outputFolder":"./output",
     "resourceSelectionStrategy":[{"earliestAvailable":{}}]}},
   {"dataLoader":{"inputFolder":"./input"}},
@@ -122,18 +123,6 @@ struct CombinationPlant {
 
  private:
   static std::string furnace(int order, int furnaces) { return "F" + std::to_string(order / 2 % furnaces); }
-
-  static std::string stamp(int day, int hour) {
-    const std::string text = boost::posix_time::to_iso_extended_string(
-        boost::posix_time::ptime(firstDay() + boost::gregorian::days(day), boost::posix_time::hours(hour)));
-    return text.substr(0, 10) + " " + text.substr(11);
-  }
-
-  static std::string candidate(const std::string& resource, int minutes) {
-    return R"({"resourceId":")" + resource +
-           R"(","resourceType":"mainResource","processDuration":{"taskDurationEffective":{"dur":"00:)" +
-           (minutes < 10 ? "0" : "") + std::to_string(minutes) + R"(:00","quantity":1}}})";
-  }
 };
 
 }  // namespace bench

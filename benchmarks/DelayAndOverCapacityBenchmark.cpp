@@ -68,17 +68,6 @@ bench::PlantChain adjustChain(const std::string& folder, const Json::Value& last
   return chain;
 }
 
-std::uint64_t placedPieces(const aps::ApsContext& context) {
-  std::uint64_t placed = 0;
-  for (const aps::Operation* operation : context.getAllOperations()) {
-    if (operation->getType() == aps::Operation::SUB_OPERATION && operation->getSchedule() &&
-        !operation->getSchedule()->getAssignedResources().empty()) {
-      ++placed;
-    }
-  }
-  return placed;
-}
-
 void BM_DelayAnalysis(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   algorithm::initModule();
@@ -111,7 +100,7 @@ void BM_OverCapacityPass(benchmark::State& state) {
         state, [&] { return adjustChain(folder, last); },
         [&raise](const aps::ApsContext& context, const bench::PlantChain&) {
           raise = context.resources.front()->availableTimes.time_slots_.front().efficiency;
-          return placedPieces(context);
+          return bench::placedPieces(context);
         });
   }
   state.counters["raise"] = raise;

@@ -64,10 +64,7 @@ std::string glassLineFolder(int operations) {
 void BM_LunMarProcess(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   algorithm::initModule();
-  const bench::PluginNames names(APS_TORVEN_PLUGIN,
-                                 {aps::RegistersKey::CONTINUOUES_STRATEGY, aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
-                                  aps::RegistersKey::OPERATION_COMPARE, aps::RegistersKey::POST_PROCESS,
-                                  aps::RegistersKey::RESOURCE_COMPARE});
+  const bench::PluginNames names(APS_TORVEN_PLUGIN, bench::torVenKeys());
   const std::string folder = glassLineFolder(operations);
   std::uint64_t placed = 0;
   {

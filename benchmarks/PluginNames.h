@@ -59,4 +59,10 @@ class PluginNames {
   std::vector<boost::shared_ptr<objweave::ClassRegisterBase::Table>> restores_;
 };
 
+// The registers the TorVen plug-in fills.
+inline std::vector<std::string> torVenKeys() {
+  return {aps::RegistersKey::CONTINUOUES_STRATEGY, aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
+          aps::RegistersKey::OPERATION_COMPARE, aps::RegistersKey::POST_PROCESS, aps::RegistersKey::RESOURCE_COMPARE};
+}
+
 }  // namespace bench

@@ -24,6 +24,8 @@
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "libkestrel/module/Module.h"
 #include "libkestrel/module/ModuleExecutor.h"
 #include "objweave/JsonFile.h"
@@ -141,6 +143,18 @@ inline void runWholeChain(benchmark::State& state) {
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
+}
+
+// The split pieces of the context's operations that have a resource.
+inline std::uint64_t placedPieces(const aps::ApsContext& context) {
+  std::uint64_t placed = 0;
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    if (operation->getType() == aps::Operation::SUB_OPERATION && operation->getSchedule() &&
+        !operation->getSchedule()->getAssignedResources().empty()) {
+      ++placed;
+    }
+  }
+  return placed;
 }
 
 // Times only the last module of the chains `makeChain()` gives, one chain and

@@ -62,17 +62,6 @@ bench::PlantChain resourceLedChain(const std::string& folder, int settingsKind) 
   });
 }
 
-std::uint64_t resourceLedPlaced(const aps::ApsContext& context) {
-  std::uint64_t placed = 0;
-  for (const aps::Operation* operation : context.getAllOperations()) {
-    if (operation->getType() == aps::Operation::SUB_OPERATION && operation->getSchedule() &&
-        !operation->getSchedule()->getAssignedResources().empty()) {
-      ++placed;
-    }
-  }
-  return placed;
-}
-
 void BM_ResourceLedSolver(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int resources = static_cast<int>(state.range(1));
@@ -85,7 +74,7 @@ void BM_ResourceLedSolver(benchmark::State& state) {
     placed = bench::timeLastModule(
         state, [&] { return resourceLedChain(folder, settingsKind); },
         [](const aps::ApsContext& context, const std::vector<boost::shared_ptr<libkestrel::Module>>&) {
-          return resourceLedPlaced(context);
+          return bench::placedPieces(context);
         });
   }
   state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / static_cast<double>(state.iterations()),

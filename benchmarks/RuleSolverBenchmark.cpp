@@ -34,6 +34,7 @@
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/obj/Resource.h"
 #include "libkestrel/module/Module.h"
+#include "libkestrel/time/TimeFormat.h"
 
 #include "BenchInputFolders.h"
 
@@ -48,11 +49,6 @@ typedef bench::InputFolders<std::pair<int, int>> SolverFolders;
 
 // 10 minutes each, 16 working hours a day, plus room for routing waits.
 int days(int operations, int resources) { return operations / resources / 96 * 2 + 30; }
-
-std::string stamp(const boost::posix_time::ptime& time) {
-  const std::string text = boost::posix_time::to_iso_extended_string(time);
-  return text.substr(0, 10) + " " + text.substr(11);
-}
 
 std::string solverInputFolder(int operations, int resources) {
   static SolverFolders folders;
@@ -92,8 +88,8 @@ std::string solverInputFolder(int operations, int resources) {
     const boost::posix_time::ptime day(kFirstDay + boost::gregorian::days(d));
     for (int shift : {6, 14}) {
       calendar += (calendar.size() > 1 ? "," : "") + std::string(R"({"timeBegin":")") +
-                  stamp(day + boost::posix_time::hours(shift)) + R"(","timeEnd":")" +
-                  stamp(day + boost::posix_time::hours(shift + 8)) + "\"}";
+                  libkestrel::time2str(day + boost::posix_time::hours(shift)) + R"(","timeEnd":")" +
+                  libkestrel::time2str(day + boost::posix_time::hours(shift + 8)) + "\"}";
     }
   }
   calendar += "]";
@@ -120,7 +116,8 @@ void BM_RuleSolver(benchmark::State& state) {
   root.removeAllAppenders();
   root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender()));
   root.setLogLevel(log4cplus::INFO_LOG_LEVEL);
-  const std::string endTime = stamp(boost::posix_time::ptime(kFirstDay + boost::gregorian::days(days(operations, resources))));
+  const std::string endTime =
+      libkestrel::time2str(boost::posix_time::ptime(kFirstDay + boost::gregorian::days(days(operations, resources))));
   const std::string settings =
       R"({"solver4Rule": {"schedulingParameter": {"sortStrategyForResource": {"strategies": []},
           "sortStrategyForOperation": {"strategies": []}, "assignStrategyForOperation": {"EarliestAvailable": {}},

@@ -65,7 +65,7 @@ struct SyntheticPlant {
       // differs from the orders' listing.
       const int dueDay = 1 + static_cast<int>((static_cast<long long>(w) * 7919) % orders) * (horizon / 2) / orders;
       workOrders += (w ? "," : "") + std::string(R"({"id":")") + order + R"(","productId":"P)" +
-                    std::to_string(w % kProducts) + R"(","dueDate":")" + stamp(firstDay(), dueDay, 22) +
+                    std::to_string(w % kProducts) + R"(","dueDate":")" + inputTime(firstDay(), dueDay, 22) +
                     R"(","planUnits":[{"planUnitId":")" + order + R"(-U"}]})";
       for (int s = 0; s < kSteps; ++s) {
         const std::string id = order + "-" + std::to_string(s);
@@ -74,8 +74,10 @@ struct SyntheticPlant {
         records += (w || s) ? "," : "";
         records += R"({"operationId":")" + id + R"(","operationCode":"S)" + std::to_string(s) +
                    R"(","workOrderId":")" + order + R"(","planUnitId":")" + order + R"(-U","quantity":1,)" +
-                   R"("operationOnResource":[)" + candidate(main, minutes);
-        if (s % 3 == 1) records += "," + candidate((main + resources / 2 + 1) % resources, minutes + 5);
+                   R"("operationOnResource":[)" + mainCandidate("R" + std::to_string(main), minutes);
+        if (s % 3 == 1) {
+          records += "," + mainCandidate("R" + std::to_string((main + resources / 2 + 1) % resources), minutes + 5);
+        }
         records += "]";
         if (s > 0) {
           records += R"(,"connType":")" + std::string(s % 5 == 3 ? "SS" : "ES") + R"(","prevOperationId":")" +
@@ -96,7 +98,7 @@ struct SyntheticPlant {
       if (day.day_of_week() == boost::date_time::Saturday || day.day_of_week() == boost::date_time::Sunday) continue;
       for (int shift : {6, 14}) {
         calendar += (calendar.size() > 1 ? "," : "") + std::string(R"({"timeBegin":")") +
-                    stamp(firstDay(), d, shift) + R"(","timeEnd":")" + stamp(firstDay(), d, shift + 8) + "\"}";
+                    inputTime(firstDay(), d, shift) + R"(","timeEnd":")" + inputTime(firstDay(), d, shift + 8) + "\"}";
       }
     }
     calendar += "]";
@@ -125,8 +127,8 @@ struct SyntheticPlant {
     writeText(dir / "conf.json",
               R"({"modules":[
   {"confLoader":{"scheduleDirection":"Positive","operationAssignStrategy":"EarliestAvailable",
-    "beginTime":")" + stamp(firstDay(), 0, 0) +
-                  R"(","endTime":")" + stamp(firstDay(), horizon, 0) +
+    "beginTime":")" + inputTime(firstDay(), 0, 0) +
+                  R"(","endTime":")" + inputTime(firstDay(), horizon, 0) +
                   R"(","inputFolder":"./input","outputFolder":"./output",
     "operatorSortStrategy":[{"dueDateForWorkOrder":{}}],
     "resourceSelectionStrategy":[{"earliestAvailable":{}}]}},
@@ -136,18 +138,6 @@ struct SyntheticPlant {
   {"resultDumper":{"resultFile":"result.json"}}]})");
   }
 
- private:
-  static std::string stamp(const boost::gregorian::date& first, int day, int hour) {
-    const std::string text = boost::posix_time::to_iso_extended_string(
-        boost::posix_time::ptime(first + boost::gregorian::days(day), boost::posix_time::hours(hour)));
-    return text.substr(0, 10) + " " + text.substr(11);
-  }
-
-  static std::string candidate(int resource, int minutes) {
-    return R"({"resourceId":"R)" + std::to_string(resource) +
-           R"(","resourceType":"mainResource","processDuration":{"taskDurationEffective":{"dur":"00:)" +
-           (minutes < 10 ? "0" : "") + std::to_string(minutes) + R"(:00","quantity":1}}})";
-  }
 };
 
 }  // namespace bench

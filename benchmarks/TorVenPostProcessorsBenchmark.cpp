@@ -85,11 +85,7 @@ void BM_TorVenPostProcessors(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
   const int step = static_cast<int>(state.range(1));
   algorithm::initModule();
-  const bench::PluginNames names(APS_TORVEN_PLUGIN, {aps::RegistersKey::CONTINUOUES_STRATEGY,
-                                                     aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
-                                                     aps::RegistersKey::OPERATION_COMPARE,
-                                                     aps::RegistersKey::POST_PROCESS,
-                                                     aps::RegistersKey::RESOURCE_COMPARE});
+  const bench::PluginNames names(APS_TORVEN_PLUGIN, bench::torVenKeys());
   const std::string folder = pairedFolder(operations);
   Json::Value steps(Json::arrayValue);
   if (step != 0) steps.append(stepOf(step, folder));

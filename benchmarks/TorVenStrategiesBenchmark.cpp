@@ -90,10 +90,7 @@ void BM_TorVenStrategies(benchmark::State& state) {
   const int strategies = static_cast<int>(state.range(1));
   const bool reSort = state.range(2) != 0;
   algorithm::initModule();
-  const bench::PluginNames names(APS_TORVEN_PLUGIN,
-                                 {aps::RegistersKey::CONTINUOUES_STRATEGY, aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
-                                  aps::RegistersKey::OPERATION_COMPARE, aps::RegistersKey::POST_PROCESS,
-                                  aps::RegistersKey::RESOURCE_COMPARE});
+  const bench::PluginNames names(APS_TORVEN_PLUGIN, bench::torVenKeys());
   const std::string folder = torVenFolder(operations);
   std::uint64_t placed = 0;
   {
