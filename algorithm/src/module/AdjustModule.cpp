@@ -30,8 +30,8 @@
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
-#include "module/AdjustmentAnchors.h"
-#include "module/BacklogGivenBack.h"
+#include "module/plan/AdjustmentAnchors.h"
+#include "module/plan/BacklogGivenBack.h"
 #include "module/LineRuleSetAside.h"
 #include "objweave/JsonBind.h"
 

@@ -17,8 +17,8 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/IOperationAssignHelper.h"
-#include "module/DumpFolderSuffix.h"
-#include "module/LastScheduledRanking.h"
+#include "module/plan/DumpFolderSuffix.h"
+#include "module/plan/LastScheduledRanking.h"
 
 namespace algorithm {
 

@@ -18,7 +18,7 @@
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
-#include "module/AdjustmentAnchors.h"
+#include "module/plan/AdjustmentAnchors.h"
 
 namespace algorithm {
 

@@ -16,7 +16,7 @@
 #include "kernel/utility/CompactJsonWriter.h"
 #include "kernel/utility/DataDumper.h"
 #include "kernel/utility/JsonSink.h"
-#include "module/EveryOperation.h"
+#include "module/plan/EveryOperation.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "algorithm/module/ProgressDisplay.h"
-#include "module/PlanUnitsOfContext.h"
+#include "module/plan/PlanUnitsOfContext.h"
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "algorithm/strategy/DumoRouteSearch.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"

@@ -12,7 +12,7 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
-#include "module/EveryOperation.h"
+#include "module/plan/EveryOperation.h"
 #include "objweave/Binder.h"
 #include "objweave/EnumHelper.h"
 

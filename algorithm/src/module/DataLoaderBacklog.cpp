@@ -16,7 +16,7 @@
 #include "kernel/obj/FailedReason.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
-#include "module/EveryOperation.h"
+#include "module/plan/EveryOperation.h"
 #include "objweave/JsonBind.h"
 
 namespace algorithm {

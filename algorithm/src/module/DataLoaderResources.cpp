@@ -33,7 +33,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
-#include "module/EveryOperation.h"
+#include "module/plan/EveryOperation.h"
 #include "objweave/EnumHelper.h"
 #include "objweave/JsonBind.h"
 

@@ -34,8 +34,8 @@
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
-#include "module/AdjustmentAnchors.h"
-#include "module/LastScheduledRanking.h"
+#include "module/plan/AdjustmentAnchors.h"
+#include "module/plan/LastScheduledRanking.h"
 #include "objweave/JsonBind.h"
 
 namespace algorithm {

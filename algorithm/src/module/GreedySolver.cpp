@@ -36,7 +36,7 @@
 #include "kernel/utility/WorkerPool.h"
 #include "libkestrel/utility/Roulette.h"
 #include "libkestrel/utility/ThreadPool.h"
-#include "module/FrozenWork.h"
+#include "module/plan/FrozenWork.h"
 #include "objweave/objweave.h"
 
 namespace algorithm {

@@ -31,7 +31,7 @@
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "libkestrel/time/TimeFormat.h"
-#include "module/DumpFolderSuffix.h"
+#include "module/plan/DumpFolderSuffix.h"
 #include "objweave/ParseErrorException.h"
 #include "objweave/objweave.h"
 

@@ -27,7 +27,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "localOptimizer/LimitSupport.h"
-#include "module/LastScheduledRanking.h"
+#include "module/plan/LastScheduledRanking.h"
 #include "module/LunMarPasses.h"
 
 namespace lunmar {

@@ -13,7 +13,7 @@
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "localOptimizer/LimitSupport.h"
-#include "module/DumpFolderSuffix.h"
+#include "module/plan/DumpFolderSuffix.h"
 
 namespace lunmar {
 

@@ -16,8 +16,8 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
-#include "module/DumpFolderSuffix.h"
-#include "module/LastScheduledRanking.h"
+#include "module/plan/DumpFolderSuffix.h"
+#include "module/plan/LastScheduledRanking.h"
 #include "module/LunMarPasses.h"
 
 namespace lunmar {

@@ -20,8 +20,8 @@
 #include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
-#include "module/FrozenWork.h"
-#include "module/SplitPieceTakeDown.h"
+#include "module/plan/FrozenWork.h"
+#include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
 
 namespace algorithm {

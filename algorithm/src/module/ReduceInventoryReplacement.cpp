@@ -30,7 +30,7 @@
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "localOptimizer/LimitSupport.h"
-#include "module/LastScheduledRanking.h"
+#include "module/plan/LastScheduledRanking.h"
 
 namespace algorithm {
 

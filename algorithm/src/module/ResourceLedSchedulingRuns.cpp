@@ -26,7 +26,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
-#include "module/PlanUnitsOfContext.h"
+#include "module/plan/PlanUnitsOfContext.h"
 
 namespace algorithm {
 

@@ -32,7 +32,7 @@
 #include "kernel/strategy/OperationCompareParameter.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
-#include "module/PlanUnitsOfContext.h"
+#include "module/plan/PlanUnitsOfContext.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {

@@ -18,8 +18,8 @@
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "libkestrel/module/ChainedModuleV2.h"
-#include "module/FrozenWork.h"
-#include "module/SplitPieceTakeDown.h"
+#include "module/plan/FrozenWork.h"
+#include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
 
 namespace algorithm {

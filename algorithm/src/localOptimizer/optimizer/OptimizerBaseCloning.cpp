@@ -26,8 +26,8 @@
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
-#include "module/BacklogGivenBack.h"
-#include "module/LastScheduledRanking.h"
+#include "module/plan/BacklogGivenBack.h"
+#include "module/plan/LastScheduledRanking.h"
 
 namespace algorithm {
 

@@ -1,4 +1,4 @@
-#include "module/FrozenWork.h"
+#include "module/plan/FrozenWork.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "module/PlanUnitsOfContext.h"
+#include "module/plan/PlanUnitsOfContext.h"
 
 #include <string>
 #include <unordered_map>

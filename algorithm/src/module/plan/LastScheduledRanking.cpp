@@ -1,4 +1,4 @@
-#include "module/LastScheduledRanking.h"
+#include "module/plan/LastScheduledRanking.h"
 
 #include <boost/make_shared.hpp>
 

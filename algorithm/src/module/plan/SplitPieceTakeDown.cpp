@@ -1,4 +1,4 @@
-#include "module/SplitPieceTakeDown.h"
+#include "module/plan/SplitPieceTakeDown.h"
 
 #include <boost/shared_ptr.hpp>
 

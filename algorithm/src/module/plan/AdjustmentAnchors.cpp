@@ -1,4 +1,4 @@
-#include "module/AdjustmentAnchors.h"
+#include "module/plan/AdjustmentAnchors.h"
 
 #include <vector>
 
