@@ -1,4 +1,4 @@
-#include "module/LineRuleSetAside.h"
+#include "module/adjustment/LineRuleSetAside.h"
 
 #include <typeinfo>
 

@@ -32,7 +32,7 @@
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/BacklogGivenBack.h"
-#include "module/LineRuleSetAside.h"
+#include "module/adjustment/LineRuleSetAside.h"
 #include "objweave/JsonBind.h"
 
 namespace algorithm {
