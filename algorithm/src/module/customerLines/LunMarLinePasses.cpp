@@ -28,7 +28,7 @@
 #include "libkestrel/time/TimeFormat.h"
 #include "localOptimizer/LimitSupport.h"
 #include "module/plan/LastScheduledRanking.h"
-#include "module/LunMarPasses.h"
+#include "module/customerLines/LunMarPasses.h"
 
 namespace lunmar {
 

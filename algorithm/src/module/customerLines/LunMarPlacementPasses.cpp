@@ -18,7 +18,7 @@
 #include "kernel/obj/Resource.h"
 #include "module/plan/DumpFolderSuffix.h"
 #include "module/plan/LastScheduledRanking.h"
-#include "module/LunMarPasses.h"
+#include "module/customerLines/LunMarPasses.h"
 
 namespace lunmar {
 

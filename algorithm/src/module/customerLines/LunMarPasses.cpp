@@ -1,4 +1,4 @@
-#include "module/LunMarPasses.h"
+#include "module/customerLines/LunMarPasses.h"
 
 #include <map>
 #include <stdexcept>

@@ -17,7 +17,7 @@
 #include "kernel/manager/CounterManager.h"
 #include "kernel/obj/DumoRouting.h"
 #include "kernel/obj/Operation.h"
-#include "module/LunMarPasses.h"
+#include "module/customerLines/LunMarPasses.h"
 #include "objweave/objweave.h"
 
 namespace lunmar {
