@@ -33,6 +33,54 @@ bool allAssigned(const boost::shared_ptr<std::vector<Operation*>>& neighbours) {
                      [](const Operation* neighbour) { return neighbour->isAllAssigned(); });
 }
 
+// An eligibility test is a chain of dependent loads: the listed operation,
+// its neighbour list, the list's entries, the neighbours. Operations waiting
+// behind unplaced work are scattered in memory and tested again at every
+// pop, so the walk waits on each load in turn. The look-ahead asks, while one
+// operation is tested, for the memory of the ones a few places further, one
+// link of the chain per stage: stage s runs s * kStride places ahead and
+// finds in cache what the stage behind it asked for. It only reads; what
+// the walk decides is unchanged.
+class NeighbourLookAhead {
+ public:
+  NeighbourLookAhead(const std::list<Operation*>& operations, bool forward) : end_(operations.end()), forward_(forward) {
+    auto at = operations.begin();
+    for (int stage = 0; stage < kStages; ++stage) {
+      for (int step = 0; step < kStride && at != end_; ++step) ++at;
+      ahead_[stage] = at;
+    }
+  }
+
+  // Moves every stage one place on.
+  void advance() {
+    if (ahead_[3] != end_) __builtin_prefetch(*ahead_[3]);
+    if (const std::vector<Operation*>* list = neighbours(ahead_[2])) __builtin_prefetch(list);
+    if (const std::vector<Operation*>* list = neighbours(ahead_[1])) {
+      if (!list->empty()) __builtin_prefetch(list->data());
+    }
+    if (const std::vector<Operation*>* list = neighbours(ahead_[0])) {
+      for (const Operation* neighbour : *list) __builtin_prefetch(neighbour);
+    }
+    for (auto& at : ahead_) {
+      if (at != end_) ++at;
+    }
+  }
+
+ private:
+  static constexpr int kStages = 4;
+  static constexpr int kStride = 2;
+
+  const std::vector<Operation*>* neighbours(std::list<Operation*>::const_iterator at) const {
+    if (at == end_ || !*at) return nullptr;
+    return (forward_ ? (*at)->getPrev4Routing() : (*at)->getNext4Routing()).get();
+  }
+
+  std::list<Operation*>::const_iterator end_;
+  bool forward_;
+  // Nearest first.
+  std::list<Operation*>::const_iterator ahead_[kStages];
+};
+
 }  // namespace
 
 DefaultOperationSelectStrategy::DefaultOperationSelectStrategy() = default;
@@ -206,7 +254,9 @@ Operation* DefaultOperationSelectStrategy::popOperation(std::list<Operation*>& o
   // Built once, and only when a second operation competes.
   std::list<PlanUnit*> listedUnits;
   boost::optional<OperationSortParameter> listed;
+  NeighbourLookAhead lookAhead(operations, !direction || *direction == DirectionEnum::Positive);
   for (auto it = operations.begin(); it != operations.end(); ++it) {
+    lookAhead.advance();
     if (!isEligible(*it)) continue;
     if (reference == operations.end()) {
       reference = chosen = it;

@@ -65,7 +65,10 @@ class DefaultOperationSelectStrategy : public OperationSelectStrategy {
   // neighbours (benchmarks/PlacementStepsBenchmark.cpp). Operations that wait
   // behind parked or unplaced work are tested again at every pop: whether a
   // neighbour is placed is read live, since placements, rollbacks, splits and
-  // changes of the list reach the selection by no other way.
+  // changes of the list reach the selection by no other way. The walk asks
+  // for the memory of the operations a few places ahead while it tests one
+  // (a look-ahead of reads only), so a test waits mostly on the list's own
+  // links.
   Operation* popOperation(std::list<Operation*>& operations) const override;
   Operation* getCache() const override;
   Operation* popCache() const override;
