@@ -67,8 +67,12 @@ class ResourceContinueRule;
 // step of a run places every remaining candidate tentatively, O(c)
 // placements, because the step's best is the best of the placements
 // themselves and every attempt leaves its failure reasons on the operation;
-// a resource therefore costs O(c^2) placements. The continuation picks of a
-// step are ordered once at its start, each extractor asked once per
+// a resource therefore costs O(c^2) placements. A trial that places no
+// neighbour is searched only: it is neither committed to the plans nor
+// taken off them again, unless the commit changes what the undo does not
+// restore; whether a candidate is pending is a pointer look-up, O(1) on
+// average, its id asked of the id set once per run. The continuation picks
+// of a step are ordered once at its start, each extractor asked once per
 // candidate, O(c log c) (a header sort re-sorts the list before each pick,
 // and then each pick is its own walk, O(c)).
 class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
@@ -124,6 +128,8 @@ class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsC
   std::list<aps::Operation*> continueOrder(const std::list<aps::Operation*>& candidates,
                                            aps::Operation* previous) const;
   bool canContinue(const std::list<aps::Operation*>& run, const aps::Resource* resource) const;
+  // The trial of one candidate with the neighbours it brings; its caller
+  // rolls it back before anything else is placed.
   MostSuitableSchedules genMostSuitableSchedules(aps::Operation* operation, boost::shared_ptr<aps::Resource>& resource,
                                                  const boost::shared_ptr<aps::SchedulingParameter>& parameter,
                                                  const std::set<std::string>& pendingIds) const;
@@ -164,11 +170,26 @@ class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsC
   // committed, or null.
   SchedulePtr placeOn(aps::Operation* operation, aps::Resource* resource,
                       const boost::shared_ptr<aps::SchedulingParameter>& parameter) const;
+  // A trial that its caller undoes at once with nothing placed in between:
+  // the placement `placeOn` would find, left uncommitted with the operation
+  // as the undo would leave it, so the trial skips the commit and the undo
+  // on the plans. Committed as by `placeOn` where the undo would not restore
+  // all the commit changes. Null when nothing fits, the reasons kept.
+  SchedulePtr tryOn(aps::Operation* operation, aps::Resource* resource,
+                    const boost::shared_ptr<aps::SchedulingParameter>& parameter) const;
 
   // The helper of the running processSpec: made once, since making one
   // decodes its post-process chain and the helper keeps no state between
   // placements. Null outside a run; a placement then makes its own.
   mutable boost::shared_ptr<aps::IOperationAssignHelper> runHelper_;
+
+  // The running run's answers to whether an operation's id is pending, so
+  // that a step asks the id set once per operation and run. Null outside a
+  // run.
+  struct PendingAnswers;
+  mutable PendingAnswers* pendingAnswers_ = nullptr;
+
+  bool pending(const aps::Operation* operation, const std::set<std::string>& pendingIds) const;
 };
 
 }  // namespace algorithm

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,11 +49,53 @@ void runUndo(const ResourceLedSchedulingSolver::SchedulePtr& schedule) {
   if (schedule && !schedule->getAssignedResources().empty()) schedule->setUnAssigned(true);
 }
 
-bool runPending(const aps::Operation* operation, const std::set<std::string>& pendingIds) {
+}  // namespace
+
+// Each operation's answer, asked of the id set the first time and kept
+// until the run erases its id; the pending operations are listed by id for
+// that. A step asks once per remaining candidate: a pointer look-up and one
+// comparison of the id, which tells a stale answer left by an operation
+// freed during the run, instead of O(log n) comparisons of id texts. The
+// run only ever erases ids, so an answer "not pending" stays true.
+struct ResourceLedSchedulingSolver::PendingAnswers {
+  struct Answer {
+    std::string id;
+    bool pending;
+  };
+
+  explicit PendingAnswers(const std::set<std::string>& pendingIds) : ids(pendingIds) {}
+
+  bool ask(const aps::Operation* operation) {
+    const std::string& id = operation->getId();
+    if (id.empty()) return ids.count(id) != 0;
+    Answer& answer = answers[operation];
+    if (answer.id == id) return answer.pending;
+    answer.id = id;
+    answer.pending = ids.count(id) != 0;
+    if (answer.pending) pendingById[id].push_back(operation);
+    return answer.pending;
+  }
+
+  void erased(const std::string& id) {
+    const auto listed = pendingById.find(id);
+    if (listed == pendingById.end()) return;
+    for (const aps::Operation* operation : listed->second) {
+      const auto known = answers.find(operation);
+      if (known != answers.end() && known->second.id == id) known->second.pending = false;
+    }
+    pendingById.erase(listed);
+  }
+
+  const std::set<std::string>& ids;
+  std::unordered_map<const aps::Operation*, Answer> answers;
+  std::unordered_map<std::string, std::vector<const aps::Operation*>> pendingById;
+};
+
+bool ResourceLedSchedulingSolver::pending(const aps::Operation* operation,
+                                          const std::set<std::string>& pendingIds) const {
+  if (pendingAnswers_ && &pendingAnswers_->ids == &pendingIds) return pendingAnswers_->ask(operation);
   return pendingIds.count(operation->getId()) != 0;
 }
-
-}  // namespace
 
 void ResourceLedSchedulingSolver::MostSuitableSchedules::rollback() {
   for (const SchedulePtr& schedule : prevSchedules) runUndo(schedule);
@@ -115,6 +159,47 @@ ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
   return found.schedule;
 }
 
+ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::tryOn(
+    aps::Operation* operation, aps::Resource* resource,
+    const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
+  aps::AssignedResources assigned;
+  if (resource->resourceType == aps::ResourceTypeEnum::mainResource) {
+    assigned.mainResource = resource;
+  } else {
+    assigned.toolResources.insert(resource);
+  }
+  aps::IOperationAssignHelper::Parameter request(operation, parameter->beginTime, parameter->endTime, &assigned);
+  Json::Value reasons(Json::arrayValue);
+  request.failedReasons = &reasons;
+  const boost::shared_ptr<aps::IOperationAssignHelper> helper = runHelper_ ? runHelper_ : genHelper(parameter);
+  const aps::IOperationAssignHelper::BestSchedule found = helper->genMostSuitableSchedule(request);
+  if (!found.schedule) {
+    operation->appendFailedReasons(reasons);
+    return SchedulePtr();
+  }
+  operation->clearFailedReason();
+  aps::Operation* const owner = found.schedule->getOperation();
+  // Committing and undoing leave the plans as they were unless the commit
+  // changes what the undo does not restore (the quantity of an operation
+  // with a minimum duration, its counters, its neighbours' switch pieces)
+  // or logs (an operation that is not a part).
+  const bool roundTrip = owner == nullptr || owner->getType() != aps::Operation::SUB_OPERATION ||
+                         found.schedule->hasAssignedResources() || owner->getMinProcessDur() ||
+                         !owner->getCounters().empty() || found.schedule->getCarriedSetup() ||
+                         found.schedule->getCarriedCleanup();
+  if (roundTrip) {
+    found.schedule->setAssigned();
+    return found.schedule;
+  }
+  // What the commit and the undo leave: the placement linked to the
+  // operation, the operation with the trial as its original placement and
+  // none as its current one.
+  found.schedule->setOperation(owner);
+  owner->setOrignalSchedule(found.schedule->getOperationSchedule());
+  owner->setSchedule(SchedulePtr());
+  return found.schedule;
+}
+
 std::set<aps::Operation*> ResourceLedSchedulingSolver::scheduling(ResourceLedParam param,
                                                                   const aps::ApsContext* context,
                                                                   std::set<std::string> pendingIds) const {
@@ -135,6 +220,10 @@ std::set<aps::Operation*> ResourceLedSchedulingSolver::runOn(ResourceLedParam pa
   // continuation picks of the step are known at its start: the step walks
   // them as heads.
   const bool headerSorted = operationSortStrategyForHeader && !operationSortStrategyForHeader->strategies.empty();
+  PendingAnswers answers(pendingIds);
+  PendingAnswers* const outer = pendingAnswers_;
+  pendingAnswers_ = &answers;
+  const boost::shared_ptr<void> restore(nullptr, [this, outer](void*) { pendingAnswers_ = outer; });
   for (;;) {
     ResourceLedParam step = param;
     bool picksAsHeads = isContinue;
@@ -175,7 +264,9 @@ std::set<aps::Operation*> ResourceLedSchedulingSolver::runOn(ResourceLedParam pa
       aps::Operation* placed = schedule->getOperation();
       if (!placed) continue;
       result.insert(placed);
-      if (pendingIds.erase(placed->getId()) && erased) erased->push_back(placed->getId());
+      if (!pendingIds.erase(placed->getId())) continue;
+      answers.erased(placed->getId());
+      if (erased) erased->push_back(placed->getId());
     }
   }
 
@@ -337,7 +428,7 @@ ResourceLedSchedulingSolver::MostSuitableSchedules ResourceLedSchedulingSolver::
   MostSuitableSchedules placed;
   // A candidate that an earlier step of the run placed as a neighbour keeps
   // that placement; placing it again would orphan the first one.
-  if (!runPending(operation, pendingIds) || runCommitted(operation)) return placed;
+  if (!pending(operation, pendingIds) || runCommitted(operation)) return placed;
   if (has(schedulingWithPrev) && operation->getPrev4Routing()) {
     for (aps::Operation* prev : *operation->getPrev4Routing()) {
       if (!schedulingPrev(prev, placed.prevSchedules, pendingIds, parameter)) {
@@ -346,7 +437,13 @@ ResourceLedSchedulingSolver::MostSuitableSchedules ResourceLedSchedulingSolver::
       }
     }
   }
-  placed.best = placeOn(operation, resource.get(), parameter);
+  // Only a trial with neighbours to place after it needs its own placement
+  // committed meanwhile.
+  const bool nextToPlace =
+      has(schedulingWithNext) && operation->getNext4Routing() && !operation->getNext4Routing()->empty();
+  placed.best = placed.prevSchedules.empty() && !nextToPlace && resource
+                    ? tryOn(operation, resource.get(), parameter)
+                    : placeOn(operation, resource.get(), parameter);
   if (!placed.best) {
     placed.rollback();
     return MostSuitableSchedules();
@@ -365,11 +462,11 @@ ResourceLedSchedulingSolver::MostSuitableSchedules ResourceLedSchedulingSolver::
 bool ResourceLedSchedulingSolver::schedulingPrev(aps::Operation* operation, std::vector<SchedulePtr>& placed,
                                                  const std::set<std::string>& pendingIds,
                                                  const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
-  if (!runPending(operation, pendingIds)) return true;
+  if (!pending(operation, pendingIds)) return true;
   if (runCommitted(operation)) return true;
   if (operation->getPrev4Routing()) {
     for (aps::Operation* prev : *operation->getPrev4Routing()) {
-      if (runPending(prev, pendingIds) && !schedulingPrev(prev, placed, pendingIds, parameter)) return false;
+      if (pending(prev, pendingIds) && !schedulingPrev(prev, placed, pendingIds, parameter)) return false;
     }
   }
   const SchedulePtr schedule = placeOn(operation, nullptr, parameter);
@@ -381,7 +478,7 @@ bool ResourceLedSchedulingSolver::schedulingPrev(aps::Operation* operation, std:
 bool ResourceLedSchedulingSolver::schedulingNext(aps::Operation* operation, std::vector<SchedulePtr>& placed,
                                                  const std::set<std::string>& pendingIds,
                                                  const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
-  if (!runPending(operation, pendingIds)) return true;
+  if (!pending(operation, pendingIds)) return true;
   // Reached twice through a diamond of the routing: placed already.
   if (runCommitted(operation)) return true;
   if (operation->getPrev4Routing()) {
@@ -394,7 +491,7 @@ bool ResourceLedSchedulingSolver::schedulingNext(aps::Operation* operation, std:
   placed.push_back(schedule);
   if (operation->getNext4Routing()) {
     for (aps::Operation* next : *operation->getNext4Routing()) {
-      if (runPending(next, pendingIds) && !schedulingNext(next, placed, pendingIds, parameter)) return false;
+      if (pending(next, pendingIds) && !schedulingNext(next, placed, pendingIds, parameter)) return false;
     }
   }
   return true;
