@@ -166,6 +166,11 @@ class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsC
   std::set<aps::Operation*> runOn(ResourceLedParam param, const aps::ApsContext* context,
                                   std::set<std::string>& pendingIds, std::vector<std::string>* erased) const;
 
+  // The placement of `operation` alone on `resource` (any candidate when
+  // null) within the parameter's horizon, not committed; null when nothing
+  // fits, the operation keeping why.
+  SchedulePtr searchOn(aps::Operation* operation, aps::Resource* resource,
+                       const boost::shared_ptr<aps::SchedulingParameter>& parameter) const;
   // Places `operation` alone on `resource` within the parameter's horizon;
   // committed, or null.
   SchedulePtr placeOn(aps::Operation* operation, aps::Resource* resource,

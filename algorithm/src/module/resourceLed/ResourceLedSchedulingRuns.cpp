@@ -131,7 +131,7 @@ boost::shared_ptr<aps::IOperationAssignHelper> ResourceLedSchedulingSolver::genH
   return helper;
 }
 
-ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
+ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::searchOn(
     aps::Operation* operation, aps::Resource* resource,
     const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
   aps::AssignedResources assigned;
@@ -154,50 +154,43 @@ ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
     operation->appendFailedReasons(reasons);
     return SchedulePtr();
   }
-  found.schedule->setAssigned();
   operation->clearFailedReason();
   return found.schedule;
+}
+
+ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::placeOn(
+    aps::Operation* operation, aps::Resource* resource,
+    const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
+  const SchedulePtr schedule = searchOn(operation, resource, parameter);
+  if (schedule) schedule->setAssigned();
+  return schedule;
 }
 
 ResourceLedSchedulingSolver::SchedulePtr ResourceLedSchedulingSolver::tryOn(
     aps::Operation* operation, aps::Resource* resource,
     const boost::shared_ptr<aps::SchedulingParameter>& parameter) const {
-  aps::AssignedResources assigned;
-  if (resource->resourceType == aps::ResourceTypeEnum::mainResource) {
-    assigned.mainResource = resource;
-  } else {
-    assigned.toolResources.insert(resource);
-  }
-  aps::IOperationAssignHelper::Parameter request(operation, parameter->beginTime, parameter->endTime, &assigned);
-  Json::Value reasons(Json::arrayValue);
-  request.failedReasons = &reasons;
-  const boost::shared_ptr<aps::IOperationAssignHelper> helper = runHelper_ ? runHelper_ : genHelper(parameter);
-  const aps::IOperationAssignHelper::BestSchedule found = helper->genMostSuitableSchedule(request);
-  if (!found.schedule) {
-    operation->appendFailedReasons(reasons);
-    return SchedulePtr();
-  }
-  operation->clearFailedReason();
-  aps::Operation* const owner = found.schedule->getOperation();
+  const SchedulePtr schedule = searchOn(operation, resource, parameter);
+  if (!schedule) return schedule;
+  aps::Operation* const owner = schedule->getOperation();
   // Committing and undoing leave the plans as they were unless the commit
   // changes what the undo does not restore (the quantity of an operation
   // with a minimum duration, its counters, its neighbours' switch pieces)
   // or logs (an operation that is not a part).
   const bool roundTrip = owner == nullptr || owner->getType() != aps::Operation::SUB_OPERATION ||
-                         found.schedule->hasAssignedResources() || owner->getMinProcessDur() ||
-                         !owner->getCounters().empty() || found.schedule->getCarriedSetup() ||
-                         found.schedule->getCarriedCleanup();
+                         schedule->hasAssignedResources() || owner->getMinProcessDur() ||
+                         !owner->getCounters().empty() || schedule->getCarriedSetup() ||
+                         schedule->getCarriedCleanup();
   if (roundTrip) {
-    found.schedule->setAssigned();
-    return found.schedule;
+    schedule->setAssigned();
+    return schedule;
   }
   // What the commit and the undo leave: the placement linked to the
   // operation, the operation with the trial as its original placement and
   // none as its current one.
-  found.schedule->setOperation(owner);
-  owner->setOrignalSchedule(found.schedule->getOperationSchedule());
+  schedule->setOperation(owner);
+  owner->setOrignalSchedule(schedule->getOperationSchedule());
   owner->setSchedule(SchedulePtr());
-  return found.schedule;
+  return schedule;
 }
 
 std::set<aps::Operation*> ResourceLedSchedulingSolver::scheduling(ResourceLedParam param,
