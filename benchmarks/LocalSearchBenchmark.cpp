@@ -12,6 +12,11 @@
 // costly road. Counters: "trials" and "members" (per
 // run), "candidates" (scored per draw) and "lowest" (kept for the draw),
 // "threads" (the pool's workers).
+//
+// Only the module's own run is timed (the plant's chain runs untimed before
+// it); its CPU figure is the whole process's, the pool's workers included.
+// Measure pinned to one core (taskset -c N) with --benchmark_repetitions=3 or
+// more and compare the least figures of each size.
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -133,6 +138,11 @@ void BM_LocalSearchRun(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LocalSearchIteration)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LocalSearchRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LocalSearchRun)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -11,6 +11,11 @@
 //
 // Counters: "trials" and "kept" per call, "sequence" (operations on the
 // resource).
+//
+// Only `optimize` is timed; its CPU figure is the whole process's, the
+// pool's workers included. Measure pinned to one core (taskset -c N) with
+// --benchmark_repetitions=3 or more and compare the least figures of each
+// size.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -134,10 +139,35 @@ void BM_OptimizerForInventoryLimit(benchmark::State& state) {
   optimizeOnSyntheticPlant(state, "optimizerForInventoryLimit", "evaluationFunctionForInventoryLimit");
 }
 
-BENCHMARK(BM_OptimizerForDueDate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OptimizerForHasGapWithPrevOperation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OptimizerForSwitchTask)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OptimizerForWaitingMaterial)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OptimizerForInventoryLimit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OptimizerForDueDate)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_OptimizerForHasGapWithPrevOperation)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_OptimizerForSwitchTask)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_OptimizerForWaitingMaterial)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_OptimizerForInventoryLimit)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kernel/strategy/IEvaluationFunction.h"
 #include "localOptimizer/PlanSequence.h"
 #include "localOptimizer/RoutingPredecessor.h"
+#include "module/AdjustmentAnchors.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {
@@ -64,6 +65,8 @@ bool OptimizerBase::adjustable(const boost::shared_ptr<aps::Operation>& operatio
 
 void OptimizerBase::init(const aps::ApsContext* context) {
   for (const boost::shared_ptr<AdjustValidator>& validator : validators) validator->init(context);
+  anchors = context ? std::make_shared<const adjustment_anchors::PlantIndex>(*context)
+                    : std::shared_ptr<const adjustment_anchors::PlantIndex>();
 }
 
 bool OptimizerBase::canSwap(const boost::shared_ptr<aps::Operation>&, const boost::shared_ptr<aps::Operation>&,

@@ -1,5 +1,6 @@
 // One trial move of an optimiser: carried out by the adjustment engine,
 // judged, and kept or rolled back.
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -23,6 +24,7 @@
 #include "kernel/strategy/IEvaluationFunction.h"
 #include "localOptimizer/LimitSupport.h"
 #include "localOptimizer/optimizer/TrialCheckpoint.h"
+#include "module/AdjustmentAnchors.h"
 
 namespace algorithm {
 
@@ -125,7 +127,11 @@ bool OptimizerBase::adjust(boost::shared_ptr<aps::Operation> operation, boost::s
                  "当前调整任务:" << main->getSolution()->getAllSchedules().size());
   const double before = evaluationFunction->getScore(operation.get(), context);
   const TrialCheckpoint checkpoint(operations);
-  AdjustModule().adjust(move, context);
+  {
+    std::unique_ptr<adjustment_anchors::IndexInUse> known;
+    if (anchors) known.reset(new adjustment_anchors::IndexInUse(*anchors));
+    AdjustModule().adjust(move, context);
+  }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "当前调整结束");
 
   bool kept = endsInTime(operations, context) && validated(operations);

@@ -12,6 +12,8 @@ namespace adjustment_anchors {
 
 namespace {
 
+thread_local const PlantIndex* indexInUse = nullptr;
+
 void checkAnchorOf(const char* side, const boost::shared_ptr<Adjustment4Operation::Position>& position,
                    const IdIndex& index) {
   if (!position || !position->prevOperationId) return;
@@ -38,6 +40,12 @@ IdIndex indexOf(const std::list<aps::Operation*>& operations) {
 IdIndex indexOf(const aps::ApsContext& context, const std::set<std::string>& ids) {
   IdIndex index;
   if (ids.empty()) return index;
+  if (const PlantIndex* known = IndexInUse::of(context)) {
+    for (const std::string& id : ids) {
+      if (aps::Operation* operation = known->find(id)) index.emplace(id, operation);
+    }
+    return index;
+  }
   // A move asks for one or two ids: compared directly, with no tree walk
   // per operation.
   const std::vector<std::string> wanted(ids.begin(), ids.end());
@@ -58,6 +66,32 @@ IdIndex indexOf(const aps::ApsContext& context, const std::set<std::string>& ids
     }
   }
   return index;
+}
+
+PlantIndex::PlantIndex(const aps::ApsContext& context) : context_(context), operations_(context.operations.size()) {
+  for (const boost::shared_ptr<aps::Operation>& operation : context.operations) {
+    byId_.emplace(operation->getId(), operation.get());
+    for (const boost::shared_ptr<aps::Operation>& part : operation->getSplittedOperations()) {
+      byId_.emplace(part->getId(), part.get());
+    }
+  }
+}
+
+aps::Operation* PlantIndex::find(const std::string& id) const {
+  const auto found = byId_.find(id);
+  return found == byId_.end() ? nullptr : found->second;
+}
+
+bool PlantIndex::fits(const aps::ApsContext& context) const {
+  return &context == &context_ && context.operations.size() == operations_;
+}
+
+IndexInUse::IndexInUse(const PlantIndex& index) : outer_(indexInUse) { indexInUse = &index; }
+
+IndexInUse::~IndexInUse() { indexInUse = outer_; }
+
+const PlantIndex* IndexInUse::of(const aps::ApsContext& context) {
+  return indexInUse && indexInUse->fits(context) ? indexInUse : nullptr;
 }
 
 void check(const Adjustment4Operation& move, const IdIndex& index) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class Binder;
 namespace algorithm {
 
 class AdjustValidator;
+namespace adjustment_anchors {
+class PlantIndex;
+}
 
 // Base of the local search's optimisers: each tries to move a badly scored
 // operation to another place in the sequence of its main resource's plan.
@@ -94,7 +98,8 @@ class OptimizerBase : public objweave::Object {
                         double& best) const;
   // True when every validator lets the operation move.
   virtual bool adjustable(const boost::shared_ptr<aps::Operation>& operation) const;
-  // Prepares the validators for a run, in list order.
+  // Prepares the validators for a run, in list order, and indexes the
+  // plant's operations by id for the trials' anchors (O(n) once per run).
   virtual void init(const aps::ApsContext* context);
   // The own scorer, bound from the optimiser's settings; never null.
   virtual boost::shared_ptr<aps::IEvaluationFunction> genEvaluationFunction() const = 0;
@@ -123,13 +128,13 @@ class OptimizerBase : public objweave::Object {
   // when empty) on its main resource. `operations` is the located sequence
   // (numberSequence), every one with a checkpoint; `best` is the search's
   // mean by `evaluation`. True when the trial is kept.
-  // Cost: the engine's walk for the anchors' ids (at most the plant's n
-  // operations, compared by id, nothing copied), the list solver's set-up
-  // over the plant's plan units, re-planning the run from the earlier
-  // anchor to the end of the resource, and, when rejected, the whole
-  // sequence's r operations taken off and put back, each removal O(r) in
-  // the resource's timeline: O(n + u log u + r^2) with small constants for
-  // the first two.
+  // Cost: the anchors' ids looked up in the index `init` made of the
+  // context (O(1); without one, a walk over the plant's n operations), the
+  // list solver's set-up over the plant's plan units, re-planning the run
+  // from the earlier anchor to the end of the resource, and, when rejected,
+  // the whole sequence's r operations taken off and put back, each removal
+  // O(r) in the resource's timeline: O(u log u + r^2) with a small constant
+  // for the first.
   bool adjust(boost::shared_ptr<aps::Operation> operation, boost::shared_ptr<aps::Operation> neighbour,
               aps::ApsContext* context, std::vector<aps::Operation*> operations, double& best,
               aps::IEvaluationFunction* evaluation) const;
@@ -243,6 +248,8 @@ class OptimizerBase : public objweave::Object {
   double minIncrease = 0.0;
   boost::shared_ptr<aps::IEvaluationFunction> evaluationFunction;
   std::vector<boost::shared_ptr<AdjustValidator>> validators;
+  // The plant's operations by id as `init` found them.
+  std::shared_ptr<const adjustment_anchors::PlantIndex> anchors;
 };
 
 }  // namespace algorithm
