@@ -90,6 +90,13 @@ struct Concurrent {
   std::uint64_t serial = 0;
 };
 
+struct Stacked {
+  long value = 0;
+};
+struct LeftBehind {
+  long value = 0;
+};
+
 }  // namespace pooltest
 
 namespace {
@@ -298,6 +305,53 @@ TEST(ObjectPool, ConcurrentTakersAndReturnersKeepTheCountExact) {
   EXPECT_EQ(all.size(), addresses.size());
   all.clear();
   EXPECT_EQ(before, ObjectPool<Concurrent>::liveCount());
+}
+
+// Many more chunks than a thread keeps to itself, returned on one thread,
+// come back last returned first, and then the newest block goes on where it
+// stopped: a thread's own chunks never change the order a single list gives.
+TEST(ObjectPool, OneThreadTakesBackThousandsOfChunksInReverseOrder) {
+  using pooltest::Stacked;
+  constexpr int kChunks = 5000;
+  std::vector<void*> taken;
+  for (int i = 0; i < kChunks; ++i) taken.push_back(ObjectPool<Stacked>::malloc());
+  for (void* chunk : taken) ObjectPool<Stacked>::discard(chunk);
+  for (int i = kChunks - 1; i >= 0; --i) {
+    void* chunk = ObjectPool<Stacked>::malloc();
+    ASSERT_EQ(taken[static_cast<std::size_t>(i)], chunk) << "chunk " << i;
+  }
+  for (void* chunk : taken) EXPECT_TRUE(ObjectPool<Stacked>::free(::new (chunk) Stacked()));
+}
+
+// Chunks a thread returned, and those it had taken from the newest block
+// without using, go back to the pool when the thread ends: another thread
+// reuses them before the pool grows.
+TEST(ObjectPool, ChunksKeptByAnEndedThreadAreReusedByOthers) {
+  using pooltest::LeftBehind;
+  const std::uint64_t before = ObjectPool<LeftBehind>::liveCount();
+  const std::vector<void*> returned = std::async(std::launch::async, [] {
+                                        std::vector<void*> chunks;
+                                        for (int i = 0; i < 10; ++i) chunks.push_back(ObjectPool<LeftBehind>::malloc());
+                                        for (void* chunk : chunks) ObjectPool<LeftBehind>::discard(chunk);
+                                        return chunks;
+                                      }).get();
+  EXPECT_EQ(before, ObjectPool<LeftBehind>::liveCount());
+  // The ended thread's ten chunks, then the rest of the block it took from
+  // (up to the block's 32 chunks), before any new block.
+  const std::set<void*> known(returned.begin(), returned.end());
+  std::vector<void*> again;
+  for (int i = 0; i < 32; ++i) again.push_back(ObjectPool<LeftBehind>::malloc());
+  const char* low = static_cast<const char*>(*known.begin());
+  for (std::size_t i = 0; i < again.size(); ++i) {
+    if (i < returned.size()) {
+      EXPECT_EQ(1u, known.count(again[i])) << "chunk " << i;
+    } else {
+      const char* chunk = static_cast<const char*>(again[i]);
+      EXPECT_TRUE(chunk >= low && chunk < low + 32 * sizeof(LeftBehind)) << "chunk " << i << " from a new block";
+    }
+  }
+  for (void* chunk : again) ObjectPool<LeftBehind>::discard(chunk);
+  EXPECT_EQ(before, ObjectPool<LeftBehind>::liveCount());
 }
 
 // The leak report is written while the process ends, so it is watched from a

@@ -52,14 +52,21 @@ OperationWithCodeWrapper::Ptr OperationWithCodeWrapper::clone(const OperationWit
     throw;
   }
   Ptr individual(made);
-  individual->codes = cloneGenes ? OperationWithCode::cloneAll(genes) : genes;
+  if (!cloneGenes) individual->codes = genes;
+  individual->codes.reserve(genes.size());
 
   std::map<std::string, boost::shared_ptr<aps::Operation>> copies;
   std::map<std::string, boost::shared_ptr<aps::PlanUnit>> units;
   std::map<std::string, boost::shared_ptr<aps::WorkOrder>> orders;
-  for (const OperationWithCode::Ptr& gene : individual->codes) {
-    const boost::shared_ptr<aps::Operation> copy = gene->operation->clone(individual->solutions, false);
-    gene->operation = copy;
+  for (std::size_t k = 0; k < genes.size(); ++k) {
+    const boost::shared_ptr<aps::Operation> copy = genes[k]->operation->clone(individual->solutions, false);
+    // A cloned gene is made with its copy: it never holds the source's
+    // operation, whose count other workers change too.
+    if (cloneGenes) {
+      individual->codes.push_back(aps::TBQ_SharedNew<OperationWithCode>(*genes[k], copy));
+    } else {
+      individual->codes[k]->operation = copy;
+    }
     copies[copy->getId()] = copy;
     const boost::shared_ptr<aps::PlanUnit> unit = copy->getPlanUnit();
     if (!unit) continue;

@@ -26,6 +26,8 @@ class OperationWithCode {
   // No operation, rank 0 and a comparator without strategies (every pair
   // compares equal).
   OperationWithCode();
+  // `ranked`'s rank and comparator with `copy` as its operation.
+  OperationWithCode(const OperationWithCode& ranked, boost::shared_ptr<aps::Operation> copy);
 
   Ptr clone() const;
   // A clone of each, in order.

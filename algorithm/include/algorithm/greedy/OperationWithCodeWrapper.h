@@ -50,7 +50,10 @@ class OperationWithCodeWrapper {
   // An individual on `genes` (each cloned first when `cloneGenes`): every
   // gene's operation is replaced by a copy placed on the new plans, with
   // copies of its plan unit and work order, and routing links between the
-  // copies point to the copies.
+  // copies point to the copies. A cloned gene is made with its copy and
+  // never holds the source's operation, so workers cloning one parent at
+  // once do not change its operations' counts. Cost: one copy per operation
+  // plus O(n log n + l log n) for the maps by id and the l routing links.
   static Ptr clone(const OperationWithCode::List& genes, const aps::ApsContext& context, bool cloneGenes,
                    const FixedWork* fixed);
 

@@ -42,6 +42,14 @@ namespace algorithm {
 // Cost of a round: population x draws x 2 decodes, each O(n log n) for the
 // order (ReadyGenes) plus the placements and one copy of every operation,
 // its plan unit and work order; the main thread only draws, sorts and picks.
+// A child is copied straight from its parent's individual, so its genes
+// never hold (and never change the counts of) the parent's operations that
+// other workers copy at the same time; every gene of a run shares one
+// comparator, which a decode hands to the placement helper once; the small
+// objects come from the per-thread stashes of the object pools
+// (kernel/obj/ObjectPool.h). What workers still count in common are the
+// comparator (once per gene copy) and the records an operation's copy
+// shares with its source.
 // Measured by BM_GreedyRounds and BM_GreedySolver in
 // benchmarks/GreedySolverBenchmark.cpp.
 //

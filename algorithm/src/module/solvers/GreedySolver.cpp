@@ -255,10 +255,19 @@ SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr 
   });
   unsigned long position = 0;
   ReadyGenes ready(order, aps::DirectionEnum::Positive);
+  // The helper is handed a comparator only when it changes: genes share the
+  // run's comparators, and each copy of their pointers is an atomic count
+  // change on a line every worker writes.
+  const OperationWithCode::ResourceComparator* comparator = nullptr;
+  bool initialised = false;
   while (const OperationWithCode::Ptr gene = ready.next()) {
     aps::Operation* operation = gene->operation.get();
     operation->setAssignedIndex(++position);
-    helper->init(gene->resourceStrategy, strategy);
+    if (!initialised || gene->resourceStrategy.get() != comparator) {
+      helper->init(gene->resourceStrategy, strategy);
+      comparator = gene->resourceStrategy.get();
+      initialised = true;
+    }
     Json::Value reasons(Json::arrayValue);
     aps::IOperationAssignHelper::Parameter request(operation, context.beginTime(), context.endTime(), nullptr);
     request.failedReasons = &reasons;
@@ -295,8 +304,13 @@ GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context
   });
   OperationWithCode::List base;
   std::map<std::string, std::size_t> positionOf;
+  // One comparator without strategies for every gene: it ranks every pair
+  // equal, and genes that share it let a decode hand it to the helper once.
+  const boost::shared_ptr<OperationWithCode::ResourceComparator> unranked =
+      aps::TBQ_SharedNew<OperationWithCode::ResourceComparator>();
   for (std::size_t i = 0; i < operations.size(); ++i) {
     const OperationWithCode::Ptr gene = aps::TBQ_SharedNew<OperationWithCode>();
+    gene->resourceStrategy = unranked;
     gene->operation = operations[i]->shared_from_this();
     gene->priority = static_cast<int>(i);
     positionOf[operations[i]->getId()] = i;
@@ -417,7 +431,11 @@ std::vector<GreedySolver::Child> GreedySolver::drawChildren(int member, std::uin
 
 SolutionWithValue::Ptr GreedySolver::breed(const Child& child, const Population& population,
                                            const aps::ApsContext& context, const KpiList& kpis) const {
-  OperationWithCode::List genes = OperationWithCode::cloneAll(population[child.parent]->individual->codes);
+  // The child is the parent's individual copied, its ranks crossed with the
+  // other's afterwards: copying reads no rank and crossing no operation.
+  OperationWithCodeWrapper::Ptr individual =
+      OperationWithCodeWrapper::clone(population[child.parent]->individual->codes, context, true, &fixedWork_);
+  OperationWithCode::List& genes = individual->codes;
   OperationWithCode::List& order = population[child.other]->individual->codes;
   const auto from = static_cast<std::ptrdiff_t>(child.begin);
   const auto to = static_cast<std::ptrdiff_t>(child.end);
@@ -426,7 +444,7 @@ SolutionWithValue::Ptr GreedySolver::breed(const Child& child, const Population&
   } else {
     algorithm::swap(order.begin() + from, order.begin() + to, genes.begin() + from, genes.begin() + to);
   }
-  return genSolutions(OperationWithCodeWrapper::clone(genes, context, false, &fixedWork_), context, kpis);
+  return genSolutions(std::move(individual), context, kpis);
 }
 
 void GreedySolver::releaseOnPool(Population dead) {

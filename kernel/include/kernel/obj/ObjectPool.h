@@ -32,13 +32,31 @@ namespace aps {
 // the unused tail of the last block stays untouched, and the cap keeps that
 // tail's address space small.
 //
-// Chunk bookkeeping happens under the pool's mutex; constructing and
-// destroying the object and changing the count happen outside it. The count
-// is what lets the process report, at exit, objects that were never returned.
-// Returning a chunk asks whether it came from the pool and frees it under one
-// hold of the mutex, and the answer starts from the block that held the last
-// returned chunk: a plan is freed in long runs from one block. Other chunks
-// are looked up in a sorted list of the block ranges.
+// Each thread keeps a stash of the chunks it returned (newest first) in front
+// of the pool, so that threads building and dropping objects side by side
+// take and return chunks without the pool's mutex: a thread takes from its
+// stash first, then a batch of the pool's returned chunks, then chunks
+// carved from the newest block in address order. A stash longer than
+// kStashMax keeps its kStashKeep newest chunks and hands the older ones to
+// the pool's returned chunks in one splice, so on one thread chunks come
+// back in exactly the order a single shared list gives (last returned, first
+// taken; then the newest block in address order). When a thread ends, its
+// stash and its carved rest go back to the pool.
+//
+// Bookkeeping of the shared lists happens under the pool's mutex, once per
+// batch; constructing and destroying the object and changing the count
+// happen outside it. The count is what lets the process report, at exit,
+// objects that were never returned. Returning a chunk asks whether it came
+// from the pool: the answer starts from the block that held the thread's last
+// returned chunk (a plan is freed in long runs from one block), then looks
+// in the thread's copy of the sorted block ranges, and only a chunk outside
+// every copied range takes the mutex to copy the ranges again.
+//
+// Cost: take and return are O(1) without a lock on the stash; a refill or a
+// spill is O(kStashBatch) or O(kStashKeep) under one hold of the mutex; the
+// ownership test is O(1) for the last block, O(log blocks) otherwise.
+// Measured by BM_GreedyRounds in benchmarks/GreedySolverBenchmark.cpp (many
+// workers decoding at once) and BM_PoolGrowth in benchmarks/ObjectPoolBenchmark.cpp.
 template <class T>
 class ObjectPool {
  public:
@@ -133,10 +151,166 @@ class ObjectPool {
     Chunks() = default;
 
     void* take() {
+      Stash& stash = stashOfThread();
+      if (stash.count != 0) return stash.pop();
+      if (!open(stash)) return takeShared();
+      // The pool's returned chunks come before the thread's carved rest, as
+      // they come before the newest block's untouched chunks.
+      if (stash.rest == stash.restEnd || hasFree_.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (free_ != nullptr) {
+          // The first kStashBatch returned chunks, in their order.
+          void* first = free_;
+          void* last = free_;
+          std::size_t moved = 1;
+          while (moved < kStashBatch && nextOf(last) != nullptr) {
+            last = nextOf(last);
+            ++moved;
+          }
+          free_ = nextOf(last);
+          hasFree_.store(free_ != nullptr, std::memory_order_relaxed);
+          nextOf(last) = nullptr;
+          stash.head = first;
+          stash.tail = last;
+          stash.count = moved;
+        } else if (stash.rest == stash.restEnd) {
+          if (rest_ == restEnd_) grow();
+          if (rest_ == restEnd_) return nullptr;
+          const std::size_t left = static_cast<std::size_t>(restEnd_ - rest_) / kChunkSize;
+          stash.rest = rest_;
+          rest_ += std::min(left, kStashBatch) * kChunkSize;
+          stash.restEnd = rest_;
+        }
+      }
+      if (stash.count != 0) return stash.pop();
+      void* chunk = stash.rest;
+      stash.rest += kChunkSize;
+      return chunk;
+    }
+
+    void giveBack(void* chunk) {
+      Stash& stash = stashOfThread();
+      if (!open(stash)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        push(chunk);
+        return;
+      }
+      stash.push(chunk);
+      if (stash.count > kStashMax) spill(stash);
+    }
+
+    // Puts `chunk` on the free list when it lies in one of the blocks; false
+    // (and nothing done) when it does not.
+    bool giveBackOwn(void* chunk) {
+      Stash& stash = stashOfThread();
+      if (!open(stash)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!inLastBlock(chunk)) {
+          if (!findBlock(chunk)) {
+            return false;
+          }
+        }
+        push(chunk);
+        return true;
+      }
+      if (!stash.knows(chunk)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!inLastBlock(chunk) && !findBlock(chunk)) return false;
+        try {
+          *stash.ranges = blocks_;
+        } catch (...) {
+          // The copy stays as it was; the next chunk outside it asks again.
+        }
+        stash.lastBegin = lastBegin_;
+        stash.lastEnd = lastEnd_;
+      }
+      stash.push(chunk);
+      if (stash.count > kStashMax) spill(stash);
+      return true;
+    }
+
+   private:
+    using Range = std::pair<const char*, const char*>;
+
+    // A stash holds at most this many chunks; a longer one keeps its
+    // kStashKeep newest. A refill moves up to kStashBatch chunks.
+    static constexpr std::size_t kStashMax = 1024;
+    static constexpr std::size_t kStashKeep = 256;
+    static constexpr std::size_t kStashBatch = 64;
+
+    // One thread's chunks of this pool. Trivially destructible, so it stays
+    // readable while the thread's other objects are destroyed; `Closer`
+    // empties it when the thread ends, after which the thread goes to the
+    // shared lists directly.
+    struct Stash {
+      void* head = nullptr;
+      void* tail = nullptr;
+      std::size_t count = 0;
+      char* rest = nullptr;
+      char* restEnd = nullptr;
+      // A copy of the pool's block ranges and the block of the last returned chunk.
+      std::vector<Range>* ranges = nullptr;
+      const char* lastBegin = nullptr;
+      const char* lastEnd = nullptr;
+      bool opened = false;
+      bool closed = false;
+
+      void* pop() {
+        void* chunk = head;
+        head = nextOf(chunk);
+        if (--count == 0) tail = nullptr;
+        return chunk;
+      }
+
+      void push(void* chunk) {
+        nextOf(chunk) = head;
+        head = chunk;
+        if (count++ == 0) tail = chunk;
+      }
+
+      bool knows(const void* chunk) {
+        if (lies(chunk, lastBegin, lastEnd)) return true;
+        auto after = std::upper_bound(ranges->begin(), ranges->end(), chunk, [](const void* c, const Range& r) {
+          return std::less<const void*>()(c, r.first);
+        });
+        if (after == ranges->begin()) return false;
+        const Range& block = *(after - 1);
+        if (!lies(chunk, block.first, block.second)) return false;
+        lastBegin = block.first;
+        lastEnd = block.second;
+        return true;
+      }
+    };
+
+    struct Closer {
+      ~Closer() { chunks().close(stashOfThread()); }
+    };
+
+    static Stash& stashOfThread() {
+      static thread_local Stash stash;
+      return stash;
+    }
+
+    // False once the thread's stash is closed; opens it on first use.
+    static bool open(Stash& stash) {
+      if (stash.opened) return !stash.closed;
+      stash.opened = true;
+      stash.ranges = new (std::nothrow) std::vector<Range>();
+      if (stash.ranges == nullptr) {
+        stash.closed = true;
+        return false;
+      }
+      static thread_local Closer closer;
+      (void)closer;
+      return true;
+    }
+
+    void* takeShared() {
       std::lock_guard<std::mutex> hold(mutex_);
       if (free_ != nullptr) {
         void* chunk = free_;
         free_ = nextOf(free_);
+        hasFree_.store(free_ != nullptr, std::memory_order_relaxed);
         return chunk;
       }
       if (rest_ == restEnd_) grow();
@@ -146,26 +320,43 @@ class ObjectPool {
       return chunk;
     }
 
-    void giveBack(void* chunk) {
-      std::lock_guard<std::mutex> hold(mutex_);
-      push(chunk);
-    }
-
-    // Puts `chunk` on the free list when it lies in one of the blocks; false
-    // (and nothing done) when it does not.
-    bool giveBackOwn(void* chunk) {
-      std::lock_guard<std::mutex> hold(mutex_);
-      if (!inLastBlock(chunk)) {
-        if (!findBlock(chunk)) {
-          return false;
-        }
+    // Keeps the stash's kStashKeep newest chunks and puts the older ones, in
+    // their order, in front of the pool's returned chunks.
+    void spill(Stash& stash) {
+      void* keptLast = stash.head;
+      for (std::size_t k = 1; k < kStashKeep; ++k) keptLast = nextOf(keptLast);
+      void* older = nextOf(keptLast);
+      nextOf(keptLast) = nullptr;
+      {
+        std::lock_guard<std::mutex> hold(mutex_);
+        nextOf(stash.tail) = free_;
+        free_ = older;
+        hasFree_.store(true, std::memory_order_relaxed);
       }
-      push(chunk);
-      return true;
+      stash.tail = keptLast;
+      stash.count = kStashKeep;
     }
 
-   private:
-    using Range = std::pair<const char*, const char*>;
+    // Gives the stash and the carved rest back when the thread ends.
+    void close(Stash& stash) {
+      {
+        // The carved rest in address order, behind the returned chunks.
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (char* chunk = stash.restEnd; chunk != stash.rest;) {
+          chunk -= kChunkSize;
+          push(chunk);
+        }
+        if (stash.count != 0) {
+          nextOf(stash.tail) = free_;
+          free_ = stash.head;
+        }
+        hasFree_.store(free_ != nullptr, std::memory_order_relaxed);
+      }
+      delete stash.ranges;
+      stash = Stash();
+      stash.opened = true;
+      stash.closed = true;
+    }
 
     // Chunks hold the free list's link when free, so they are at least a
     // pointer and keep a pointer's alignment.
@@ -183,6 +374,7 @@ class ObjectPool {
     void push(void* chunk) {
       nextOf(chunk) = free_;
       free_ = chunk;
+      hasFree_.store(true, std::memory_order_relaxed);
     }
 
     // Appends a block of nextChunks_ chunks (half as many when that much
@@ -237,6 +429,9 @@ class ObjectPool {
     std::mutex mutex_;
     // Returned chunks, linked through their first bytes.
     void* free_ = nullptr;
+    // Whether free_ holds a chunk, written under the mutex and read without
+    // it: a thread with a carved rest takes the mutex only when it is set.
+    std::atomic<bool> hasFree_{false};
     // The newest block's chunks not yet handed out.
     char* rest_ = nullptr;
     char* restEnd_ = nullptr;
