@@ -263,11 +263,20 @@ boost::optional<ptime> Solution::getSchedulesEnd() const {
 
 boost::optional<ptime> Solution::getBackScheduleBegin() const {
   if (!timeline_) return boost::none;
+  // Work without an operation was read as a fixed placement: it never moves.
+  const auto movable = [](const Schedule& schedule) {
+    const Operation* op = schedule.getOperation();
+    return op && op->getStatus() != Operation::StatusEnum::locked;
+  };
+  // The kernel's timelines are read from their end as they stand: a layout
+  // of the list would copy every schedule of the resource after each change.
+  if (const auto* ordered = dynamic_cast<const kernel::SchedulesContainerWithoutLimits*>(timeline_.get())) {
+    const Schedule* last = ordered->lastWhere(movable);
+    return last ? boost::optional<ptime>(last->beginTime()) : boost::none;
+  }
   const auto& schedules = timeline_->getSchedules();
   for (auto it = schedules.rbegin(); it != schedules.rend(); ++it) {
-    const Operation* op = (*it)->getOperation();
-    // Work without an operation was read as a fixed placement: it never moves.
-    if (op && op->getStatus() != Operation::StatusEnum::locked) return (*it)->beginTime();
+    if (movable(**it)) return (*it)->beginTime();
   }
   return boost::none;
 }

@@ -70,7 +70,9 @@ class Solution {
   boost::optional<boost::posix_time::ptime> getSchedulesBegin() const;
   boost::optional<boost::posix_time::ptime> getSchedulesEnd() const;
   // The begin of the last schedule whose operation is not locked: the
-  // earliest start for work placed behind what may still move.
+  // earliest start for work placed behind what may still move. On the
+  // kernel's timelines O(1) plus the locked schedules at the end; on others
+  // the cost of their getSchedules.
   boost::optional<boost::posix_time::ptime> getBackScheduleBegin() const;
   std::string dumpSummaryInfo(bool withFreeTime) const;
 

@@ -63,6 +63,17 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   // The first and the last schedule of the list; null when it is empty.
   aps::Schedule* first() const;
   aps::Schedule* last() const;
+  // The last schedule of the list that `wanted` accepts, read from the end
+  // without laying the list out: O(1) to the end plus one test per schedule
+  // passed over, where a layout would copy the whole list after every
+  // change. Null when none is accepted.
+  template <class Wanted>
+  aps::Schedule* lastWhere(Wanted wanted) const {
+    for (auto it = schedules_.rbegin(); it != schedules_.rend(); ++it) {
+      if (wanted(*it->schedule)) return it->schedule;
+    }
+    return nullptr;
+  }
 
   // A listed schedule with its times as they were when it was listed: the
   // order compares them on every placement, and reading them through the
