@@ -14,7 +14,7 @@
 #include "kernel/strategy/IEvaluationFunction.h"
 #include "localOptimizer/PlanSequence.h"
 #include "localOptimizer/RoutingPredecessor.h"
-#include "module/AdjustmentAnchors.h"
+#include "module/plan/AdjustmentAnchors.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {

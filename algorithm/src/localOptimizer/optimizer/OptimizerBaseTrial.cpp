@@ -24,7 +24,7 @@
 #include "kernel/strategy/IEvaluationFunction.h"
 #include "localOptimizer/LimitSupport.h"
 #include "localOptimizer/optimizer/TrialCheckpoint.h"
-#include "module/AdjustmentAnchors.h"
+#include "module/plan/AdjustmentAnchors.h"
 
 namespace algorithm {
 
