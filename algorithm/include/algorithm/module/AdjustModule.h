@@ -52,8 +52,10 @@ class AdjustModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   void processSpec(aps::ApsContext* context) override;
 
   // Applies one move in `context` and places what it disturbs there. False
-  // when an operation of the move's runs ends unplaced.
-  bool adjust(const Adjustment4Operation& move, aps::ApsContext* context) const;
+  // when an operation of the move's runs ends unplaced. With `replanned`,
+  // it receives the operations taken off and placed again, in placing order:
+  // the only ones whose placements the move changed.
+  bool adjust(const Adjustment4Operation& move, aps::ApsContext* context, Operations* replanned = nullptr) const;
 
   // The moves of the file, in file order; empty pointer when there is no file.
   boost::shared_ptr<std::vector<Adjustment4Operation>> loadAdjustments(aps::ApsContext* context) const;

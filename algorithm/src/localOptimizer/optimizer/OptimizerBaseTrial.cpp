@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -90,6 +91,26 @@ bool OptimizerBase::validated(const std::vector<aps::Operation*>& operations) co
 
 bool OptimizerBase::rollback(const std::vector<aps::Operation*>& operations) {
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "开始回退工序!回退工序数量:" << operations.size());
+  restoreCheckpoints(operations);
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "结束回退工序!");
+  return false;
+}
+
+bool OptimizerBase::rollback(const std::vector<aps::Operation*>& operations,
+                             const std::vector<aps::Operation*>& replanned) {
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "开始回退工序!回退工序数量:" << operations.size());
+  const std::unordered_set<const aps::Operation*> moved(replanned.begin(), replanned.end());
+  std::vector<aps::Operation*> changed;
+  changed.reserve(replanned.size());
+  for (aps::Operation* operation : operations) {
+    if (moved.count(operation)) changed.push_back(operation);
+  }
+  restoreCheckpoints(changed);
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "结束回退工序!");
+  return false;
+}
+
+void OptimizerBase::restoreCheckpoints(const std::vector<aps::Operation*>& operations) {
   // Locked work is taken off too: each operation is committed again below.
   const std::set<aps::Operation*> all(operations.begin(), operations.end());
   eraseFromResources(operations, all);
@@ -100,8 +121,6 @@ bool OptimizerBase::rollback(const std::vector<aps::Operation*>& operations) {
     copy->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
     copy->setAssigned();
   }
-  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "结束回退工序!");
-  return false;
 }
 
 void OptimizerBase::keepPlacements(const std::vector<aps::Operation*>& operations) {
@@ -127,10 +146,11 @@ bool OptimizerBase::adjust(boost::shared_ptr<aps::Operation> operation, boost::s
                  "当前调整任务:" << main->getSolution()->getAllSchedules().size());
   const double before = evaluationFunction->getScore(operation.get(), context);
   const TrialCheckpoint checkpoint(operations);
+  AdjustModule::Operations replanned;
   {
     std::unique_ptr<adjustment_anchors::IndexInUse> known;
     if (anchors) known.reset(new adjustment_anchors::IndexInUse(*anchors));
-    AdjustModule().adjust(move, context);
+    AdjustModule().adjust(move, context, &replanned);
   }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "当前调整结束");
 
@@ -142,7 +162,7 @@ bool OptimizerBase::adjust(boost::shared_ptr<aps::Operation> operation, boost::s
     kept = relativeGain(best, mean) > minIncrease;
   }
   if (!kept) {
-    rollback(operations);
+    rollback(operations, replanned);
     checkpoint.restore();
     refreshRestoredBounds(operations);
     return false;

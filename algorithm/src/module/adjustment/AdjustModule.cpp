@@ -202,10 +202,11 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
   }
 }
 
-bool AdjustModule::adjust(const Adjustment4Operation& move, aps::ApsContext* context) const {
+bool AdjustModule::adjust(const Adjustment4Operation& move, aps::ApsContext* context, Operations* replanned) const {
   parameterOf(*context);
   std::set<aps::Operation*> adjusted;
   const Operations operations = getAdjustOperations(move, context, adjusted);
+  if (replanned) *replanned = operations;
   eraseFromResources(operations, adjustment_anchors::lockedNamed(move));
   resetCandidateSolution(operations);
   assignOperationsV2(operations, context);

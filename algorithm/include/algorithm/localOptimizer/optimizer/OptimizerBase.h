@@ -130,11 +130,13 @@ class OptimizerBase : public objweave::Object {
   // mean by `evaluation`. True when the trial is kept.
   // Cost: the anchors' ids looked up in the index `init` made of the
   // context (O(1); without one, a walk over the plant's n operations), the
-  // list solver's set-up over the plant's plan units, re-planning the run
-  // from the earlier anchor to the end of the resource, and, when rejected,
-  // the whole sequence's r operations taken off and put back, each removal
-  // O(r) in the resource's timeline: O(u log u + r^2) with a small constant
-  // for the first.
+  // list solver's set-up over the plant's u plan units (O(u log u)),
+  // re-planning the run of m operations from the earlier anchor to the end
+  // of the resource, and, when rejected, those m taken off and put back, the
+  // sequence's other operations only passed over: O(r) for the sequence's
+  // r operations with a small constant (checkpoints, picking the run out),
+  // plus the m re-planned twice, each removal and insert O(r) in the
+  // resource's timeline at most.
   bool adjust(boost::shared_ptr<aps::Operation> operation, boost::shared_ptr<aps::Operation> neighbour,
               aps::ApsContext* context, std::vector<aps::Operation*> operations, double& best,
               aps::IEvaluationFunction* evaluation) const;
@@ -241,6 +243,17 @@ class OptimizerBase : public objweave::Object {
   // Takes every listed operation off the plan and commits a copy of its
   // checkpoint again (INFO lines before and after). Answers false.
   static bool rollback(const std::vector<aps::Operation*>& operations);
+  // The same for a trial that re-planned `replanned` only: those of the
+  // sequence `operations` go back, in sequence order; the others still stand
+  // on their checkpoints' placements (the trial's give-backs restored their
+  // switch pieces), so the plan ends as after the whole sequence's rollback.
+  // The INFO lines count the sequence. Cost: O(r) to pick them out of the
+  // sequence's r operations, then the m re-planned ones taken off and put
+  // back: O(r + m * t) for t the cost of one removal and commit.
+  static bool rollback(const std::vector<aps::Operation*>& operations, const std::vector<aps::Operation*>& replanned);
+  // Takes the operations off the plan, locked ones too, and commits a copy of
+  // each one's checkpoint without carried switch pieces, in list order.
+  static void restoreCheckpoints(const std::vector<aps::Operation*>& operations);
   // The operations' present placements become their checkpoints.
   static void keepPlacements(const std::vector<aps::Operation*>& operations);
 
