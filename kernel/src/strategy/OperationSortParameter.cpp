@@ -3,9 +3,7 @@
 
 namespace aps {
 
-namespace {
-
-PlanUnitTable tableOf(const std::list<PlanUnit*>& planUnits) {
+PlanUnitTable planUnitTableOf(const std::list<PlanUnit*>& planUnits) {
   PlanUnitTable table;
   for (PlanUnit* unit : planUnits) {
     if (unit) table.emplace(unit->id, unit);
@@ -13,10 +11,15 @@ PlanUnitTable tableOf(const std::list<PlanUnit*>& planUnits) {
   return table;
 }
 
-}  // namespace
-
 OperationSortParameter::OperationSortParameter(std::list<Operation*>& operationList,
                                                const std::list<PlanUnit*>& planUnitList)
-    : operations(operationList), planUnits(planUnitList), planUnitTable(tableOf(planUnitList)) {}
+    : builtTable_(std::make_shared<const PlanUnitTable>(planUnitTableOf(planUnitList))),
+      operations(operationList),
+      planUnits(planUnitList),
+      planUnitTable(*builtTable_) {}
+
+OperationSortParameter::OperationSortParameter(std::list<Operation*>& operationList,
+                                               const std::list<PlanUnit*>& planUnitList, const PlanUnitTable& table)
+    : operations(operationList), planUnits(planUnitList), planUnitTable(table) {}
 
 }  // namespace aps

@@ -46,6 +46,9 @@ class ApsSolver4Rule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::
   // (decoding only; absent or null: the context's applies), "assignHelper"
   // (one member named in the "Split Strategy" register; absent: unchanged).
   void setBind(objweave::Binder* binder, bool decoding);
+  // Set-up: the plan units of the context's work orders and their table,
+  // O(u log u) for u units, or O(1) while a PlanUnitsInUse for the context
+  // stands on the calling thread.
   void processSpec(aps::ApsContext* context) override;
 
   const boost::shared_ptr<aps::IOperationAssignHelper>& getAssignHelper() const { return helper_; }

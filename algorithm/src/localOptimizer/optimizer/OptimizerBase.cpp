@@ -15,6 +15,7 @@
 #include "localOptimizer/PlanSequence.h"
 #include "localOptimizer/RoutingPredecessor.h"
 #include "module/plan/AdjustmentAnchors.h"
+#include "module/plan/PlanUnitsOfContext.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {
@@ -67,6 +68,7 @@ void OptimizerBase::init(const aps::ApsContext* context) {
   for (const boost::shared_ptr<AdjustValidator>& validator : validators) validator->init(context);
   anchors = context ? std::make_shared<const adjustment_anchors::PlantIndex>(*context)
                     : std::shared_ptr<const adjustment_anchors::PlantIndex>();
+  planUnits = context ? std::make_shared<const PlanUnitsKept>(*context) : std::shared_ptr<const PlanUnitsKept>();
 }
 
 bool OptimizerBase::canSwap(const boost::shared_ptr<aps::Operation>&, const boost::shared_ptr<aps::Operation>&,

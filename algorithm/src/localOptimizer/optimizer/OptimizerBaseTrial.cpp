@@ -26,6 +26,7 @@
 #include "localOptimizer/LimitSupport.h"
 #include "localOptimizer/optimizer/TrialCheckpoint.h"
 #include "module/plan/AdjustmentAnchors.h"
+#include "module/plan/PlanUnitsOfContext.h"
 
 namespace algorithm {
 
@@ -150,6 +151,8 @@ bool OptimizerBase::adjust(boost::shared_ptr<aps::Operation> operation, boost::s
   {
     std::unique_ptr<adjustment_anchors::IndexInUse> known;
     if (anchors) known.reset(new adjustment_anchors::IndexInUse(*anchors));
+    std::unique_ptr<PlanUnitsInUse> units;
+    if (planUnits) units.reset(new PlanUnitsInUse(*planUnits));
     AdjustModule().adjust(move, context, &replanned);
   }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "当前调整结束");

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <list>
+
+#include "kernel/strategy/OperationCompareParameter.h"
 
 namespace aps {
 class ApsContext;
@@ -13,5 +16,43 @@ namespace algorithm {
 // as the solvers hand them to an operation sort; a later unit with an id
 // already listed takes that entry's place.
 std::list<aps::PlanUnit*> planUnitsOf(const aps::ApsContext& context);
+
+// planUnitsOf a context and the sort's table of them (aps::planUnitTableOf),
+// made once, O(u log u) for u units, for the many list-solver runs of a
+// local search, whose trials re-plan operations but change no work order.
+// It answers for the work orders as they were when it was made.
+class PlanUnitsKept {
+ public:
+  explicit PlanUnitsKept(const aps::ApsContext& context);
+
+  const aps::ApsContext& context() const { return context_; }
+  const std::list<aps::PlanUnit*>& units() const { return units_; }
+  const aps::PlanUnitTable& table() const { return table_; }
+  // The context still lists as many work orders as when this was made.
+  bool fits(const aps::ApsContext& context) const;
+
+ private:
+  const aps::ApsContext& context_;
+  std::size_t workOrders_;
+  std::list<aps::PlanUnit*> units_;
+  aps::PlanUnitTable table_;
+};
+
+// While it stands, a list-solver run on the kept units' context, on this
+// thread, sorts with them instead of listing the plan units again: O(1) set-up.
+// An inner one hides the outer until it ends.
+class PlanUnitsInUse {
+ public:
+  explicit PlanUnitsInUse(const PlanUnitsKept& kept);
+  ~PlanUnitsInUse();
+  PlanUnitsInUse(const PlanUnitsInUse&) = delete;
+  PlanUnitsInUse& operator=(const PlanUnitsInUse&) = delete;
+
+  // The kept units in use for `context` on this thread, if any.
+  static const PlanUnitsKept* of(const aps::ApsContext& context);
+
+ private:
+  const PlanUnitsKept* outer_;
+};
 
 }  // namespace algorithm

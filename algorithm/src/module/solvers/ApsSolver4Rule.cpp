@@ -143,7 +143,10 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
 
   std::list<aps::Operation*> working = context->getBacklogOperations();
   const std::size_t expected = working.size();
-  const std::list<aps::PlanUnit*> planUnits = planUnitsOf(*context);
+  // A caller running many solves over the same work orders keeps the plan
+  // units and their table; otherwise they are listed here, O(u log u).
+  const PlanUnitsKept* kept = PlanUnitsInUse::of(*context);
+  const std::list<aps::PlanUnit*> planUnits = kept ? std::list<aps::PlanUnit*>() : planUnitsOf(*context);
 
   if (parameter_) context->schedulingParameter = parameter_;
   if (!context->schedulingParameter) {
@@ -166,7 +169,9 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   const aps::DirectionEnum::Type direction =
       parameter->scheduleDirection ? *parameter->scheduleDirection : aps::DirectionEnum::Positive;
 
-  aps::OperationSortParameter sortParameter(working, planUnits);
+  aps::OperationSortParameter sortParameter = kept
+                                                 ? aps::OperationSortParameter(working, kept->units(), kept->table())
+                                                 : aps::OperationSortParameter(working, planUnits);
   selection->init(context);
   helper_->init(context);
   selection->sort(sortParameter);

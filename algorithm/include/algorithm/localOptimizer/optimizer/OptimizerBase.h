@@ -26,6 +26,7 @@ class Binder;
 namespace algorithm {
 
 class AdjustValidator;
+class PlanUnitsKept;
 namespace adjustment_anchors {
 class PlantIndex;
 }
@@ -98,8 +99,10 @@ class OptimizerBase : public objweave::Object {
                         double& best) const;
   // True when every validator lets the operation move.
   virtual bool adjustable(const boost::shared_ptr<aps::Operation>& operation) const;
-  // Prepares the validators for a run, in list order, and indexes the
-  // plant's operations by id for the trials' anchors (O(n) once per run).
+  // Prepares the validators for a run, in list order, indexes the plant's
+  // operations by id for the trials' anchors (O(n) once per run) and keeps
+  // the plan units and their table for the trials' list solver (O(u log u)
+  // once per run).
   virtual void init(const aps::ApsContext* context);
   // The own scorer, bound from the optimiser's settings; never null.
   virtual boost::shared_ptr<aps::IEvaluationFunction> genEvaluationFunction() const = 0;
@@ -130,13 +133,14 @@ class OptimizerBase : public objweave::Object {
   // mean by `evaluation`. True when the trial is kept.
   // Cost: the anchors' ids looked up in the index `init` made of the
   // context (O(1); without one, a walk over the plant's n operations), the
-  // list solver's set-up over the plant's u plan units (O(u log u)),
-  // re-planning the run of m operations from the earlier anchor to the end
-  // of the resource, and, when rejected, those m taken off and put back, the
-  // sequence's other operations only passed over: O(r) for the sequence's
-  // r operations with a small constant (checkpoints, picking the run out),
-  // plus the m re-planned twice, each removal and insert O(r) in the
-  // resource's timeline at most.
+  // list solver's set-up (O(1) with the plan units `init` kept; without
+  // them O(u log u) over the plant's u plan units), re-planning the run of
+  // m operations from the earlier anchor to the end of the resource, and,
+  // when rejected, those m taken off and put back, the sequence's other
+  // operations only passed over: O(r) for the sequence's r operations with
+  // a small constant (checkpoints, picking the run out), plus the m
+  // re-planned twice, each removal and insert O(r) in the resource's
+  // timeline at most.
   bool adjust(boost::shared_ptr<aps::Operation> operation, boost::shared_ptr<aps::Operation> neighbour,
               aps::ApsContext* context, std::vector<aps::Operation*> operations, double& best,
               aps::IEvaluationFunction* evaluation) const;
@@ -263,6 +267,8 @@ class OptimizerBase : public objweave::Object {
   std::vector<boost::shared_ptr<AdjustValidator>> validators;
   // The plant's operations by id as `init` found them.
   std::shared_ptr<const adjustment_anchors::PlantIndex> anchors;
+  // The plant's plan units and their sort table as `init` found them.
+  std::shared_ptr<const PlanUnitsKept> planUnits;
 };
 
 }  // namespace algorithm
