@@ -3,6 +3,7 @@
 // adjustment engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,7 +11,9 @@
 #include "algorithm/registers/AdjustValidatorModules.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/OperationWrapper.h"
+#include "kernel/obj/Solution.h"
 #include "optimizer/OptimizerPlant.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
@@ -233,6 +236,43 @@ TEST_F(OptimizerWalk, ARejectedTrialLeavesItsOperationsAsTheyWere) {
     EXPECT_EQ(entry.second.lastStart, operation.getLastScheduledInfo()->processStart);
     EXPECT_EQ(entry.second.lastResources, operation.getLastScheduledInfo()->resourceIds);
   }
+}
+
+// A rejected trial puts back only the run it re-planned: here D_0 after B_0
+// re-plans from the earlier anchor, B_0, so B_0, D_0 and C_0, and A_0 ahead
+// of them keeps the very placement object it had. The resource's free time ends as
+// it began, and the rollback's line still counts the whole sequence.
+TEST_F(OptimizerWalk, ARejectedTrialPutsBackOnlyTheRunItReplanned) {
+  aps::ApsContext context;
+  planAll(context);
+  WalkingOptimizer optimizer;
+  testsupport::decodeInto(testsupport::parseJson(R"({"maxSearchCount": 0})"), optimizer);
+  HoursLateScore mean;
+  double best = -1;
+  aps::Resource* m1 = resourceOf(context, "M1");
+  const algorithm::MainResourcesLimit limit(m1);
+  const OptimizerBase::OperationWithContainer located = optimizer.getOperationInfo(find(context, "D_0"));
+  std::vector<aps::Operation*> sequence;
+  for (const auto& operation : *located.operations) sequence.push_back(operation.get());
+  // Held, so that a copy could not take its address.
+  const boost::shared_ptr<aps::OperationSchedule> ahead = find(context, "A_0")->getSchedule();
+  // The free time only: the operations' lines carry the placing order of
+  // the last list-solver run, which a trial leaves as it placed them.
+  const auto freeTime = [m1] {
+    const std::string summary = m1->getCurentSolution()->dumpSummaryInfo(true);
+    return summary.substr(summary.find("availableTime:"));
+  };
+  const std::string freeBefore = freeTime();
+
+  testsupport::LogCapture log;
+  EXPECT_FALSE(optimizer.adjust(located.operation, find(context, "B_0")->shared_from_this(), &context, sequence,
+                                best, &mean));
+  EXPECT_EQ(kUnmovedOptimizerM1, onResource(context, "M1"));
+  EXPECT_EQ(ahead, find(context, "A_0")->getSchedule()) << "not taken off";
+  EXPECT_EQ(freeBefore, freeTime());
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  const std::vector<std::string> lines = infos(log);
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "开始回退工序!回退工序数量:4"));
 }
 
 // Several optimisers name the operation itself as the first neighbour, also
