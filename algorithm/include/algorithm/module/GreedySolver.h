@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -139,12 +142,20 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // scores the result; reads the population only.
   SolutionWithValue::Ptr breed(const Child& child, const Population& population, const aps::ApsContext& context,
                                const KpiList& kpis) const;
-  // Drops these references on the pool's workers, a few members per task.
-  void releaseOnPool(Population dead);
+  // Drops these references, each on the thread that made its plan: the
+  // calling thread's own at once, the others' into that thread's grave,
+  // which the thread empties when it starts its next task (freeOwnGrave).
+  void bury(Population dead);
+  void freeOwnGrave();
+  // At the end of a run: a task per grave, each emptying the grave of the
+  // thread it runs on; what is left is dropped here.
+  void emptyGraves();
   void commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner);
   libkestrel::ThreadPool& pool() const;
 
   libkestrel::ThreadPool* pool_ = nullptr;
+  std::mutex gravesMutex_;
+  std::map<std::thread::id, Population> graves_;
   OperationWithCodeWrapper::FixedWork fixedWork_;
   // What the last commit handed to the context and what it replaced.
   struct Kept {
