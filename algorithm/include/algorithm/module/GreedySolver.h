@@ -40,19 +40,23 @@ namespace algorithm {
 // unit of work, so the workers stay busy to the round's end); the better
 // half stays and roulette picks fill up the population; the search stops
 // after "iteratorCount" rounds or when the best score stalls. What a round
-// drops is freed by the workers while the next round draws.
+// drops is freed by the thread that decoded it, at the start of that
+// thread's next task.
 //
 // Cost of a round: population x draws x 2 decodes, each O(n log n) for the
 // order (ReadyGenes) plus the placements and one copy of every operation,
 // its plan unit and work order; the main thread only draws, sorts and picks.
 // A child is copied straight from its parent's individual, so its genes
 // never hold (and never change the counts of) the parent's operations that
-// other workers copy at the same time; every gene of a run shares one
-// comparator, which a decode hands to the placement helper once; the small
-// objects come from the per-thread stashes of the object pools
-// (kernel/obj/ObjectPool.h). What workers still count in common are the
-// comparator (once per gene copy) and the records an operation's copy
-// shares with its source.
+// other workers copy at the same time; every gene of a run points at one
+// comparator, which a decode hands to the placement helper once, through a
+// holder per individual, so gene copies count on the individual's holder;
+// the small objects come from the per-thread stashes of the object pools,
+// which count live objects per thread (kernel/obj/ObjectPool.h); a plan is
+// freed on the thread whose allocator heap holds it. What workers still
+// count in common are the records an operation's copy shares with its
+// source (record, parent, plan-unit and parent weak counts) and the
+// comparator's count once per individual.
 // Measured by BM_GreedyRounds and BM_GreedySolver in
 // benchmarks/GreedySolverBenchmark.cpp.
 //
