@@ -233,6 +233,7 @@ void BM_GreedyRounds(benchmark::State& state) {
 BENCHMARK(BM_GreedyRounds)
     ->Args({4, 3, 1})
     ->Args({15, 15, 1})
+    ->Args({15, 15, 4})
     ->Args({15, 15, 8})
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 

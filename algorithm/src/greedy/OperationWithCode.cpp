@@ -8,8 +8,9 @@ namespace algorithm {
 
 OperationWithCode::OperationWithCode() : resourceStrategy(aps::TBQ_SharedNew<ResourceComparator>()) {}
 
-OperationWithCode::OperationWithCode(const OperationWithCode& ranked, boost::shared_ptr<aps::Operation> copy)
-    : operation(std::move(copy)), priority(ranked.priority), resourceStrategy(ranked.resourceStrategy) {}
+OperationWithCode::OperationWithCode(const OperationWithCode& ranked, boost::shared_ptr<aps::Operation> copy,
+                                     boost::shared_ptr<ResourceComparator> comparator)
+    : operation(std::move(copy)), priority(ranked.priority), resourceStrategy(std::move(comparator)) {}
 
 OperationWithCode::Ptr OperationWithCode::clone() const {
   const Ptr copy = aps::TBQ_SharedNew<OperationWithCode>(*this);

@@ -13,6 +13,21 @@
 
 namespace algorithm {
 
+namespace {
+
+// A pointer to `shared`'s comparator that counts on a holder of its own: the
+// holder keeps `shared` alive, and copies of the result change the holder's
+// count only. Empty stays empty.
+boost::shared_ptr<OperationWithCode::ResourceComparator> heldOnce(
+    const boost::shared_ptr<OperationWithCode::ResourceComparator>& shared) {
+  if (!shared) return shared;
+  const boost::shared_ptr<boost::shared_ptr<OperationWithCode::ResourceComparator>> holder =
+      aps::TBQ_SharedNew<boost::shared_ptr<OperationWithCode::ResourceComparator>>(shared);
+  return boost::shared_ptr<OperationWithCode::ResourceComparator>(holder, shared.get());
+}
+
+}  // namespace
+
 void OperationWithCodeWrapper::relink(const boost::shared_ptr<std::vector<aps::Operation*>>& links,
                                       const std::map<std::string, boost::shared_ptr<aps::Operation>>& copies) {
   if (!links) return;
@@ -58,12 +73,19 @@ OperationWithCodeWrapper::Ptr OperationWithCodeWrapper::clone(const OperationWit
   std::map<std::string, boost::shared_ptr<aps::Operation>> copies;
   std::map<std::string, boost::shared_ptr<aps::PlanUnit>> units;
   std::map<std::string, boost::shared_ptr<aps::WorkOrder>> orders;
+  // The genes' comparators, each held once by this individual: a cloned
+  // gene points at its source's comparator through the individual's own
+  // holder, so the count that gene copies and frees change is the
+  // individual's, not the one every worker's copies share.
+  boost::shared_ptr<OperationWithCode::ResourceComparator> comparator;
   for (std::size_t k = 0; k < genes.size(); ++k) {
     const boost::shared_ptr<aps::Operation> copy = genes[k]->operation->clone(individual->solutions, false);
     // A cloned gene is made with its copy: it never holds the source's
     // operation, whose count other workers change too.
     if (cloneGenes) {
-      individual->codes.push_back(aps::TBQ_SharedNew<OperationWithCode>(*genes[k], copy));
+      const boost::shared_ptr<OperationWithCode::ResourceComparator>& shared = genes[k]->resourceStrategy;
+      if (comparator.get() != shared.get()) comparator = heldOnce(shared);
+      individual->codes.push_back(aps::TBQ_SharedNew<OperationWithCode>(*genes[k], copy, comparator));
     } else {
       individual->codes[k]->operation = copy;
     }

@@ -3,7 +3,11 @@
 // touches the real plan; what the copy shares with its source (record,
 // parent, counters, neighbours) it only reads. Copies come from the
 // operation pool because passes make and drop them by the thousand, on
-// worker threads as well as on the main thread.
+// worker threads as well as on the main thread. A copy takes from its
+// source only what it keeps (CopyForClone): copying the candidate lists and
+// the placement only to replace them cost two changes of a count of the
+// source's each, on a line the other threads copying the same source change
+// too. Cost: O(candidates + routing links) for one copy.
 #include <new>
 
 #include <boost/assert.hpp>
@@ -19,23 +23,48 @@
 
 namespace aps {
 
+OperationWrapper::OperationWrapper(const OperationWrapper& source, CopyForClone)
+    : Operation(source),
+      type_(source.type_),
+      status_(source.status_),
+      the_way_to_get_time_block_(source.the_way_to_get_time_block_),
+      is_original_(source.is_original_),
+      output_status_(source.output_status_),
+      pre_or_next_unscheduled_(source.pre_or_next_unscheduled_),
+      round_earliest_begin_(source.round_earliest_begin_),
+      index_(source.index_),
+      assigned_index_(source.assigned_index_),
+      quantity_(source.quantity_),
+      id_(source.id_),
+      impl_(source.impl_),
+      plan_unit_(source.plan_unit_),
+      parent_operation_(source.parent_operation_),
+      parent_id_(source.parent_id_),
+      // Own lists, so that relinking the copy leaves the source's links alone.
+      prev4routing_(source.prev4routing_ ? TBQ_SharedNew<std::vector<Operation*>>(*source.prev4routing_) : Neighbours()),
+      next4routing_(source.next4routing_ ? TBQ_SharedNew<std::vector<Operation*>>(*source.next4routing_) : Neighbours()),
+      candidates_(boost::make_shared<CandidateLists>()),
+      splitted_operations_(source.splitted_operations_),
+      earliest_start_(source.earliest_start_),
+      latest_end_(source.latest_end_),
+      failed_reason_(source.failed_reason_),
+      failed_reason_index_(source.failed_reason_index_),
+      counters_(source.counters_),
+      seldom_(source.seldom_),
+      routing_placeholders_(source.routing_placeholders_) {}
+
 boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string, boost::shared_ptr<Solution>>& solutions,
                                                      bool withSchedule) const {
   // The pool's deleter runs the destructor and returns the block; a failed
   // copy or a failed hand-out gives the block back before the error travels.
-  const boost::shared_ptr<OperationWrapper> copy = TBQ_SharedNew<OperationWrapper>(*this);
+  const boost::shared_ptr<OperationWrapper> copy = TBQ_SharedNew<OperationWrapper>(*this, CopyForClone());
 
-  copy->candidates_ = boost::make_shared<CandidateLists>();
   if (!solutions.empty()) {
     for (const Candidate& candidate : record().getAllCandidateResources()) {
       BOOST_ASSERT(candidate);
       copy->candidates_->all.push_back(candidate->clone(solutions));
     }
   }
-
-  // Own lists, so that relinking the copy leaves the source's links alone.
-  if (copy->prev4routing_) copy->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>(*copy->prev4routing_);
-  if (copy->next4routing_) copy->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>(*copy->next4routing_);
 
   if (schedule_) {
     const boost::shared_ptr<LastScheduleInfo> info = boost::make_shared<LastScheduleInfo>();
@@ -53,7 +82,6 @@ boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string,
     copy->schedule_ = schedule_->clonePtr();
     copy->orignal_schedule_ = orignal_schedule_;
   } else {
-    copy->schedule_.reset();
     copy->setOrignalSchedule(schedule_);
   }
   return copy;

@@ -26,8 +26,10 @@ class OperationWithCode {
   // No operation, rank 0 and a comparator without strategies (every pair
   // compares equal).
   OperationWithCode();
-  // `ranked`'s rank and comparator with `copy` as its operation.
-  OperationWithCode(const OperationWithCode& ranked, boost::shared_ptr<aps::Operation> copy);
+  // `ranked`'s rank with `copy` as its operation and `comparator` (which
+  // points at `ranked`'s comparator) as its comparator.
+  OperationWithCode(const OperationWithCode& ranked, boost::shared_ptr<aps::Operation> copy,
+                    boost::shared_ptr<ResourceComparator> comparator);
 
   Ptr clone() const;
   // A clone of each, in order.

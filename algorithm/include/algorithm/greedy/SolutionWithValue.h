@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -39,6 +40,10 @@ class SolutionWithValue {
   double value = 0.0;
   std::vector<boost::shared_ptr<aps::Solution>> solutions;
   OperationWithCodeWrapper::Ptr individual;
+  // The thread that decoded the plan: the allocator frees what a thread
+  // allocated fastest on that thread, without the atomic hand-back to its
+  // owner that a free from another thread costs.
+  std::thread::id madeOn;
 };
 
 // Each entry "%f" and a comma: "1.500000,2.000000,".

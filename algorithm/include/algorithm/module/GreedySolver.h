@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -37,19 +40,23 @@ namespace algorithm {
 // unit of work, so the workers stay busy to the round's end); the better
 // half stays and roulette picks fill up the population; the search stops
 // after "iteratorCount" rounds or when the best score stalls. What a round
-// drops is freed by the workers while the next round draws.
+// drops is freed by the thread that decoded it, at the start of that
+// thread's next task.
 //
 // Cost of a round: population x draws x 2 decodes, each O(n log n) for the
 // order (ReadyGenes) plus the placements and one copy of every operation,
 // its plan unit and work order; the main thread only draws, sorts and picks.
 // A child is copied straight from its parent's individual, so its genes
 // never hold (and never change the counts of) the parent's operations that
-// other workers copy at the same time; every gene of a run shares one
-// comparator, which a decode hands to the placement helper once; the small
-// objects come from the per-thread stashes of the object pools
-// (kernel/obj/ObjectPool.h). What workers still count in common are the
-// comparator (once per gene copy) and the records an operation's copy
-// shares with its source.
+// other workers copy at the same time; every gene of a run points at one
+// comparator, which a decode hands to the placement helper once, through a
+// holder per individual, so gene copies count on the individual's holder;
+// the small objects come from the per-thread stashes of the object pools,
+// which count live objects per thread (kernel/obj/ObjectPool.h); a plan is
+// freed on the thread whose allocator heap holds it. What workers still
+// count in common are the records an operation's copy shares with its
+// source (record, parent, plan-unit and parent weak counts) and the
+// comparator's count once per individual.
 // Measured by BM_GreedyRounds and BM_GreedySolver in
 // benchmarks/GreedySolverBenchmark.cpp.
 //
@@ -139,12 +146,20 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // scores the result; reads the population only.
   SolutionWithValue::Ptr breed(const Child& child, const Population& population, const aps::ApsContext& context,
                                const KpiList& kpis) const;
-  // Drops these references on the pool's workers, a few members per task.
-  void releaseOnPool(Population dead);
+  // Drops these references, each on the thread that made its plan: the
+  // calling thread's own at once, the others' into that thread's grave,
+  // which the thread empties when it starts its next task (freeOwnGrave).
+  void bury(Population dead);
+  void freeOwnGrave();
+  // At the end of a run: a task per grave, each emptying the grave of the
+  // thread it runs on; what is left is dropped here.
+  void emptyGraves();
   void commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner);
   libkestrel::ThreadPool& pool() const;
 
   libkestrel::ThreadPool* pool_ = nullptr;
+  std::mutex gravesMutex_;
+  std::map<std::thread::id, Population> graves_;
   OperationWithCodeWrapper::FixedWork fixedWork_;
   // What the last commit handed to the context and what it replaced.
   struct Kept {

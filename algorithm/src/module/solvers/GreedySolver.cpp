@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -220,6 +221,7 @@ SolutionWithValue::Ptr GreedySolver::getSolutions(const aps::ApsContext& context
   const SolutionWithValue::Ptr scored = aps::TBQ_SharedNew<SolutionWithValue>();
   for (const auto& entry : individual->solutions) scored->solutions.push_back(entry.second);
   scored->individual = std::move(individual);
+  scored->madeOn = std::this_thread::get_id();
   scored->values.push_back(greedyWeightedKpi(*scored, context, kpis));
   return scored;
 }
@@ -447,13 +449,46 @@ SolutionWithValue::Ptr GreedySolver::breed(const Child& child, const Population&
   return genSolutions(std::move(individual), context, kpis);
 }
 
-void GreedySolver::releaseOnPool(Population dead) {
-  constexpr std::size_t kPerTask = 8;
-  for (std::size_t begin = 0; begin < dead.size(); begin += kPerTask) {
-    const std::size_t end = std::min(dead.size(), begin + kPerTask);
-    Population share(std::make_move_iterator(dead.begin() + static_cast<std::ptrdiff_t>(begin)),
-                     std::make_move_iterator(dead.begin() + static_cast<std::ptrdiff_t>(end)));
-    pool().commit([share = std::move(share)]() mutable { share.clear(); });
+void GreedySolver::bury(Population dead) {
+  const std::thread::id self = std::this_thread::get_id();
+  Population own;
+  {
+    std::lock_guard<std::mutex> lock(gravesMutex_);
+    for (SolutionWithValue::Ptr& plan : dead) {
+      if (!plan) continue;
+      if (plan->madeOn == self) {
+        own.push_back(std::move(plan));
+      } else {
+        graves_[plan->madeOn].push_back(std::move(plan));
+      }
+    }
+  }
+  own.clear();
+}
+
+void GreedySolver::freeOwnGrave() {
+  Population grave;
+  {
+    std::lock_guard<std::mutex> lock(gravesMutex_);
+    const auto found = graves_.find(std::this_thread::get_id());
+    if (found == graves_.end()) return;
+    grave.swap(found->second);
+  }
+  grave.clear();
+}
+
+void GreedySolver::emptyGraves() {
+  std::size_t makers = 0;
+  {
+    std::lock_guard<std::mutex> lock(gravesMutex_);
+    makers = graves_.size();
+  }
+  for (std::size_t k = 0; k < makers; ++k) pool().commit([this] { freeOwnGrave(); });
+  pool().waitAll();
+  std::map<std::thread::id, Population> rest;
+  {
+    std::lock_guard<std::mutex> lock(gravesMutex_);
+    rest.swap(graves_);
   }
 }
 
@@ -567,6 +602,7 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
       born[i].resize(recipes[i].size());
       for (std::size_t j = 0; j < recipes[i].size(); ++j) {
         tasks.push_back(pool().commit([this, i, j, &recipes, &born, &population, &progress, context, &kpis] {
+          freeOwnGrave();
           const Child& child = recipes[i][j];
           for (std::size_t k = 0; k < child.advances; ++k) progress.advance();
           born[i][j] = breed(child, population, *context, kpis);
@@ -604,10 +640,10 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
     }
     greedySortBestFirst(population);
     // What the round made or held and the population dropped is freed by the
-    // workers while the next round draws.
+    // thread that made it, when that thread starts its next task.
     dead.insert(dead.end(), next.begin(), next.end());
     next.clear();
-    releaseOnPool(std::move(dead));
+    bury(std::move(dead));
     if (population.empty()) break;
 
     double change = 0.0;
@@ -628,6 +664,7 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
   }
 
   pool().waitAll();
+  emptyGraves();
   if (population.empty()) return;
   const SolutionWithValue::Ptr& winner = population.front();
   if (!SolutionWithValue::compareMoreWithValue(winner->values, initialBest)) return;

@@ -46,7 +46,12 @@ namespace aps {
 // Bookkeeping of the shared lists happens under the pool's mutex, once per
 // batch; constructing and destroying the object and changing the count
 // happen outside it. The count is what lets the process report, at exit,
-// objects that were never returned. Returning a chunk asks whether it came
+// objects that were never returned. Each thread counts on its own stash (a
+// plain store the thread alone writes: threads allocating side by side never
+// share the count's cache line), a thread's count joins the pool's when the
+// thread ends, and reading the count sums the pool's and every open stash's
+// under the mutex: O(threads) per read, which only tests and the exit check
+// do. Returning a chunk asks whether it came
 // from the pool: the answer starts from the block that held the thread's last
 // returned chunk (a plan is freed in long runs from one block), then looks
 // in the thread's copy of the sorted block ranges, and only a chunk outside
@@ -75,17 +80,12 @@ class ObjectPool {
   // were never returned; it is the pools' only leak diagnostic.
   class Counter {
    public:
-    constexpr Counter() noexcept : count_(0) {}
+    constexpr Counter() noexcept {}
     ~Counter();
     Counter(const Counter&) = delete;
     Counter& operator=(const Counter&) = delete;
 
-    std::uint64_t value() const noexcept { return count_.load(); }
-    void increase() noexcept { count_.fetch_add(1); }
-    void decrease() noexcept { count_.fetch_sub(1); }
-
-   private:
-    std::atomic<std::uint64_t> count_;
+    std::uint64_t value() const noexcept { return static_cast<std::uint64_t>(chunks().live()); }
   };
 
   // A chunk for one T, already counted as live; nothing is constructed in it.
@@ -97,7 +97,7 @@ class ObjectPool {
     if (chunk == nullptr) {
       throw std::bad_alloc();
     }
-    counter_.increase();
+    chunks().count(1);
     return chunk;
   }
 
@@ -105,7 +105,7 @@ class ObjectPool {
   // whose object was already destroyed by its owner) and uncounts it.
   static void discard(void* chunk) noexcept {
     chunks().giveBack(chunk);
-    counter_.decrease();
+    chunks().count(-1);
   }
 
   // Destroys *p (through the virtual destructor for polymorphic types) and
@@ -124,7 +124,7 @@ class ObjectPool {
     if (!chunks().giveBackOwn(chunk)) {
       return false;
     }
-    counter_.decrease();
+    chunks().count(-1);
     return true;
   }
 
@@ -229,6 +229,25 @@ class ObjectPool {
       return true;
     }
 
+    // Adds `change` to the live count: on the thread's stash while it is
+    // open, on the pool's count otherwise.
+    void count(std::int64_t change) noexcept {
+      Stash& stash = stashOfThread();
+      if (stash.opened && !stash.closed) {
+        stash.live.store(stash.live.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+      } else {
+        live_.fetch_add(change, std::memory_order_relaxed);
+      }
+    }
+
+    // The pool's count plus every open stash's.
+    std::int64_t live() noexcept {
+      std::lock_guard<std::mutex> hold(mutex_);
+      std::int64_t sum = live_.load(std::memory_order_relaxed);
+      for (const Stash* stash : open_) sum += stash->live.load(std::memory_order_relaxed);
+      return sum;
+    }
+
    private:
     using Range = std::pair<const char*, const char*>;
 
@@ -254,6 +273,9 @@ class ObjectPool {
       const char* lastEnd = nullptr;
       bool opened = false;
       bool closed = false;
+      // Objects this thread took less those it returned while the stash was
+      // open; written by the thread only, read by live().
+      std::atomic<std::int64_t> live{0};
 
       void* pop() {
         void* chunk = head;
@@ -296,7 +318,9 @@ class ObjectPool {
       if (stash.opened) return !stash.closed;
       stash.opened = true;
       stash.ranges = new (std::nothrow) std::vector<Range>();
-      if (stash.ranges == nullptr) {
+      if (stash.ranges == nullptr || !chunks().enrol(stash)) {
+        delete stash.ranges;
+        stash.ranges = nullptr;
         stash.closed = true;
         return false;
       }
@@ -337,7 +361,19 @@ class ObjectPool {
       stash.count = kStashKeep;
     }
 
-    // Gives the stash and the carved rest back when the thread ends.
+    // Lists an opened stash for live(); false when the list cannot grow.
+    bool enrol(Stash& stash) {
+      std::lock_guard<std::mutex> hold(mutex_);
+      try {
+        open_.push_back(&stash);
+      } catch (...) {
+        return false;
+      }
+      return true;
+    }
+
+    // Gives the stash, the carved rest and the stash's count back when the
+    // thread ends.
     void close(Stash& stash) {
       {
         // The carved rest in address order, behind the returned chunks.
@@ -351,9 +387,19 @@ class ObjectPool {
           free_ = stash.head;
         }
         hasFree_.store(free_ != nullptr, std::memory_order_relaxed);
+        live_.fetch_add(stash.live.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        stash.live.store(0, std::memory_order_relaxed);
+        open_.erase(std::remove(open_.begin(), open_.end(), &stash), open_.end());
       }
       delete stash.ranges;
-      stash = Stash();
+      stash.head = nullptr;
+      stash.tail = nullptr;
+      stash.count = 0;
+      stash.rest = nullptr;
+      stash.restEnd = nullptr;
+      stash.ranges = nullptr;
+      stash.lastBegin = nullptr;
+      stash.lastEnd = nullptr;
       stash.opened = true;
       stash.closed = true;
     }
@@ -438,6 +484,10 @@ class ObjectPool {
     std::size_t nextChunks_ = kFirstBlockChunks;
     // Every block's range, sorted by begin; blocks are never given back.
     std::vector<Range> blocks_;
+    // Objects counted by closed stashes and by threads without one; the
+    // stashes open now, whose counts live() adds.
+    std::atomic<std::int64_t> live_{0};
+    std::vector<Stash*> open_;
     // The block of the last chunk found by the search; blocks are given back
     // only when the process ends, so the range stays valid.
     const char* lastBegin_ = nullptr;
@@ -464,7 +514,7 @@ typename ObjectPool<T>::Counter ObjectPool<T>::counter_;
 
 template <class T>
 ObjectPool<T>::Counter::~Counter() {
-  const std::uint64_t live = count_.load();
+  const std::uint64_t live = value();
   if (live == 0) {
     return;
   }

@@ -51,6 +51,13 @@ class OperationWrapper : public Operation {
 
   OperationWrapper();
   explicit OperationWrapper(const std::string& id);
+  // The start of a what-if copy (see clone): what the copy shares with
+  // `source` and its own routing lists, but neither the candidate lists nor
+  // the placements, which clone gives the copy anew. Copies are made from
+  // one source on several threads at once, and a member copied only to be
+  // replaced would change a count of the source's on each of them.
+  struct CopyForClone {};
+  OperationWrapper(const OperationWrapper& source, CopyForClone);
   ~OperationWrapper() override;
 
   // ---- IOperation: answered from the record ------------------------------
