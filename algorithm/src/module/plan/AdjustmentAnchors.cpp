@@ -12,8 +12,6 @@ namespace adjustment_anchors {
 
 namespace {
 
-thread_local const PlantIndex* indexInUse = nullptr;
-
 void checkAnchorOf(const char* side, const boost::shared_ptr<Adjustment4Operation::Position>& position,
                    const IdIndex& index) {
   if (!position || !position->prevOperationId) return;
@@ -84,14 +82,6 @@ aps::Operation* PlantIndex::find(const std::string& id) const {
 
 bool PlantIndex::fits(const aps::ApsContext& context) const {
   return &context == &context_ && context.operations.size() == operations_;
-}
-
-IndexInUse::IndexInUse(const PlantIndex& index) : outer_(indexInUse) { indexInUse = &index; }
-
-IndexInUse::~IndexInUse() { indexInUse = outer_; }
-
-const PlantIndex* IndexInUse::of(const aps::ApsContext& context) {
-  return indexInUse && indexInUse->fits(context) ? indexInUse : nullptr;
 }
 
 void check(const Adjustment4Operation& move, const IdIndex& index) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "module/plan/InUseOnThread.h"
+
 namespace aps {
 class ApsContext;
 class Operation;
@@ -56,20 +58,8 @@ class PlantIndex {
 };
 
 // While it stands, indexOf on the index's context, on this thread, answers
-// from the index. An inner one hides the outer until it ends.
-class IndexInUse {
- public:
-  explicit IndexInUse(const PlantIndex& index);
-  ~IndexInUse();
-  IndexInUse(const IndexInUse&) = delete;
-  IndexInUse& operator=(const IndexInUse&) = delete;
-
-  // The index in use for `context` on this thread, if any.
-  static const PlantIndex* of(const aps::ApsContext& context);
-
- private:
-  const PlantIndex* outer_;
-};
+// from the index.
+using IndexInUse = InUseOnThread<PlantIndex>;
 
 // An anchor must name a placed operation: the move's positions are read off
 // its schedule. Throws objweave::ParseErrorException with the key path

@@ -27,12 +27,6 @@ std::list<aps::PlanUnit*> planUnitsOf(const aps::ApsContext& context) {
   return units;
 }
 
-namespace {
-
-thread_local const PlanUnitsKept* planUnitsInUse = nullptr;
-
-}  // namespace
-
 PlanUnitsKept::PlanUnitsKept(const aps::ApsContext& context)
     : context_(context),
       workOrders_(context.workOrders.size()),
@@ -41,14 +35,6 @@ PlanUnitsKept::PlanUnitsKept(const aps::ApsContext& context)
 
 bool PlanUnitsKept::fits(const aps::ApsContext& context) const {
   return &context == &context_ && context.workOrders.size() == workOrders_;
-}
-
-PlanUnitsInUse::PlanUnitsInUse(const PlanUnitsKept& kept) : outer_(planUnitsInUse) { planUnitsInUse = &kept; }
-
-PlanUnitsInUse::~PlanUnitsInUse() { planUnitsInUse = outer_; }
-
-const PlanUnitsKept* PlanUnitsInUse::of(const aps::ApsContext& context) {
-  return planUnitsInUse && planUnitsInUse->fits(context) ? planUnitsInUse : nullptr;
 }
 
 }  // namespace algorithm

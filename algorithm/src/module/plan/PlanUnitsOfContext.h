@@ -4,6 +4,7 @@
 #include <list>
 
 #include "kernel/strategy/OperationCompareParameter.h"
+#include "module/plan/InUseOnThread.h"
 
 namespace aps {
 class ApsContext;
@@ -40,19 +41,6 @@ class PlanUnitsKept {
 
 // While it stands, a list-solver run on the kept units' context, on this
 // thread, sorts with them instead of listing the plan units again: O(1) set-up.
-// An inner one hides the outer until it ends.
-class PlanUnitsInUse {
- public:
-  explicit PlanUnitsInUse(const PlanUnitsKept& kept);
-  ~PlanUnitsInUse();
-  PlanUnitsInUse(const PlanUnitsInUse&) = delete;
-  PlanUnitsInUse& operator=(const PlanUnitsInUse&) = delete;
-
-  // The kept units in use for `context` on this thread, if any.
-  static const PlanUnitsKept* of(const aps::ApsContext& context);
-
- private:
-  const PlanUnitsKept* outer_;
-};
+using PlanUnitsInUse = InUseOnThread<PlanUnitsKept>;
 
 }  // namespace algorithm
