@@ -324,6 +324,10 @@ class OperationWrapper : public Operation {
     return operation.impl_;
   }
 
+  // Every member below is listed in the CopyForClone constructor
+  // (OperationWrapperClone.cpp) too: one added here and not there starts
+  // each what-if copy at its default instead of the source's value.
+  //
   // The flags and small enumerations sit together, a byte each, in one
   // word: an operation is held twice per placed piece, and padding between
   // them added up.
