@@ -97,7 +97,6 @@ class ObjectPool {
     if (chunk == nullptr) {
       throw std::bad_alloc();
     }
-    chunks().count(1);
     return chunk;
   }
 
@@ -105,7 +104,6 @@ class ObjectPool {
   // whose object was already destroyed by its owner) and uncounts it.
   static void discard(void* chunk) noexcept {
     chunks().giveBack(chunk);
-    chunks().count(-1);
   }
 
   // Destroys *p (through the virtual destructor for polymorphic types) and
@@ -121,11 +119,7 @@ class ObjectPool {
     }
     void* chunk = chunkOf(p);
     p->~U();
-    if (!chunks().giveBackOwn(chunk)) {
-      return false;
-    }
-    chunks().count(-1);
-    return true;
+    return chunks().giveBackOwn(chunk);
   }
 
   static std::uint64_t liveCount() noexcept { return counter_.value(); }
@@ -150,94 +144,29 @@ class ObjectPool {
    public:
     Chunks() = default;
 
+    // A chunk, counted as live; null when the pool cannot grow. The thread's
+    // stash is looked up once for the chunk and its count.
     void* take() {
       Stash& stash = stashOfThread();
-      if (stash.count != 0) return stash.pop();
-      if (!open(stash)) return takeShared();
-      // The pool's returned chunks come before the thread's carved rest, as
-      // they come before the newest block's untouched chunks.
-      if (stash.rest == stash.restEnd || hasFree_.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (free_ != nullptr) {
-          // The first kStashBatch returned chunks, in their order.
-          void* first = free_;
-          void* last = free_;
-          std::size_t moved = 1;
-          while (moved < kStashBatch && nextOf(last) != nullptr) {
-            last = nextOf(last);
-            ++moved;
-          }
-          free_ = nextOf(last);
-          hasFree_.store(free_ != nullptr, std::memory_order_relaxed);
-          nextOf(last) = nullptr;
-          stash.head = first;
-          stash.tail = last;
-          stash.count = moved;
-        } else if (stash.rest == stash.restEnd) {
-          if (rest_ == restEnd_) grow();
-          if (rest_ == restEnd_) return nullptr;
-          const std::size_t left = static_cast<std::size_t>(restEnd_ - rest_) / kChunkSize;
-          stash.rest = rest_;
-          rest_ += std::min(left, kStashBatch) * kChunkSize;
-          stash.restEnd = rest_;
-        }
-      }
-      if (stash.count != 0) return stash.pop();
-      void* chunk = stash.rest;
-      stash.rest += kChunkSize;
+      void* chunk = takeFrom(stash);
+      if (chunk != nullptr) count(stash, 1);
       return chunk;
     }
 
+    // Returns a chunk and uncounts it.
     void giveBack(void* chunk) {
       Stash& stash = stashOfThread();
-      if (!open(stash)) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        push(chunk);
-        return;
-      }
-      stash.push(chunk);
-      if (stash.count > kStashMax) spill(stash);
+      giveBackTo(stash, chunk);
+      count(stash, -1);
     }
 
-    // Puts `chunk` on the free list when it lies in one of the blocks; false
+    // Returns and uncounts `chunk` when it lies in one of the blocks; false
     // (and nothing done) when it does not.
     bool giveBackOwn(void* chunk) {
       Stash& stash = stashOfThread();
-      if (!open(stash)) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (!inLastBlock(chunk)) {
-          if (!findBlock(chunk)) {
-            return false;
-          }
-        }
-        push(chunk);
-        return true;
-      }
-      if (!stash.knows(chunk)) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (!inLastBlock(chunk) && !findBlock(chunk)) return false;
-        try {
-          *stash.ranges = blocks_;
-        } catch (...) {
-          // The copy stays as it was; the next chunk outside it asks again.
-        }
-        stash.lastBegin = lastBegin_;
-        stash.lastEnd = lastEnd_;
-      }
-      stash.push(chunk);
-      if (stash.count > kStashMax) spill(stash);
+      if (!giveBackOwnTo(stash, chunk)) return false;
+      count(stash, -1);
       return true;
-    }
-
-    // Adds `change` to the live count: on the thread's stash while it is
-    // open, on the pool's count otherwise.
-    void count(std::int64_t change) noexcept {
-      Stash& stash = stashOfThread();
-      if (stash.opened && !stash.closed) {
-        stash.live.store(stash.live.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
-      } else {
-        live_.fetch_add(change, std::memory_order_relaxed);
-      }
     }
 
     // The pool's count plus every open stash's.
@@ -326,6 +255,90 @@ class ObjectPool {
       }
       static thread_local Closer closer;
       (void)closer;
+      return true;
+    }
+
+    // Adds `change` to the live count: on the thread's stash while it is
+    // open, on the pool's count otherwise.
+    void count(Stash& stash, std::int64_t change) noexcept {
+      if (stash.opened && !stash.closed) {
+        stash.live.store(stash.live.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+      } else {
+        live_.fetch_add(change, std::memory_order_relaxed);
+      }
+    }
+
+    void* takeFrom(Stash& stash) {
+      if (stash.count != 0) return stash.pop();
+      if (!open(stash)) return takeShared();
+      // The pool's returned chunks come before the thread's carved rest, as
+      // they come before the newest block's untouched chunks.
+      if (stash.rest == stash.restEnd || hasFree_.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (free_ != nullptr) {
+          // The first kStashBatch returned chunks, in their order.
+          void* first = free_;
+          void* last = free_;
+          std::size_t moved = 1;
+          while (moved < kStashBatch && nextOf(last) != nullptr) {
+            last = nextOf(last);
+            ++moved;
+          }
+          free_ = nextOf(last);
+          hasFree_.store(free_ != nullptr, std::memory_order_relaxed);
+          nextOf(last) = nullptr;
+          stash.head = first;
+          stash.tail = last;
+          stash.count = moved;
+        } else if (stash.rest == stash.restEnd) {
+          if (rest_ == restEnd_) grow();
+          if (rest_ == restEnd_) return nullptr;
+          const std::size_t left = static_cast<std::size_t>(restEnd_ - rest_) / kChunkSize;
+          stash.rest = rest_;
+          rest_ += std::min(left, kStashBatch) * kChunkSize;
+          stash.restEnd = rest_;
+        }
+      }
+      if (stash.count != 0) return stash.pop();
+      void* chunk = stash.rest;
+      stash.rest += kChunkSize;
+      return chunk;
+    }
+
+    void giveBackTo(Stash& stash, void* chunk) {
+      if (!open(stash)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        push(chunk);
+        return;
+      }
+      stash.push(chunk);
+      if (stash.count > kStashMax) spill(stash);
+    }
+
+    bool giveBackOwnTo(Stash& stash, void* chunk) {
+      if (!open(stash)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!inLastBlock(chunk)) {
+          if (!findBlock(chunk)) {
+            return false;
+          }
+        }
+        push(chunk);
+        return true;
+      }
+      if (!stash.knows(chunk)) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!inLastBlock(chunk) && !findBlock(chunk)) return false;
+        try {
+          *stash.ranges = blocks_;
+        } catch (...) {
+          // The copy stays as it was; the next chunk outside it asks again.
+        }
+        stash.lastBegin = lastBegin_;
+        stash.lastEnd = lastEnd_;
+      }
+      stash.push(chunk);
+      if (stash.count > kStashMax) spill(stash);
       return true;
     }
 
