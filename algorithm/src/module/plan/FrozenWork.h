@@ -1,6 +1,7 @@
 #pragma once
 
 #include <set>
+#include <vector>
 
 namespace aps {
 class ApsContext;
@@ -14,5 +15,37 @@ namespace algorithm {
 // leaves them where the input put them, since every plan starts from its
 // fixed timeline and would hold them twice once placed again.
 std::set<const aps::Operation*> frozenOperations(const aps::ApsContext& context);
+
+// The one rule every step that takes work down follows: a frozen piece is
+// never taken off its resource, moved, merged back into its parent,
+// cancelled or placed again, and keeps its quantity. An operation whose split
+// pieces include a frozen one "holds" frozen work: a step that would take
+// the whole operation down takes down only its other pieces, and a step
+// that can only move the operation whole leaves it where it is.
+//
+// The set is read once from the resources' fixed timelines when the object
+// is made; the fixed timelines never change during a run, so one object
+// serves a whole module. A clone of the context shares its resources and
+// operations, so either gives the same answer.
+class FrozenWork {
+ public:
+  explicit FrozenWork(const aps::ApsContext& context);
+
+  // Whether `operation` is a piece on a resource's fixed timeline.
+  bool isFrozen(const aps::Operation& operation) const;
+  // Whether `operation` is frozen or one of its split pieces is.
+  bool holdsFrozen(const aps::Operation& operation) const;
+  // The pieces of `operation` that may be taken down: its split pieces
+  // less the frozen ones.
+  std::vector<aps::Operation*> movablePieces(const aps::Operation& operation) const;
+  // `operations` less the frozen ones, in their order.
+  std::vector<aps::Operation*> movable(const std::vector<aps::Operation*>& operations) const;
+
+  const std::set<const aps::Operation*>& pieces() const { return frozen_; }
+  bool empty() const { return frozen_.empty(); }
+
+ private:
+  std::set<const aps::Operation*> frozen_;
+};
 
 }  // namespace algorithm
