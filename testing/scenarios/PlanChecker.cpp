@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -496,8 +497,13 @@ class Checker {
   }
 
   void checkFrozen() {
+    std::set<std::string> cancelled;
+    for (const Json::Value& id : result_["cancelledOperations"]) cancelled.insert(id.asString());
     for (const Piece& fixed : frozen_) {
       if (!operations_.count(fixed.operation)) continue;  // a placeholder: checked as occupancy only
+      const std::string where = "frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front();
+      if (cancelled.count(fixed.operation)) violations_.push_back(where + " is listed as cancelled");
+      checkFrozenQuantity(fixed.operation, where);
       if (!inResult_.count(fixed.operation)) {
         violations_.push_back("frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front() +
                               " is missing from the result");
@@ -520,6 +526,22 @@ class Checker {
         for (const Interval& slot : fixed.slots) at += " " + show(slot);
         violations_.push_back("frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front() +
                               " is not where the input put it:" + at);
+      }
+    }
+  }
+
+  // A frozen piece keeps the quantity its input record gives it.
+  void checkFrozenQuantity(const std::string& id, const std::string& where) {
+    const Json::Value& input = *operations_.at(id);
+    if (!input.isMember("quantity")) return;
+    for (const Json::Value* record : recordsOf(result_)) {
+      if (record->get("operationId", "").asString() != id || !record->isMember("quantity")) continue;
+      const double written = (*record)["quantity"].asDouble();
+      const double given = input["quantity"].asDouble();
+      if (std::abs(written - given) > 1e-9) {
+        std::ostringstream text;
+        text << where << " holds quantity " << written << " instead of " << given;
+        violations_.push_back(text.str());
       }
     }
   }

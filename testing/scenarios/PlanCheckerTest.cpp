@@ -38,7 +38,7 @@ plancheck::PlanInput plantInput() {
     {"operationId": "C", "workOrderId": "W2", "nextOperationId": "D", "operationOnResource": [{"resourceId": "SAW"}]},
     {"operationId": "D", "workOrderId": "W2", "connType": "SS", "prevOperationId": "C",
      "operationOnResource": [{"resourceId": "WELDER"}]},
-    {"operationId": "F", "workOrderId": "W1", "operationOnResource": [{"resourceId": "SAW"}]}])");
+    {"operationId": "F", "workOrderId": "W1", "quantity": 10, "operationOnResource": [{"resourceId": "SAW"}]}])");
   input.workOrders = parseJson(R"([{"id": "W1", "productId": "P1"}, {"id": "W2", "productId": "P2"}])");
   input.transport = parseJson(R"([
     {"productId": "P2", "prevResourceId": "SAW", "nextResourceId": "WELDER", "dur": "01:00:00"},
@@ -220,6 +220,17 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
        [](Json::Value& plan) { moveTo(plan, "F", "08:00:00", "08:30:00"); },
        {"frozen F processSchedule on SAW is not where the input put it: [2026-01-05 08:00:00, 2026-01-05 "
         "09:00:00)"}},
+      {"frozen piece taken back into its parent and cancelled",
+       [](Json::Value& plan) {
+         removeRecord(plan, "F");
+         plan["cancelledOperations"].append("F");
+       },
+       {"frozen F processSchedule on SAW is listed as cancelled",
+        "frozen F processSchedule on SAW is missing from the result"}},
+      {"frozen piece that lost part of its quantity",
+       [](Json::Value& plan) { recordOf(plan, "F")["quantity"] = 4.0; },
+       {"frozen F processSchedule on SAW holds quantity 4 instead of 10"}},
+      {"frozen piece that kept its quantity", [](Json::Value& plan) { recordOf(plan, "F")["quantity"] = 10.0; }, {}},
       {"backlog operation with neither placement nor reason",
        [](Json::Value& plan) { recordOf(plan, "C")["schedules"] = Json::arrayValue; },
        {"backlog operation C is neither placed nor carries a failure reason"}},
