@@ -2,54 +2,26 @@
 // loaded both customer plug-ins as the executable does: the plug-ins add
 // exactly their own names, to the keyed registers only, and keep every name
 // the libraries registered. Each census runs in a process of its own.
-#include <cstdlib>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
 #include "objweave/ClassRegister.h"
+#include "testsupport/RegisterCensus.h"
 #include "testsupport/TempDirTest.h"
-
-namespace fs = boost::filesystem;
 
 namespace {
 
-// Register name → the names it holds; a keyed register the process lacks is
-// absent.
-typedef std::map<std::string, std::set<std::string>> Census;
+typedef testsupport::RegisterCensus Census;
 
 class RegisterCensus : public testsupport::TempDirTest {
  protected:
   // The census after loading the given plug-ins from a folder of their own.
   static Census take(std::initializer_list<const char*> plugins) {
-    fs::remove_all("plugins");
-    fs::create_directory("plugins");
-    for (const char* plugin : plugins) fs::copy_file(plugin, fs::path("plugins") / fs::path(plugin).filename());
-    const std::string command = std::string(APS_REGISTER_CENSUS) + " plugins >census.txt 2>census-errors.txt";
-    EXPECT_EQ(0, std::system(command.c_str())) << readFile("census-errors.txt");
-    std::stringstream lines(readFile("census.txt"));
-    Census census;
-    std::string current;
-    bool inCensus = false;
-    for (std::string line; std::getline(lines, line);) {
-      if (line == "--- census ---") {
-        inCensus = true;
-        continue;
-      }
-      if (!inCensus) continue;  // the plug-ins' own registration lines
-      if (line.compare(0, 2, "  ") == 0) {
-        census[current].insert(line.substr(2));
-        continue;
-      }
-      const std::size_t colon = line.rfind(": ");
-      current = line.substr(0, colon);
-      if (line.substr(colon + 2) != "none") census[current];
-    }
-    return census;
+    return testsupport::takeRegisterCensus(APS_REGISTER_CENSUS, std::vector<std::string>(plugins.begin(), plugins.end()));
   }
 
   static std::set<std::string> normalized(std::initializer_list<const char*> names) {

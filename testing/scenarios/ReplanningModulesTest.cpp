@@ -1,0 +1,260 @@
+// Every module of the "Module" register that changes a plan, run by the built
+// scheduler on plants that hold frozen pieces, in both directions: after
+// "solver4Rule" (or, for a module that is a whole solver, in its place) the
+// run either ends with a plan that the whole-plan checker passes, every
+// frozen piece where the input put it with its quantity and never listed as
+// cancelled, and every operation that "solver4Rule" alone placed still
+// placed (unless the module removes work on purpose), or it refuses the run
+// with an ERROR that names the module and the direction. An invalid plan
+// reported as success is what these runs catch.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "PlanChecker.h"
+#include "ScenarioRun.h"
+#include "testsupport/Json.h"
+#include "testsupport/RegisterCensus.h"
+#include "testsupport/TempDirTest.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+enum class Place { beforeSolver, afterSolver, insteadOfSolver };
+
+struct ModuleRow {
+  const char* name;
+  const char* settings;  // the module's conf.json settings
+  Place place;
+  // false: the module takes work off the plan on purpose, and leaves it
+  // without a failure reason for a later step to place
+  bool keepsPlaced;
+};
+
+// The modules that change a plan, with the least settings each needs, where
+// a chain runs them: the steps that prepare a solve (cancellation, windows
+// from a backward and a forward plan) before the solver.
+const std::vector<ModuleRow>& replanningModules() {
+  static const std::vector<ModuleRow> rows = {
+      {"adjustmentModuleForQXRestTime", "{}", Place::afterSolver, true},
+      {"autoAdjustThatOperationsOverDeliveryByDueDate", "{}", Place::afterSolver, true},
+      {"autoAdjustThatOperationsSatisfyDeliveryByLatestEnd", "{}", Place::afterSolver, true},
+      {"delayAnalysisModule", "{}", Place::beforeSolver, true},
+      {"feedbackModule", "{}", Place::afterSolver, true},
+      {"greedySolver", R"({"solutionCount": 4, "iteratorCount": 2})", Place::afterSolver, true},
+      {"groupScheduleDetectiveModule", "{}", Place::afterSolver, true},
+      {"localOptimizer",
+       R"({"evaluationFunctions": [{"residenceTime": {}}], "stopCountWithoutBatterSolutions": 2,
+           "maxCountForRoulette": 3})",
+       Place::afterSolver, true},
+      {"LunMarProcessModule", "{}", Place::insteadOfSolver, true},
+      {"outsourceDetectModule", "{}", Place::afterSolver, true},
+      {"overCapacityProductionModule", "{}", Place::afterSolver, true},
+      {"planCancellationModule", "{}", Place::beforeSolver, true},
+      {"preProcess4CombinationProduction", "{}", Place::afterSolver, true},
+      {"preProcessForInfinityResource", "{}", Place::afterSolver, true},
+      {"reduceInventoryModule", "{}", Place::afterSolver, true},
+      {"resetThatOperationsOverDelivery", "{}", Place::afterSolver, false},
+      {"resourceLedSchedulingSolver", "{}", Place::insteadOfSolver, true},
+      {"resourceMinimizationModule", R"({"chainedModules": {"modules": [{"solver4Rule": {}}]}})", Place::afterSolver,
+       true},
+      {"solverForQEBSheetMetal", "{}", Place::insteadOfSolver, true},
+      {"solverForQuexal", "{}", Place::insteadOfSolver, true},
+  };
+  return rows;
+}
+
+// The rest of the register: loaders, writers, the solver every run starts
+// from, steps that only read the plan or bound operations' windows, and two
+// steps whose result is no plan to judge on its own: "adjustmentModule"
+// writes only the work its planner's moves re-plan (the planner-moves
+// scenario checks it), and "reverseModule" is a pass at unlimited capacity
+// whose placements only summarise each operation's time for later steps.
+const std::vector<const char*>& otherModules() {
+  static const std::vector<const char*> names = {
+      "adjustmentModule", "confLoader",   "dataLoader",   "dataLoader4QEBPlastic", "dataLoaderForQEB",
+      "dataLoaderQuexal", "dllLoader",    "lunMarOutput", "resultDumper",          "reverseModule",
+      "ruleLoader",       "solver4Rule",  "timeBoundaryDumper", "timeBoundaryUpdateModule"};
+  return names;
+}
+
+std::string lowered(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name;
+}
+
+class ReplanningModules : public testsupport::TempDirTest {};
+
+TEST_F(ReplanningModules, TheTablesNameEveryModuleOfTheRegister) {
+  const testsupport::RegisterCensus census =
+      testsupport::takeRegisterCensus(APS_REGISTER_CENSUS, {APS_TORVEN_PLUGIN, APS_QEB_PLUGIN});
+  std::set<std::string> listed;
+  for (const ModuleRow& row : replanningModules()) listed.insert(lowered(row.name));
+  for (const char* name : otherModules()) listed.insert(lowered(name));
+  ASSERT_EQ(1u, census.count("Module"));
+  EXPECT_EQ(census.at("Module"), listed) << "a module of the register is missing from the tables, or a name is stale";
+}
+
+// A plant: a folder with "conf.json" and "input/", and whether a frozen
+// piece is added to its input (the glass line has none of its own).
+struct Plant {
+  const char* name;
+  const char* folder;  // relative to the source tree
+  bool addFrozenCut;
+};
+
+struct Case {
+  Plant plant;
+  const char* direction;
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = std::string(info.param.plant.name) + "_" + info.param.direction;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+void writeJson(const std::string& path, const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  std::ofstream(path) << Json::writeString(builder, value);
+}
+
+class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  // Stages the plant in `dir` with the chain's middle steps replaced by
+  // `steps` and confLoader set to the case's direction.
+  void stage(const std::string& dir, const Json::Value& steps) const {
+    const std::string source = std::string(APS_SOURCE_DIR) + "/" + GetParam().plant.folder;
+    scenario::stageRun(source, dir);
+    Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
+    Json::Value modules(Json::arrayValue);
+    for (const Json::Value& module : conf["modules"]) {
+      const std::string name = module.getMemberNames().front();
+      if (name == "confLoader" || name == "dataLoader" || name == "ruleLoader") modules.append(module);
+    }
+    modules[0]["confLoader"]["scheduleDirection"] = GetParam().direction;
+    for (const Json::Value& step : steps) modules.append(step);
+    modules.append(testsupport::parseJson(R"({"resultDumper": {"resultFile": "result.json"}})"));
+    conf["modules"] = modules;
+    writeJson(dir + "/conf.json", conf);
+    if (GetParam().plant.addFrozenCut) addFrozenCut(dir + "/input");
+  }
+
+  // Half of WO-3-CUT (5 of 10), frozen on CUT at 08:00 to 10:00 on the
+  // first day: the cut comes before the coating step.
+  static void addFrozenCut(const std::string& input) {
+    Json::Value resources = plancheck::readJsonFile(input + "/resource.json");
+    for (Json::Value& resource : resources["singleResources"]) {
+      if (resource["resourceId"].asString() != "CUT") continue;
+      resource["fixedSchedules"].append(testsupport::parseJson(
+          R"({"processSchedule": {"operationId": "WO-3-CUT-F", "occupyTime":
+              [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 10:00:00"}]}})"));
+    }
+    writeJson(input + "/resource.json", resources);
+    Json::Value operations = plancheck::readJsonFile(input + "/operation.json");
+    for (const Json::Value& operation : operations) {
+      if (operation["operationId"].asString() != "WO-3-CUT") continue;
+      Json::Value piece = operation;
+      piece["operationId"] = "WO-3-CUT-F";
+      piece["parentId"] = "WO-3-CUT";
+      piece["quantity"] = 5;
+      piece.removeMember("nextOperationId");
+      piece.removeMember("prevOperationId");
+      operations.append(piece);
+      break;
+    }
+    writeJson(input + "/operation.json", operations);
+  }
+
+  static Json::Value step(const char* name, const char* settings) {
+    Json::Value one;
+    one[name] = testsupport::parseJson(settings);
+    return one;
+  }
+
+  // The backlog operations a result places, own record or split pieces.
+  static std::set<std::string> placedIn(const Json::Value& result, const plancheck::PlanInput& input) {
+    std::set<std::string> placed;
+    for (const Json::Value& id : input.backlog) {
+      if (plancheck::outcomeOf(result, id.asString()).hasPieces) placed.insert(id.asString());
+    }
+    return placed;
+  }
+};
+
+TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWorkOrRefusesTheDirection) {
+  const std::string direction = GetParam().direction;
+  Json::Value solverOnly(Json::arrayValue);
+  solverOnly.append(step("solver4Rule", "{}"));
+  stage("base", solverOnly);
+  const scenario::RunOutcome base = scenario::runScheduler("base");
+  ASSERT_EQ("{\"status\":1}", base.status) << base.errorLog;
+  const plancheck::PlanInput input = plancheck::readPlanInput("base/input");
+  const Json::Value baseResult = plancheck::readJsonFile("base/output/result.json");
+  ASSERT_EQ(std::vector<std::string>(), plancheck::checkPlan(baseResult, input));
+  const std::set<std::string> placedBefore = placedIn(baseResult, input);
+
+  for (const ModuleRow& row : replanningModules()) {
+    SCOPED_TRACE(row.name);
+    Json::Value steps(Json::arrayValue);
+    if (row.place == Place::afterSolver) steps.append(step("solver4Rule", "{}"));
+    steps.append(step(row.name, row.settings));
+    if (row.place == Place::beforeSolver) steps.append(step("solver4Rule", "{}"));
+    const std::string dir = row.name;
+    stage(dir, steps);
+    const scenario::RunOutcome run = scenario::runScheduler(dir);
+    if (run.status != "{\"status\":1}") {
+      EXPECT_EQ("{\"status\":-1}", run.status);
+      EXPECT_TRUE(scenario::hasErrorLine(run.errorLog, {row.name, direction}))
+          << "a refused run names the module and the direction:\n"
+          << run.errorLog;
+      continue;
+    }
+    const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
+    std::vector<std::string> violations = plancheck::checkPlan(result, input);
+    if (!row.keepsPlaced) {
+      violations.erase(std::remove_if(violations.begin(), violations.end(),
+                                      [](const std::string& line) {
+                                        return line.find("is neither placed nor carries a failure reason") !=
+                                               std::string::npos;
+                                      }),
+                       violations.end());
+    }
+    EXPECT_EQ(std::vector<std::string>(), violations);
+    if (!row.keepsPlaced || row.place != Place::afterSolver) continue;
+    const std::set<std::string> placedAfter = placedIn(result, input);
+    std::vector<std::string> lost;
+    std::set_difference(placedBefore.begin(), placedBefore.end(), placedAfter.begin(), placedAfter.end(),
+                        std::back_inserter(lost));
+    EXPECT_EQ(std::vector<std::string>(), lost) << "placed by solver4Rule, unplaced after the module";
+  }
+}
+
+const Plant kPlants[] = {
+    {"frozen-successor", "testing/scenarios/frozen-successor", false},
+    {"example-plant", "examples/plant", false},
+    {"glass-line", "testing/scenarios/glass-line-lunmar", true},
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (const Plant& plant : kPlants) {
+    for (const char* direction : {"Positive", "Reverse"}) all.push_back({plant, direction});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, ReplanningModuleRuns, ::testing::ValuesIn(cases()), caseName);
+
+}  // namespace
