@@ -2,12 +2,14 @@
 // taken back, merged and marked for the backward pass; late work stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
 
+#include "FrozenPiecePlant.h"
 #include "HandPlan.h"
 #include "SolverPlant.h"
 #include "algorithm/module/SolverForQEBSheetMetal.h"
@@ -147,6 +149,25 @@ TEST_F(SheetMetalRun, EarlyWorkIsPlacedAgainBackwardsAndWorkEndingAtItsDueDateSt
     run(context);
     EXPECT_EQ(c.expected, placement(*find(context, "A")) + " | " + placement(*find(context, "B")));
     EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  }
+}
+
+// W1 has no due date, so T is reset; its frozen piece T_1 is not part of
+// what goes back: it stays on PRESS and the sheet-metal chain plans the rest.
+TEST_F(FrozenPiecePlant, TheResetAndTheSheetMetalChainLeaveFrozenPartsWhereTheyAre) {
+  for (const char* module : {R"({"resetThatOperationsOverDelivery": {}})", R"({"solverForQEBSheetMetal": {}})"}) {
+    SCOPED_TRACE(module);
+    aps::ApsContext context;
+    run(context, {module});
+    const std::vector<std::string> pieces = placedPieces(context);
+    EXPECT_NE(pieces.end(), std::find(pieces.begin(), pieces.end(), "T_1 2026-Jan-05 08:00:00"));
+    for (const aps::Operation* operation : context.getAllOperations()) {
+      EXPECT_TRUE(operation->getCancelledOperations().empty()) << operation->getId();
+    }
+    const std::vector<std::string> violations = checkPlan(context);
+    EXPECT_TRUE(std::none_of(violations.begin(), violations.end(),
+                             [](const std::string& line) { return line.find("frozen") != std::string::npos; }))
+        << ::testing::PrintToString(violations);
   }
 }
 

@@ -108,6 +108,8 @@ class ResourceLedSchedulingSolver : public libkestrel::ModuleProcessor<aps::ApsC
   ~ResourceLedSchedulingSolver() override;
 
   void setBind(objweave::Binder* binder, bool decoding);
+  // Plans forwards only: a context whose direction is "Reverse" is refused
+  // before anything changes.
   void processSpec(aps::ApsContext* context) override;
 
   std::list<aps::Operation*> getOperations(const std::list<aps::Operation*>& pool, aps::Resource* resource) const;

@@ -18,7 +18,8 @@ namespace algorithm {
 // its parts, marked "complete" and remembers the latest begin and the
 // resources of its former placement for the backward pass's comparators;
 // the backlog then holds exactly the reset operations. A part that never
-// got a schedule is merged back with the others.
+// got a schedule is merged back with the others; a frozen part (on a
+// resource's fixed timeline) stays where the input put it.
 class SolverForResetThatOperationsOverDelivery
     : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:

@@ -216,6 +216,14 @@ void ResourceLedSchedulingSolver::processSpec(aps::ApsContext* context) {
     throw std::runtime_error(
         "resourceLedSchedulingSolver: the scheduling parameter has no \"assignStrategyForOperation\"");
   }
+  // Each step places the chosen resource's next operation after its last
+  // one, and its predecessors or successors around it, forwards in time: a
+  // backward plan would put successors before the work they wait for.
+  if (parameter->scheduleDirection && *parameter->scheduleDirection == aps::DirectionEnum::Reverse) {
+    throw std::runtime_error(
+        "resourceLedSchedulingSolver: \"scheduleDirection\" \"Reverse\" is not served: this solver places each "
+        "resource's work forwards in time; run it with \"Positive\"");
+  }
   if (context->ruleManager) context->ruleManager->init(context);
   parameter->init(context);
 

@@ -12,6 +12,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/WorkOrder.h"
+#include "module/plan/FrozenWork.h"
 
 namespace algorithm {
 
@@ -26,11 +27,14 @@ bool endsAtOrAfterDue(const aps::Operation& part) {
   return part.getSchedule()->endTime() >= order->dueDate;
 }
 
-void resetOverDelivered(aps::Operation& operation, const ptime& lastBegin) {
+// Frozen parts stay where the input put them: only the rest of the
+// operation is taken back for the backward pass.
+void resetOverDelivered(aps::Operation& operation, const ptime& lastBegin, const FrozenWork& frozen) {
   std::set<std::string> resourceIds;
   // Merging a part back changes the parent's list of parts.
   const std::vector<boost::shared_ptr<aps::Operation>> parts = operation.getSplittedOperations();
   for (const boost::shared_ptr<aps::Operation>& part : parts) {
+    if (frozen.isFrozen(*part)) continue;
     const boost::shared_ptr<aps::OperationSchedule> schedule = part->getSchedule();
     if (schedule) {
       const aps::OperationSchedule::Candidate& main = schedule->mainResource();
@@ -52,6 +56,7 @@ void SolverForResetThatOperationsOverDelivery::setBind(objweave::Binder*, bool) 
 
 void SolverForResetThatOperationsOverDelivery::processSpec(aps::ApsContext* context) {
   std::list<boost::shared_ptr<aps::Operation>> reset;
+  const FrozenWork frozen(*context);
   const std::list<boost::shared_ptr<aps::Operation>> backlog = context->backlogOperations;
   for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
     ptime lastBegin;
@@ -66,7 +71,7 @@ void SolverForResetThatOperationsOverDelivery::processSpec(aps::ApsContext* cont
       }
     }
     if (late) continue;
-    resetOverDelivered(*operation, lastBegin.is_not_a_date_time() ? operation->getLatestEnd() : lastBegin);
+    resetOverDelivered(*operation, lastBegin.is_not_a_date_time() ? operation->getLatestEnd() : lastBegin, frozen);
     reset.push_back(operation);
   }
   context->backlogOperations = reset;
