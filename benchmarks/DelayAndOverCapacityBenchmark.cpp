@@ -14,6 +14,10 @@
 // pieces taken off, every plan's free time rebuilt and the backlog planned
 // again. Counter "placed": pieces placed per second; "raise": the first
 // resource's first slot efficiency afterwards (1.1 when the pass ran).
+// BM_OverCapacityMostPasses: the most passes a configuration may ask for
+// ("maxProcessEfficiency" 1.0001, "step" 0.000001: 100 passes) on the plant
+// with the operation that never fits, so every pass runs. Counter "raise"
+// as above (about 1.005 after the hundred passes).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -108,6 +112,26 @@ void BM_OverCapacityPass(benchmark::State& state) {
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_OverCapacityMostPasses(benchmark::State& state) {
+  const int operations = static_cast<int>(state.range(0));
+  algorithm::initModule();
+  const std::string folder = adjustFolder(operations, true);
+  Json::Value last;
+  last["overCapacityProductionModule"]["maxProcessEfficiency"] = 1.0001;
+  last["overCapacityProductionModule"]["step"] = 0.000001;
+  double raise = 0.0;
+  {
+    const bench::QuietPlantRun quiet(folder);
+    bench::timeLastModule(
+        state, [&] { return adjustChain(folder, last); },
+        [&raise](const aps::ApsContext& context, const bench::PlantChain&) {
+          raise = context.resources.front()->availableTimes.time_slots_.front().efficiency;
+          return bench::placedPieces(context);
+        });
+  }
+  state.counters["raise"] = raise;
+}
+
 BENCHMARK(BM_DelayAnalysis)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_OverCapacityPass)
     ->Arg(1000)
@@ -115,5 +139,6 @@ BENCHMARK(BM_OverCapacityPass)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_OverCapacityMostPasses)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/Solution.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Thrown.h"
 #include "testsupport/Times.h"
 
 namespace algorithm_test {
@@ -100,6 +101,41 @@ TEST_F(OverCapacity, PassesRunWhileTheBoundAllowsAndRaisesCompound) {
     EXPECT_EQ(1u, context.resources.front()->getCurentSolution()->getAllSchedules().size());
   }
   EXPECT_NEAR(3.6036, rows[0].factor, 1e-12);
+}
+
+// Each pass re-plans the whole backlog and the raises compound, so a
+// configuration that allows too many passes, or passes that would raise a
+// slot so far that work takes no time, is refused before any pass runs.
+TEST_F(OverCapacity, BindingRefusesAStepThatAllowsTooManyPassesOrTooLargeARaise) {
+  struct Row {
+    const char* settings;
+    const char* error;  // "" when the configuration is taken
+  };
+  const Row rows[] = {
+      {R"({"maxProcessEfficiency": 10, "step": 1})",
+       "step 1 with \"maxProcessEfficiency\" 10 allows 9 passes whose raises compound to 3.6288e+06 times a slot's "
+       "efficiency, more than 1000: work would be planned in next to no time; raise less per pass or lower "
+       "\"maxProcessEfficiency\""},
+      {R"({"maxProcessEfficiency": 100, "step": 0.00001})",
+       "step 1e-05 with \"maxProcessEfficiency\" 100 allows more than 100 passes, each a whole re-plan of the "
+       "backlog: raise more per pass or lower \"maxProcessEfficiency\""},
+      {R"({"maxProcessEfficiency": 1.0001, "step": 0.000001})", ""},  // exactly 100 passes, raised 1.005-fold
+      {R"({"maxProcessEfficiency": 1.0002, "step": 0.000001})",
+       "step 1e-06 with \"maxProcessEfficiency\" 1.0002 allows more than 100 passes, each a whole re-plan of the "
+       "backlog: raise more per pass or lower \"maxProcessEfficiency\""},
+      {R"({"maxProcessEfficiency": 6, "step": 1})", ""},  // 2 x 3 x 4 x 5 x 6 = 720
+      {R"({"maxProcessEfficiency": 7, "step": 1})",
+       "step 1 with \"maxProcessEfficiency\" 7 allows 6 passes whose raises compound to 5040 times a slot's "
+       "efficiency, more than 1000: work would be planned in next to no time; raise less per pass or lower "
+       "\"maxProcessEfficiency\""},
+      {R"({"maxProcessEfficiency": 1000, "step": 0})", ""},  // no growth: ends on an unchanged outcome
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    const testsupport::Thrown thrown =
+        testsupport::thrownBy([&] { module<OverCapacityProductionModule>("overCapacityProductionModule", row.settings); });
+    EXPECT_EQ(row.error, thrown.what);
+  }
 }
 
 TEST_F(OverCapacity, NothingChangesWhenNothingBlocks) {

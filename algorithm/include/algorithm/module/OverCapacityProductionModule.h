@@ -38,7 +38,13 @@ class ApsSolver4Rule;
 // of zero or below, which never reaches the bound, the loop also ends after
 // a pass that leaves the same backlog operations blocking. A failing
 // placement is data on the operation; exceptions of the solver pass through.
-// Pipeline thread only.
+//
+// Every pass is a whole re-plan, and the raises compound: binding refuses,
+// naming "step", a configuration that allows more than `kMaxPasses` passes
+// or whose passes would compound to more than `kMaxRaise` times a slot's
+// efficiency (work would then take next to no time: with "step" 1 and
+// "maxProcessEfficiency" 10, nine passes would raise a slot 3,628,800-fold
+// and an hour of work to a millisecond). Pipeline thread only.
 class OverCapacityProductionModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   OverCapacityProductionModule();
@@ -57,6 +63,19 @@ class OverCapacityProductionModule : public libkestrel::ModuleProcessor<aps::Aps
   // Multiplies every calendar slot's efficiency by 1 + extra; frozen slots
   // become unusable.
   void updateResourceEfficiency(aps::ApsContext* context, double extra) const;
+
+  static constexpr int kMaxPasses = 100;
+  static constexpr double kMaxRaise = 1000.0;
+  // How many passes a configuration allows at the most (the loop may stop
+  // earlier, once nothing blocks) and the factor they compound to; counting
+  // stops one pass beyond `kMaxPasses`.
+  struct Passes {
+    int count = 0;
+    double raise = 1.0;
+  };
+  static Passes passesAllowed(double maxProcessEfficiency, double step);
+  // Throws objweave::ParseErrorException for the key "step" past either limit.
+  static void refuseUnboundedRaises(double maxProcessEfficiency, double step);
 
   double getMaxProcessEfficiency() const { return maxProcessEfficiency; }
   double getStep() const { return step; }

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <set>
+#include <sstream>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "kernel/obj/Solution.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "objweave/Binder.h"
+#include "objweave/ParseErrorException.h"
 
 namespace algorithm {
 
@@ -42,9 +44,39 @@ OverCapacityProductionModule::OverCapacityProductionModule()
 
 OverCapacityProductionModule::~OverCapacityProductionModule() = default;
 
-void OverCapacityProductionModule::setBind(objweave::Binder* binder, bool) {
+void OverCapacityProductionModule::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("maxProcessEfficiency", maxProcessEfficiency, &maxProcessEfficiency);
   binder->bind("step", step, &step);
+  if (decoding) refuseUnboundedRaises(maxProcessEfficiency, step);
+}
+
+OverCapacityProductionModule::Passes OverCapacityProductionModule::passesAllowed(double maxProcessEfficiency,
+                                                                                double step) {
+  Passes passes;
+  if (!(step > 0.0)) return passes;
+  // The loop's own test, pass by pass, with the same repeated addition.
+  for (double extra = step; extra <= maxProcessEfficiency - 1.0 && passes.count <= kMaxPasses; extra += step) {
+    ++passes.count;
+    passes.raise *= 1.0 + extra;
+  }
+  return passes;
+}
+
+void OverCapacityProductionModule::refuseUnboundedRaises(double maxProcessEfficiency, double step) {
+  const Passes passes = passesAllowed(maxProcessEfficiency, step);
+  std::ostringstream reason;
+  reason << step << " with \"maxProcessEfficiency\" " << maxProcessEfficiency;
+  if (passes.count > kMaxPasses) {
+    reason << " allows more than " << kMaxPasses
+           << " passes, each a whole re-plan of the backlog: raise more per pass or lower \"maxProcessEfficiency\"";
+    throw objweave::ParseErrorException("step", reason.str());
+  }
+  if (passes.raise > kMaxRaise) {
+    reason << " allows " << passes.count << " passes whose raises compound to " << passes.raise
+           << " times a slot's efficiency, more than " << kMaxRaise
+           << ": work would be planned in next to no time; raise less per pass or lower \"maxProcessEfficiency\"";
+    throw objweave::ParseErrorException("step", reason.str());
+  }
 }
 
 void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
