@@ -1,6 +1,7 @@
 // "delayAnalysisModule": latest ends from a backward plan, earliest starts
-// from a forward plan, every split undone, and the shared strategies left
-// with the direction of the last plan.
+// from a forward plan (both read from the neighbours' placed pieces), every
+// split undone, and the shared strategies left with the direction of the
+// last plan.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,8 +80,13 @@ TEST_F(DelayAnalysis, WindowsComeFromBothPlansAndNoSplitIsLeft) {
       << "the input window inside the horizon stands";
   EXPECT_EQ("2021-Mar-04 00:00:00 / 2021-Mar-11 00:00:00", window(*find(context, "D")))
       << "the horizon cuts an input window that is wider";
-  EXPECT_EQ("2021-Mar-04 00:00:00 / 2021-Mar-11 00:00:00", window(*find(context, "A")));
-  EXPECT_EQ("2021-Mar-04 00:00:00 / 2021-Mar-11 00:00:00", window(*find(context, "B")));
+  // The backward plan puts B in M1's last open hour, 03-05 17:00-18:00;
+  // the forward plan puts A first, 03-04 08:00-10:00. Both plans place the
+  // operations through split pieces.
+  EXPECT_EQ("2021-Mar-04 00:00:00 / 2021-Mar-05 17:00:00", window(*find(context, "A")))
+      << "A may end no later than B begins in the backward plan";
+  EXPECT_EQ("2021-Mar-04 10:00:00 / 2021-Mar-11 00:00:00", window(*find(context, "B")))
+      << "B may start no earlier than A ends in the forward plan";
 
   EXPECT_EQ(backlog, context.backlogOperations);
   std::vector<std::string> listed;

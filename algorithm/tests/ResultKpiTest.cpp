@@ -48,6 +48,17 @@ void onePieceEndingAt(HandPlan& plan, ptime end) {
   plan.placedPiece(op, "OP_0", 5, at(8), end);
 }
 
+// One work order due at 10:00 whose only operation M (10 units, never
+// split itself, in the backlog) is made by a combination run of 10 units
+// with one placed piece from 08:00 to `end` and `left` units not split off.
+void memberOfRun(HandPlan& plan, ptime end, double left) {
+  plan.operation(plan.unit(plan.order("W", at(10)), "U"), "M", 10);
+  const auto run = HandRun::make("RUN", 10, {"M"});
+  const auto piece = run->addPiece("RUN_0", 10 - left);
+  piece->setSchedule(plan.placement(piece.get(), at(8), end));
+  plan.combination(run);
+}
+
 struct OnTimeCase {
   const char* name;
   std::function<void(HandPlan&)> build;
@@ -122,6 +133,12 @@ TEST(OnTimeDelivery, ShareOfWorkOrdersWhosePiecesAllEndByTheirDueTime) {
          p.unit(p.order("EMPTY", at(10)), "U");
        },
        100.0, "100.00"},
+      {"a combination member made in time by its run",
+       [](HandPlan& p) { memberOfRun(p, at(9), 0); }, 100.0, "100.00"},
+      {"a combination member whose run ends after the due time",
+       [](HandPlan& p) { memberOfRun(p, at(11), 0); }, 0.0, "0.00"},
+      {"a combination member whose run has quantity left",
+       [](HandPlan& p) { memberOfRun(p, at(9), 4); }, 0.0, "0.00"},
   };
   for (const OnTimeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +193,49 @@ TEST(ResultKpi, CoverShareCountsTopLevelDemandAndListsEveryUncoveredOperation) {
     } else {
       EXPECT_EQ(listed, kpi["uncoverInfo"]["operations"]);
     }
+  }
+}
+
+struct PlacedCoverCase {
+  const char* name;
+  std::function<void(HandPlan&)> build;
+  std::vector<std::string> uncovered;
+  const char* cover;
+};
+
+// Quantity moved into a piece counts only once the piece is placed on a
+// resource; a combination member is covered by what its run placed. OP is
+// the one operation asked for (10 units, split into 6 and 4).
+TEST(ResultKpi, OnlyQuantityPlacedOnAResourceCovers) {
+  const auto split = [](HandPlan& p, bool secondHasSchedule, bool secondOnMachine) {
+    const auto op = p.operation(p.unit(p.order("W"), "U"), "OP", 10);
+    p.placedPiece(op, "OP_0", 6, at(8), at(9));
+    const auto second = op->addChild("OP_1", 4);
+    if (secondHasSchedule) second->setSchedule(p.placement(second.get(), at(9), at(10), secondOnMachine));
+    return second;
+  };
+  const std::vector<PlacedCoverCase> cases = {
+      {"every piece placed", [&](HandPlan& p) { split(p, true, true); }, {}, "100%"},
+      {"a piece without a schedule", [&](HandPlan& p) { split(p, false, false); }, {"OP"}, "0%"},
+      {"a piece placed on no resource", [&](HandPlan& p) { split(p, true, false); }, {"OP"}, "0%"},
+      {"a piece in the backlog without a schedule",
+       [&](HandPlan& p) { p.context.backlogOperations.push_back(split(p, false, false)); },
+       {"OP", "OP_1"},
+       "0%"},
+      {"a member placed by its run", [](HandPlan& p) { memberOfRun(p, at(9), 0); }, {}, "100%"},
+      {"a member whose run has quantity left", [](HandPlan& p) { memberOfRun(p, at(9), 4); }, {"M"}, "0%"},
+  };
+  for (const PlacedCoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandPlan plan;
+    c.build(plan);
+    const Json::Value kpi = kpiOf(plan);
+    EXPECT_EQ(c.cover, kpi["coverPercent"].asString());
+    EXPECT_EQ(1, kpi["demandSum"].asInt());
+    EXPECT_EQ(static_cast<int>(c.uncovered.size()), kpi["uncoverInfo"]["count"].asInt());
+    std::vector<std::string> listed;
+    for (const Json::Value& id : kpi["uncoverInfo"]["operations"]) listed.push_back(id.asString());
+    EXPECT_EQ(c.uncovered, listed);
   }
 }
 

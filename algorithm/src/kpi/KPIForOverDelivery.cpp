@@ -10,6 +10,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/WorkOrder.h"
+#include "kpi/OperationCoverage.h"
 
 namespace algorithm {
 
@@ -48,15 +49,18 @@ bool pieceIsLate(const aps::Operation& piece, const ptime& due) {
   return tickLess(due, schedule->endTime());
 }
 
-bool isLate(const aps::WorkOrder& order) {
+// An operation is judged by what makes it: its own pieces and left
+// quantity, or those of the combination run that makes it.
+bool isLate(const aps::WorkOrder& order, const OperationCoverage& coverage) {
   for (const boost::shared_ptr<aps::PlanUnit>& unit : order.planUnits) {
     if (unit->operations.empty()) continue;
     const ptime due = dueTimeOf(*unit->operations.back(), order);
     for (const boost::shared_ptr<aps::Operation>& operation : unit->operations) {
-      for (const boost::shared_ptr<aps::Operation>& piece : operation->getSplittedOperations()) {
+      const aps::Operation& maker = coverage.makerOf(*operation);
+      for (const boost::shared_ptr<aps::Operation>& piece : maker.getSplittedOperations()) {
         if (pieceIsLate(*piece, due)) return true;
       }
-      if (operation->getLeftQuantity() != 0.0) return true;
+      if (maker.getLeftQuantity() != 0.0) return true;
     }
   }
   return false;
@@ -67,9 +71,10 @@ bool isLate(const aps::WorkOrder& order) {
 double KPIForOverDelivery::get(const Parameter& parameter) const {
   const std::vector<boost::shared_ptr<aps::WorkOrder>>& orders = parameter.context->workOrders;
   if (orders.empty()) return 100.0;
+  const OperationCoverage coverage(parameter.context->combinationInfos);
   std::uint64_t late = 0;
   for (const boost::shared_ptr<aps::WorkOrder>& order : orders) {
-    if (isLate(*order)) ++late;
+    if (isLate(*order, coverage)) ++late;
   }
   const std::uint64_t lateHundredths = late * 10000 / orders.size();
   return 100.0 - static_cast<double>(lateHundredths) / 100.0;

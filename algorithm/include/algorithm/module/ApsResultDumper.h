@@ -62,7 +62,9 @@ class ApsResultDumper : public libkestrel::ModuleProcessor<aps::ApsContext, aps:
   // Ids of the operations cancelled from top-level operations; never null.
   Json::Value getCancelledOperation(aps::ApsContext* context) const;
   // The key figures: demand, coverage, pieces, changeovers and the on-time
-  // share of work orders.
+  // share of work orders. An operation counts as covered only when all its
+  // quantity is placed on a resource, by its own pieces or, for a member of
+  // a combination, by the run's.
   Json::Value getKpi(aps::ApsContext* context) const;
 
   // Two comma-separated files in the data dumper's folder that no step of a

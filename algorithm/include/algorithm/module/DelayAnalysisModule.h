@@ -12,9 +12,14 @@ namespace algorithm {
 // "delayAnalysisModule": gives every whole operation a time window from two
 // what-if plans of the backlog. A backward plan on a clone ("/reverse/"
 // under the dump folder) gives each its latest end, a forward plan on
-// another clone ("/positive/") its earliest start; each bound is the
-// horizon's edge, the operation's own input bound and its placed routing
-// neighbours, as the operation's own bound update takes them.
+// another clone ("/positive/") its earliest start. The latest end is the
+// earliest begin of what the backward plan placed of the operation's
+// routing successors, the earliest start the latest end of what the forward
+// plan placed of its predecessors (begins and ends swap for start-to-start,
+// end-to-end links); both are read from the placed split pieces, since a
+// plan places a whole operation through them, and both stay within the
+// horizon's edge and the operation's own input bound. An operation without
+// placed neighbours, or placed past the horizon's edge, gets that edge.
 //
 // Every split but frozen work is undone first and after each plan (a plan
 // cancellation module without a file name), so the module leaves the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <list>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 
 #include <json/value.h>
@@ -16,6 +15,7 @@
 #include "kernel/utility/CompactJsonWriter.h"
 #include "kernel/utility/DataDumper.h"
 #include "kernel/utility/JsonSink.h"
+#include "kpi/OperationCoverage.h"
 #include "module/plan/EveryOperation.h"
 #include "objweave/Binder.h"
 
@@ -25,28 +25,16 @@ namespace {
 
 using OperationPtr = boost::shared_ptr<aps::Operation>;
 
-// Member id to the combination run that reports it: the first record in the
-// context's order that holds the id, as a walk over the records would find.
-using CombinationIndex = std::unordered_map<std::string, const kernel::CombinationOperation*>;
-
-CombinationIndex indexCombinations(const std::list<boost::shared_ptr<kernel::CombinationInfo>>& records) {
-  CombinationIndex index;
-  for (const boost::shared_ptr<kernel::CombinationInfo>& record : records) {
-    const kernel::CombinationOperation* run = record->combinationOperation.get();
-    for (const std::string& member : run->getOperationIds()) index.emplace(member, run);
-  }
-  return index;
-}
-
-void resultWriteRecords(const OperationPtr& operation, const CombinationIndex& combinations, aps::JsonSink& out) {
-  const auto found = combinations.find(operation->getId());
-  if (found == combinations.end()) {
+void resultWriteRecords(const OperationPtr& operation, const OperationCoverage& combinations, aps::JsonSink& out) {
+  // A member of a combination is written through the run that makes it.
+  const kernel::CombinationOperation* maker = combinations.runFor(operation->getId());
+  if (maker == nullptr) {
     operation->writeRecords(out, true, nullptr);
     return;
   }
   // The run's pieces stand for the operation's share; its own pieces are
   // the run's business and are not written again.
-  const kernel::CombinationOperation& run = *found->second;
+  const kernel::CombinationOperation& run = *maker;
   run.writeCombination(out, operation->getId(), operation, operation);
   for (const OperationPtr& piece : run.getSplittedOperations()) {
     run.writeCombination(out, operation->getId(), piece, operation);
@@ -56,7 +44,7 @@ void resultWriteRecords(const OperationPtr& operation, const CombinationIndex& c
 bool resultIsWritten(const OperationPtr& operation) { return operation->getType() == aps::Operation::ORIGINAL_OPERATION; }
 
 // Members in the order of their names, as the whole document would have them.
-void resultWritePlanUnit(const aps::PlanUnit& unit, const CombinationIndex& combinations, aps::JsonSink& out) {
+void resultWritePlanUnit(const aps::PlanUnit& unit, const OperationCoverage& combinations, aps::JsonSink& out) {
   out.beginObject();
   if (std::any_of(unit.operations.begin(), unit.operations.end(), resultIsWritten)) {
     out.key("operations");
@@ -71,7 +59,7 @@ void resultWritePlanUnit(const aps::PlanUnit& unit, const CombinationIndex& comb
   out.endObject();
 }
 
-void resultWriteWorkOrder(const aps::WorkOrder& order, const CombinationIndex& combinations, aps::JsonSink& out) {
+void resultWriteWorkOrder(const aps::WorkOrder& order, const OperationCoverage& combinations, aps::JsonSink& out) {
   out.beginObject();
   if (!order.planUnits.empty()) {
     out.key("planUnits");
@@ -132,7 +120,7 @@ void ApsResultDumper::writeOperations(const aps::ApsContext& context, aps::JsonS
     out.value(Json::Value());
     return;
   }
-  const CombinationIndex combinations = indexCombinations(context.combinationInfos);
+  const OperationCoverage combinations(context.combinationInfos);
   out.beginArray();
   for (const boost::shared_ptr<aps::WorkOrder>& order : context.workOrders) {
     resultWriteWorkOrder(*order, combinations, out);

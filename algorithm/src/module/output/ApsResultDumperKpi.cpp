@@ -11,6 +11,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/WorkSchedule.h"
+#include "kpi/OperationCoverage.h"
 #include "libkestrel/time/TimeFormat.h"
 
 namespace algorithm {
@@ -56,11 +57,14 @@ Json::Value ApsResultDumper::getKpi(aps::ApsContext* context) const {
 
   // Every uncovered operation is listed for the planner, but only the
   // top-level ones are part of the demand the cover share is taken of.
+  // Only quantity placed on a resource covers; a combination's placement
+  // covers its members.
+  const OperationCoverage coverage(context->combinationInfos);
   Json::Value uncovered(Json::objectValue);
   std::int64_t uncoveredCount = 0;
   std::int64_t uncoveredDemand = 0;
   for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
-    if (operation->getLeftQuantity() == 0.0) continue;
+    if (coverage.isCovered(*operation)) continue;
     uncovered["operations"].append(operation->getId());
     ++uncoveredCount;
     if (operation->getType() == aps::Operation::ORIGINAL_OPERATION) ++uncoveredDemand;
