@@ -209,4 +209,24 @@ TEST_F(BadInputRun, TheCustomerLineFailsTheRunNamingTheFileAndKey) {
   expectEachFailsTheRun("quexal-line", cases);
 }
 
+// The shop floor's reports, read by the feedback module after the plan:
+// one that cannot be applied as it stands fails the run.
+TEST_F(BadInputRun, AFeedbackReportThatCannotBeAppliedFailsTheRun) {
+  const auto reporting = [](const std::string& report) {
+    return [report] {
+      replaceIn("conf.json", R"({"solver4Rule": {}},)", R"({"solver4Rule": {}}, {"feedbackModule": {}},)");
+      writeFile("input/feedback.json", "[{\"operationId\": \"WO-1-CUT\", \"resourceId\": \"SAW\", " + report + "}]");
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a window before the resource's calendar opens",
+       reporting(R"("status": "finished", "processBeginTime": "2026-01-05 07:00:00",
+                    "processEndTime": "2026-01-05 09:00:00")"),
+       {"process feedback:WO-1-CUT_0 failed!"}},
+      {"a negative quantity", reporting(R"("status": "processing", "quantity": -5)"),
+       {"input/feedback.json.[0].quantity [-5] must not be negative"}},
+  };
+  expectEachFailsTheRun("minimal", cases);
+}
+
 }  // namespace

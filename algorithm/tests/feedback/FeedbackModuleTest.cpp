@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <log4cplus/loglevel.h>
 
+#include "FrozenPiecePlant.h"
 #include "algorithm/localOptimizer/ResourcesLimit.h"
 #include "algorithm/module/ReverseModule.h"
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
@@ -270,6 +271,9 @@ TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
        "M1 2021-Mar-04 08:29:59-08:30:00", 100, {},
        "反馈数据开始时间在结束时间之后！！请核实数据，工序:Q_0 开始时间:2021-03-04 08:30:10 结束时间:2021-03-04 08:30:00"},
       {"a resource the operation cannot run on: the rest stays split off", "M3", 30, {}, begin, "", 30, 70, ""},
+      {"a window the calendar does not hold: the resource turns it away", "M1", 30, {}, onDay(1, 7), "", 100, {},
+       "resource:M1 has no free capacity for operation:Q_0 [2021-03-04 07:00:00,2021-03-04 09:12:00|1], "
+       "schedule not added"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -295,7 +299,7 @@ TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
       EXPECT_EQ(row.placed, placement(q));
     } else {
       EXPECT_EQ("process feedback:Q_0 failed!", thrown.what);
-      EXPECT_EQ("-", placement(q));
+      EXPECT_FALSE(q.getSchedule()) << "no placement on no resource is left";
     }
     const aps::Operation& parent = *find(plant, "Q");
     if (row.remainder && *row.placed) {
@@ -316,9 +320,88 @@ TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
     }
     const std::vector<std::string> errors = messagesAt(log, log4cplus::ERROR_LOG_LEVEL);
     EXPECT_EQ(*row.error ? std::vector<std::string>{row.error} : std::vector<std::string>(), errors);
-    if (*row.error) {
+    if (row.begin > onDay(1, 8, 30)) {
       EXPECT_EQ(onDay(1, 8, 30) - boost::posix_time::seconds(1), *report.processBeginTime) << "shared";
     }
+  }
+}
+
+// Q (100 units, 36 s each, on M1 or M2) reports 40 units made on M1 from
+// 11:00; M1 is free before. The 60 units left may not start before the
+// report's current time, or its end when it has none.
+TEST_F(FeedbackRuns, TheRestOfAReportedOperationStartsAfterTheReport) {
+  struct Row {
+    const char* name;
+    const char* report;  // members after the operation's id
+    const char* piece;
+    const char* rest;
+  };
+  const Row rows[] = {
+      {"processing until the current time, on the resource it is planned on",
+       R"("resourceId": "M1", "status": "processing", "currentTime": "2021-03-04 13:00:00")",
+       "M1 2021-Mar-04 11:00:00-13:00:00", "M1 2021-Mar-04 13:00:00-13:36:00"},
+      {"finished at its end, on a resource it is not planned on",
+       R"("resourceId": "M3", "status": "finished", "processEndTime": "2021-03-04 13:00:00")",
+       "M3 2021-Mar-04 11:00:00-13:00:00", "M1 2021-Mar-04 13:00:00-13:36:00"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext plant;
+    planQuantity(plant);
+    writeReports(std::string(R"([{"operationId": "Q_0", "processBeginTime": "2021-03-04 11:00:00", "quantity": 40, )") +
+                 row.report + "}]");
+    runModule(plant);
+    const aps::Operation& q = *find(plant, "Q");
+    ASSERT_EQ(2u, q.getSplittedOperations().size());
+    EXPECT_EQ(row.piece, placement(*q.getSplittedOperations().front()));
+    EXPECT_DOUBLE_EQ(60, q.getSplittedOperations().back()->getQuantity());
+    EXPECT_EQ(row.rest, placement(*q.getSplittedOperations().back()));
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(plant));
+  }
+}
+
+// The planner knows the input operation; the plan works its pieces. A report
+// on "B" fixes its one piece B_0 and nothing else. Once Q is in two pieces
+// on M1, a report on "Q" cannot say which one it is on and is refused.
+TEST_F(FeedbackRuns, AReportOnAnInputOperationIsAppliedToItsPieceOnce) {
+  planAll(context);
+  writeReports(R"([{"operationId": "B", "resourceId": "M1", "status": "finished",
+                    "processBeginTime": "2021-03-04 09:30:00", "processEndTime": "2021-03-04 10:30:00"}])");
+  testsupport::LogCapture log;
+  runModule(context);
+  EXPECT_EQ("M1 2021-Mar-04 09:30:00-10:30:00", placement(*find(context, "B")));
+  EXPECT_FALSE(find(context, "B")->getSchedule());
+  EXPECT_EQ("A_0 08:00 B_0 09:30 C_0 10:30", onResource(context, "M1"));
+  EXPECT_EQ((std::set<std::string>{"finished", "feedback"}), find(context, "B_0")->getTags());
+  EXPECT_EQ(std::vector<std::string>(), messagesAt(log, log4cplus::ERROR_LOG_LEVEL));
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+
+  aps::ApsContext plant;
+  planQuantity(plant);
+  writeReports(R"([{"operationId": "Q_0", "resourceId": "M1", "status": "processing", "quantity": 30,
+                    "processBeginTime": "2021-03-04 08:00:00", "currentTime": "2021-03-04 08:30:00"}])");
+  runModule(plant);
+  const std::string before = onResource(plant, "M1");
+  ASSERT_EQ("Q_0 08:00 Q_1 08:30", before);
+  const std::string path = (boost::filesystem::path(plant.inputFolder) / "feedback.json").string();
+  struct Row {
+    const char* resource;
+    const char* error;  // after the file's path
+  };
+  const Row rows[] = {
+      {"M1", ".[1].operationId [Q] is planned in 2 pieces and 2 of them are on resource:M1: "
+             "the report does not say which piece it is on"},
+      {"M2", ".[1].operationId [Q] is planned in 2 pieces and 0 of them are on resource:M2: "
+             "the report does not say which piece it is on"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.resource);
+    writeReports(std::string(R"([{"operationId": "Q_1", "status": "processing"},
+                                 {"operationId": "Q", "status": "finished", "resourceId": ")") +
+                 row.resource + R"("}])");
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { runModule(plant); });
+    EXPECT_EQ(path + row.error, thrown.what);
+    EXPECT_EQ(before, onResource(plant, "M1"));
   }
 }
 
@@ -359,6 +442,27 @@ TEST_F(FeedbackRuns, ALimitFromASetTiesOperationsToTheirFormerPlacementAfterItIs
   EXPECT_EQ("M1 M2", candidatesOf(b)) << "no combination: passed over";
   EXPECT_EQ(std::vector<std::string>{"qqqqqqqqqqqqqqqqqqqqqq:3,A_0 r:M1,\n" + std::string(16, 'n') + "\n"},
             messagesAt(log, log4cplus::INFO_LOG_LEVEL));
+}
+
+// T_1 stands on PRESS's fixed timeline. The shop floor reporting it (or its
+// operation T, whose one piece it is) elsewhere leaves it where it is, as
+// does the re-planning of everything else.
+TEST_F(FrozenPiecePlant, FeedbackLeavesFrozenWorkWhereItIs) {
+  for (const char* reported : {"T_1", "T"}) {
+    SCOPED_TRACE(reported);
+    writeFile("input/feedback.json", std::string(R"([{"operationId": ")") + reported +
+                                         R"(", "resourceId": "PRESS", "status": "finished",
+        "processBeginTime": "2026-01-06 08:00:00", "processEndTime": "2026-01-06 10:00:00"}])");
+    aps::ApsContext context;
+    testsupport::LogCapture log;
+    run(context, {R"({"feedbackModule": {}})"});
+    EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}),
+              placedPieces(context));
+    EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL,
+                             "/feedback.json.[0] reports on T_1, frozen work on a resource's fixed timeline: it stays"))
+        << log.text();
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+  }
 }
 
 }  // namespace

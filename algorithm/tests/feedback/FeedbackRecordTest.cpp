@@ -127,6 +127,8 @@ TEST_F(FeedbackRecords, ARefusedFileNamesTheRecordAndTheKey) {
       {"unknown key", R"([{"operationId": "B_0", "status": "finished"}, {"operationId": "B_0", "status": "finished", "k": 1}])",
        ".[1] unknown json key:[k]"},
       {"not a list", R"({"operationId": "B_0"})", " should be a list"},
+      {"a negative quantity", R"([{"operationId": "B_0", "resourceId": "M1", "status": "finished", "quantity": -5}])",
+       ".[0].quantity [-5] must not be negative"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -24,10 +24,14 @@ namespace algorithm {
 // decoder's foreign tables and already changes the operation it names: a
 // resource that is not yet a candidate becomes a main candidate with
 // default duration rules, and the operation and its parent are tagged
-// "finished" or "processing", and "feedback". An id that names nothing is
-// logged at ERROR and leaves the member null, and the record is ignored by
-// the feedback module; every other decoding error (status, times, numbers,
-// a key nobody reads) stops the decoding. Optional values are shared
+// "finished" or "processing", and "feedback". A planner names the input
+// operation while the plan works its pieces: a report on an operation the
+// plan has split is a report on its one piece, or on its one piece placed on
+// the reported resource, so the work is fixed once. An id that names nothing
+// is logged at ERROR and leaves the member null, and the record is ignored by
+// the feedback module; every other decoding error (status, times, numbers, a
+// negative quantity, a split operation with no one piece the report can be
+// on, a key nobody reads) stops the decoding. Optional values are shared
 // pointers, empty when absent or null; copies share them.
 struct Feedback {
   enum Type { finished = 0, processing = 1 };

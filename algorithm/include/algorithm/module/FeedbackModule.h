@@ -34,7 +34,9 @@ struct FeedbackWithStrategy;
 // (pass 3, by its former process start and resources), where it stays
 // limited afterwards. The remainder of a glass-line operation ("中空",
 // "夹层" or the spec "膜系") is not planned here: its parent is handed to
-// the context's backlog and its pieces are locked.
+// the context's backlog and its pieces are locked. Work on a resource's
+// fixed timeline is never taken down or placed again; a report on it is
+// logged at WARN, naming the file and the record, and not placed.
 //
 // All planning runs on a clone of the context, so placements, statuses and
 // tags land on the shared operations and plans; the context ends holding
@@ -70,11 +72,13 @@ class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::
   // candidate of the resource (or with a current time), the operation is
   // placed with nothing left to make and holds the reported quantity, and
   // its parent splits off the rest: the remainder returned, which may not
-  // start before the reported end (or the current time) and is tied to the
-  // reported resource when that resource can make it. An end before the
-  // begin is logged and mended to one second before the end. Throws
-  // std::runtime_error "process feedback:<id> failed!" when the placement
-  // fails, after the operation's quantity is restored.
+  // start before the reported end (or the current time) in any later
+  // placement and is tied to the reported resource when that resource can
+  // make it. An end before the begin is logged and mended to one second
+  // before the end. Throws std::runtime_error "process feedback:<id>
+  // failed!" when the placement fails or the resource's plan turns it away
+  // (a window its calendar does not hold), after the operation's quantity is
+  // restored; the operation is then left with no placement.
   boost::shared_ptr<aps::Operation> assignFeedback(aps::ApsContext* context, const FeedbackWithStrategy& record) const;
   // Whether a main candidate of `operation` on the resource's id takes time
   // for the operation's quantity.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
+#include "module/feedback/PlacedOn.h"
 #include "objweave/Binder.h"
 #include "objweave/EnumHelper.h"
 #include "objweave/ParseErrorException.h"
@@ -64,6 +66,33 @@ void addReportedCandidate(aps::Operation& operation, aps::Resource& resource) {
   }
 }
 
+// The work a report on `operation` is about. A planner knows the input
+// operation, while the plan works its pieces: a report on an operation the
+// plan has split is a report on its one piece, or on the one piece placed
+// on the reported resource. Fixing the operation itself as well would make
+// the reported work twice. Several pieces with no one of them on the
+// reported resource are refused under "operationId"; a report without a
+// resource is never placed and stays on the operation.
+aps::Operation* reportedWork(aps::Operation& operation, const aps::Resource* resource) {
+  if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return &operation;
+  std::vector<aps::Operation*> pieces;
+  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
+    if (piece) pieces.push_back(piece.get());
+  }
+  if (pieces.empty()) return &operation;
+  if (pieces.size() == 1) return pieces.front();
+  if (!resource) return &operation;
+  std::vector<aps::Operation*> onResource;
+  for (aps::Operation* piece : pieces) {
+    if (placedOn(*piece, *resource)) onResource.push_back(piece);
+  }
+  if (onResource.size() == 1) return onResource.front();
+  throw objweave::ParseErrorException(
+      "operationId", "[" + operation.getKeyStr() + "] is planned in " + std::to_string(pieces.size()) + " pieces and " +
+                         std::to_string(onResource.size()) + " of them are on resource:" + resource->resourceId +
+                         ": the report does not say which piece it is on");
+}
+
 void tagBoth(aps::Operation& operation, const std::string& tag) {
   operation.addTag(tag);
   const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
@@ -93,6 +122,7 @@ boost::posix_time::time_duration singlePrecision(const boost::posix_time::time_d
 void Feedback::setBind(objweave::Binder* binder, bool) {
   bindReported(binder, "operationId", operation, false);
   bindReported(binder, "resourceId", resource, true);
+  if (operation) operation = reportedWork(*operation, resource);
   if (operation && resource) addReportedCandidate(*operation, *resource);
 
   objweave::EnumHelper<Feedback> word(status);
@@ -103,6 +133,12 @@ void Feedback::setBind(objweave::Binder* binder, bool) {
   binder->bind("processEndTime", processEndTime);
   binder->bind("currentTime", currentTime);
   binder->bind("quantity", quantity);
+  // Less than nothing made would leave more to make than the operation holds.
+  if (quantity && !(*quantity >= 0.0)) {
+    std::ostringstream text;
+    text << "[" << *quantity << "] must not be negative";
+    throw objweave::ParseErrorException("quantity", text.str());
+  }
   binder->bind("quantityOfWaste", quantityOfWaste);
   binder->bind("operationProcess", operationProcess);
 

@@ -35,6 +35,7 @@
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/plan/AdjustmentAnchors.h"
+#include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
 #include "objweave/JsonBind.h"
 
@@ -119,14 +120,16 @@ void markComplete(aps::Operation& operation) {
 }
 
 // Split sub-operations before `operation` on its routing, the farthest
-// first.
-void walkSplitPredecessors(aps::Operation* operation, OperationSet& found) {
+// first. Frozen pieces stay where they are and are not collected; the walk
+// goes on past them.
+void walkSplitPredecessors(aps::Operation* operation, const FrozenWork& frozen, OperationSet& found,
+                           std::set<aps::Operation*>& walked) {
   const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation->getPrev4Routing();
   if (!prevs) return;
   for (aps::Operation* prev : *prevs) {
-    if (prev->getType() == aps::Operation::ORIGINAL_OPERATION || found.count(prev)) continue;
-    walkSplitPredecessors(prev, found);
-    found.insert(prev);
+    if (prev->getType() == aps::Operation::ORIGINAL_OPERATION || !walked.insert(prev).second) continue;
+    walkSplitPredecessors(prev, frozen, found, walked);
+    if (!frozen.isFrozen(*prev)) found.insert(prev);
   }
 }
 
@@ -136,6 +139,8 @@ struct Replanning {
   aps::ApsContext& clone;
   const boost::shared_ptr<aps::SchedulingParameter>& newParam;
   boost::posix_time::ptime planBegin;
+  // The feedback file, for the lines that name a record.
+  std::string path;
 
   void run(const std::vector<Feedback>& records) const;
 };
@@ -143,21 +148,35 @@ struct Replanning {
 void Replanning::run(const std::vector<Feedback>& records) const {
   const ContextOrder order(clone);
   const ByContextOrder byOrder{&order};
+  // Work on a resource's fixed timeline is neither taken down nor placed
+  // again, and a report on it is not placed.
+  const FrozenWork frozen(clone);
 
   // 1. The reported operations and their split predecessors.
   std::map<aps::Operation*, std::vector<Feedback>, ByContextOrder> reported(byOrder);
   OperationSet splitPredecessors(byOrder);
-  for (const Feedback& record : records) {
+  std::set<aps::Operation*> walked;
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const Feedback& record = records[index];
     if (!record.operation || !record.resource) continue;
+    if (frozen.isFrozen(*record.operation)) {
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "feedbackModule: " << path << ".[" << index << "] reports on "
+                                                       << record.operation->getId()
+                                                       << ", frozen work on a resource's fixed timeline: it stays");
+      continue;
+    }
     reported[record.operation].push_back(record);
-    walkSplitPredecessors(record.operation, splitPredecessors);
+    walkSplitPredecessors(record.operation, frozen, splitPredecessors, walked);
   }
   for (const auto& entry : reported) splitPredecessors.erase(entry.first);
 
-  // 2. Everything placed from the plan's begin on leaves the plan.
+  // 2. Everything placed from the plan's begin on leaves the plan, frozen
+  // work apart.
   OperationSet later(byOrder);
   for (const boost::shared_ptr<aps::Resource>& resource : clone.resources) {
-    for (aps::Operation* operation : resource->getOperations(planBegin)) later.insert(operation);
+    for (aps::Operation* operation : resource->getOperations(planBegin)) {
+      if (!frozen.isFrozen(*operation)) later.insert(operation);
+    }
   }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "xxxxxxxxxx:" << later.size());
   retract(later);
@@ -315,7 +334,7 @@ void FeedbackModule::processSpec(aps::ApsContext* context) {
       const std::unique_ptr<std::vector<Feedback>> decoded(bind.decodeFile<std::vector<Feedback>>(path.string()));
       records = std::move(*decoded);
     }
-    const Replanning replanning{*this, *context, *clone, newParam, planBegin};
+    const Replanning replanning{*this, *context, *clone, newParam, planBegin, path.string()};
     replanning.run(records);
   }
   context->schedulingParameter = savedParam;

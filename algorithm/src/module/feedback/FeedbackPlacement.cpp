@@ -23,6 +23,7 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/time/TimeFormat.h"
+#include "module/feedback/PlacedOn.h"
 
 namespace algorithm {
 
@@ -92,8 +93,11 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
       const boost::shared_ptr<aps::Operation> parent = operation->getParentOperationPtr();
       remainder = parent->split(DBL_MAX);
       if (remainder) {
-        remainder->setEarliestStart(end);
-        if (record.currentTime) remainder->setEarliestStart(*record.currentTime);
+        // The rest is made after the report: the bound is the placement's
+        // own lower bound as well as the operation's window.
+        const boost::posix_time::ptime after = record.currentTime ? *record.currentTime : end;
+        remainder->setEarliestStart(after);
+        remainder->setExtraEarlistStart(boost::make_shared<boost::posix_time::ptime>(after));
         const boost::shared_ptr<aps::IOperation::LastScheduleInfo> last =
             boost::make_shared<aps::IOperation::LastScheduleInfo>();
         last->processStart = begin;
@@ -105,9 +109,15 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
   }
 
   const aps::IOperationAssignHelper::Parameter request(operation, begin, end, &placer.assigned);
-  const bool placed = placer.helper.assign(request);
+  // The helper answers for the request; the resource's plan may still turn
+  // the placement away (a window outside its calendar), which leaves the
+  // operation with a schedule on no resource.
+  const bool placed = placer.helper.assign(request) && placedOn(*operation, *resource);
   operation->setQuantity(restored);
-  if (!placed) throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+  if (!placed) {
+    unplace(*operation);
+    throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+  }
   if (remainder) disableCandidateResource(remainder->getParentOperationPtr().get(), resource);
   return remainder;
 }
