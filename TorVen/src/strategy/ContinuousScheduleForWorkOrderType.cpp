@@ -1,5 +1,7 @@
 #include "torven/strategy/ContinuousScheduleForWorkOrderType.h"
 
+#include <algorithm>
+#include <iterator>
 #include <list>
 #include <map>
 
@@ -56,7 +58,20 @@ class Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::Cac
     }
     return nullptr;
   }
-  void remove(aps::Operation* operation) { cache_.takePending(key_, operation); }
+  // Takes the operation's node out and says where it was parked.
+  ContinuousScheduleForWorkOrderType::Taken remove(aps::Operation* operation) {
+    ContinuousScheduleForWorkOrderType::Taken taken;
+    taken.operation = operation;
+    taken.cacheKey = key_;
+    for (const auto& node : nodes_) {
+      if (node && node->operation == operation) {
+        taken.cacheTime = node->time;
+        break;
+      }
+    }
+    cache_.takePending(key_, operation);
+    return taken;
+  }
 
  private:
   aps::CacheForOperationSelection& cache_;
@@ -75,7 +90,19 @@ class Visitor<std::list<aps::Operation*>> {
     }
     return nullptr;
   }
-  void remove(aps::Operation* operation) { operations_.remove(operation); }
+  // Takes the operation out and says at which place of the list it stood.
+  ContinuousScheduleForWorkOrderType::Taken remove(aps::Operation* operation) {
+    ContinuousScheduleForWorkOrderType::Taken taken;
+    taken.operation = operation;
+    taken.list = &operations_;
+    for (auto it = operations_.begin(); it != operations_.end(); ++it, ++taken.position) {
+      if (*it == operation) {
+        operations_.erase(it);
+        break;
+      }
+    }
+    return taken;
+  }
 
  private:
   std::list<aps::Operation*>& operations_;
@@ -190,6 +217,10 @@ kernel::ProcessStatus ContinuousScheduleForWorkOrderType::process(const Paramete
     }
   }
   if (placement.late) {
+    // The family stays under way, so the helper's retry is accepted at once
+    // even when an earlier later type had been accepted: the operations the
+    // step placed are given back by the rollback and planned on their own.
+    current_processed_operations_.insert(placement.pieceKey);
     parameter.parentOperation->setExtraEarlistStart(
         boost::make_shared<ptime>(processingBegin(*placement.piece->getSchedule()) + placement.gap));
     return kernel::RetryAllowed;
@@ -268,7 +299,7 @@ int ContinuousScheduleForWorkOrderType::placeLaterType(const std::string& type, 
     current_processed_operations_.erase(candidateKey);
     return kFailed;
   }
-  source.remove(candidate);
+  taken_.push_back(source.remove(candidate));
   if (isSplitPiece(candidate)) record.push_back(candidate);
   placement.chainEnd = last->getSchedule()->endTime();
   ++placement.count;
@@ -278,25 +309,24 @@ int ContinuousScheduleForWorkOrderType::placeLaterType(const std::string& type, 
 }
 
 void ContinuousScheduleForWorkOrderType::rollback() {
-  if (selectionCache) {
-    for (aps::Operation* operation : record) {
-      const aps::Operation* placed = operation;
-      if (!isSplitPiece(operation)) {
-        const auto& children = operation->getSplittedOperations();
-        placed = children.empty() ? nullptr : children.front().get();
-      }
-      std::string key;
-      ptime time;
-      const aps::OperationSchedule* schedule = placed ? placed->getSchedule().get() : nullptr;
-      if (schedule) {
-        const auto& main = schedule->mainResource();
-        if (main && main->resource()) key = main->resource()->resourceId;
-        time = schedule->beginTime();
-      }
-      selectionCache->cacheOperation(key, time, operation);
+  // Latest first, so that every listed operation regains its own place.
+  for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
+    if (it->list) {
+      std::list<aps::Operation*>& list = *it->list;
+      auto at = list.begin();
+      std::advance(at, std::min(it->position, list.size()));
+      list.insert(at, it->operation);
+    } else if (selectionCache) {
+      selectionCache->cacheOperation(it->cacheKey, it->cacheTime, it->operation);
     }
   }
+  taken_.clear();
   PostProcessForSchedule::rollback();
+}
+
+void ContinuousScheduleForWorkOrderType::makeEffective() {
+  taken_.clear();
+  PostProcessForSchedule::makeEffective();
 }
 
 void registerContinuousScheduleForWorkOrderType() {
