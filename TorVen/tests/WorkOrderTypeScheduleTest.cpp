@@ -250,7 +250,7 @@ TEST_F(WorkOrderTypeSchedule, InitLinksConsecutiveTypesAndRefusesALoop) {
   EXPECT_EQ(std::vector<aps::Operation*>{c1.get()}, *b1->getNext4Routing());
   EXPECT_FALSE(b2->getNext4Routing());
 
-  for (const char* types : {R"([["A", "B", "A"]])", R"([["A", "B"], ["B", "A"]])"}) {
+  for (const char* types : {R"([["A", "B"], ["B", "A"]])", R"([["B", "A"], [], ["A", "B"]])"}) {
     SCOPED_TRACE(types);
     auto a = piece("A", "A"), b = piece("B", "B");
     a->code = "A";
@@ -262,6 +262,30 @@ TEST_F(WorkOrderTypeSchedule, InitLinksConsecutiveTypesAndRefusesALoop) {
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { looping->init(&looped); });
     EXPECT_NE(std::string::npos, thrown.what.find("fulfillments has circle:")) << thrown.what;
   }
+}
+
+TEST_F(WorkOrderTypeSchedule, RefusesANegativeToleranceAndATypeTwiceInASequence) {
+  struct Row {
+    const char* settings;
+    const char* error;
+  };
+  const std::vector<Row> rows = {
+      {R"("workOrderTypes": [["A", "B"]], "toleranceDur": "-00:00:01")",
+       "toleranceDur [-00:00:01] must not be negative"},
+      {R"("workOrderTypes": [["CORE", "CORE", "TRIM"]])", "workOrderTypes.0.1 [CORE] repeats a type of its sequence"},
+      {R"("workOrderTypes": [[], ["A", "B", "A"]])", "workOrderTypes.1.2 [A] repeats a type of its sequence"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] {
+      createdStep(helper, std::string(R"({"continuousScheduleForWorkOrderType": {)") + row.settings + "}}");
+    });
+    EXPECT_NE(std::string::npos, thrown.what.find(row.error)) << thrown.what;
+  }
+  const auto zero = createdStep(
+      helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B"], ["B", "C"]], "toleranceDur": "00:00:00"}})");
+  EXPECT_EQ(time_duration(0, 0, 0), static_cast<TypeStep&>(*zero).getToleranceDur())
+      << "no tolerance and a type in two sequences are kept";
 }
 
 TEST_F(WorkOrderTypeSchedule, NeedsItsHelperAndItsTypes) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
@@ -22,6 +23,7 @@
 #include "kernel/utility/IOperationAssignHelper.h"
 #include "objweave/Binder.h"
 #include "objweave/BinderImpBase.h"
+#include "objweave/ParseErrorException.h"
 #include "strategy/OperationFamily.h"
 #include "strategy/RegistrationGroups.h"
 #include "strategy/WorkOrderOf.h"
@@ -133,6 +135,22 @@ void ContinuousScheduleForWorkOrderType::setBind(objweave::Binder* binder, bool 
   static const time_duration kTolerance(0, 30, 0);
   binder->bind("toleranceDur", toleranceDur, &kTolerance);
   if (!decoding) return;
+  if (toleranceDur.is_negative()) {
+    throw objweave::ParseErrorException("toleranceDur",
+                                        "[" + boost::posix_time::to_simple_string(toleranceDur) + "] must not be negative");
+  }
+  // A type twice in one sequence would make its operations their own
+  // routing successors (or close a loop through the types between).
+  for (std::size_t i = 0; i < workOrderTypes.size(); ++i) {
+    const std::vector<std::string>& sequence = workOrderTypes[i];
+    for (std::size_t j = 1; j < sequence.size(); ++j) {
+      if (std::find(sequence.begin(), sequence.begin() + j, sequence[j]) == sequence.begin() + j) continue;
+      objweave::ParseErrorException error(std::to_string(j), "[" + sequence[j] + "] repeats a type of its sequence");
+      error.addParentNodeName(std::to_string(i));
+      error.addParentNodeName("workOrderTypes");
+      throw error;
+    }
+  }
   std::vector<std::vector<std::string>> kept;
   for (std::vector<std::string>& sequence : workOrderTypes) {
     if (!sequence.empty()) kept.push_back(std::move(sequence));

@@ -28,7 +28,8 @@ class Visitor;
 // the piece's resource and starting where the previous one ends; operations
 // parked in the selection cache are taken before those still to be placed.
 // A later type starting more than "toleranceDur" after the piece's end sends
-// the piece back with a later earliest start (2); one that cannot be placed
+// the piece back with a later earliest start (2), and the helper's retry of
+// the piece is accepted at once; a later type that cannot be placed
 // refuses it with "CONTINUOUS_PRODUCTION_NOT_MEET" (1). The nested placement
 // of an operation this step places itself is recognised by its family key
 // and accepted at once.
@@ -44,7 +45,9 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   ~ContinuousScheduleForWorkOrderType() override;
 
   // The foreign object "helper", "workOrderTypes" (required) and
-  // "toleranceDur" (00:30:00); empty sequences are dropped.
+  // "toleranceDur" (00:30:00); empty sequences are dropped. A negative
+  // tolerance and a type given twice in one sequence are refused with a
+  // parse error naming the key (workOrderTypes.<sequence>.<place>).
   void setBind(objweave::Binder* binder, bool decoding) override;
   kernel::ProcessStatus process(const Parameter& parameter) override;
   // Routing links between consecutive types, the routing-loop check, and the
@@ -70,8 +73,8 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   friend class Visitor;
   struct Placement;
   // An operation taken out of its source by an accepted placement: from a
-  // list of operations still to be placed (at `position`), or, without a
-  // list, from the selection cache (under `cacheKey` at `cacheTime`).
+  // list of operations still to be placed (at `position`), or from the
+  // selection cache (under `cacheKey` at `cacheTime`; `list` null).
   struct Taken {
     aps::Operation* operation = nullptr;
     std::list<aps::Operation*>* list = nullptr;
