@@ -51,7 +51,8 @@ template <>
 class Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::CachedNode>>> {
  public:
   typedef std::vector<boost::shared_ptr<aps::CacheForOperationSelection::CachedNode>> Nodes;
-  Visitor(aps::CacheForOperationSelection& cache, const std::string& key, const Nodes& nodes)
+  Visitor(const boost::shared_ptr<aps::CacheForOperationSelection>& cache, const std::string& key,
+          const Nodes& nodes)
       : cache_(cache), key_(key), nodes_(nodes) {}
   template <class F>
   aps::Operation* find(F&& fits) const {
@@ -64,6 +65,7 @@ class Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::Cac
   ContinuousScheduleForWorkOrderType::Taken remove(aps::Operation* operation) {
     ContinuousScheduleForWorkOrderType::Taken taken;
     taken.operation = operation;
+    taken.cache = cache_;
     taken.cacheKey = key_;
     for (const auto& node : nodes_) {
       if (node && node->operation == operation) {
@@ -71,12 +73,12 @@ class Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::Cac
         break;
       }
     }
-    cache_.takePending(key_, operation);
+    cache_->takePending(key_, operation);
     return taken;
   }
 
  private:
-  aps::CacheForOperationSelection& cache_;
+  boost::shared_ptr<aps::CacheForOperationSelection> cache_;
   std::string key_;
   Nodes nodes_;  // a copy: taking a node out changes the cache's vector
 };
@@ -218,7 +220,7 @@ kernel::ProcessStatus ContinuousScheduleForWorkOrderType::process(const Paramete
         const auto pending = parked->getPending();
         for (const auto& nodes : pending) {
           Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::CachedNode>>> source(
-              *parked, nodes.first, nodes.second);
+              parked, nodes.first, nodes.second);
           answer = placeLaterType(sequence[i], source, placement);
           if (answer != kNoCandidate) break;
         }
@@ -334,8 +336,8 @@ void ContinuousScheduleForWorkOrderType::rollback() {
       auto at = list.begin();
       std::advance(at, std::min(it->position, list.size()));
       list.insert(at, it->operation);
-    } else if (selectionCache) {
-      selectionCache->cacheOperation(it->cacheKey, it->cacheTime, it->operation);
+    } else if (it->cache) {
+      it->cache->cacheOperation(it->cacheKey, it->cacheTime, it->operation);
     }
   }
   taken_.clear();

@@ -73,12 +73,13 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   friend class Visitor;
   struct Placement;
   // An operation taken out of its source by an accepted placement: from a
-  // list of operations still to be placed (at `position`), or from the
+  // list of operations still to be placed (at `position`), or from a
   // selection cache (under `cacheKey` at `cacheTime`; `list` null).
   struct Taken {
     aps::Operation* operation = nullptr;
     std::list<aps::Operation*>* list = nullptr;
     std::size_t position = 0;
+    boost::shared_ptr<aps::CacheForOperationSelection> cache;
     std::string cacheKey;
     boost::posix_time::ptime cacheTime;
   };
