@@ -28,6 +28,10 @@ TEST(QebBanner, IsOneWarnMessageUnlessTheRootThresholdIsAboveWarn) {
                                std::regex("qebR Software Version Info: \ncommit id: [^\n]+ branch: [^\n]*, \n"
                                           "commit date:[^\n]*, \nbuild date:[^\n]+\n")))
       << records[0].message;
+  // Its place is the plug-in's version source, the same in every build.
+  EXPECT_EQ("QEBCode/src/tbq_version", records[0].file);
+  EXPECT_EQ(21, records[0].line);
+  EXPECT_EQ("void qebR::qebR_version::handler() const", records[0].function);
 }
 
 }  // namespace

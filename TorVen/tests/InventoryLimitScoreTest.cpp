@@ -142,5 +142,15 @@ TEST_F(InventoryLimitScore, ReadsItsFileStrictlyAndNamesFileAndKey) {
   }
 }
 
+// The score is registered through the registry's own rule, under the name
+// its class declares, and that name creates it.
+TEST_F(InventoryLimitScore, IsRegisteredUnderTheNameItsClassDeclares) {
+  EXPECT_STREQ("evaluationFunctionForInventoryLimit", Score::ClassName());
+  writeFile("input/inventoryLimit.json", "[]");
+  const auto function = created<Score>(aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
+                                       std::string("{\"") + Score::ClassName() + "\": {}}");
+  EXPECT_TRUE(function);
+}
+
 }  // namespace
 }  // namespace torven_test

@@ -173,6 +173,59 @@ TEST_F(WorkOrderTypeSchedule, AMiddleTypeOutlastingTheToleranceSendsThePieceBack
   EXPECT_EQ(at(9), *a->extraEarliestStart) << "the gap is measured from the piece's end";
 }
 
+// A sent-back piece loses nothing the step placed behind it: the rollback
+// (run by the helper's step chain and once more by the helper itself) gives
+// the accepted B back to the place it was taken from, once, and the helper's
+// retry of the piece is accepted at once.
+TEST_F(WorkOrderTypeSchedule, ARollbackGivesBackWhatTheStepTookAndTheRetryIsAccepted) {
+  for (const bool parked : {false, true}) {
+    SCOPED_TRACE(parked ? "B parked in the selection cache" : "B listed");
+    PlacingHelper placing(plant);
+    const auto step =
+        createdStep(placing, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B", "C"]]}})");
+    placing.postProcess = step;
+    auto cache = boost::make_shared<aps::CacheForOperationSelection>();
+    aps::ApsContext context;
+    context.schedulingParameter = boost::make_shared<aps::SchedulingParameter>();
+    context.schedulingParameter->sortStrategyForOperation = boost::make_shared<aps::DefaultOperationSelectStrategy>();
+    context.schedulingParameter->sortStrategyForOperation->cache = cache;
+    step->init(&context);
+    auto a = piece("A1", "A"), b = piece("B1", "B"), c = piece("C1", "C");
+    auto before = piece("X1", "X"), after = piece("Y1", "Y");
+    const std::list<aps::Operation*> listed =
+        parked ? std::list<aps::Operation*>{before.get(), after.get(), c.get()}
+               : std::list<aps::Operation*>{before.get(), b.get(), after.get(), c.get()};
+    remaining = listed;
+    if (parked) cache->cacheOperation("L2", at(5), b.get());
+    placing.lengths["B1"] = hours(2);
+
+    ASSERT_EQ(kernel::RetryAllowed, placeFirst(*step, a, nullptr, cache));
+    ASSERT_EQ(std::vector<aps::Operation*>{b.get()}, step->getRecord()) << "B was accepted at 09:00-11:00";
+    step->rollback();
+    step->rollback();
+
+    EXPECT_EQ(listed, remaining) << "every listed operation back at its place, once";
+    if (parked) {
+      const auto& pending = cache->getPending();
+      ASSERT_EQ(1u, pending.size());
+      ASSERT_EQ(1u, pending.at("L2").size()) << "B parked again, once";
+      EXPECT_EQ(b.get(), pending.at("L2")[0]->operation);
+      EXPECT_EQ(at(5), pending.at("L2")[0]->time) << "under the key and time it was parked with";
+    } else {
+      EXPECT_TRUE(cache->getPending().empty()) << "a listed operation is not parked as well";
+    }
+    EXPECT_FALSE(b->getSchedule() && b->getSchedule()->hasAssignedResources()) << "B's placement is taken off";
+
+    const std::size_t asked = placing.requests.size();
+    aps::PostProcessForSchedule::Parameter retry(a, a);
+    retry.remainingOperations = &remaining;
+    retry.selectionCache = cache;
+    EXPECT_EQ(kernel::Accepted, step->process(retry)) << "the retry is accepted at once";
+    EXPECT_EQ(asked, placing.requests.size()) << "and places nothing";
+    EXPECT_EQ(listed, remaining);
+  }
+}
+
 TEST_F(WorkOrderTypeSchedule, LeavesPiecesWithoutALaterTypeAlone) {
   const auto step = createdStep(
       helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["B", "A"], ["A"], ["A", "D"]]}})");
@@ -197,7 +250,7 @@ TEST_F(WorkOrderTypeSchedule, InitLinksConsecutiveTypesAndRefusesALoop) {
   EXPECT_EQ(std::vector<aps::Operation*>{c1.get()}, *b1->getNext4Routing());
   EXPECT_FALSE(b2->getNext4Routing());
 
-  for (const char* types : {R"([["A", "B", "A"]])", R"([["A", "B"], ["B", "A"]])"}) {
+  for (const char* types : {R"([["A", "B"], ["B", "A"]])", R"([["B", "A"], [], ["A", "B"]])"}) {
     SCOPED_TRACE(types);
     auto a = piece("A", "A"), b = piece("B", "B");
     a->code = "A";
@@ -209,6 +262,30 @@ TEST_F(WorkOrderTypeSchedule, InitLinksConsecutiveTypesAndRefusesALoop) {
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { looping->init(&looped); });
     EXPECT_NE(std::string::npos, thrown.what.find("fulfillments has circle:")) << thrown.what;
   }
+}
+
+TEST_F(WorkOrderTypeSchedule, RefusesANegativeToleranceAndATypeTwiceInASequence) {
+  struct Row {
+    const char* settings;
+    const char* error;
+  };
+  const std::vector<Row> rows = {
+      {R"("workOrderTypes": [["A", "B"]], "toleranceDur": "-00:00:01")",
+       "toleranceDur [-00:00:01] must not be negative"},
+      {R"("workOrderTypes": [["CORE", "CORE", "TRIM"]])", "workOrderTypes.0.1 [CORE] repeats a type of its sequence"},
+      {R"("workOrderTypes": [[], ["A", "B", "A"]])", "workOrderTypes.1.2 [A] repeats a type of its sequence"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] {
+      createdStep(helper, std::string(R"({"continuousScheduleForWorkOrderType": {)") + row.settings + "}}");
+    });
+    EXPECT_NE(std::string::npos, thrown.what.find(row.error)) << thrown.what;
+  }
+  const auto zero = createdStep(
+      helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B"], ["B", "C"]], "toleranceDur": "00:00:00"}})");
+  EXPECT_EQ(time_duration(0, 0, 0), static_cast<TypeStep&>(*zero).getToleranceDur())
+      << "no tolerance and a type in two sequences are kept";
 }
 
 TEST_F(WorkOrderTypeSchedule, NeedsItsHelperAndItsTypes) {

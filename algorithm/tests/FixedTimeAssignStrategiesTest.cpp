@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "algorithm/strategy/OperationAssignStrategy4FixedBeginTime.h"
@@ -45,9 +46,13 @@ Block calendar(std::vector<std::pair<ptime, ptime>> spans) {
   return Block(std::move(slots));
 }
 
+// The strategies' request, by the name the strategy class gives it.
+static_assert(std::is_same<aps::OperationAssignStrategy::Parameter, aps::OperationAssignParameter>::value,
+              "a strategy's Parameter is the assign parameter");
+
 bool run(const aps::OperationAssignStrategy& strategy, const boost::shared_ptr<OperationSchedule>& s, ptime begin,
          ptime end, ptime limit = ptime()) {
-  aps::OperationAssignParameter p(begin, end, s.get(), s->getCandidateResources(), limit);
+  aps::OperationAssignStrategy::Parameter p(begin, end, s.get(), s->getCandidateResources(), limit);
   return strategy.assign(p);
 }
 

@@ -190,6 +190,24 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
   expectEachFailsTheRun("minimal", cases);
 }
 
+// The settings of the continuous work-order-type step of the TorVen plug-in,
+// in the solver's assign helper.
+TEST_F(BadInputRun, TheWorkOrderTypeStepFailsTheRunNamingItsKey) {
+  const std::string types = R"("workOrderTypes": [["A", "B", "C"]])";
+  const std::vector<Case> cases = {
+      {"negative tolerance",
+       [] { replaceIn("conf.json", R"("toleranceDur": "00:30:00")", R"("toleranceDur": "-00:30:00")"); },
+       {"conf.json", "modules.3", "toleranceDur [-00:30:00] must not be negative"}},
+      {"type repeated next to itself",
+       [&] { replaceIn("conf.json", types, R"("workOrderTypes": [["A", "A", "C"]])"); },
+       {"conf.json", "modules.3", "workOrderTypes.0.1 [A] repeats a type of its sequence"}},
+      {"type repeated later in its sequence",
+       [&] { replaceIn("conf.json", types, R"("workOrderTypes": [["C"], ["A", "B", "C", "B"]])"); },
+       {"conf.json", "modules.3", "workOrderTypes.1.3 [B] repeats a type of its sequence"}},
+  };
+  expectEachFailsTheRun("continuous-types-rollback", cases);
+}
+
 // The customer line's own files: the rest changes, the heads matched to a
 // filler, and the customer's rule file.
 TEST_F(BadInputRun, TheCustomerLineFailsTheRunNamingTheFileAndKey) {

@@ -1,7 +1,10 @@
 #include "torven/strategy/ContinuousScheduleForWorkOrderType.h"
 
+#include <algorithm>
+#include <iterator>
 #include <list>
 #include <map>
+#include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
@@ -20,6 +23,7 @@
 #include "kernel/utility/IOperationAssignHelper.h"
 #include "objweave/Binder.h"
 #include "objweave/BinderImpBase.h"
+#include "objweave/ParseErrorException.h"
 #include "strategy/OperationFamily.h"
 #include "strategy/RegistrationGroups.h"
 #include "strategy/WorkOrderOf.h"
@@ -47,7 +51,8 @@ template <>
 class Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::CachedNode>>> {
  public:
   typedef std::vector<boost::shared_ptr<aps::CacheForOperationSelection::CachedNode>> Nodes;
-  Visitor(aps::CacheForOperationSelection& cache, const std::string& key, const Nodes& nodes)
+  Visitor(const boost::shared_ptr<aps::CacheForOperationSelection>& cache, const std::string& key,
+          const Nodes& nodes)
       : cache_(cache), key_(key), nodes_(nodes) {}
   template <class F>
   aps::Operation* find(F&& fits) const {
@@ -56,10 +61,24 @@ class Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::Cac
     }
     return nullptr;
   }
-  void remove(aps::Operation* operation) { cache_.takePending(key_, operation); }
+  // Takes the operation's node out and says where it was parked.
+  ContinuousScheduleForWorkOrderType::Taken remove(aps::Operation* operation) {
+    ContinuousScheduleForWorkOrderType::Taken taken;
+    taken.operation = operation;
+    taken.cache = cache_;
+    taken.cacheKey = key_;
+    for (const auto& node : nodes_) {
+      if (node && node->operation == operation) {
+        taken.cacheTime = node->time;
+        break;
+      }
+    }
+    cache_->takePending(key_, operation);
+    return taken;
+  }
 
  private:
-  aps::CacheForOperationSelection& cache_;
+  boost::shared_ptr<aps::CacheForOperationSelection> cache_;
   std::string key_;
   Nodes nodes_;  // a copy: taking a node out changes the cache's vector
 };
@@ -75,7 +94,19 @@ class Visitor<std::list<aps::Operation*>> {
     }
     return nullptr;
   }
-  void remove(aps::Operation* operation) { operations_.remove(operation); }
+  // Takes the operation out and says at which place of the list it stood.
+  ContinuousScheduleForWorkOrderType::Taken remove(aps::Operation* operation) {
+    ContinuousScheduleForWorkOrderType::Taken taken;
+    taken.operation = operation;
+    taken.list = &operations_;
+    for (auto it = operations_.begin(); it != operations_.end(); ++it, ++taken.position) {
+      if (*it == operation) {
+        operations_.erase(it);
+        break;
+      }
+    }
+    return taken;
+  }
 
  private:
   std::list<aps::Operation*>& operations_;
@@ -106,6 +137,22 @@ void ContinuousScheduleForWorkOrderType::setBind(objweave::Binder* binder, bool 
   static const time_duration kTolerance(0, 30, 0);
   binder->bind("toleranceDur", toleranceDur, &kTolerance);
   if (!decoding) return;
+  if (toleranceDur.is_negative()) {
+    throw objweave::ParseErrorException("toleranceDur",
+                                        "[" + boost::posix_time::to_simple_string(toleranceDur) + "] must not be negative");
+  }
+  // A type twice in one sequence would make its operations their own
+  // routing successors (or close a loop through the types between).
+  for (std::size_t i = 0; i < workOrderTypes.size(); ++i) {
+    const std::vector<std::string>& sequence = workOrderTypes[i];
+    for (std::size_t j = 1; j < sequence.size(); ++j) {
+      if (std::find(sequence.begin(), sequence.begin() + j, sequence[j]) == sequence.begin() + j) continue;
+      objweave::ParseErrorException error(std::to_string(j), "[" + sequence[j] + "] repeats a type of its sequence");
+      error.addParentNodeName(std::to_string(i));
+      error.addParentNodeName("workOrderTypes");
+      throw error;
+    }
+  }
   std::vector<std::vector<std::string>> kept;
   for (std::vector<std::string>& sequence : workOrderTypes) {
     if (!sequence.empty()) kept.push_back(std::move(sequence));
@@ -173,7 +220,7 @@ kernel::ProcessStatus ContinuousScheduleForWorkOrderType::process(const Paramete
         const auto pending = parked->getPending();
         for (const auto& nodes : pending) {
           Visitor<std::vector<boost::shared_ptr<aps::CacheForOperationSelection::CachedNode>>> source(
-              *parked, nodes.first, nodes.second);
+              parked, nodes.first, nodes.second);
           answer = placeLaterType(sequence[i], source, placement);
           if (answer != kNoCandidate) break;
         }
@@ -190,6 +237,10 @@ kernel::ProcessStatus ContinuousScheduleForWorkOrderType::process(const Paramete
     }
   }
   if (placement.late) {
+    // The family stays under way, so the helper's retry is accepted at once
+    // even when an earlier later type had been accepted: the operations the
+    // step placed are given back by the rollback and planned on their own.
+    current_processed_operations_.insert(placement.pieceKey);
     parameter.parentOperation->setExtraEarlistStart(
         boost::make_shared<ptime>(processingBegin(*placement.piece->getSchedule()) + placement.gap));
     return kernel::RetryAllowed;
@@ -268,7 +319,7 @@ int ContinuousScheduleForWorkOrderType::placeLaterType(const std::string& type, 
     current_processed_operations_.erase(candidateKey);
     return kFailed;
   }
-  source.remove(candidate);
+  taken_.push_back(source.remove(candidate));
   if (isSplitPiece(candidate)) record.push_back(candidate);
   placement.chainEnd = last->getSchedule()->endTime();
   ++placement.count;
@@ -278,25 +329,24 @@ int ContinuousScheduleForWorkOrderType::placeLaterType(const std::string& type, 
 }
 
 void ContinuousScheduleForWorkOrderType::rollback() {
-  if (selectionCache) {
-    for (aps::Operation* operation : record) {
-      const aps::Operation* placed = operation;
-      if (!isSplitPiece(operation)) {
-        const auto& children = operation->getSplittedOperations();
-        placed = children.empty() ? nullptr : children.front().get();
-      }
-      std::string key;
-      ptime time;
-      const aps::OperationSchedule* schedule = placed ? placed->getSchedule().get() : nullptr;
-      if (schedule) {
-        const auto& main = schedule->mainResource();
-        if (main && main->resource()) key = main->resource()->resourceId;
-        time = schedule->beginTime();
-      }
-      selectionCache->cacheOperation(key, time, operation);
+  // Latest first, so that every listed operation regains its own place.
+  for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
+    if (it->list) {
+      std::list<aps::Operation*>& list = *it->list;
+      auto at = list.begin();
+      std::advance(at, std::min(it->position, list.size()));
+      list.insert(at, it->operation);
+    } else if (it->cache) {
+      it->cache->cacheOperation(it->cacheKey, it->cacheTime, it->operation);
     }
   }
+  taken_.clear();
   PostProcessForSchedule::rollback();
+}
+
+void ContinuousScheduleForWorkOrderType::makeEffective() {
+  taken_.clear();
+  PostProcessForSchedule::makeEffective();
 }
 
 void registerContinuousScheduleForWorkOrderType() {

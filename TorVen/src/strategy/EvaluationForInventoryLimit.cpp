@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include "kernel/kernel/RegistersKey.h"
-#include "kernel/kernel/RegistrationGroup.h"
+#include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/Operation.h"
@@ -179,8 +179,7 @@ double EvaluationForInventoryLimit::getProcessedQuantity(const aps::Schedule* sc
 }
 
 void registerEvaluationFunctionStrategies() {
-  aps::registerClass<EvaluationForInventoryLimit>(aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY,
-                                                  "evaluationFunctionForInventoryLimit");
+  aps::RegistersManager::regist<EvaluationForInventoryLimit>(aps::RegistersKey::EVALUATION_FUNCTION_STRATEGY);
 }
 
 }  // namespace torven

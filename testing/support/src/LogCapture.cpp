@@ -22,7 +22,8 @@ class LogCapture::Appender : public log4cplus::Appender {
  protected:
   void append(const log4cplus::spi::InternalLoggingEvent& event) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    records_.push_back({event.getLogLevel(), event.getMessage()});
+    records_.push_back({event.getLogLevel(), event.getMessage(), event.getFile(), event.getLine(),
+                        event.getFunction()});
   }
 
  private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ class Visitor;
 // the piece's resource and starting where the previous one ends; operations
 // parked in the selection cache are taken before those still to be placed.
 // A later type starting more than "toleranceDur" after the piece's end sends
-// the piece back with a later earliest start (2); one that cannot be placed
+// the piece back with a later earliest start (2), and the helper's retry of
+// the piece is accepted at once; a later type that cannot be placed
 // refuses it with "CONTINUOUS_PRODUCTION_NOT_MEET" (1). The nested placement
 // of an operation this step places itself is recognised by its family key
 // and accepted at once.
@@ -42,23 +45,45 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   ~ContinuousScheduleForWorkOrderType() override;
 
   // The foreign object "helper", "workOrderTypes" (required) and
-  // "toleranceDur" (00:30:00); empty sequences are dropped.
+  // "toleranceDur" (00:30:00); empty sequences are dropped. A negative
+  // tolerance and a type given twice in one sequence are refused with a
+  // parse error naming the key (workOrderTypes.<sequence>.<place>).
   void setBind(objweave::Binder* binder, bool decoding) override;
   kernel::ProcessStatus process(const Parameter& parameter) override;
   // Routing links between consecutive types, the routing-loop check, and the
   // selection strategy's cache. Without a selection strategy in the context
   // (or before `init`) later types come from the list alone.
   void init(aps::ApsContext* context) override;
-  // Parks the placed operations in the selection cache again, then undoes
-  // them as the base does.
+  // Gives every operation this step took from the list of operations still
+  // to be placed back to its place in that list, and every one it took from
+  // the selection cache back to the cache under its key and time, then
+  // undoes the placements as the base does. So a refused or sent-back piece
+  // loses none of the operations the step placed behind it: the solver
+  // offers them again as if the step had not run. A second rollback gives
+  // nothing back twice.
   void rollback() override;
+  void makeEffective() override;
 
   const std::vector<std::vector<std::string>>& getWorkOrderTypes() const { return workOrderTypes; }
   const boost::posix_time::time_duration& getToleranceDur() const { return toleranceDur; }
   const std::set<std::string>& getCurrentProcessedOperations() const { return current_processed_operations_; }
 
  private:
+  template <class Container>
+  friend class Visitor;
   struct Placement;
+  // An operation taken out of its source by an accepted placement: from a
+  // list of operations still to be placed (at `position`), or from a
+  // selection cache (under `cacheKey` at `cacheTime`; `list` null).
+  struct Taken {
+    aps::Operation* operation = nullptr;
+    std::list<aps::Operation*>* list = nullptr;
+    std::size_t position = 0;
+    boost::shared_ptr<aps::CacheForOperationSelection> cache;
+    std::string cacheKey;
+    boost::posix_time::ptime cacheTime;
+  };
+
   template <class Container>
   int placeLaterType(const std::string& type, Visitor<Container>& source, Placement& placement);
 
@@ -67,6 +92,9 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   boost::shared_ptr<aps::CacheForOperationSelection> selectionCache;
   bool withSelection_ = false;
   std::set<std::string> current_processed_operations_;
+  // What accepted placements took out of their sources, in the order taken,
+  // until the placement is made effective or rolled back.
+  std::vector<Taken> taken_;
   boost::posix_time::time_duration toleranceDur;
 };
 

@@ -49,6 +49,9 @@ class EvaluationForInventoryLimit : public aps::IEvaluationFunctionWithWeight {
     void setBind(objweave::Binder* binder, bool decoding);
   };
 
+  // The name the plug-in registers the score under.
+  static const char* ClassName() { return "evaluationFunctionForInventoryLimit"; }
+
   // "weight", then the file; a file that cannot be read or decoded throws
   // the binding error naming the file and the key path.
   void setBind(objweave::Binder* binder, bool decoding) override;

@@ -20,6 +20,9 @@ class OperationAssignParameter;
 // ignores the direction and finds no time; its kinds override all three.
 class OperationAssignStrategy : public objweave::Object {
  public:
+  // The request a strategy answers, also known by this name.
+  typedef OperationAssignParameter Parameter;
+
   ~OperationAssignStrategy() override;
 
   virtual void setBind(objweave::Binder* binder, bool decoding);

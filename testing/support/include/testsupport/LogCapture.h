@@ -16,6 +16,10 @@ class LogCapture {
   struct Record {
     int level;  // log4cplus::LogLevel
     std::string message;
+    // Where the event says it was logged.
+    std::string file;
+    int line = 0;
+    std::string function;
   };
 
   LogCapture();
