@@ -442,8 +442,8 @@ class FrozenGlassLine : public FrozenPiecePlant {
   }
 };
 
-// The frozen pieces stay on their slots with their quantities in every
-// pass that takes work down: the solve in both directions, the inventory
+// The frozen pieces stay on their slots, with the placements the input gave
+// them and their quantities, in every pass that takes work down: the solve in both directions, the inventory
 // mode, and the two offered passes after it. Only what the operations have
 // left is planned, around them, and nothing is cancelled.
 TEST_F(FrozenGlassLine, FrozenPiecesKeepTheirSlotsAndQuantitiesThroughEveryPass) {
@@ -463,6 +463,8 @@ TEST_F(FrozenGlassLine, FrozenPiecesKeepTheirSlotsAndQuantitiesThroughEveryPass)
     SCOPED_TRACE(row.scene);
     aps::ApsContext context;
     load(context, row.direction);
+    const aps::OperationSchedule* const cutPlacement = find(context, "CUT_1")->getSchedule().get();
+    const aps::OperationSchedule* const pairPlacement = find(context, "PAIR_1")->getSchedule().get();
     if (row.inventoryMode) {
       kernel::CounterManager::instance().addCounter(boost::make_shared<algorithm::InventoryBoundaries>());
     }
@@ -478,6 +480,8 @@ TEST_F(FrozenGlassLine, FrozenPiecesKeepTheirSlotsAndQuantitiesThroughEveryPass)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ("SAW 2026-Jan-05 08:00:00-10:00:00 10", frozenPiece(context, "CUT_1"));
     EXPECT_EQ("INSULATOR 2026-Jan-05 08:00:00-09:00:00 10", frozenPiece(context, "PAIR_1"));
+    EXPECT_EQ(cutPlacement, find(context, "CUT_1")->getSchedule().get()) << "the input's placement, never placed again";
+    EXPECT_EQ(pairPlacement, find(context, "PAIR_1")->getSchedule().get()) << "the input's placement, never placed again";
     for (const char* id : {"CUT", "COAT", "INS", "PAIR", "OTHER"}) {
       EXPECT_TRUE(find(context, id)->getCancelledOperations().empty()) << id;
       EXPECT_GE(0.0, find(context, id)->getLeftQuantity()) << id;
