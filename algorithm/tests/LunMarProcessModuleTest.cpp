@@ -1,7 +1,8 @@
 // "LunMarProcessModule": its binding, the order of its passes and what each
 // run sees, what the infinite phase gives back however it ends, the continue
 // pass's grouping, the backward adjustment, and whole runs on a small glass
-// line checked by the plan checker. "compareByTags" belongs to a customer
+// line checked by the plan checker, frozen work kept, and a "Reverse" run
+// placed forwards with the context given back. "compareByTags" belongs to a customer
 // plug-in, which no test of this binary loads: the tests that need it
 // register a stand-in under that name for their own scope only.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "FrozenPiecePlant.h"
 #include "SolverPlant.h"
 #include "algorithm/counters/InventoryBoundaries.h"
 #include "algorithm/module/ApsSolver4Rule.h"
@@ -310,6 +312,182 @@ TEST_F(GlassLine, InTheInventoryModeLaterChainStepsFindTheGroupTagAndNoCounters)
   for (const char* id : {"C1", "F1", "F2", "I1", "P1"}) EXPECT_NE("-", placement(*find(context, id))) << id;
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
   EXPECT_FALSE(find(context, "F1")->getAssignStrategy()) << "the coating's own strategy is gone again";
+}
+
+// A strategy that notes the direction it was last initialised with.
+class DirectionNoted : public algorithm::OperationAssignStrategy4FreeTime {
+ public:
+  void init(boost::shared_ptr<aps::DirectionEnum::Type> direction) override {
+    noted = direction;
+    algorithm::OperationAssignStrategy4FreeTime::init(direction);
+  }
+  boost::shared_ptr<aps::DirectionEnum::Type> noted;
+};
+
+// The line is placed forwards in a "Reverse" run, and the context's
+// direction value and strategies are given back, each strategy initialised
+// with that value again, also when a pass fails.
+TEST_F(GlassLine, AReverseRunIsPlacedForwardsAndTheContextGetsItsDirectionBackOnEveryExit) {
+  const struct {
+    const char* scene;
+    bool failingSolver;
+  } rows[] = {{"the whole solve", false}, {"the coating pass throws", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scene);
+    aps::SchedulingParameter& parameter = *context.schedulingParameter;
+    const auto placing = boost::make_shared<DirectionNoted>();
+    parameter.assignStrategyForOperation = placing;
+    parameter.setDirection(aps::DirectionEnum::Reverse);
+    const auto direction = parameter.scheduleDirection;
+    const auto order = parameter.sortStrategyForOperation;
+    const auto ranking = parameter.sortStrategyForResource;
+    const auto module = lunmarModule("{}");
+    if (row.failingSolver) module->setSolver(boost::make_shared<Failing>());
+    const TagsFirstRegistered tagsFirst;
+    testing::internal::CaptureStdout();
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { module->processSpec(&context); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(row.failingSolver ? "solver broke" : "", thrown.what);
+    EXPECT_EQ(direction, parameter.scheduleDirection);
+    EXPECT_EQ(aps::DirectionEnum::Reverse, *parameter.scheduleDirection);
+    EXPECT_EQ(order, parameter.sortStrategyForOperation);
+    EXPECT_EQ(ranking, parameter.sortStrategyForResource);
+    EXPECT_EQ(placing, parameter.assignStrategyForOperation);
+    EXPECT_EQ(direction, order->direction) << "the selection reads the context's direction";
+    EXPECT_EQ(direction, placing->noted) << "the placement reads the context's direction";
+    if (row.failingSolver) continue;
+    for (const char* id : {"C1", "F1", "F2", "I1", "P1"}) EXPECT_NE("-", placement(*find(context, id))) << id;
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+  }
+}
+
+// A glass line read by the chain's own loaders with frozen work on it: CUT
+// (20 units, 12 minutes each) feeds the coating COAT, which feeds the
+// insulating INS; PAIR is paired insulating work of its own (20 units, 6
+// minutes each). Ten units of CUT are frozen on the saw at 08:00-10:00 on
+// the 5th (CUT_1), ten of PAIR on the insulating line at 08:00-09:00
+// (PAIR_1); OTHER (two hours on the saw) would take the saw's first free
+// hours. Each line is open 08:00-18:00 on the 5th and the 6th of January
+// 2026.
+class FrozenGlassLine : public FrozenPiecePlant {
+ protected:
+  void SetUp() override {
+    FrozenPiecePlant::SetUp();
+    const auto record = [](const std::string& id, const std::string& resource, const std::string& duration,
+                           const std::string& extra) {
+      return R"({"operationId": ")" + id + R"(", "operationCode": ")" + id +
+             R"(", "workOrderId": "W1", "planUnitId": "U1", "operationOnResource": [{"resourceId": ")" + resource +
+             R"(", "processDuration": )" + duration + "}], " + extra + "}";
+    };
+    const std::string perUnit12 = R"({"taskDurationEffective": {"dur": "00:12:00", "quantity": 1}})";
+    const std::string perUnit6 = R"({"taskDurationEffective": {"dur": "00:06:00", "quantity": 1}})";
+    writeFile("input/operation.json",
+              "[" + record("CUT", "SAW", perUnit12, R"("quantity": 20, "nextOperationId": "COAT")") + "," +
+                  record("CUT_1", "SAW", perUnit12, R"("quantity": 10, "parentId": "CUT")") + "," +
+                  record("COAT", "COATER", R"({"fixedDur": "01:00:00"})",
+                         R"("quantity": 20, "prevOperationId": "CUT", "nextOperationId": "INS", "tags": ["镀膜"],
+                            "specs": [{"strSpec": {"name": "膜系", "value": "low-e"}}])") +
+                  "," + record("INS", "INSULATOR", R"({"fixedDur": "01:00:00"})",
+                               R"("quantity": 20, "prevOperationId": "COAT", "tags": ["中空"])") +
+                  "," + record("PAIR", "INSULATOR", perUnit6, R"("quantity": 20, "tags": ["中空", "已配对"])") + "," +
+                  record("PAIR_1", "INSULATOR", perUnit6, R"("quantity": 10, "parentId": "PAIR", "tags": ["中空"])") +
+                  "," + record("OTHER", "SAW", R"({"fixedDur": "02:00:00"})", R"("quantity": 1)") + "]");
+    writeFile("input/operationsNeedSchedule.json", R"(["CUT", "COAT", "INS", "PAIR", "OTHER"])");
+    const auto line = [](const std::string& id, const std::string& fixed) {
+      return R"({"resourceId": ")" + id + R"(", "resourceCode": ")" + id +
+             R"(", "subTaskTypes": ["processSchedule"], "fixedSchedules": [)" + fixed +
+             R"(], "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 18:00:00"},
+                                     {"timeBegin": "2026-01-06 08:00:00", "timeEnd": "2026-01-06 18:00:00"}]})";
+    };
+    const auto frozen = [](const std::string& id, const std::string& begin, const std::string& end) {
+      return R"({"processSchedule": {"operationId": ")" + id + R"(", "occupyTime": [{"timeBegin": ")" + begin +
+             R"(", "timeEnd": ")" + end + R"("}]}})";
+    };
+    writeFile("input/resource.json",
+              R"({"singleResources": [)" + line("SAW", frozen("CUT_1", "2026-01-05 08:00:00", "2026-01-05 10:00:00")) +
+                  "," + line("COATER", "") + "," +
+                  line("INSULATOR", frozen("PAIR_1", "2026-01-05 08:00:00", "2026-01-05 09:00:00")) + "]}");
+  }
+  void TearDown() override {
+    aps::ApsContext scratch;
+    kernel::CounterManager::instance().resetCounters({}, &scratch);
+    FrozenPiecePlant::TearDown();
+  }
+
+  static void load(aps::ApsContext& context, const std::string& direction) {
+    runModules(context, {R"({"confLoader": {"scheduleDirection": ")" + direction +
+                             R"(", "operationAssignStrategy": "EarliestAvailable",
+            "resourceSelectionStrategy": [{"earliestAvailable": {}}], "beginTime": "2026-01-05 00:00:00",
+            "endTime": "2026-01-10 00:00:00", "inputFolder": "./input", "outputFolder": "./output"}})",
+                         R"({"dataLoader": {"inputFolder": "./input"}})"});
+  }
+
+  static aps::Operation* find(const aps::ApsContext& context, const std::string& id) {
+    for (aps::Operation* operation : context.getAllOperations()) {
+      if (operation->getId() == id) return operation;
+    }
+    ADD_FAILURE() << "no operation " << id;
+    return nullptr;
+  }
+
+  // "resource begin-end quantity" of a placed piece; "-" when unplaced.
+  static std::string frozenPiece(const aps::ApsContext& context, const std::string& id) {
+    const aps::Operation* piece = find(context, id);
+    if (!piece || !piece->getSchedule() || piece->getSchedule()->getAssignedResources().empty()) return "-";
+    const aps::OperationSchedule& schedule = *piece->getSchedule();
+    return (*schedule.getAssignedResources().begin())->resourceId + " " +
+           boost::posix_time::to_simple_string(schedule.beginTime()) + "-" +
+           boost::posix_time::to_simple_string(schedule.endTime().time_of_day()) + " " +
+           std::to_string(static_cast<int>(piece->getQuantity()));
+  }
+};
+
+// The frozen pieces stay on their slots, with the placements the input gave
+// them and their quantities, in every pass that takes work down: the solve in both directions, the inventory
+// mode, and the two offered passes after it. Only what the operations have
+// left is planned, around them, and nothing is cancelled.
+TEST_F(FrozenGlassLine, FrozenPiecesKeepTheirSlotsAndQuantitiesThroughEveryPass) {
+  const struct {
+    const char* scene;
+    const char* direction;
+    bool inventoryMode;
+    const char* after;
+  } rows[] = {
+      {"the solve", "Positive", false, ""},
+      {"the solve in a Reverse run", "Reverse", false, ""},
+      {"the solve in the inventory mode", "Positive", true, ""},
+      {"the continue pass after the solve", "Positive", false, "continue"},
+      {"the backward adjustment of INS after the solve", "Positive", false, "backward"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scene);
+    aps::ApsContext context;
+    load(context, row.direction);
+    const aps::OperationSchedule* const cutPlacement = find(context, "CUT_1")->getSchedule().get();
+    const aps::OperationSchedule* const pairPlacement = find(context, "PAIR_1")->getSchedule().get();
+    if (row.inventoryMode) {
+      kernel::CounterManager::instance().addCounter(boost::make_shared<algorithm::InventoryBoundaries>());
+    }
+    const auto module = lunmarModule("{}");
+    const TagsFirstRegistered tagsFirst;
+    testing::internal::CaptureStdout();
+    module->processSpec(&context);
+    if (std::string(row.after) == "continue") module->processContinue(&context);
+    if (std::string(row.after) == "backward") {
+      const lunmar::OperationMap byId = module->toMap(context.backlogOperations);
+      module->reverseAdjustOperationsWithPrev({byId.at("INS")}, byId, &context);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ("SAW 2026-Jan-05 08:00:00-10:00:00 10", frozenPiece(context, "CUT_1"));
+    EXPECT_EQ("INSULATOR 2026-Jan-05 08:00:00-09:00:00 10", frozenPiece(context, "PAIR_1"));
+    EXPECT_EQ(cutPlacement, find(context, "CUT_1")->getSchedule().get()) << "the input's placement, never placed again";
+    EXPECT_EQ(pairPlacement, find(context, "PAIR_1")->getSchedule().get()) << "the input's placement, never placed again";
+    for (const char* id : {"CUT", "COAT", "INS", "PAIR", "OTHER"}) {
+      EXPECT_TRUE(find(context, id)->getCancelledOperations().empty()) << id;
+      EXPECT_GE(0.0, find(context, id)->getLeftQuantity()) << id;
+    }
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+  }
 }
 
 TEST(LunMarContinuePass, SiblingsFollowTheFirstOfTheirIdInOneRunEach) {

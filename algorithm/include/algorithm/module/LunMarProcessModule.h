@@ -28,6 +28,10 @@ namespace kernel {
 class ICounter;
 }
 
+namespace algorithm {
+class FrozenWork;
+}
+
 namespace lunmar {
 
 // The guard of the backward adjustment: each operation held to the
@@ -56,6 +60,12 @@ void getPrevBacklogOperations(const boost::shared_ptr<aps::Operation>& operation
 // "inventoryBoundaries" counter is configured, the whole backlog by its
 // recorded ends with coating at the latest time), and whatever is still
 // open is placed last.
+//
+// The line is planned forwards whatever the run's direction; the context's
+// direction and strategies are given back when the step ends, however it
+// ends. Pieces on a resource's fixed timeline are never taken down, merged
+// back or placed again: every pass plans what their operations have left,
+// around them.
 //
 // The module chooses no time and no resource: every placement is a solver
 // run on a clone of the context, which shares operations and plans; it
@@ -134,7 +144,8 @@ class LunMarProcessModule : public libkestrel::ModuleProcessor<aps::ApsContext, 
   void adjustOperationsAfterDumo(const OperationList& placedCoating, const OperationMap& backlog,
                                  aps::ApsContext* context) const;
   void inventoryProcess(aps::ApsContext* context, const OperationList& coating) const;
-  void unassignOperations(const OperationList& operations) const;
+  // Takes every piece of the listed operations down but the frozen ones.
+  void unassignOperations(const OperationList& operations, const algorithm::FrozenWork& frozen) const;
   void assignByLastInfo(const aps::ApsContext* context) const;
   void adjustOperationsBeforeDumo(const OperationList& coating, const OperationMap& backlog,
                                   aps::ApsContext* context) const;

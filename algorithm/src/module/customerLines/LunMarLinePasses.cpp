@@ -27,6 +27,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "localOptimizer/LimitSupport.h"
+#include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
 #include "module/customerLines/LunMarPasses.h"
 
@@ -63,9 +64,10 @@ void LunMarProcessModule::processContinue(aps::ApsContext* context) const {
 void LunMarProcessModule::processContinueByResources(
     aps::ApsContext* context, const std::vector<boost::shared_ptr<aps::Resource>>& resources) const {
   const boost::posix_time::ptime everything(boost::gregorian::date(1900, 1, 1));
+  const algorithm::FrozenWork frozen(*context);
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     if (!resource) continue;
-    const std::vector<aps::Operation*> operations = resource->getOperations(everything);
+    const std::vector<aps::Operation*> operations = frozen.movable(resource->getOperations(everything));
     unAssignOperations(operations);
     reAssignOperations(context, operations);
   }
@@ -151,11 +153,12 @@ void LunMarProcessModule::reverseAdjustOperationsWithPrev(const OperationList& o
     }
   }
   const boost::posix_time::ptime latest(boost::gregorian::date(9999, 12, 31), boost::posix_time::time_duration(23, 59, 59));
+  const algorithm::FrozenWork frozen(*context);
   OperationList pieces;
   std::unordered_set<const aps::Operation*> listed;
   for (const boost::shared_ptr<aps::Operation>& operation : moved) {
     for (const boost::shared_ptr<aps::Operation>& piece : operation->getSplittedOperations()) {
-      if (!piece || !listed.insert(piece.get()).second) continue;
+      if (!piece || frozen.isFrozen(*piece) || !listed.insert(piece.get()).second) continue;
       pieces.push_back(piece);
       piece->setLatestEnd(latest);
     }

@@ -89,6 +89,25 @@ OwnAssignStrategies::~OwnAssignStrategies() {
   for (const auto& entry : saved_) entry.first->setAssignStrategy(entry.second);
 }
 
+PlannedForwards::PlannedForwards(aps::SchedulingParameter& parameter)
+    : parameter_(parameter),
+      direction_(parameter.scheduleDirection),
+      order_(parameter.sortStrategyForOperation),
+      ranking_(parameter.sortStrategyForResource),
+      placing_(parameter.assignStrategyForOperation) {
+  parameter_.setDirection(aps::DirectionEnum::Positive);
+}
+
+PlannedForwards::~PlannedForwards() {
+  parameter_.sortStrategyForOperation = order_;
+  parameter_.sortStrategyForResource = ranking_;
+  parameter_.assignStrategyForOperation = placing_;
+  parameter_.scheduleDirection = direction_;
+  if (!direction_) return;
+  if (order_) order_->init(direction_);
+  if (placing_) placing_->init(direction_);
+}
+
 void takeDownPiece(aps::Operation& piece, bool forget) {
   // Held: unassigning may drop the piece's own hold on the placement.
   if (const boost::shared_ptr<aps::OperationSchedule> schedule = piece.getSchedule()) {

@@ -12,6 +12,7 @@
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 
 namespace aps {
+class IScheduleComparator;
 class SchedulingParameter;
 }
 
@@ -72,6 +73,29 @@ class OwnAssignStrategies {
 
  private:
   std::vector<std::pair<boost::shared_ptr<aps::Operation>, boost::shared_ptr<aps::OperationAssignStrategy>>> saved_;
+};
+
+// The context planned forwards while the scope lives. The glass line's
+// passes place coating, its followers and the open work forwards from the
+// plan's begin, and mirror only the predecessors' infinite phase: in the
+// context's "Reverse" they would place a step before its predecessor ends.
+// When the scope ends, however it ends, the parameter gets back its
+// direction value and its three strategies, the selection and the
+// placement initialised again with that value (the passes' clones
+// re-initialise these shared strategies with directions of their own).
+class PlannedForwards {
+ public:
+  explicit PlannedForwards(aps::SchedulingParameter& parameter);
+  ~PlannedForwards();
+  PlannedForwards(const PlannedForwards&) = delete;
+  PlannedForwards& operator=(const PlannedForwards&) = delete;
+
+ private:
+  aps::SchedulingParameter& parameter_;
+  const boost::shared_ptr<aps::DirectionEnum::Type> direction_;
+  const boost::shared_ptr<aps::DefaultOperationSelectStrategy> order_;
+  const boost::shared_ptr<aps::IScheduleComparator> ranking_;
+  const boost::shared_ptr<aps::OperationAssignStrategy> placing_;
 };
 
 // Walks from `start` along predecessors (`backwards`) or successors, depth

@@ -17,6 +17,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "module/plan/DumpFolderSuffix.h"
+#include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
 #include "module/customerLines/LunMarPasses.h"
 
@@ -71,6 +72,7 @@ void LunMarProcessModule::infinityProcess(const OperationList& operations, aps::
                                           aps::DirectionEnum::Type direction, const std::string& name) const {
   const OperationList group = distinctOperations(operations);
   const OwnAssignStrategies ownStrategies(group);
+  const algorithm::FrozenWork frozen(*context);
   InfiniteResources infinite(*context);
   const boost::shared_ptr<aps::ApsContext> clone = passClone(*context, name + "/infinity/");
   aps::SchedulingParameter& parameter = *clone->schedulingParameter;
@@ -83,7 +85,7 @@ void LunMarProcessModule::infinityProcess(const OperationList& operations, aps::
   for (const boost::shared_ptr<aps::Operation>& operation : group) {
     std::vector<boost::shared_ptr<aps::Operation>> takenOff;
     for (const boost::shared_ptr<aps::Operation>& piece : piecesOf(*operation)) {
-      if (!piece) continue;
+      if (!piece || frozen.isFrozen(*piece)) continue;
       if (isFedBackInput(*piece)) {
         piece->setStatus(aps::Operation::StatusEnum::locked);
         continue;
@@ -127,12 +129,13 @@ void LunMarProcessModule::fixAssignStrategy(const OperationList& operations,
 void LunMarProcessModule::adjustOperations(const OperationList& operations, aps::ApsContext* context,
                                            const std::string& name) const {
   const OperationList group = distinctOperations(operations);
+  const algorithm::FrozenWork frozen(*context);
   refreshLashScheduleInfo(group);
   for (const boost::shared_ptr<aps::Operation>& operation : group) {
     const std::vector<boost::shared_ptr<aps::Operation>> pieces = piecesOf(*operation);
     operation->setStatus(aps::Operation::StatusEnum::complete);
     for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
-      if (!piece) continue;
+      if (!piece || frozen.isFrozen(*piece)) continue;
       if (piece->getStatus() == aps::Operation::StatusEnum::locked && piece->isOriginalOperation()) continue;
       takeDownPiece(*piece, true);
     }
@@ -155,13 +158,16 @@ void LunMarProcessModule::adjustOperationsAfterDumo(const OperationList& placedC
     });
   }
   followers = distinctOperations(followers);
+  const algorithm::FrozenWork frozen(*context);
   resetStatus(followers);
   refreshLashScheduleInfo(followers);
   for (const boost::shared_ptr<aps::Operation>& operation : followers) {
     const std::vector<boost::shared_ptr<aps::Operation>> pieces = piecesOf(*operation);
     operation->setStatus(aps::Operation::StatusEnum::complete);
     for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
-      if (piece && piece->getStatus() != aps::Operation::StatusEnum::locked) takeDownPiece(*piece, true);
+      if (piece && piece->getStatus() != aps::Operation::StatusEnum::locked && !frozen.isFrozen(*piece)) {
+        takeDownPiece(*piece, true);
+      }
     }
   }
   const boost::shared_ptr<aps::ApsContext> clone = passClone(*context, "/autoAdjust/afterDumo/");
@@ -179,16 +185,17 @@ void LunMarProcessModule::inventoryProcess(aps::ApsContext* context, const Opera
       context->schedulingParameter ? directionOf(*context->schedulingParameter) : aps::DirectionEnum::Positive;
   fixAssignStrategy(coating, boost::make_shared<algorithm::OperationAssignStrategy4LastAssignable>(
                                  boost::make_shared<aps::DirectionEnum::Type>(direction)));
-  unassignOperations(context->backlogOperations);
+  unassignOperations(context->backlogOperations, algorithm::FrozenWork(*context));
   assignByLastInfo(context);
 }
 
-void LunMarProcessModule::unassignOperations(const OperationList& operations) const {
+void LunMarProcessModule::unassignOperations(const OperationList& operations,
+                                             const algorithm::FrozenWork& frozen) const {
   const OperationList group = distinctOperations(operations);
   refreshLashScheduleInfo(group);
   for (const boost::shared_ptr<aps::Operation>& operation : group) {
     for (const boost::shared_ptr<aps::Operation>& piece : piecesOf(*operation)) {
-      if (piece) takeDownPiece(*piece, false);
+      if (piece && !frozen.isFrozen(*piece)) takeDownPiece(*piece, false);
     }
   }
 }

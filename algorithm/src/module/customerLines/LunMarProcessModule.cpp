@@ -69,6 +69,7 @@ void LunMarProcessModule::processSpec(aps::ApsContext* context) {
   // Every pass places on clones, and a clone copies the parameter: refused
   // before the counters go.
   requireSchedulingParameter(*context);
+  const PlannedForwards forwards(*context->schedulingParameter);
   const OperationList backlog = context->backlogOperations;
   const OperationList coating = getDumoOperations(backlog);
   const OperationMap byId = toMap(backlog);
