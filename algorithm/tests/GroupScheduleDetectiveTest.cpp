@@ -1,13 +1,14 @@
 // "groupScheduleDetectiveModule": runs of a furnace's plan matched against
-// their leader, the settings it refuses, the backlog it rebuilds, and a
-// whole run's three passes, which give the context back its dump folder
-// and strategies.
+// their leader, the settings it refuses, the backlog it rebuilds, a whole
+// run's three passes, which give the context back its dump folder and
+// strategies, and frozen pieces, which stay where the input put them.
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
 
 #include <string>
 #include <vector>
 
+#include "FrozenPiecePlant.h"
 #include "HandPlan.h"
 #include "SolverPlant.h"
 #include "algorithm/module/GroupScheduleDetectiveModule.h"
@@ -198,7 +199,7 @@ TEST_F(GroupScheduleRun, TheRebuiltBacklogListsEachOperationOnceAndTakesDownAllB
   std::vector<boost::shared_ptr<kernel::CombinationOperation>> runs{run};
   context.backlogOperations = {find(context, "O")->shared_from_this(), find(context, "L")->shared_from_this(), run};
 
-  const auto rebuilt = groupModule("{}")->toBacklogs(runs, context.backlogOperations);
+  const auto rebuilt = groupModule("{}")->toBacklogs(&context, runs, context.backlogOperations);
   EXPECT_EQ("K,O", ids(rebuilt)) << "the run first, then O; each once";
   for (const char* id : {"A", "B", "O"}) EXPECT_TRUE(find(context, id)->getSplittedOperations().empty()) << id;
   ASSERT_EQ(1u, find(context, "L")->getSplittedOperations().size());
@@ -309,6 +310,76 @@ TEST_F(GroupScheduleRun, AFailingPassGivesTheDumpFolderBack) {
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(thrown.thrown);
   EXPECT_EQ("dump/4_group/", context.dumpDir);
+}
+
+// The module after a first solve on the frozen-piece plant, its frozen piece
+// named T-1 here: frozen on PRESS 08:00-10:00, it stays there with its
+// quantity and is cancelled by nobody, whatever the rest of T, and the plan
+// passes the check. With PRESS a furnace, G follows T-1 within the span, so
+// the combination K of T and G is there in the plan; it is not formed, since
+// planning K in place of T would make T-1's work twice.
+TEST_F(FrozenPiecePlant, GroupScheduleDetectionKeepsFrozenPiecesAndPlansTheRestAroundThem) {
+  struct Row {
+    const char* name;
+    double frozenQuantity;  // of T's 10
+    bool furnace;
+    const char* groups;  // groupOperations.json, or null
+  };
+  const std::vector<Row> rows = {
+      {"T wholly in its frozen piece", 10, false, nullptr},
+      {"the rest of T planned around its frozen piece", 4, false, nullptr},
+      {"a combination with a member holding frozen work", 10, true,
+       R"([{"operationId": "K", "quantity": 10, "operations": ["T", "G"],
+            "operationOnResource": [{"resourceId": "PRESS", "processDuration": {"fixedDur": "02:00:00"}}]}])"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string record = R"("workOrderId": "W1", "planUnitId": "U1", "operationOnResource":
+        [{"resourceId": "PRESS", "processDuration": {"fixedDur": ")";
+    writeFile("input/operation.json",
+              R"([{"operationId": "T", "operationCode": "T", "quantity": 10, )" + record + R"(02:00:00"}}]},
+                  {"operationId": "T-1", "operationCode": "T", "parentId": "T", "quantity": )" +
+                  std::to_string(row.frozenQuantity) + ", " + record + R"(02:00:00"}}]},
+                  {"operationId": "F", "operationCode": "F", "quantity": 10, )" + record + R"(60:00:00"}}]},
+                  {"operationId": "G", "operationCode": "G", "quantity": 10, )" + record + R"(03:00:00"}}]}])");
+    writeFile("input/resource.json",
+              std::string(R"({")") + (row.furnace ? "furnaceResources" : "singleResources") +
+                  R"(": [{"resourceId": "PRESS", "resourceCode": "PRESS", "subTaskTypes": ["processSchedule"],
+        "fixedSchedules": [{"processSchedule": {"operationId": "T-1",
+            "occupyTime": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 10:00:00"}]}}],
+        "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"},
+                           {"timeBegin": "2026-01-06 08:00:00", "timeEnd": "2026-01-06 16:00:00"}]}]})");
+    boost::filesystem::remove("input/groupOperations.json");
+    if (row.groups) writeFile("input/groupOperations.json", row.groups);
+
+    aps::ApsContext context;
+    testsupport::LogCapture log;
+    run(context, {R"({"groupScheduleDetectiveModule": {"maxGroupDur": "08:00:00"}})"});
+
+    const std::vector<std::string> placed = placedPieces(context);
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ("T-1 2026-Jan-05 08:00:00", placed.front());
+    const aps::Operation* t = context.getOperations().front();
+    ASSERT_EQ("T", t->getId());
+    double planned = 0;
+    for (const auto& piece : t->getSplittedOperations()) {
+      if (piece->getId() == "T-1") {
+        EXPECT_EQ(row.frozenQuantity, piece->getQuantity());
+      }
+      if (piece->getSchedule() && !piece->getSchedule()->getAssignedResources().empty()) {
+        planned += piece->getQuantity();
+      }
+    }
+    EXPECT_EQ(10, planned) << "T is placed whole, its frozen piece once";
+    EXPECT_TRUE(t->getCancelledOperations().empty());
+    EXPECT_TRUE(context.combinationInfos.empty());
+    if (row.groups) {
+      EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL,
+                               "combination K: member T holds frozen work, the combination is not formed"))
+          << log.text();
+    }
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // "resourceMinimizationModule": which resource each attempt tries, what the
-// on-time share of work orders decides, the dump folder of each attempt, and
-// a run that finds a candidate but has no chain. Frozen work through whole
+// on-time share of work orders and the placed work decide, the dump folder
+// of each attempt, a backlog that repeats an operation, and a run that finds
+// a candidate but has no chain or no configuration. Frozen work through whole
 // runs is pinned by the scenario "resource-minimisation-frozen".
 #include <string>
 #include <typeinfo>
@@ -8,6 +9,7 @@
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
 
 #include "SolverPlant.h"
 #include "algorithm/module/ApsSolver4Rule.h"
@@ -167,6 +169,89 @@ TEST_F(ResourceMinimization, WithoutItsChainACandidateFailsTheRunBeforeAnythingC
 
   aps::ApsContext empty;
   EXPECT_NO_THROW(step.processSpec(&empty)) << "no candidate, no chain needed";
+}
+
+// The first test's plant, as a table. Where X's order is due before the
+// plan begins, the on-time figure is 0 before and after every attempt and
+// cannot tell; without the resource X is on the re-plan places nothing, so
+// that resource stays in service all the same and X where it was. With X
+// listed twice in the backlog the attempts are those of one X (the second
+// one puts X back once), and the repeat is named.
+TEST_F(ResourceMinimization, KeepsAResourceOutOnlyWhenTheRePlanPlacesWhatThePlanPlaced) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> backlog;
+    int dueDay;     // X's order due at 00:00 of this day of the plan
+    double figure;  // the on-time share before the run
+    const char* warning;  // or null
+  };
+  const std::vector<Row> rows = {
+      {"every order already late", {"X"}, 1, 0, nullptr},
+      {"X listed twice",
+       {"X", "X"},
+       5,
+       100,
+       "module resourceMinimizationModule: operationsNeedSchedule.json.[1] operation [X] is listed before; the repeat "
+       "is left out"},
+  };
+  resource("A", {{onDay(1, 8), onDay(1, 12)}});
+  resource("B", {{onDay(1, 8), onDay(1, 12)}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext context;
+    load(context, {op("X", on({"A", "B"}))}, row.backlog);
+    context.workOrders.front()->dueDate = onDay(row.dueDay, 0);
+    ruleSolver()->processImp(&context);
+    const std::string planned = placement(*find(context, "X"));
+    ASSERT_NE("-", planned);
+    const bool onA = planned.rfind("A ", 0) == 0;
+    aps::Resource* used = context.resources[onA ? 0 : 1].get();
+    aps::Resource* idle = context.resources[onA ? 1 : 0].get();
+    ASSERT_EQ(row.figure, ResourceMinimizationModule::getKPI(context));
+
+    ResourceMinimizationModule step;
+    step.chainedModules = chainOf({ruleSolver()});
+    testsupport::LogCapture log;
+    testing::internal::CaptureStdout();
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { step.processSpec(&context); });
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(thrown.thrown) << thrown.what;
+
+    EXPECT_EQ((std::vector<std::string>{"资源:" + idle->resourceCode + "禁用成功!",
+                                        "资源:" + used->resourceCode + "禁用失败!"}),
+              verdicts(log));
+    EXPECT_FALSE(idle->available);
+    EXPECT_TRUE(used->available);
+    EXPECT_EQ(planned, placement(*find(context, "X")));
+    EXPECT_EQ(1u, find(context, "X")->getSplittedOperations().size());
+    EXPECT_EQ(1u, used->getCurentSolution()->getAllSchedules().size()) << "placed once";
+    std::vector<std::string> warnings;
+    for (const auto& record : log.records()) {
+      if (record.level == log4cplus::WARN_LOG_LEVEL) warnings.push_back(record.message);
+    }
+    EXPECT_EQ(row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>(), warnings);
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+  }
+}
+
+// A chain without "confLoader" leaves the context's scheduling parameter
+// without strategies: the run fails naming the module and the missing
+// step before any resource is switched off.
+TEST_F(ResourceMinimization, WithoutConfLoaderACandidateFailsTheRunBeforeAnythingChanges) {
+  resource("A", {{onDay(1, 8), onDay(1, 12)}});
+  aps::ApsContext context;
+  load(context, {op("X", on({"A"}))}, {"X"});
+
+  ResourceMinimizationModule step;
+  step.chainedModules = chainOf({module("solver4Rule", "{}")});
+  testing::internal::CaptureStdout();
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { step.processSpec(&context); });
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(
+      "module resourceMinimizationModule: the chain lacks \"confLoader\" before this module: the context has no "
+      "scheduling parameter (\"sortStrategyForOperation\") to re-plan with; resource [A] is left in service",
+      thrown.what);
+  EXPECT_TRUE(context.resources.front()->available);
 }
 
 TEST_F(ResourceMinimization, ReadsItsChainWhenDecodingAndWritesNoneBack) {

@@ -38,10 +38,13 @@ class PreProcess4CombinationProduction;
 // "groupOperations.json" in the input folder (the combination file format of
 // "preProcess4CombinationProduction"; unlike that module, it keeps a
 // combination whose members the first plan placed wholly, since those are
-// the runs it looks for). Each such run becomes its
-// combination operation, routed in place of its members; then the whole
-// plan is taken down (locked operations excepted) and planned again by
-// "solver" (default {"solver4Rule":{}}) in three passes, each dumping under
+// the runs it looks for). Each such run becomes its combination operation,
+// routed in place of its members; then the whole plan is taken down and
+// planned again by "solver" (default {"solver4Rule":{}}) in three passes.
+// Locked operations and frozen pieces (those on a resource's fixed
+// timeline) stay where they are and the rest is planned around them; a
+// combination with a member that holds frozen work is not formed, since it
+// would make that work a second time. The passes dump under
 // the module's folder + "/" + solver name + "/without_dumo/", "/dumo/" and
 // "/final/": first everything but the coating ("膜系") operations, then the
 // coating operations alone, by priority and then by the earliest end of a
@@ -91,6 +94,7 @@ class GroupScheduleDetectiveModule : public libkestrel::ModuleProcessor<aps::Aps
   void dumpPrevs(const aps::Operation* op, std::stringstream& out) const;
 
   // Member id to the loaded combinations that list it, more members first.
+  // A combination with a member that holds frozen work is left out.
   CombinationIndex getCombinations(aps::ApsContext* context) const;
   PlacedOperations transformNeedOperations(aps::ApsContext* context) const;
   // The operations the schedules place, each once, in order.
@@ -102,11 +106,13 @@ class GroupScheduleDetectiveModule : public libkestrel::ModuleProcessor<aps::Aps
   std::vector<Combination> transformToCombinationOperations(const PlacedOperations& placed,
                                                             const CombinationIndex& index) const;
   // Takes down every placement of the combinations, their members and the
-  // backlog operations that are not locked, and lists what is to be planned
+  // backlog operations that are not locked, frozen pieces (on a resource's
+  // fixed timeline of `context`) excepted, and lists what is to be planned
   // again: the combinations, then the backlog operations that are no
   // members, each once.
   std::list<boost::shared_ptr<aps::Operation>> toBacklogs(
-      std::vector<Combination>& combinations, const std::list<boost::shared_ptr<aps::Operation>>& backlog) const;
+      aps::ApsContext* context, std::vector<Combination>& combinations,
+      const std::list<boost::shared_ptr<aps::Operation>>& backlog) const;
 
   const boost::shared_ptr<boost::posix_time::time_duration>& getMaxGroupDur() const { return maxGroupDur_; }
   const boost::shared_ptr<Solver>& getSolver() const { return solver_; }

@@ -4,6 +4,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <set>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/Solution.h"
+#include "module/plan/FrozenWork.h"
 
 namespace algorithm {
 
@@ -30,12 +32,14 @@ bool detectionLocked(const aps::Operation& operation) {
   return operation.getStatus() == aps::Operation::StatusEnum::locked;
 }
 
-// Every split piece of `operation` off its plans and back to it: the
-// operation is whole and unplaced again. Change-over links are dropped
-// first, so that no neighbour is asked to restore a piece.
-void detectionTakeDown(aps::Operation& operation) {
-  const std::vector<boost::shared_ptr<aps::Operation>> pieces = operation.getSplittedOperations();
-  for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
+// Every split piece of `operation` but the frozen ones off its plans and
+// back to it: the operation is whole and unplaced again, less what its
+// frozen pieces hold. Change-over links are dropped first, so that no
+// neighbour is asked to restore a piece.
+void detectionTakeDown(aps::Operation& operation, const FrozenWork& frozen) {
+  for (aps::Operation* movable : frozen.movablePieces(operation)) {
+    // Held here: handing the piece back drops its parent's hold on it.
+    const boost::shared_ptr<aps::Operation> piece = movable->shared_from_this();
     if (const boost::shared_ptr<aps::OperationSchedule> schedule = piece->getSchedule()) {
       schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
       schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
@@ -47,9 +51,22 @@ void detectionTakeDown(aps::Operation& operation) {
 
 }  // namespace
 
-GroupScheduleDetectiveModule::CombinationIndex GroupScheduleDetectiveModule::getCombinations(aps::ApsContext*) const {
+GroupScheduleDetectiveModule::CombinationIndex GroupScheduleDetectiveModule::getCombinations(
+    aps::ApsContext* context) const {
+  const FrozenWork frozen(*context);
   CombinationIndex index;
   for (const Combination& combination : preProcess_->getCombinations()) {
+    // A combination planned in place of a member that holds frozen work
+    // would make that work a second time.
+    const std::vector<aps::Operation*>& members = combination->getOperations();
+    const auto holding = std::find_if(members.begin(), members.end(),
+                                      [&frozen](const aps::Operation* member) { return frozen.holdsFrozen(*member); });
+    if (holding != members.end()) {
+      LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
+                     "combination " << combination->getId() << ": member " << (*holding)->getId()
+                                    << " holds frozen work, the combination is not formed");
+      continue;
+    }
     for (const std::string& id : combination->getOperationIds()) index[id].push_back(combination);
   }
   for (auto& entry : index) {
@@ -135,7 +152,9 @@ std::vector<GroupScheduleDetectiveModule::Combination> GroupScheduleDetectiveMod
 }
 
 std::list<boost::shared_ptr<aps::Operation>> GroupScheduleDetectiveModule::toBacklogs(
-    std::vector<Combination>& combinations, const std::list<boost::shared_ptr<aps::Operation>>& backlog) const {
+    aps::ApsContext* context, std::vector<Combination>& combinations,
+    const std::list<boost::shared_ptr<aps::Operation>>& backlog) const {
+  const FrozenWork frozen(*context);
   std::set<std::string> ids;
   for (const Combination& combination : combinations) {
     ids.insert(combination->getOperationIds().begin(), combination->getOperationIds().end());
@@ -144,17 +163,17 @@ std::list<boost::shared_ptr<aps::Operation>> GroupScheduleDetectiveModule::toBac
   std::list<boost::shared_ptr<aps::Operation>> rebuilt;
   for (const Combination& combination : combinations) {
     if (detectionLocked(*combination)) continue;
-    detectionTakeDown(*combination);
+    detectionTakeDown(*combination, frozen);
     // The run stands for its members: what the first plan placed of them
     // would otherwise keep its resources busy unseen.
     for (aps::Operation* member : combination->getOperations()) {
-      if (!detectionLocked(*member)) detectionTakeDown(*member);
+      if (!detectionLocked(*member)) detectionTakeDown(*member, frozen);
     }
     if (listed.insert(combination.get()).second) rebuilt.push_back(combination);
   }
   for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
     if (detectionLocked(*operation)) continue;
-    detectionTakeDown(*operation);
+    detectionTakeDown(*operation, frozen);
     if (!ids.insert(operation->getId()).second || !listed.insert(operation.get()).second) continue;
     rebuilt.push_back(operation->shared_from_this());
   }

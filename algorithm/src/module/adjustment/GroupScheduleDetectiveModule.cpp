@@ -215,7 +215,7 @@ void GroupScheduleDetectiveModule::processGroup(aps::ApsContext* context) const 
       realised.end());
 
   const GroupOperationList oldBacklog = context->backlogOperations;
-  GroupOperationList backlog = toBacklogs(realised, oldBacklog);
+  GroupOperationList backlog = toBacklogs(context, realised, oldBacklog);
   resetResource(context);
 
   GroupOperationList coating;

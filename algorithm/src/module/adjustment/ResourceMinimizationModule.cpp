@@ -1,9 +1,11 @@
 #include "algorithm/module/ResourceMinimizationModule.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -11,6 +13,7 @@
 #include "algorithm/kpi/KPIForOverDelivery.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -39,6 +42,58 @@ bool carriesLateWork(const aps::Resource& resource) {
     if (process && operation->getLatestEnd() < process->endTime()) return true;
   }
   return false;
+}
+
+// The quantity of `operation` that its placed split pieces hold.
+double placedQuantity(const aps::Operation& operation) {
+  double placed = 0;
+  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
+    const boost::shared_ptr<aps::OperationSchedule>& placement = piece->getSchedule();
+    if (placement && placement->hasAssignedResources()) placed += piece->getQuantity();
+  }
+  return placed;
+}
+
+// Each backlog operation once, in backlog order.
+std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context) {
+  std::vector<aps::Operation*> operations;
+  std::unordered_set<const aps::Operation*> seen;
+  for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) {
+    if (operation && seen.insert(operation.get()).second) operations.push_back(operation.get());
+  }
+  return operations;
+}
+
+// What each backlog operation has placed: an attempt keeps a resource out
+// only when the re-plan places at least as much of every one of them.
+std::map<const aps::Operation*, double> placedBacklog(const aps::ApsContext& context) {
+  std::map<const aps::Operation*, double> placed;
+  for (const aps::Operation* operation : distinctBacklog(context)) placed[operation] = placedQuantity(*operation);
+  return placed;
+}
+
+bool placesAsMuch(const std::map<const aps::Operation*, double>& before) {
+  constexpr double kTolerance = 1e-9;
+  for (const auto& entry : before) {
+    if (placedQuantity(*entry.first) + kTolerance < entry.second) return false;
+  }
+  return true;
+}
+
+// A backlog that lists an operation twice is re-planned with the operation
+// once; each repeat is named.
+void warnRepeatedBacklogEntries(const aps::ApsContext& context) {
+  std::unordered_set<const aps::Operation*> seen;
+  std::size_t index = 0;
+  for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) {
+    if (operation && !seen.insert(operation.get()).second) {
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                     "module resourceMinimizationModule: operationsNeedSchedule.json.["
+                         << index << "] operation [" << operation->getId()
+                         << "] is listed before; the repeat is left out");
+    }
+    ++index;
+  }
 }
 
 // The context's dump folder with an attempt's suffix while it lives; the
@@ -92,12 +147,10 @@ aps::Resource* ResourceMinimizationModule::chooseCandidate(const aps::ApsContext
 }
 
 ResourceMinimizationModule::Pieces ResourceMinimizationModule::getSubOperations(const aps::ApsContext& context) {
-  const std::set<const aps::Operation*> frozen = frozenOperations(context);
+  const FrozenWork frozen(context);
   Pieces pieces;
-  for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) {
-    for (const boost::shared_ptr<aps::Operation>& piece : operation->getSplittedOperations()) {
-      if (!frozen.count(piece.get())) pieces.push_back(piece);
-    }
+  for (const aps::Operation* operation : distinctBacklog(context)) {
+    for (aps::Operation* piece : frozen.movablePieces(*operation)) pieces.push_back(piece->shared_from_this());
   }
   return pieces;
 }
@@ -129,7 +182,16 @@ void ResourceMinimizationModule::processSpec(aps::ApsContext* context) {
           "module resourceMinimizationModule: conf.json key \"chainedModules\" is missing; resource [" +
           candidate->resourceId + "] can not be re-planned without it");
     }
+    const boost::shared_ptr<aps::SchedulingParameter>& parameter = context->schedulingParameter;
+    if (!parameter || !parameter->sortStrategyForOperation) {
+      throw std::runtime_error(
+          "module resourceMinimizationModule: the chain lacks \"confLoader\" before this module: the context has no "
+          "scheduling parameter (\"sortStrategyForOperation\") to re-plan with; resource [" +
+          candidate->resourceId + "] is left in service");
+    }
+    if (attempt == 0) warnRepeatedBacklogEntries(*context);
     const double before = getKPI(*context);
+    const std::map<const aps::Operation*, double> placedBefore = placedBacklog(*context);
     const Pieces saved = getSubOperations(*context);
     cancelOperations(saved);
     candidate->available = false;
@@ -138,7 +200,7 @@ void ResourceMinimizationModule::processSpec(aps::ApsContext* context) {
       chainedModules->process(context);
     }
     const double after = getKPI(*context);
-    if (!(before > after)) {
+    if (!(before > after) && placesAsMuch(placedBefore)) {
       LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "资源:" << candidate->resourceCode << "禁用成功!");
     } else {
       candidate->available = true;
