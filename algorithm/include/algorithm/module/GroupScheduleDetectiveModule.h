@@ -58,8 +58,9 @@ class PreProcess4CombinationProduction;
 // operation-selection and assign strategies are given back on every exit,
 // an exception of a pass included. Nothing is caught: binding errors
 // ("maxGroupDur" not a text: "error: jv=...", or negative: no run could
-// lie within it) come from setBind, errors of
-// the file, the kernel and the passes travel up. Runs on the chain's thread.
+// lie within it) come from setBind, errors of the file (see
+// "preProcess4CombinationProduction" for the records it refuses), the
+// kernel and the passes travel up. Runs on the chain's thread.
 class GroupScheduleDetectiveModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   using Combination = boost::shared_ptr<kernel::CombinationOperation>;

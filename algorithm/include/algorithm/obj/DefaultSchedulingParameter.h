@@ -34,8 +34,7 @@ class DefaultSchedulingParameter : public aps::SchedulingParameter {
   // An "endTime" before "beginTime" is refused as the configuration
   // loader refuses its horizon. Every error is an
   // objweave::ParseErrorException naming the key, under a lenient decoder
-  // too. An encoding binder writes what the kernel's
-  // parameter writes.
+  // too. An encoding binder writes what the kernel's parameter writes.
   void setBind(objweave::Binder* binder, bool decoding) override;
 };
 
