@@ -190,25 +190,6 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
   expectEachFailsTheRun("minimal", cases);
 }
 
-// The customer line's own files: the rest changes, the heads matched to a
-// filler, and the customer's rule file.
-TEST_F(BadInputRun, TheCustomerLineFailsTheRunNamingTheFileAndKey) {
-  const std::vector<Case> cases = {
-      {"negative rest change", [] { replaceIn("input/modifyCipOrSwitch.json", "\"00:10:00\"", "\"-00:00:01\""); },
-       {"input/modifyCipOrSwitch.json", "[0].dur [-00:00:01] must not be negative"}},
-      {"negative head duration",
-       [] { replaceIn("input/resourceMatchingProduction.json", "\"dur\": \"00:06:00\"", "\"dur\": \"-00:06:00\""); },
-       {"input/resourceMatchingProduction.json", "taskDurationEffective.dur [-00:06:00] must not be negative"}},
-      {"negative head quantity",
-       [] { replaceIn("input/resourceMatchingProduction.json", "\"quantity\": 1", "\"quantity\": -1"); },
-       {"input/resourceMatchingProduction.json", "taskDurationEffective.quantity [-1] must not be negative"}},
-      {"negative consolidation duration",
-       [] { replaceIn("input/rules.json", "\"dur\": \"02:00:00\"", "\"dur\": \"-02:00:00\""); },
-       {"input/rules.json", "dur [-02:00:00] must not be negative"}},
-  };
-  expectEachFailsTheRun("quexal-line", cases);
-}
-
 // Combination records that would name a routing of their own, read by the
 // group detection after the first solve or by the combination
 // pre-processing before it, and a furnace rule whose plug-in is not there.
@@ -247,6 +228,25 @@ TEST_F(BadInputRun, TheCombinationPlantFailsTheRunNamingTheFileAndKey) {
        {"torVen"}},
   };
   expectEachFailsTheRun("combination-production", cases);
+}
+
+// The customer line's own files: the rest changes, the heads matched to a
+// filler, and the customer's rule file.
+TEST_F(BadInputRun, TheCustomerLineFailsTheRunNamingTheFileAndKey) {
+  const std::vector<Case> cases = {
+      {"negative rest change", [] { replaceIn("input/modifyCipOrSwitch.json", "\"00:10:00\"", "\"-00:00:01\""); },
+       {"input/modifyCipOrSwitch.json", "[0].dur [-00:00:01] must not be negative"}},
+      {"negative head duration",
+       [] { replaceIn("input/resourceMatchingProduction.json", "\"dur\": \"00:06:00\"", "\"dur\": \"-00:06:00\""); },
+       {"input/resourceMatchingProduction.json", "taskDurationEffective.dur [-00:06:00] must not be negative"}},
+      {"negative head quantity",
+       [] { replaceIn("input/resourceMatchingProduction.json", "\"quantity\": 1", "\"quantity\": -1"); },
+       {"input/resourceMatchingProduction.json", "taskDurationEffective.quantity [-1] must not be negative"}},
+      {"negative consolidation duration",
+       [] { replaceIn("input/rules.json", "\"dur\": \"02:00:00\"", "\"dur\": \"-02:00:00\""); },
+       {"input/rules.json", "dur [-02:00:00] must not be negative"}},
+  };
+  expectEachFailsTheRun("quexal-line", cases);
 }
 
 }  // namespace
