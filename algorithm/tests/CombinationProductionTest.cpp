@@ -32,13 +32,20 @@ using testsupport::onDay;
 
 class CombinationProduction : public SolverPlant {
  protected:
+  // Every plant has R1, on which the combinations are made unless a test
+  // names their candidates.
+  void SetUp() override {
+    SolverPlant::SetUp();
+    resource("R1", {{onDay(1, 8), onDay(1, 16)}});
+  }
+
   // A combination record of `members` (written in that order).
   static std::string combination(const std::string& id, const std::vector<std::string>& members,
-                                 const std::string& extra = "") {
+                                 const std::string& extra = "", const std::string& candidates = on({"R1"})) {
     std::string ids;
     for (const std::string& member : members) ids += (ids.empty() ? "\"" : ",\"") + member + "\"";
     return R"({"operationId": ")" + id + R"(", "operationCode": ")" + id + R"(", "quantity": 1, "operations": [)" +
-           ids + "]" + (extra.empty() ? "" : ", " + extra) + "}";
+           ids + "], " + candidates + (extra.empty() ? "" : ", " + extra) + "}";
   }
 
   static std::string ids(const std::list<boost::shared_ptr<aps::Operation>>& operations) {
@@ -274,7 +281,7 @@ TEST_F(CombinationProduction, APlannedCombinationIsOnePlacementReportedUnderEach
   auto parameter = boost::make_shared<algorithm::DefaultSchedulingParameter>();
   testsupport::decodeInto(testsupport::parseJson(kSolverParameter), *parameter);
   context.schedulingParameter = parameter;
-  writeFile("input/combinationProduction.json", "[" + combination("K", {"M1", "M2"}, on({"M1"}, "02:00:00")) + "]");
+  writeFile("input/combinationProduction.json", "[" + combination("K", {"M1", "M2"}, "", on({"M1"}, "02:00:00")) + "]");
   const testsupport::LogCapture quiet;
   preProcess()->processSpec(&context);
   testing::internal::CaptureStdout();

@@ -268,6 +268,7 @@ TEST_F(GroupScheduleRun, ThreePassesPlanTheCoatingOperationsByTheirPredecessorsA
 // routing loop; the coating log's walk over predecessors still ends,
 // writing each operation of the path once.
 TEST_F(GroupScheduleRun, TheWalkOverPredecessorsEndsOnARoutingLoop) {
+  resource("M1", {{onDay(1, 8), onDay(1, 16)}});
   aps::ApsContext context;
   {
     const testsupport::LogCapture quiet;
@@ -277,8 +278,10 @@ TEST_F(GroupScheduleRun, TheWalkOverPredecessorsEndsOnARoutingLoop) {
          {"A1", "B1", "B2", "A2"});
   }
   writeFile("input/combinationProduction.json",
-            R"([{"operationId": "KA", "quantity": 1, "operations": ["A1", "A2"]},
-                {"operationId": "KB", "quantity": 1, "operations": ["B1", "B2"]}])");
+            R"([{"operationId": "KA", "quantity": 1, "operations": ["A1", "A2"],
+                 "operationOnResource": [{"resourceId": "M1"}]},
+                {"operationId": "KB", "quantity": 1, "operations": ["B1", "B2"],
+                 "operationOnResource": [{"resourceId": "M1"}]}])");
   const testsupport::LogCapture quiet;
   module("preProcess4CombinationProduction", "{}")->processImp(&context);
   ASSERT_EQ(2u, context.combinationInfos.size());

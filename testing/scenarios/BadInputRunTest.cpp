@@ -208,6 +208,46 @@ TEST_F(BadInputRun, TheWorkOrderTypeStepFailsTheRunNamingItsKey) {
   expectEachFailsTheRun("continuous-types-rollback", cases);
 }
 
+// Combination records that would name a routing of their own, read by the
+// group detection after the first solve or by the combination
+// pre-processing before it, and a furnace rule whose plug-in is not there.
+TEST_F(BadInputRun, TheCombinationPlantFailsTheRunNamingTheFileAndKey) {
+  const std::string groupFile = "input/groupOperations.json";
+  const std::string routing = "is refused: a combination takes the routing links of its operations";
+  const auto onCombination = [groupFile](const std::string& members) {
+    return [groupFile, members] { replaceIn(groupFile, R"("quantity": 200,)", R"("quantity": 200, )" + members + ","); };
+  };
+  const auto preProcessed = [groupFile](const std::string& members) {
+    return [groupFile, members] {
+      replaceIn("conf.json", R"({"solver4Rule": {}},)",
+                R"({"preProcess4CombinationProduction": {"combinationOperationsFileName": "groupOperations.json"}},)"
+                R"( {"solver4Rule": {}},)");
+      replaceIn(groupFile, R"("quantity": 200,)", R"("quantity": 200, )" + members + ",");
+    };
+  };
+  const std::vector<Case> cases = {
+      {"combination naming itself as its parent", onCombination(R"("parentId": "K-TEMPER")"),
+       {groupFile, "[0].parentId [K-TEMPER] " + routing}},
+      {"combination naming an operation as its parent", onCombination(R"("parentId": "WO-1-CUT")"),
+       {groupFile, "[0].parentId [WO-1-CUT] " + routing}},
+      {"combination naming a successor", onCombination(R"("nextOperationId": "WO-3-COAT")"),
+       {groupFile, "[0].nextOperationId [WO-3-COAT] " + routing}},
+      {"combination before the solve naming itself as its successor",
+       preProcessed(R"("nextOperationId": "K-TEMPER")"), {groupFile, "[0].nextOperationId [K-TEMPER] " + routing}},
+      {"combination before the solve naming no operation as its parent", preProcessed(R"("parentId": "WO-9")"),
+       {groupFile, "[0].parentId [WO-9] " + routing}},
+      {"furnace rule of a plug-in that is not installed",
+       [] {
+         replaceIn("input/resource.json", R"("maxBatchSize": 1,)",
+                   R"("maxBatchSize": 1, "furnaceAssembly": [{"specAmount": {"name": "hooks", "value": 5}}],)");
+       },
+       {"input/resource.json", "furnaceResources.[0].furnaceAssembly.0 specAmount miss register",
+        "(resource:[FURNACE])"},
+       {"torVen"}},
+  };
+  expectEachFailsTheRun("combination-production", cases);
+}
+
 // The customer line's own files: the rest changes, the heads matched to a
 // filler, and the customer's rule file.
 TEST_F(BadInputRun, TheCustomerLineFailsTheRunNamingTheFileAndKey) {

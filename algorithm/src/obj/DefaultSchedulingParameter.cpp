@@ -9,6 +9,7 @@
 
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/obj/InputDuration.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
@@ -100,6 +101,7 @@ void DefaultSchedulingParameter::setBind(objweave::Binder* binder, bool decoding
 
   binder->bind("beginTime", beginTime, &beginTime);
   binder->bind("endTime", endTime, &endTime);
+  aps::refuseWindowEndingBeforeBegin("beginTime", beginTime, "endTime", endTime);
 
   static const std::string kPositive("POSITIVE");
   std::string word;

@@ -1,11 +1,45 @@
 #include "kernel/obj/CombinationOperation.h"
 
 #include <boost/assert.hpp>
+#include <json/writer.h>
 
 #include "kernel/utility/JsonValueBuilder.h"
 #include "objweave/objweave.h"
 
 namespace kernel {
+
+namespace {
+
+// The keys by which an operation record places itself in a routing. A
+// combination is linked where its operations are, when it takes their
+// place; a parent or neighbour of its own would name an operation that no
+// step resolves for it.
+const char* const kRoutingKeys[] = {"parentId", "prevOperationId", "nextOperationId"};
+
+std::string valueText(const Json::Value& value) {
+  if (value.isString()) return value.asString();
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  return Json::writeString(compact, value);
+}
+
+// A record the binding would take but no combination can be: a routing key
+// of its own, or a quantity below nothing (which the operation record would
+// quietly set to 0). Refused under the key, before anything is bound.
+void refuseRecordsNoCombinationIs(const objweave::Binder& binder, const Json::Value& record) {
+  for (const char* key : kRoutingKeys) {
+    if (binder.decodesNothingAt(key)) continue;
+    throw objweave::ParseErrorException(
+        key, "[" + valueText(record[key]) + "] is refused: a combination takes the routing links of its operations");
+  }
+  static const char kQuantity[] = "quantity";
+  const Json::Value* quantity = record.find(kQuantity, kQuantity + sizeof kQuantity - 1);
+  if (quantity && quantity->isNumeric() && quantity->asDouble() < 0) {
+    throw objweave::ParseErrorException(kQuantity, "[" + valueText(*quantity) + "] must not be negative");
+  }
+}
+
+}  // namespace
 
 CombinationOperation::CombinationOperation() = default;
 
@@ -13,6 +47,9 @@ CombinationOperation::~CombinationOperation() = default;
 
 void CombinationOperation::setBind(objweave::Binder* binder, bool mode) {
   binder->bind("operations", operationIds, nullptr);
+  objweave::BinderImpBase* const imp = binder->getBinderImp();
+  const Json::Value* const record = binder->getJsonValue();
+  if (imp && imp->asDecoder() && record && record->isObject()) refuseRecordsNoCombinationIs(*binder, *record);
   aps::OperationWrapper::setBind(binder, mode);
 }
 

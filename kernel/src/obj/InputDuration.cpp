@@ -15,4 +15,13 @@ void refuseNegativeDuration(std::string_view key, const boost::shared_ptr<boost:
   if (value) refuseNegativeDuration(key, *value);
 }
 
+void refuseWindowEndingBeforeBegin(std::string_view beginKey, const boost::posix_time::ptime& begin,
+                                   std::string_view endKey, const boost::posix_time::ptime& end) {
+  if (!(end < begin)) return;
+  const objweave::BoostPTimeConverter text;
+  throw objweave::ParseErrorException(std::string(endKey), "[" + text.toString(end) + "] lies before " +
+                                                               std::string(beginKey) + " [" + text.toString(begin) +
+                                                               "]");
+}
+
 }  // namespace aps

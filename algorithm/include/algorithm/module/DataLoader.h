@@ -80,6 +80,9 @@ class DataLoader : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsC
   void loadOperation(aps::ApsContext* context) const;
   void loadFulFillment(aps::ApsContext* context) const;
   void processSubOperations(aps::ApsContext* context) const;
+  // Keys of the resource file that nothing binds are passed over; a class
+  // no register holds (a batch rule of a plug-in that is not loaded) fails
+  // the step, naming the file, the key path and the resource.
   void loadResource(aps::ApsContext* context) const;
   void loadBacklogOperations(aps::ApsContext* context) const;
   void loadTimeBoundaryUpdate(aps::ApsContext* context) const;

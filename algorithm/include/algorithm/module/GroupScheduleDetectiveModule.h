@@ -60,8 +60,10 @@ class PreProcess4CombinationProduction;
 // The context's dump directory and the scheduling parameter's
 // operation-selection and assign strategies are given back on every exit,
 // an exception of a pass included. Nothing is caught: binding errors
-// ("maxGroupDur" not a text: "error: jv=...") come from setBind, errors of
-// the file, the kernel and the passes travel up. Runs on the chain's thread.
+// ("maxGroupDur" not a text: "error: jv=...", or negative: no run could
+// lie within it) come from setBind, errors of the file (see
+// "preProcess4CombinationProduction" for the records it refuses), the
+// kernel and the passes travel up. Runs on the chain's thread.
 class GroupScheduleDetectiveModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   using Combination = boost::shared_ptr<kernel::CombinationOperation>;

@@ -42,9 +42,13 @@ namespace algorithm {
 // rewired for the first; a combination listed twice is taken once.
 //
 // A missing file is no error (the list keeps what it held). A file that is
-// not a list of records raises objweave::ParseErrorException naming the
-// file, before the context changes. The group schedule detection module
-// drives an instance of its own through the three steps below.
+// not a list of combination records (one with a routing key or a negative
+// quantity among them) raises objweave::ParseErrorException naming the
+// file, the record and the key; a combination with no candidate, or with
+// one on a resource the run does not hold, a std::runtime_error naming the
+// same. Both leave before the list or the context changes. The group
+// schedule detection module drives an instance of its own through the three
+// steps below.
 class PreProcess4CombinationProduction : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   using Combination = boost::shared_ptr<kernel::CombinationOperation>;

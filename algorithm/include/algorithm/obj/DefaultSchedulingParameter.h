@@ -31,9 +31,10 @@ class DefaultSchedulingParameter : public aps::SchedulingParameter {
   // "assignStrategyForOperation", "beginTime", "endTime" and
   // "scheduleDirection" (absent or null: "POSITIVE"), then hands a new
   // shared direction to the selection strategy and the assign strategy.
-  // Every error is an objweave::ParseErrorException naming the key, under
-  // a lenient decoder too. An encoding binder writes what the kernel's
-  // parameter writes.
+  // An "endTime" before "beginTime" is refused as the configuration
+  // loader refuses its horizon. Every error is an
+  // objweave::ParseErrorException naming the key, under a lenient decoder
+  // too. An encoding binder writes what the kernel's parameter writes.
   void setBind(objweave::Binder* binder, bool decoding) override;
 };
 

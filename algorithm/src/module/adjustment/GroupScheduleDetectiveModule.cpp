@@ -22,6 +22,7 @@
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CombinationOperation.h"
+#include "kernel/obj/InputDuration.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -126,10 +127,11 @@ void groupDumpPrevs(const aps::Operation* op, std::stringstream& out, std::set<c
 GroupScheduleDetectiveModule::GroupScheduleDetectiveModule() = default;
 GroupScheduleDetectiveModule::~GroupScheduleDetectiveModule() = default;
 
-void GroupScheduleDetectiveModule::setBind(objweave::Binder* binder, bool) {
+void GroupScheduleDetectiveModule::setBind(objweave::Binder* binder, bool decoding) {
   preProcess_ = aps::RegistersManager::createObj<boost::shared_ptr<PreProcess4CombinationProduction>>(
       aps::RegistersKey::MODULE, kGroupPreProcess);
   binder->bind("maxGroupDur", maxGroupDur_);
+  if (decoding) aps::refuseNegativeDuration("maxGroupDur", maxGroupDur_);
   boost::shared_ptr<libkestrel::Module> module = solver_;
   {
     boost::shared_ptr<objweave::BinderImpBase::Backup> scope;

@@ -8,12 +8,14 @@
 #include <boost/make_shared.hpp>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "kernel/kernel/CombinationInfo.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CombinationOperation.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/PlanUnit.h"
@@ -45,6 +47,31 @@ aps::Operation* combinationRoutedMember(aps::Operation* named) {
   return parent;
 }
 
+// A combination is placed only on its own candidates: without one, or with
+// one on a resource the run does not hold, its operations would leave the
+// backlog for it and end unplaced with no reason that names it. Checked
+// over the whole file before the list changes.
+void refuseUnplaceableCombinations(const PreProcess4CombinationProduction::Combinations& read,
+                                   const aps::ApsContext& context, const std::string& path) {
+  std::unordered_set<std::string> resources;
+  for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
+    if (resource) resources.insert(resource->resourceId);
+  }
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const kernel::CombinationOperation& combination = *read[i];
+    const std::string where = "filename:" + path + " [" + std::to_string(i) + "].operationOnResource";
+    const std::vector<boost::shared_ptr<aps::CandidateResource>>& candidates = combination.getAllCandidateResources();
+    if (candidates.empty()) {
+      throw std::runtime_error(where + " of combination [" + combination.getId() + "] names no resource!");
+    }
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : candidates) {
+      if (!candidate || !candidate->getImpl() || resources.count(candidate->getImpl()->resourceId)) continue;
+      throw std::runtime_error(where + ".resourceId [" + candidate->getImpl()->resourceId + "] of combination [" +
+                               combination.getId() + "] is no resource of the run!");
+    }
+  }
+}
+
 }  // namespace
 
 PreProcess4CombinationProduction::PreProcess4CombinationProduction()
@@ -74,6 +101,7 @@ void PreProcess4CombinationProduction::loadCombinationOperations(aps::ApsContext
   objweave::JsonBind bind;
   bind.getDecodeBinder().setLenient(true);
   const std::unique_ptr<Combinations> read(bind.decodeFile<Combinations>(path));
+  refuseUnplaceableCombinations(*read, *context, path);
 
   std::map<std::string, aps::Operation*> operationsById;
   for (aps::Operation* operation : context->getOperations()) operationsById.emplace(operation->getId(), operation);

@@ -14,6 +14,7 @@
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/manager/CalculatorMgr.h"
+#include "kernel/obj/InputDuration.h"
 #include "kernel/strategy/CompareStrategy.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
@@ -21,7 +22,6 @@
 #include "kernel/utility/DataDumper.h"
 #include "objweave/Binder.h"
 #include "objweave/EnumHelper.h"
-#include "objweave/TimeConverters.h"
 
 namespace algorithm {
 
@@ -93,10 +93,8 @@ void ApsConfLoader::Data4Bind::setBind(objweave::Binder* binder, bool) {
   binder->bind("endTime", endTime, &endTime);
   // A horizon that ends before it begins has no room for any placement; the
   // run would end as a plan in which nothing is placed.
-  if (dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp()) && endTime < beginTime) {
-    const objweave::BoostPTimeConverter text;
-    throw objweave::ParseErrorException(
-        "endTime", "[" + text.toString(endTime) + "] lies before beginTime [" + text.toString(beginTime) + "]");
+  if (dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp())) {
+    aps::refuseWindowEndingBeforeBegin("beginTime", beginTime, "endTime", endTime);
   }
   binder->bind("outputFolder", outputFolder, nullptr);
   static const std::string defaultInputFolder("./input");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <boost/make_shared.hpp>
+#include <json/value.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
@@ -36,6 +37,7 @@
 #include "module/plan/EveryOperation.h"
 #include "objweave/EnumHelper.h"
 #include "objweave/JsonBind.h"
+#include "objweave/ParseErrorException.h"
 
 namespace algorithm {
 
@@ -45,6 +47,29 @@ using Resources = std::vector<boost::shared_ptr<aps::Resource>>;
 // Every operation and split part by id, the first of an id kept; also the
 // foreign table the resource file's fixed pieces are bound through.
 using Index = std::map<std::string, aps::Operation*>;
+
+// The same binding error of a resource record (the path runs through
+// "<kind>.[<index>]") with the resource's id after the reason: a position
+// in a long list does not say which resource a planner has to mend.
+objweave::ParseErrorException namingResource(const objweave::ParseErrorException& error, const Json::Value* file) {
+  const std::vector<std::string>& path = error.getKeyPath();
+  if (!file || !file->isObject() || path.size() < 2 || path[1].size() < 3 || path[1].front() != '[' ||
+      path[1].back() != ']') {
+    return error;
+  }
+  const Json::Value* kind = file->find(path[0].data(), path[0].data() + path[0].size());
+  const std::string digits = path[1].substr(1, path[1].size() - 2);
+  if (!kind || !kind->isArray() || digits.find_first_not_of("0123456789") != std::string::npos) return error;
+  const Json::ArrayIndex index = static_cast<Json::ArrayIndex>(std::stoul(digits));
+  if (index >= kind->size()) return error;
+  const Json::Value& record = (*kind)[index];
+  static const char kId[] = "resourceId";
+  const Json::Value* id = record.isObject() ? record.find(kId, kId + sizeof kId - 1) : nullptr;
+  if (!id || !id->isString()) return error;
+  objweave::ParseErrorException named(error.getReason() + " (resource:[" + id->asString() + "])");
+  for (auto it = path.rbegin(); it != path.rend(); ++it) named.addParentNodeName(*it);
+  return named;
+}
 
 // The resource file. Continuous resources are read so that a plant's file
 // stays valid, but the planner has no timeline for them and drops them.
@@ -58,7 +83,11 @@ struct ResourceLoader {
   static void bindKind(objweave::Binder* binder, const char* key, Resources& into) {
     std::vector<boost::shared_ptr<Kind>> read;
     const std::vector<boost::shared_ptr<Kind>> none;
-    binder->bind(key, read, &none);
+    try {
+      binder->bind(key, read, &none);
+    } catch (const objweave::ParseErrorException& error) {
+      throw namingResource(error, binder->getJsonValue());
+    }
     into.insert(into.end(), read.begin(), read.end());
   }
 
@@ -277,6 +306,10 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   objweave::JsonBind bind;
   objweave::JsonDecodeBinder& decoder = bind.getDecodeBinder();
   decoder.setLenient(true);
+  // Keys that nothing binds are passed over, but a rule, spec or piece of a
+  // class that no register holds is refused: the resource would be planned
+  // without a limit its record gives.
+  decoder.setRefusesUnknownClasses(true);
   decoder.setClassRegister(&ScheduleModules::instance());
 
   Index index;

@@ -28,7 +28,9 @@ class CombinationOperation : public aps::OperationWrapper {
   ~CombinationOperation() override;
 
   // "operations" (required; repeated ids collapse), then the run-time
-  // operation's keys.
+  // operation's keys. Decoding refuses, under the key, a routing key
+  // ("parentId", "prevOperationId", "nextOperationId": the combination is
+  // linked where its operations are) and a negative "quantity".
   void setBind(objweave::Binder* binder, bool mode);
 
   // The operations made together (not owned); they belong to the context.

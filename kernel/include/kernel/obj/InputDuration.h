@@ -21,4 +21,11 @@ namespace aps {
 void refuseNegativeDuration(std::string_view key, const boost::posix_time::time_duration& value);
 void refuseNegativeDuration(std::string_view key, const boost::shared_ptr<boost::posix_time::time_duration>& value);
 
+// A window of time that settings give (a planning horizon from "beginTime"
+// to "endTime") whose end lies before its begin has no room for any
+// placement either. Throws objweave::ParseErrorException with `endKey` as
+// its node and the text "[<end>] lies before <beginKey> [<begin>]".
+void refuseWindowEndingBeforeBegin(std::string_view beginKey, const boost::posix_time::ptime& begin,
+                                   std::string_view endKey, const boost::posix_time::ptime& end);
+
 }  // namespace aps
