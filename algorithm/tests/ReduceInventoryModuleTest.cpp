@@ -603,7 +603,7 @@ class SharedTail : public SolverPlant {
 TEST_F(SharedTail, ChainsMeetingAtAnOperationTakeItOffOnceAndPlaceAllAgainInOrder) {
   const std::string planned = plan();
   const auto module = reduceModule("{}");
-  const std::vector<aps::Operation*> off = module->unAssignOperations({piece("A"), piece("B"), piece("A")});
+  const std::vector<aps::Operation*> off = module->unAssignOperations(context, {piece("A"), piece("B"), piece("A")});
   EXPECT_EQ(ids({piece("A"), piece("C"), piece("D"), piece("B")}), ids(off));
   for (aps::Operation* operation : off) {
     EXPECT_FALSE(operation->getSchedule());
