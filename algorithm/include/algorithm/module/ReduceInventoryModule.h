@@ -44,8 +44,9 @@ class TakenOffPlacements;
 //    before #") kept together, each preferring its old resources.
 // 3. Adjust: on "GH" lines (resource code) whose plan ends with a linked
 //    group (OperationGroupV2), the group pieces that lead on to coating are
-//    moved in front of the others (a stable partition) and the line is
-//    placed again in that order.
+//    moved in front of the others, but never so far that a piece they pass
+//    would end after its routing followers begin, and the line is placed
+//    again in that order.
 //
 // Stages 2 and 3 place forwards whatever the run's direction: a line is
 // placed again behind the work that feeds it, and the context's strategies
@@ -155,7 +156,8 @@ class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext
   // The process pieces of groups on the resource, plan order, "已配对" left out.
   std::vector<aps::Schedule*> getAdjustSchedules(const aps::Resource* resource) const;
   // Coating-bound pieces in front of the others, each stopped by a piece
-  // whose tracked end is no real time or would pass its followers' begin.
+  // whose tracked end is no real time or would pass the begin of the
+  // routing followers of its placement (its operation schedule's).
   void adjustSchedules(std::vector<aps::Schedule*>& schedules) const;
   void reAssignSchedules(aps::ApsContext* context, std::vector<aps::Schedule*> schedules) const;
 

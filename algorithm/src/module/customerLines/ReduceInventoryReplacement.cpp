@@ -261,8 +261,11 @@ void ReduceInventoryModule::adjustSchedules(std::vector<aps::Schedule*>& schedul
     for (std::size_t j = i; j-- > 0;) {
       const aps::Schedule* passed = schedules[j];
       if (coating[j]) break;
+      // The followers of the passed piece's placement: a work piece has
+      // no routing of its own.
+      const boost::shared_ptr<aps::OperationSchedule> owner = passed->getOperationSchedule();
       boost::posix_time::ptime bound = latest;
-      for (const aps::Schedule* follower : passed->getNext4Routing()) {
+      for (const aps::Schedule* follower : owner ? owner->getNext4Routing() : passed->getNext4Routing()) {
         if (follower && follower->beginTime() < bound) bound = follower->beginTime();
       }
       const boost::posix_time::ptime moved = end[passed] + length;
