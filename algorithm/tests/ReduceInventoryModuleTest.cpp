@@ -717,15 +717,17 @@ TEST_F(SharedTail, ChainsMeetingAtAnOperationTakeItOffOnceAndPlaceAllAgainInOrde
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
-// D cannot be placed again (its latest end lies before any time it could
-// run): the whole line goes back where it stood, and no reason stays.
+// D cannot be placed again (no resource may take it any more): the whole
+// line goes back where it stood, and no reason stays.
 TEST_F(SharedTail, ALineThatCannotBePlacedAgainWholeStaysAsItStood) {
   const std::string planned = plan();
   const auto module = reduceModule("{}");
   const std::vector<aps::Operation*> off = module->unAssignOperations(context, {piece("A"), piece("B")});
   ASSERT_EQ(4u, off.size());
-  piece("D")->setLatestEnd(at(8));
+  const std::vector<boost::shared_ptr<aps::CandidateResource>> candidates = piece("D")->getAllCandidateResources();
+  piece("D")->setCandidateResource({});
   module->reAssignOperations(&context, off);
+  piece("D")->setCandidateResource(candidates);
   EXPECT_EQ(planned, plan());
   for (const char* id : {"A", "B", "C", "D"}) {
     EXPECT_EQ(std::vector<std::string>(), reasons(*piece(id))) << id;
