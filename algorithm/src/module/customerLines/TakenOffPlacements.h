@@ -27,7 +27,6 @@ class TakenOffPlacements {
  public:
   // `operation` left the plan, and `placement` is what it stood on.
   void add(aps::Operation& operation, const boost::shared_ptr<aps::OperationSchedule>& placement);
-  bool empty() const { return taken_.empty(); }
 
   // Whether every operation taken off holds a committed placement again.
   bool allPlacedAgain() const;
