@@ -30,6 +30,8 @@
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/Spec.h"
+#include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/strategy/OperationAssignStrategy.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Thrown.h"
 #include "testsupport/Times.h"
@@ -427,6 +429,39 @@ class GroupedLine : public testing::Test {
   std::vector<boost::shared_ptr<aps::OperationSchedule>> schedules;
 };
 
+// A coating-bound piece does not pass a piece whose placement's routing
+// follower begins before that piece would end: N1 (08-09) is followed by F
+// at 09:00, N2 by F2 at 11:00.
+TEST_F(GroupedLine, CoatingBoundPiecesStopAtAPieceWhoseFollowersBeginTooSoon) {
+  const auto follow = [this](aps::Schedule* piece, const std::string& id, boost::posix_time::ptime begin) {
+    const auto follower = CoatedOperation::make(id, false);
+    ops.push_back(follower);
+    link(dynamic_cast<aps::OperationWrapper&>(*piece->getOperation()), *follower);
+    const auto placed = follower->addChild(id + "_0", 1);
+    schedules.push_back(plan.placement(placed.get(), begin, begin + boost::posix_time::hours(1), false));
+    placed->setSchedule(schedules.back());
+  };
+  struct Row {
+    const char* in;
+    int firstFollowerAt;  // the hour N1's follower begins
+    const char* out;
+  };
+  const Row rows[] = {
+      {"N1 D1", 9, "N1 D1"},
+      {"N1 D1", 10, "D1 N1"},
+      {"N1 N2 D1 D2", 9, "N1 D1 D2 N2"},
+  };
+  const auto module = reduceModule("{}");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.in) + " " + std::to_string(row.firstFollowerAt));
+    std::vector<aps::Schedule*> pieces = line(row.in);
+    follow(pieces[0], "F", at(row.firstFollowerAt));
+    if (pieces[1]->getOperation()->getId() == "N2") follow(pieces[1], "F2", at(11));
+    module->adjustSchedules(pieces);
+    EXPECT_EQ(row.out, names(pieces));
+  }
+}
+
 TEST_F(GroupedLine, CoatingBoundPiecesGoFirstUntilAPieceWithoutARealEnd) {
   struct Row {
     const char* in;
@@ -568,6 +603,73 @@ TEST_F(ReduceRun, PredecessorMovesBackToItsFollowerOnItsOwnResource) {
             boost::posix_time::to_simple_string(line->processStart) + " {" + joined(line->resourceIds) + "}");
 }
 
+// The backward pass finds no room for P or Q (it places nothing): each
+// stays where it stood instead of leaving T's line unplaced behind it.
+TEST_F(ReduceRun, AnOperationTheBackwardPassCannotPlaceStaysWhereItStood) {
+  struct PlacesNothing : ReduceInventoryModule::Solver {
+    void processSpec(aps::ApsContext*) override {}
+  };
+  const auto module = reduceModule("{}");
+  module->setReverseAdjustSolver(boost::make_shared<PlacesNothing>());
+  module->processSpec(&context);
+  EXPECT_EQ("R3 2021-Mar-04 08:00:00-13:00:00", placement(*find(context, "Q")));
+  EXPECT_EQ("R1 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "P")));
+  EXPECT_EQ("R2 2021-Mar-04 13:00:00-14:00:00", placement(*find(context, "T")));
+  for (const char* id : {"P", "Q", "T"}) {
+    EXPECT_EQ(std::vector<std::string>(), reasons(*find(context, id)->getSplittedOperations().front())) << id;
+  }
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+// The run's strategies, seen through the assign strategy they share with
+// every clone: which directions the placements were searched in, and the
+// direction the strategy holds now.
+class DirectionProbe : public aps::OperationAssignStrategy {
+ public:
+  DirectionProbe(boost::shared_ptr<aps::OperationAssignStrategy> inner, bool fails)
+      : inner_(std::move(inner)), fails_(fails) {}
+  void init(boost::shared_ptr<aps::DirectionEnum::Type> direction) override {
+    direction_ = direction;
+    inner_->init(direction);
+  }
+  bool assign(aps::OperationAssignParameter& parameter) const override {
+    searched.insert(*direction_);
+    if (fails_) throw std::runtime_error("placement broke");
+    return inner_->assign(parameter);
+  }
+  const boost::shared_ptr<aps::DirectionEnum::Type>& direction() const { return direction_; }
+  mutable std::set<aps::DirectionEnum::Type> searched;
+
+ private:
+  boost::shared_ptr<aps::OperationAssignStrategy> inner_;
+  boost::shared_ptr<aps::DirectionEnum::Type> direction_;
+  bool fails_;
+};
+
+// A run planning backwards: the line is placed again forwards, behind the
+// work that feeds it, and the run's strategies plan backwards again
+// afterwards, also when the placement throws.
+TEST_F(ReduceRun, InABackwardRunTheLineIsPlacedForwardsAndTheDirectionIsGivenBack) {
+  aps::SchedulingParameter& parameter = *context.schedulingParameter;
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the placement throws" : "the placement works");
+    const auto probe = boost::make_shared<DirectionProbe>(parameter.assignStrategyForOperation, fails);
+    parameter.assignStrategyForOperation = probe;
+    parameter.setDirection(aps::DirectionEnum::Reverse);
+    if (fails) {
+      EXPECT_EQ("placement broke", testsupport::thrownBy([&] { reduceModule("{}")->processSpec(&context); }).what);
+    } else {
+      reduceModule("{}")->processSpec(&context);
+      EXPECT_EQ("R2 2021-Mar-04 13:00:00-14:00:00", placement(*find(context, "T")));
+      EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+    }
+    EXPECT_EQ(std::set<aps::DirectionEnum::Type>{aps::DirectionEnum::Positive}, probe->searched);
+    ASSERT_TRUE(probe->direction());
+    EXPECT_EQ(parameter.scheduleDirection, probe->direction()) << "the context's own direction";
+    EXPECT_EQ(aps::DirectionEnum::Reverse, *probe->direction());
+  }
+}
+
 TEST_F(ReduceRun, PairedWorkOnTheLineIsNotTakenOff) {
   aps::Operation& insulate = *find(context, "T")->getSplittedOperations().front();
   insulate.addTag("已配对");
@@ -603,7 +705,7 @@ class SharedTail : public SolverPlant {
 TEST_F(SharedTail, ChainsMeetingAtAnOperationTakeItOffOnceAndPlaceAllAgainInOrder) {
   const std::string planned = plan();
   const auto module = reduceModule("{}");
-  const std::vector<aps::Operation*> off = module->unAssignOperations({piece("A"), piece("B"), piece("A")});
+  const std::vector<aps::Operation*> off = module->unAssignOperations(context, {piece("A"), piece("B"), piece("A")});
   EXPECT_EQ(ids({piece("A"), piece("C"), piece("D"), piece("B")}), ids(off));
   for (aps::Operation* operation : off) {
     EXPECT_FALSE(operation->getSchedule());
@@ -612,6 +714,25 @@ TEST_F(SharedTail, ChainsMeetingAtAnOperationTakeItOffOnceAndPlaceAllAgainInOrde
   }
   module->reAssignOperations(&context, off);
   EXPECT_EQ(planned, plan());
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+// D cannot be placed again (no resource may take it any more): the whole
+// line goes back where it stood, and no reason stays.
+TEST_F(SharedTail, ALineThatCannotBePlacedAgainWholeStaysAsItStood) {
+  const std::string planned = plan();
+  const auto module = reduceModule("{}");
+  const std::vector<aps::Operation*> off = module->unAssignOperations(context, {piece("A"), piece("B")});
+  ASSERT_EQ(4u, off.size());
+  const std::vector<boost::shared_ptr<aps::CandidateResource>> candidates = piece("D")->getAllCandidateResources();
+  piece("D")->setCandidateResource({});
+  module->reAssignOperations(&context, off);
+  piece("D")->setCandidateResource(candidates);
+  EXPECT_EQ(planned, plan());
+  for (const char* id : {"A", "B", "C", "D"}) {
+    EXPECT_EQ(std::vector<std::string>(), reasons(*piece(id))) << id;
+    EXPECT_FALSE(piece(id)->getPreOrNextUnScheduled()) << id;
+  }
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 

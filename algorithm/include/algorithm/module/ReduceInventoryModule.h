@@ -24,6 +24,8 @@ class Schedule;
 
 namespace algorithm {
 
+class TakenOffPlacements;
+
 // "reduceInventoryModule": work in process on a glass line, cut down after a
 // plan is made. Glass that waits between cutting and the coating, laminating
 // or insulating lines costs rack space, so the module moves work back
@@ -42,8 +44,17 @@ namespace algorithm {
 //    before #") kept together, each preferring its old resources.
 // 3. Adjust: on "GH" lines (resource code) whose plan ends with a linked
 //    group (OperationGroupV2), the group pieces that lead on to coating are
-//    moved in front of the others (a stable partition) and the line is
-//    placed again in that order.
+//    moved in front of the others, but never so far that a piece they pass
+//    would end after its routing followers begin, and the line is placed
+//    again in that order.
+//
+// Stages 2 and 3 place forwards whatever the run's direction: a line is
+// placed again behind the work that feeds it, and the context's strategies
+// get the context's direction back afterwards. Frozen work (a piece on a
+// resource's fixed timeline) is never taken off, by any stage. Work that
+// a stage takes off and cannot place again goes back where it stood (stage
+// 1 one operation at a time, stages 2 and 3 the whole line), so the module
+// never leaves unplaced what it found placed.
 //
 // The module chooses no time and no resource: every placement is made by a
 // solver run on a clone of the context, which shares its operations and
@@ -51,8 +62,9 @@ namespace algorithm {
 // refused with a std::runtime_error before anything changes. Nothing is
 // caught: a failing stage or solver passes its exception on, and the
 // candidate lists narrowed by stage 1 are given back however it ends; work
-// already taken off stays off. A class name that no register holds, in the configured or the
-// built-in solver, fails while the configuration is read. With the
+// already taken off when a solver throws stays off. A class name that no
+// register holds, in the configured or the built-in solver, fails while the
+// configuration is read. With the
 // context's debug flag the context is dumped before and after each stage
 // under "/1_reduce/", "/2_continue/" and "/3_adjust/".
 //
@@ -127,9 +139,15 @@ class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext
   static void groupByKey(std::vector<aps::Operation*>& operations);
   // Takes each operation and every routing successor off the plan, each
   // once, recording its resources and keeping its placement as original.
-  std::vector<aps::Operation*> unAssignOperations(std::vector<aps::Operation*> operations) const;
-  // Places the operations again in the given order, in one solver run on a
-  // clone; every operation must hold a last-schedule record.
+  // Frozen work (a piece on a resource's fixed timeline) stays and is not
+  // listed; the walk goes on past it.
+  std::vector<aps::Operation*> unAssignOperations(const aps::ApsContext& context,
+                                                  std::vector<aps::Operation*> operations) const;
+  // Places the operations again in the given order, forwards whatever the
+  // context's direction, in one solver run on a clone; every operation must
+  // hold a last-schedule record. When the run leaves any operation taken off
+  // by unAssignOperations unplaced, every one of them goes back to the
+  // placement it was taken from.
   void reAssignOperations(aps::ApsContext* context, std::vector<aps::Operation*> operations) const;
 
   // ---- stage 3 ------------------------------------------------------------
@@ -138,7 +156,8 @@ class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext
   // The process pieces of groups on the resource, plan order, "已配对" left out.
   std::vector<aps::Schedule*> getAdjustSchedules(const aps::Resource* resource) const;
   // Coating-bound pieces in front of the others, each stopped by a piece
-  // whose tracked end is no real time or would pass its followers' begin.
+  // whose tracked end is no real time or would pass the begin of the
+  // routing followers of its placement (its operation schedule's).
   void adjustSchedules(std::vector<aps::Schedule*>& schedules) const;
   void reAssignSchedules(aps::ApsContext* context, std::vector<aps::Schedule*> schedules) const;
 
@@ -152,6 +171,8 @@ class ReduceInventoryModule : public libkestrel::ModuleProcessor<aps::ApsContext
   static void requireSchedulingParameter(const aps::ApsContext& context);
   bool qualifies(const aps::Operation& operation) const;
   void reduce(aps::ApsContext* context, const OperationSet& backlog, const OperationList& reduced) const;
+  void placeAgain(aps::ApsContext* context, const std::vector<aps::Operation*>& operations,
+                  const TakenOffPlacements& takenOff) const;
 
   boost::shared_ptr<std::vector<std::string>> operationTags_;
   boost::shared_ptr<Solver> reverseAdjustSolver_;

@@ -18,6 +18,8 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "localOptimizer/LimitSupport.h"
+#include "module/customerLines/TakenOffPlacements.h"
+#include "module/plan/FrozenWork.h"
 #include "objweave/ParseErrorException.h"
 #include "objweave/objweave.h"
 
@@ -113,16 +115,21 @@ void ReduceInventoryModule::reduce(aps::ApsContext* context, const OperationSet&
   const ResourcesLimitAssigned_ guard(reduced);
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   for (const boost::shared_ptr<aps::Operation>& operation : reduced) {
+    TakenOffPlacements takenOff;
     if (const boost::shared_ptr<aps::OperationSchedule> schedule = operation->getSchedule()) {
       limit_support::forgetCarriedPieces(*schedule);
       schedule->setUnAssigned(true);
       operation->setSchedule(boost::shared_ptr<aps::OperationSchedule>());
+      takenOff.add(*operation, schedule);
     }
     // Set again before every run, since a run may change statuses.
     for (aps::Operation* successor : fixed) successor->setStatus(aps::Operation::StatusEnum::feedback);
     for (const boost::shared_ptr<aps::Operation>& moved : reduced) moved->setStatus(aps::Operation::StatusEnum::complete);
     clone->backlogOperations.assign(1, operation);
     reverseAdjustSolver_->processSpec(clone.get());
+    // No room before its successors (one that started early, say): it
+    // stays where it was rather than leave them waiting for it.
+    takenOff.putBackUnlessAllPlaced();
   }
   context->dump4Debug(context->dumpDir + "/1_reduce/after_process/");
 }
@@ -165,6 +172,7 @@ ReduceInventoryModule::OperationList ReduceInventoryModule::getReduceOperations(
     }
   }
   const kernel::FulfillmentManager& links = kernel::FulfillmentManager::instance();
+  const FrozenWork frozen(*context);
   OperationList result;
   std::unordered_set<const aps::Operation*> held;
   for (aps::Operation* operation : backlog) {
@@ -173,7 +181,10 @@ ReduceInventoryModule::OperationList ReduceInventoryModule::getReduceOperations(
       if (!piece || !piece->getPrev4Routing()) continue;
       const std::vector<aps::Operation*>& predecessors = *piece->getPrev4Routing();
       for (aps::Operation* predecessor : predecessors) {
-        if (!predecessor || aps::isDumo(predecessor) || links.isVirtual(predecessor, operation)) continue;
+        if (!predecessor || frozen.isFrozen(*predecessor) || aps::isDumo(predecessor) ||
+            links.isVirtual(predecessor, operation)) {
+          continue;
+        }
         addWhenComplete(predecessor->shared_from_this(), result, held);
       }
     }

@@ -29,7 +29,10 @@
 #include "kernel/obj/ScheduleTypeEnum.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
+#include "kernel/strategy/OperationAssignStrategy.h"
 #include "localOptimizer/LimitSupport.h"
+#include "module/customerLines/TakenOffPlacements.h"
+#include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
 
 namespace algorithm {
@@ -50,6 +53,27 @@ const std::vector<aps::Schedule*>* planOf(const aps::Resource& resource) {
 }
 
 bool isGroup(const aps::Operation* operation) { return dynamic_cast<const OperationGroupV2*>(operation) != nullptr; }
+
+// A line is placed again forwards, in its own order, whatever way the run
+// plans: the clone's parameter says "Positive", and the assign strategy it
+// shares with the context is handed the context's own direction back when
+// the scope ends, however it ends.
+class ForwardOnClone {
+ public:
+  ForwardOnClone(const aps::SchedulingParameter& context, aps::SchedulingParameter& clone)
+      : direction_(context.scheduleDirection), placing_(context.assignStrategyForOperation) {
+    clone.setDirection(aps::DirectionEnum::Positive);
+  }
+  ~ForwardOnClone() {
+    if (placing_ && direction_) placing_->init(direction_);
+  }
+  ForwardOnClone(const ForwardOnClone&) = delete;
+  ForwardOnClone& operator=(const ForwardOnClone&) = delete;
+
+ private:
+  const boost::shared_ptr<aps::DirectionEnum::Type> direction_;
+  const boost::shared_ptr<aps::OperationAssignStrategy> placing_;
+};
 
 }  // namespace
 
@@ -116,22 +140,24 @@ void ReduceInventoryModule::processContinueByResources(
                                              operation->hasTag(kPaired);
                                     }),
                      operations.end());
-    std::vector<aps::Operation*> takenOff = unAssignOperations(operations);
+    std::vector<aps::Operation*> takenOff = unAssignOperations(*context, operations);
     groupByKey(takenOff);
     reAssignOperations(context, takenOff);
   }
 }
 
-std::vector<aps::Operation*> ReduceInventoryModule::unAssignOperations(std::vector<aps::Operation*> operations) const {
+std::vector<aps::Operation*> ReduceInventoryModule::unAssignOperations(const aps::ApsContext& context,
+                                                                       std::vector<aps::Operation*> operations) const {
+  const FrozenWork frozen(context);
   std::vector<aps::Operation*> takenOff;
   // An operation reached before, with everything after it, is off already.
   SuccessorVisits visits;
   std::vector<aps::Operation*> chain;
   for (aps::Operation* operation : operations) {
-    if (!operation || visits.listed.count(operation)) continue;
+    if (!operation || visits.listed.count(operation) || frozen.isFrozen(*operation)) continue;
     chain.assign(1, operation);
     appendSuccessors(operation, chain, visits);
-    for (aps::Operation* reached : chain) {
+    for (aps::Operation* reached : frozen.movable(chain)) {
       const boost::shared_ptr<aps::OperationSchedule> schedule = reached->getSchedule();
       if (!schedule) continue;
       reached->setLastScheduledInfo(resourcesRecord(*schedule));
@@ -145,6 +171,17 @@ std::vector<aps::Operation*> ReduceInventoryModule::unAssignOperations(std::vect
 }
 
 void ReduceInventoryModule::reAssignOperations(aps::ApsContext* context, std::vector<aps::Operation*> operations) const {
+  // Taken off by unAssignOperations, which keeps each placement as the
+  // operation's original schedule.
+  TakenOffPlacements takenOff;
+  for (aps::Operation* operation : operations) {
+    if (!operation->getSchedule()) takenOff.add(*operation, operation->getOrignalSchedule());
+  }
+  placeAgain(context, operations, takenOff);
+}
+
+void ReduceInventoryModule::placeAgain(aps::ApsContext* context, const std::vector<aps::Operation*>& operations,
+                                       const TakenOffPlacements& takenOff) const {
   for (std::size_t i = 0; i < operations.size(); ++i) {
     if (!operations[i]->getLastScheduledInfo()) {
       operations[i]->setLastScheduledInfo(boost::make_shared<aps::IOperation::LastScheduleInfo>());
@@ -162,14 +199,17 @@ void ReduceInventoryModule::reAssignOperations(aps::ApsContext* context, std::ve
       aps::RegistersManager::createObj<boost::shared_ptr<aps::DefaultOperationSelectStrategy::Comparator>>(
           aps::RegistersKey::OPERATION_COMPARE, kReAssignOrder));
   parameter->sortStrategyForOperation = order;
-  parameter->setDirection(parameter->scheduleDirection ? *parameter->scheduleDirection
-                                                       : aps::DirectionEnum::Positive);
-  const boost::shared_ptr<Solver> solver =
-      aps::RegistersManager::createObj<boost::shared_ptr<Solver>>(aps::RegistersKey::MODULE, kReAssignSolver);
-  clone->backlogOperations.clear();
-  for (aps::Operation* operation : operations) clone->backlogOperations.push_back(operation->shared_from_this());
-  solver->processSpec(clone.get());
+  {
+    const ForwardOnClone forwards(*context->schedulingParameter, *parameter);
+    const boost::shared_ptr<Solver> solver =
+        aps::RegistersManager::createObj<boost::shared_ptr<Solver>>(aps::RegistersKey::MODULE, kReAssignSolver);
+    clone->backlogOperations.clear();
+    for (aps::Operation* operation : operations) clone->backlogOperations.push_back(operation->shared_from_this());
+    solver->processSpec(clone.get());
+  }
   parameter->sortStrategyForOperation = before;
+  // A line that cannot be placed again whole stays as it stood.
+  takenOff.putBackUnlessAllPlaced();
 }
 
 void ReduceInventoryModule::adjustQMG(aps::ApsContext* context) const {
@@ -221,8 +261,11 @@ void ReduceInventoryModule::adjustSchedules(std::vector<aps::Schedule*>& schedul
     for (std::size_t j = i; j-- > 0;) {
       const aps::Schedule* passed = schedules[j];
       if (coating[j]) break;
+      // The followers of the passed piece's placement: a work piece has
+      // no routing of its own.
+      const boost::shared_ptr<aps::OperationSchedule> owner = passed->getOperationSchedule();
       boost::posix_time::ptime bound = latest;
-      for (const aps::Schedule* follower : passed->getNext4Routing()) {
+      for (const aps::Schedule* follower : owner ? owner->getNext4Routing() : passed->getNext4Routing()) {
         if (follower && follower->beginTime() < bound) bound = follower->beginTime();
       }
       const boost::posix_time::ptime moved = end[passed] + length;
@@ -246,12 +289,14 @@ void ReduceInventoryModule::reAssignSchedules(aps::ApsContext* context, std::vec
     operation->setLastScheduledInfo(resourcesRecord(*piece));
     owners.push_back(piece->getOperationSchedule());
   }
-  for (const boost::shared_ptr<aps::OperationSchedule>& owner : owners) {
-    if (!owner) continue;
-    limit_support::forgetCarriedPieces(*owner);
-    owner->setUnAssigned(true);
+  TakenOffPlacements takenOff;
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    if (!owners[i]) continue;
+    limit_support::forgetCarriedPieces(*owners[i]);
+    owners[i]->setUnAssigned(true);
+    takenOff.add(*operations[i], owners[i]);
   }
-  reAssignOperations(context, operations);
+  placeAgain(context, operations, takenOff);
 }
 
 }  // namespace algorithm
