@@ -70,6 +70,20 @@ class ResourceMinimization : public SolverPlant {
     return module("solver4Rule", std::string(R"({"schedulingParameter": )") + kSolverParameter + "}");
   }
 
+  // Plans X, which A or B can make, due at 00:00 of `dueDay`; `used` is
+  // the resource X went to, `idle` the other one.
+  void planX(aps::ApsContext& context, const std::vector<std::string>& backlog, int dueDay, aps::Resource*& used,
+             aps::Resource*& idle) {
+    load(context, {op("X", on({"A", "B"}))}, backlog);
+    context.workOrders.front()->dueDate = onDay(dueDay, 0);
+    ruleSolver()->processImp(&context);
+    const std::string planned = placement(*find(context, "X"));
+    ASSERT_NE("-", planned);
+    const bool onA = planned.rfind("A ", 0) == 0;
+    used = context.resources[onA ? 0 : 1].get();
+    idle = context.resources[onA ? 1 : 0].get();
+  }
+
   // A chain of the given steps.
   static boost::shared_ptr<libkestrel::ChainedModuleV2> chainOf(
       const std::vector<boost::shared_ptr<libkestrel::Module>>& steps) {
@@ -87,14 +101,10 @@ TEST_F(ResourceMinimization, KeepsAResourceOutWhileDeliveryHoldsAndPutsThePlanBa
   resource("A", {{onDay(1, 8), onDay(1, 12)}});
   resource("B", {{onDay(1, 8), onDay(1, 12)}});
   aps::ApsContext context;
-  load(context, {op("X", on({"A", "B"}))}, {"X"});
-  context.workOrders.front()->dueDate = onDay(5, 0);
-  ruleSolver()->processImp(&context);
+  aps::Resource* used = nullptr;
+  aps::Resource* idle = nullptr;
+  ASSERT_NO_FATAL_FAILURE(planX(context, {"X"}, 5, used, idle));
   const std::string planned = placement(*find(context, "X"));
-  ASSERT_NE("-", planned);
-  const bool onA = planned.rfind("A ", 0) == 0;
-  aps::Resource* used = context.resources[onA ? 0 : 1].get();
-  aps::Resource* idle = context.resources[onA ? 1 : 0].get();
 
   const auto recorder = boost::make_shared<DumpDirRecorder>();
   ResourceMinimizationModule step;
@@ -199,14 +209,10 @@ TEST_F(ResourceMinimization, KeepsAResourceOutOnlyWhenTheRePlanPlacesWhatThePlan
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     aps::ApsContext context;
-    load(context, {op("X", on({"A", "B"}))}, row.backlog);
-    context.workOrders.front()->dueDate = onDay(row.dueDay, 0);
-    ruleSolver()->processImp(&context);
+    aps::Resource* used = nullptr;
+    aps::Resource* idle = nullptr;
+    ASSERT_NO_FATAL_FAILURE(planX(context, row.backlog, row.dueDay, used, idle));
     const std::string planned = placement(*find(context, "X"));
-    ASSERT_NE("-", planned);
-    const bool onA = planned.rfind("A ", 0) == 0;
-    aps::Resource* used = context.resources[onA ? 0 : 1].get();
-    aps::Resource* idle = context.resources[onA ? 1 : 0].get();
     ASSERT_EQ(row.figure, ResourceMinimizationModule::getKPI(context));
 
     ResourceMinimizationModule step;
