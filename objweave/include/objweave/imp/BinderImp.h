@@ -280,7 +280,8 @@ void Binder::bindForeginKey(std::string_view key, T& member, const typename NonD
   if (!decoder) return;
   visit(key);
   // Looked up among the listed members, not through the JSON value's tree;
-  // a value that is not an object fails under the key either way.
+  // a value that is not an object fails under the key either way, and the
+  // decoding of the record turns that into its own "should be a object".
   const Json::Value* found = nullptr;
   try {
     found = findMember(key);
