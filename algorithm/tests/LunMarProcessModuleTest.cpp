@@ -102,7 +102,9 @@ class Failing : public LunMarProcessModule::Solver {
   void processSpec(aps::ApsContext*) override { throw std::runtime_error("solver broke"); }
 };
 
+// Binding makes the infinite phase's order once, which names the stand-in.
 boost::shared_ptr<LunMarProcessModule> lunmarModule(const std::string& settings) {
+  const TagsFirstRegistered tagsFirst;
   return boost::dynamic_pointer_cast<LunMarProcessModule>(
       aps::RegistersManager::createObj<boost::shared_ptr<libkestrel::Module>>(
           aps::RegistersKey::MODULE, R"({"LunMarProcessModule": )" + settings + "}"));
@@ -130,6 +132,7 @@ TEST(LunMarProcessModuleBinding, BuiltInSolversAConfiguredOneAndASplitSolverMade
   const auto solver = configured->getSolver();
   const auto reverse = configured->getReverseAdjustSolver();
   const auto split = configured->getSplitSolver();
+  const TagsFirstRegistered tagsFirst;
   testsupport::decodeInto(testsupport::parseJson("{}"), *configured);
   EXPECT_EQ(solver, configured->getSolver());
   EXPECT_EQ(reverse, configured->getReverseAdjustSolver());

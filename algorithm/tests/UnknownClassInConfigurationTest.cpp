@@ -82,15 +82,13 @@ TEST_F(UnknownClassInConfiguration, EveryListRefusesAClassNoRegisterHolds) {
        "conf.json.modules.0.initOperationCompares.0 compareByTags miss register"},
       {"the greedy solver's resource order",
        chainOf(R"({"greedySolver": {"sortStrategyForResource": {"strategies": [{"fastest": {}}]}}})"),
-       // A record bound through a shared pointer adds no key of its own.
-       "conf.json.modules.0.strategies.0 fastest miss register"},
+       "conf.json.modules.0.sortStrategyForResource.strategies.0 fastest miss register"},
       {"the outsourcing's resource order",
        chainOf(R"({"outsourceDetectModule": {"sortStrategyForResource": {"strategies": [{"fastest": {}}]}}})"),
        "conf.json.modules.0.sortStrategyForResource.strategies.0 fastest miss register"},
       {"the resource minimisation's chain",
        chainOf(R"({"resourceMinimizationModule": {"chainedModules": {"modules": [{"solver4Rules": {}}]}}})"),
-       // A record bound through a shared pointer adds no key of its own.
-       "conf.json.modules.0.modules.0 solver4Rules miss register"},
+       "conf.json.modules.0.chainedModules.modules.0 solver4Rules miss register"},
       {"the local search's optimisers",
        chainOf(R"({"localOptimizer": {"evaluationFunctions": [], "optimizers": [{"optimizerForNothing": {}}]}})"),
        "conf.json.modules.0.optimizers.0 optimizerForNothing miss register"},
@@ -104,6 +102,10 @@ TEST_F(UnknownClassInConfiguration, EveryListRefusesAClassNoRegisterHolds) {
       {"the work-in-process reduction's backward solver",
        chainOf(R"({"reduceInventoryModule": {"operationTags": [], "reverseAdjustSolver": {"solver5Rule": {}}}})"),
        "conf.json.modules.0.reverseAdjustSolver solver5Rule miss register"},
+      // The glass line makes the order of its infinite phase itself; the
+      // node after the module's index names that built-in order.
+      {"the glass line's own order, a class a plug-in registers", chainOf(R"({"LunMarProcessModule": {}})"),
+       "conf.json.modules.0.infinityOrder.0 compareByTags miss register"},
       {"a score a plug-in registers",
        chainOf(R"({"localOptimizer": {"evaluationFunctions": [], "optimizers": [{"optimizerForInventoryLimit": {}}]}})"),
        "conf.json.modules.0.optimizers.0 evaluationFunctionForInventoryLimit miss register"},

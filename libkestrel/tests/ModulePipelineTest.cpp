@@ -223,7 +223,7 @@ TEST_F(ModulePipelineTest, LenientDecodingIgnoresUnknownKeysButNotUnknownModules
        "conf.json.modules.0 Nope miss register"},
       {"last", R"({"modules": [{"Step": {}}, {"Step": {}}, {"Nope": {}}]})", "conf.json.modules.2 Nope miss register"},
       {"in a nested chain", R"({"modules": [{"Nest": {"inner": {"modules": [{"Step": {}}, {"Nope": {}}]}}}]})",
-       "conf.json.modules.0.modules.1 Nope miss register"},
+       "conf.json.modules.0.inner.modules.1 Nope miss register"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

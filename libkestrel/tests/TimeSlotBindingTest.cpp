@@ -188,15 +188,15 @@ TEST(PlainTimeSlotBindingTest, BindsAsAnOptionalRecord) {
   EXPECT_FALSE(encodeOf(empty).isMember("window"));
 }
 
-TEST(PlainTimeSlotBindingTest, ErrorsCarryTheSlotKeysOnly) {
-  EXPECT_EQ(decodeError<Window>(R"({"window": {"timeBegin": "2021-03-04 08:00:00"}})"), "timeEnd not found");
+TEST(PlainTimeSlotBindingTest, ErrorsNameTheSlotsKeyInFrontOfTheirOwn) {
+  EXPECT_EQ(decodeError<Window>(R"({"window": {"timeBegin": "2021-03-04 08:00:00"}})"), "window.timeEnd not found");
   EXPECT_EQ(decodeError<Window>(R"({"window": {"timeBegin": "2021-03-04 8:00:00", "timeEnd": "x"}})"),
-            "timeBegin cant not parse [2021-03-04 8:00:00] as time");
+            "window.timeBegin cant not parse [2021-03-04 8:00:00] as time");
   EXPECT_EQ(decodeError<Window>(std::string(R"({"window": {)") + kTimes + R"(, "day": 1}})"),
-            " unknown json key:[day]");
+            "window unknown json key:[day]");
   EXPECT_EQ(decodeError<Window>(
                 R"({"window": {"timeBegin": "2021-03-04 12:00:00", "timeEnd": "2021-03-04 08:00:00"}})"),
-            "timeEnd 时间范围错误，开始时间:2021-03-04 12:00:00 晚于结束时间:2021-03-04 08:00:00");
+            "window.timeEnd 时间范围错误，开始时间:2021-03-04 12:00:00 晚于结束时间:2021-03-04 08:00:00");
 }
 
 }  // namespace

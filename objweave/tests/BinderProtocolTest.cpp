@@ -76,7 +76,6 @@ TEST(BinderProtocol, ErrorPathsCarryTheirKeyPath) {
   const std::string asIntOfObject = libraryMessage([] { Json::Value(Json::objectValue).asInt(); });
   const std::string asUIntOfNegative = libraryMessage([] { Json::Value(-4).asUInt(); });
   const std::string asStringOfArray = libraryMessage([] { Json::Value(Json::arrayValue).asString(); });
-  const std::string findInString = libraryMessage([] { Json::Value("s").find("a", "a" + 1); });
   const std::string modeType = typeid(Mode::Type).name();
 
   const std::vector<ErrorCase> cases = {
@@ -87,7 +86,9 @@ TEST(BinderProtocol, ErrorPathsCarryTheirKeyPath) {
       {R"({"name": "x", "inner": {"name": "i", "zz": 1}})", false, "inner unknown json key:[zz]"},
       {R"({"name": "x", "inner": {"name": "i", "zz": {"deep": 1}}})", true, "<no error>"},
       {R"({"name": "x", "inner": {}})", false, "inner.name not found"},
-      {R"({"name": "x", "inner": "text"})", false, "inner.name " + findInString},
+      // A record read from a text fails as a whole, under its own key.
+      {R"({"name": "x", "inner": "text"})", false, "inner should be a object"},
+      {R"({"name": "x", "inner": [1]})", false, "inner should be a object"},
       {R"({"name": "x", "count": {}})", false, "count " + asIntOfObject},
       {R"({"name": "x", "count": "abc"})", false, "count cant not parse [abc] as int"},
       {R"({"name": "x", "count": "99999999999"})", false, "count cant not parse [99999999999] as int"},

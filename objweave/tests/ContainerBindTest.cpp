@@ -82,14 +82,13 @@ struct RequiredList {
 }  // namespace
 
 TEST(ContainerBind, ErrorPathsOfNestedMembers) {
-  const std::string findInNumber = libraryMessage([] { Json::Value(5).find("a", "a" + 1); });
   const std::string asStringOfArray = libraryMessage([] { Json::Value(Json::arrayValue).asString(); });
   const std::vector<std::pair<const char*, std::string>> cases = {
       {R"({"ranges": 5})", "ranges should be a list"},
       {R"({"ranges": [{"name": "a"}, {"name": "b"}, {"first": 1}]})", "ranges.[2].name not found"},
       {R"({"ranges": [{"name": "a"}, {"name": "b", "x": 1, "w": 2}]})", "ranges.[1] unknown json key:[w]"},
       {R"({"ranges": [null]})", "ranges.[0].name not found"},
-      {R"({"ranges": [5]})", "ranges.[0].name " + findInNumber},
+      {R"({"ranges": [5]})", "ranges.[0] should be a object"},
       {R"({"shared": [{"name": "a", "q": 1}]})", "shared.[0] unknown json key:[q]"},
       {R"({"nested": [["a"], "b"]})", "nested.[1] should be a list"},
       {R"({"groups": [["a"], {}]})", "groups.[1] should be a list"},
@@ -97,11 +96,13 @@ TEST(ContainerBind, ErrorPathsOfNestedMembers) {
       {R"({"levels": ["low", "bad"]})", std::string("levels ") + typeid(Level::Type).name() + " value is [bad]"},
       {R"({"single": {"name": "n", "x": 1}})", "single unknown json key:[x]"},
       {R"({"single": {}})", "single.name not found"},
-      // The optional forms add no key of their own.
-      {R"({"optList": 5})", " should be a list"},
-      {R"({"optList": [1, "x"]})", "[1] cant not parse [x] as int"},
-      {R"({"optRange": {}})", "name not found"},
-      {R"({"optRange": {"name": "a", "y": 0}})", " unknown json key:[y]"},
+      // The optional forms name their key as the others do.
+      {R"({"optList": 5})", "optList should be a list"},
+      {R"({"optList": [1, "x"]})", "optList.[1] cant not parse [x] as int"},
+      {R"({"optSet": "a"})", "optSet should be a list"},
+      {R"({"optRange": {}})", "optRange.name not found"},
+      {R"({"optRange": {"name": "a", "y": 0}})", "optRange unknown json key:[y]"},
+      {R"({"optRange": 5})", "optRange should be a object"},
   };
   for (const auto& c : cases) {
     Lists lists;

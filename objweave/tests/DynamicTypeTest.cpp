@@ -85,7 +85,7 @@ TEST(DynamicType, ErrorPathsOfModuleLists) {
        "modules.3.rounds cant not parse [x] as int"},
       {R"({"modules": [{"load": {"bogus": 1}}]})", "modules.0 unknown json key:[bogus]"},
       {R"({"modules": [{"chain": {"modules": [{"solve": {"limit": {}}}]}}]})",
-       "modules.0.modules.0.name not found"},
+       "modules.0.modules.0.limit.name not found"},
       {R"({"modules": [{"chain": {"modules": [{"Nope": {}}]}}]})", "modules.0.modules Nope miss register"},
   };
   JsonDecodeBinder decoder;
@@ -227,7 +227,7 @@ TEST(DynamicType, SingleMembersAndTheirDefaults) {
       {R"({"raw": {"load": {}, "solve": {}}})", "raw DynamicType object must have a unique key as it's type"},
       {R"({"raw": "load"})", "raw " + objweavetest::libraryMessage([] { Json::Value("load").getMemberNames(); })},
       {R"({"raw": {"load": {}}, "withJsonDefault": {"solve": {"limit": {"name": 1, "x": 0}}}})",
-       "withJsonDefault unknown json key:[x]"},  // an optional record adds no key
+       "withJsonDefault.limit unknown json key:[x]"},
   };
   for (const auto& c : cases) {
     Members failing;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 using objweave::Binder;
@@ -124,7 +125,9 @@ TEST(ScalarBind, OptionalScalars) {
   EXPECT_EQ(*otherHolder, 1.0);
   EXPECT_EQ(shared.level->getValue(), ScalarLevel::Mid);
   EXPECT_EQ(encodeOf(shared), parseJson(R"({"value": 2.5, "level": "mid"})"));
-  // The optional form adds no key to its errors.
+  // The optional form names its key in its errors, as the others do.
   EXPECT_EQ(parseErrorOf([&] { decodeInto(parseJson(R"({"value": "abc"})"), shared); }),
-            " cant not parse [abc] as double");
+            "value cant not parse [abc] as double");
+  EXPECT_EQ(parseErrorOf([&] { decodeInto(parseJson(R"({"level": "MID"})"), shared); }),
+            std::string("level ") + typeid(ScalarLevel::Type).name() + " value is [MID]");
 }

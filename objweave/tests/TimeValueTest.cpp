@@ -145,7 +145,7 @@ TEST(TimeValue, BoundMemberErrors) {
       {R"({"length": null})", "length not found"},
       {R"({"length": "01:00:00", "start": "2021-03-04"})", "start cant not parse [2021-03-04] as time"},
       {R"({"length": "01:00:00", "day": 20210304})", "day error: jv=20210304"},
-      {R"({"length": "01:00:00", "optionalEnd": 1})", " error: jv=1"},
+      {R"({"length": "01:00:00", "optionalEnd": 1})", "optionalEnd error: jv=1"},
   };
   for (const auto& c : cases) {
     Times times;

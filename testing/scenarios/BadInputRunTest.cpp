@@ -168,6 +168,18 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
                    R"({"strategies": [{"fastest": {}}]}}},)");
        },
        {"conf.json", "modules.4.sortStrategyForResource.strategies.0 fastest miss register"}},
+      {"work-in-process reduction given its tags as a text",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}},)",
+                   R"({"solver4Rule": {}}, {"reduceInventoryModule": {"operationTags": "中空"}},)");
+       },
+       {"conf.json.modules.4.operationTags should be a list"}},
+      {"resource minimisation given its chain as a number",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}},)",
+                   R"({"solver4Rule": {}}, {"resourceMinimizationModule": {"chainedModules": 5}},)");
+       },
+       {"conf.json.modules.4.chainedModules should be a object"}},
       {"resource minimisation without its chain",
        [] { replaceIn("conf.json", R"({"solver4Rule": {}},)", R"({"solver4Rule": {}}, {"resourceMinimizationModule": {}},)"); },
        {"resourceMinimizationModule", "\"chainedModules\" is missing", "[SAW]"}},

@@ -99,7 +99,7 @@ void StorageRow::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("nextOperationTag", nextOperationTag, nullptr);
   typedef objweave::EnumHelper<aps::IOperation::ConnTypeEnum> Word;
   boost::shared_ptr<Word> word = boost::make_shared<Word>(storageMethod);
-  objweave::bindUnderNode("storageMethod", [&] { binder->bind("storageMethod", word); });
+  binder->bind("storageMethod", word);
   if (word) storageMethod = word->getValue();
   if (decoding) {
     freeCapacity = Capacity(Capacity::TimeSlotsType{

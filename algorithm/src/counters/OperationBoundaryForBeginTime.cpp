@@ -28,7 +28,7 @@ void OperationBoundaryForBeginTime::setBind(objweave::Binder* binder, bool) {
   if (beginTimeRanges.empty()) {
     throw objweave::ParseErrorException("beginTimeRanges", "is empty: no begin time would be admitted");
   }
-  objweave::bindUnderNode("operationTags", [&] { binder->bind("operationTags", operationTags); });
+  binder->bind("operationTags", operationTags);
   effectiveTime = counterSpan(DEFAULT_BEGIN_TIME, DEFAULT_END_TIME);
   std::stable_sort(beginTimeRanges.begin(), beginTimeRanges.end(),
                    [](const BeginTimeRange& a, const BeginTimeRange& b) { return a.timeEnd < b.timeEnd; });

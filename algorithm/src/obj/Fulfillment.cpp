@@ -14,7 +14,7 @@ namespace {
 // A null value counts as absent for the optional id keys, like a missing key.
 void bindId(objweave::Binder* binder, const std::string& key, boost::shared_ptr<std::string>& id) {
   boost::shared_ptr<std::string> found;
-  objweave::bindUnderNode(key, [&] { binder->bind(key, found); });
+  binder->bind(key, found);
   if (found) id = found;
 }
 
@@ -28,7 +28,7 @@ void Fulfillment::Demand::setBind(objweave::Binder* binder, bool) {
 }
 
 void Fulfillment::Supply::setBind(objweave::Binder* binder, bool) {
-  objweave::bindUnderNode("time", [&] { binder->bind("time", time); });
+  binder->bind("time", time);
   bindId(binder, "operationId", operationId);
   bindId(binder, "id", operationId);
   const std::string defaultType = WORK_ORDER_SUPPLY;

@@ -129,6 +129,12 @@ TEST_F(FeedbackRecords, ARefusedFileNamesTheRecordAndTheKey) {
       {"not a list", R"({"operationId": "B_0"})", " should be a list"},
       {"a negative quantity", R"([{"operationId": "B_0", "resourceId": "M1", "status": "finished", "quantity": -5}])",
        ".[0].quantity [-5] must not be negative"},
+      {"a time that is no text",
+       R"([{"operationId": "B_0", "resourceId": "M1", "status": "finished", "processBeginTime": 5}])",
+       ".[0].processBeginTime error: jv=5"},
+      {"a quantity that is no number",
+       R"([{"operationId": "B_0", "resourceId": "M1", "status": "finished", "quantity": "x"}])",
+       ".[0].quantity cant not parse [x] as double"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

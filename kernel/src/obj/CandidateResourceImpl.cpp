@@ -80,12 +80,12 @@ double CandidateResourceImpl::DurationCalInfo::calQuantity(const time_duration& 
 
 void CandidateResourceImpl::DurationCalInfo::setBind(objweave::Binder* binder, bool decoding) {
   static const int kOneUnit = 1;
-  objweave::bindUnderNode("fixedDur", [&] { binder->bind("fixedDur", fixedDur); });
+  binder->bind("fixedDur", fixedDur);
   if (decoding) refuseNegativeDuration("fixedDur", fixedDur);
   // The binder reads and writes optional records through shared pointers.
   boost::shared_ptr<Effective> effective;
   if (taskDurationEffective) effective = boost::make_shared<Effective>(*taskDurationEffective);
-  objweave::bindUnderNode("taskDurationEffective", [&] { binder->bind("taskDurationEffective", effective); });
+  binder->bind("taskDurationEffective", effective);
   if (effective) {
     taskDurationEffective = *effective;
   } else {
@@ -141,33 +141,31 @@ void bindOptionalWord(objweave::Binder* binder, std::string_view key, boost::sha
   }
   boost::shared_ptr<Word> word;
   if (value) word = boost::make_shared<Word>(*value);
-  objweave::bindUnderNode(key, [&] { binder->bind(key, word); });
+  binder->bind(key, word);
   if (word) value = candidateImplSharedWord<E>(word->getValue());
 }
 
 }  // namespace
 
-// The optional members are bound under their key so that an error inside
-// them names it; the binder's optional form adds no key of its own.
 void CandidateResourceImpl::setBind(objweave::Binder* binder, bool decoding) {
   static const int kNoPriority = -1;
   static const int kNoEstablishment = 0;
   binder->bind("setupDuration", setupDuration, &setupDuration);
   binder->bind("cleanupDuration", cleanupDuration, &cleanupDuration);
   binder->bind("processDuration", processDuration, &processDuration);
-  objweave::bindUnderNode("prepareDur", [&] { binder->bind("prepareDur", prepareDur); });
-  objweave::bindUnderNode("matchCode", [&] { binder->bind("matchCode", matchCode); });
-  objweave::bindUnderNode("altToolCode", [&] { binder->bind("altToolCode", altToolCode); });
+  binder->bind("prepareDur", prepareDur);
+  binder->bind("matchCode", matchCode);
+  binder->bind("altToolCode", altToolCode);
   binder->bind("priority", priority, &kNoPriority);
   binder->bind("resourceId", resourceId, &resourceId);
-  objweave::bindUnderNode("maxMadeBatch", [&] { binder->bind("maxMadeBatch", maxMadeBatch); });
-  objweave::bindUnderNode("operationOnResourceId", [&] { binder->bind("operationOnResourceId", operationOnResourceId); });
+  binder->bind("maxMadeBatch", maxMadeBatch);
+  binder->bind("operationOnResourceId", operationOnResourceId);
   binder->bind("establishment", establishment, &kNoEstablishment);
   binder->bind("disable", disable, &disable);
   bindOptionalWord<IOperation::ConnTypeEnum>(binder, "connType", connType);
   tags_.edit([&](std::set<std::string>& tags) { binder->bind("tags", tags, &tags); });
-  objweave::bindUnderNode("connId", [&] { binder->bind("connId", connId); });
-  objweave::bindUnderNode("minTimeConstraint", [&] { binder->bind("minTimeConstraint", minTimeConstraint); });
+  binder->bind("connId", connId);
+  binder->bind("minTimeConstraint", minTimeConstraint);
   if (decoding) refuseNegativeDuration("minTimeConstraint", minTimeConstraint);
   bindOptionalWord<ResourceTypeEnum>(binder, "resourceType", resourceType);
   bindSpecList(binder, "specs", specs);

@@ -103,14 +103,14 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
 
   // "splitInfo" is the older name of the same rule; it is not even looked at
   // when the current name is given.
-  objweave::bindUnderNode("minProcessDur", [&] { binder->bind("minProcessDur", minProcessDur); });
+  binder->bind("minProcessDur", minProcessDur);
   if (!minProcessDur) {
-    objweave::bindUnderNode("splitInfo", [&] { binder->bind("splitInfo", minProcessDur); });
+    binder->bind("splitInfo", minProcessDur);
   }
 
   binder->bind("roundEarliestBegin", roundEarliestBegin, &roundEarliestBegin);
   tags.edit([&](std::set<std::string>& listed) { binder->bind("tags", listed, &listed); });
-  objweave::bindUnderNode("group", [&] { binder->bind("group", seldom().group); });
+  binder->bind("group", seldom().group);
 
   bindWorkOrder(binder);
   const boost::shared_ptr<WorkOrder> order = workOrder.lock();
@@ -130,8 +130,8 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
   }
 
   binder->bind("operationCode", operationCode, &operationCode);
-  objweave::bindUnderNode("prevOperationId", [&] { binder->bind("prevOperationId", seldom().prevOperationId); });
-  objweave::bindUnderNode("nextOperationId", [&] { binder->bind("nextOperationId", seldom().nextOperationId); });
+  binder->bind("prevOperationId", seldom().prevOperationId);
+  binder->bind("nextOperationId", seldom().nextOperationId);
 
   binder->bind("quantity", quantity, nullptr);
   if (quantity < 0) {
@@ -139,9 +139,9 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
     quantity = 0;
   }
 
-  objweave::bindUnderNode("processDur", [&] { binder->bind("processDur", processDur); });
-  objweave::bindUnderNode("cleanupDur", [&] { binder->bind("cleanupDur", seldom().cleanupDur); });
-  objweave::bindUnderNode("setupDur", [&] { binder->bind("setupDur", seldom().setupDur); });
+  binder->bind("processDur", processDur);
+  binder->bind("cleanupDur", seldom().cleanupDur);
+  binder->bind("setupDur", seldom().setupDur);
   // A process shorter than a second cannot be placed on a calendar counted
   // in seconds; such input means "not known", taken as an hour.
   const time_duration oneSecond = boost::posix_time::seconds(1);

@@ -28,7 +28,7 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
   plan_unit_ = record->getPlanUnit();
 
   boost::shared_ptr<LastScheduleInfo> lastScheduled = getLastScheduledInfo();
-  objweave::bindUnderNode("lastScheduled", [&] { binder->bind("lastScheduled", lastScheduled); });
+  binder->bind("lastScheduled", lastScheduled);
   setLastScheduledInfo(lastScheduled);
   // A number or a flag would be read as its text and name a parent by
   // accident; the parent is named by its id, a text.
@@ -40,7 +40,7 @@ void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
       !(*json)["parentId"].isString()) {
     throw objweave::ParseErrorException("parentId", "should be a text (operation:[" + record->getId() + "])");
   }
-  objweave::bindUnderNode("parentId", [&] { binder->bind("parentId", parent_id_); });
+  binder->bind("parentId", parent_id_);
 
   type_ = ORIGINAL_OPERATION;
   if (parent_id_) {

@@ -20,13 +20,12 @@ void Product::setBind(objweave::Binder* binder, bool) {
   binder->bind("productCode", productCode, &productCode);
   std::string productName;
   binder->bind("productName", productName, &productName);
-  // Optional members bound under their key, so an error inside names it.
-  objweave::bindUnderNode("productSeries", [&] { binder->bind("productSeries", productSeries); });
+  binder->bind("productSeries", productSeries);
   binder->bind("stockingPointId", stockingPointId, &stockingPointId);
   objweave::EnumHelper<TypeEnum> typeWord(type);
   binder->bind("type", typeWord, nullptr);
   type = typeWord.getValue();
-  objweave::bindUnderNode("extra", [&] { binder->bind("extra", extra); });
+  binder->bind("extra", extra);
   bindSpecList(binder, "spec", spec);
   std::stable_sort(spec.begin(), spec.end(), SpecKey::Comparator());
   if (!productSeries) productSeries = boost::make_shared<std::string>();

@@ -38,6 +38,10 @@ class Binder {
   const std::vector<std::string>& getWrittenKeys() const { return m_writtenKeys; }
   void setWrittenKeys(const std::vector<std::string>& keys) { m_writtenKeys = keys; }
 
+  // Whether a key was looked up in a JSON value that is neither an object nor
+  // null: such a lookup fails, and the fault is the value, not the key.
+  bool lookedUpInNonObject() const;
+
   // Whether this binder decodes and finds nothing under `key` (no member or
   // a null one), so that binding it can only apply a default.
   bool decodesNothingAt(std::string_view key) const;
@@ -47,7 +51,7 @@ class Binder {
   void bind(std::string_view key, T& member, const typename NonDeduced<T>::type* def);
 
   // An optional member: an empty pointer writes nothing, an absent key leaves
-  // the pointer as it is.
+  // the pointer as it is. Its errors name the key, as every bind's do.
   template <class T>
   void bind(std::string_view key, boost::shared_ptr<T>& member);
 

@@ -38,7 +38,10 @@ class JsonDecodeBinder : public BinderImpBase {
   bool refusesUnknownClasses() const { return m_refusesUnknownClasses; }
   void setRefusesUnknownClasses(bool refuses) { m_refusesUnknownClasses = refuses; }
 
-  // Decodes one object through its setBind, then the unvisited-key check.
+  // Decodes one object through its setBind, then the unvisited-key check. A
+  // value that is not an object, in which setBind looks up a key, fails as
+  // "should be a object" with no node of its own: the caller adds the
+  // record's key or position.
   struct SetBindMemberFunctionCaller {
     template <class T>
     static void call(const Json::Value& jsonValue, T* object, JsonDecodeBinder* decoder);

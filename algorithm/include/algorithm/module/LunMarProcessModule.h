@@ -78,7 +78,9 @@ void getPrevBacklogOperations(const boost::shared_ptr<aps::Operation>& operation
 // was placed so far; the infinite phase gives back the resources' flags, the
 // transport table and the operations' own assign strategies however it ends.
 // The ordering "compareByTags" comes from the TorVen plug-in: without it the
-// first infinite phase fails with objweave::ClassMissRegException.
+// binding fails, after "ERROR can not find class 'compareByTags'" on standard
+// output, with the module's key path, "infinityOrder.0" and
+// "compareByTags miss register".
 //
 // Two passes are offered beside the solve: the continue pass re-places the
 // coating, laminating and insulating lines operation by operation, siblings

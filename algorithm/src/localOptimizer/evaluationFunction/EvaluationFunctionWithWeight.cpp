@@ -25,8 +25,7 @@ void EvaluationFunctionWithWeight::WeightWithDay::setBind(objweave::Binder* bind
 }
 
 void EvaluationFunctionWithWeight::setBind(objweave::Binder* binder, bool decoding) {
-  objweave::bindUnderNode("timesWeightForDayInterval",
-                          [&] { binder->bind("timesWeightForDayInterval", timesWeightForDayInterval); });
+  binder->bind("timesWeightForDayInterval", timesWeightForDayInterval);
   if (timesWeightForDayInterval) {
     std::stable_sort(timesWeightForDayInterval->begin(), timesWeightForDayInterval->end(),
                      [](const WeightWithDay& a, const WeightWithDay& b) { return a.days < b.days; });

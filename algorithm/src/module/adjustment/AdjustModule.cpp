@@ -44,8 +44,8 @@ void Adjustment4Operation::Position::setBind(objweave::Binder* binder, bool) {
 
 void Adjustment4Operation::setBind(objweave::Binder* binder, bool) {
   // An error inside a position names the position's key too.
-  objweave::bindUnderNode("from", [&] { binder->bind("from", from); });
-  objweave::bindUnderNode("to", [&] { binder->bind("to", to); });
+  binder->bind("from", from);
+  binder->bind("to", to);
   binder->bindForeginKey("operationIds", operationIds, nullptr);
 }
 

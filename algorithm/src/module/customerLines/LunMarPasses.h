@@ -54,6 +54,11 @@ void runPass(LunMarProcessModule::Solver& solver, aps::ApsContext& clone, const 
 // the "Operation Compare Strategy" register.
 std::vector<boost::shared_ptr<aps::DefaultOperationSelectStrategy::Comparator>> operationOrder(const char* json);
 
+// The order of the infinite phase: operations tagged "已配对" first (by
+// "compareByTags", which only a plug-in registers), then by the start of
+// their last record.
+extern const char* const kInfinityOrder;
+
 // A new selection holding the comparators `json` names.
 boost::shared_ptr<aps::DefaultOperationSelectStrategy> selectionBy(const char* json);
 

@@ -23,9 +23,10 @@
 
 namespace lunmar {
 
+const char* const kInfinityOrder = R"([{"compareByTags":{"tags":["已配对"]}},{"lastStartTimeForOperation":{}}])";
+
 namespace {
 
-const char* const kInfinityOrder = R"([{"compareByTags":{"tags":["已配对"]}},{"lastStartTimeForOperation":{}}])";
 const char* const kLastStartOrder = R"([{"lastStartTimeForOperation":{}}])";
 const char* const kLastEndOrder = R"([{"lastEndTimeForOperation":{}}])";
 

@@ -57,7 +57,10 @@ boost::shared_ptr<LunMarProcessModule::Solver> makeSolver(const char* text) {
 LunMarProcessModule::LunMarProcessModule() = default;
 LunMarProcessModule::~LunMarProcessModule() = default;
 
-void LunMarProcessModule::setBind(objweave::Binder* binder, bool) {
+void LunMarProcessModule::setBind(objweave::Binder* binder, bool decoding) {
+  // A comparator of the infinite phase that no register holds fails here,
+  // under the module's key path, before any pass has placed anything.
+  if (decoding) objweave::bindUnderNode("infinityOrder", [] { operationOrder(kInfinityOrder); });
   bindSolver(binder, "solver", solver_);
   if (!solver_) solver_ = makeSolver(kSolver);
   splitSolver_ = makeSolver(kSplitSolver);

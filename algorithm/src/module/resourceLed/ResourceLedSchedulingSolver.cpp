@@ -62,7 +62,7 @@ void ResourceLedSchedulingSolver::setBind(objweave::Binder* binder, bool) {
   static const std::string kNoGroup;
   static const Json::Value kNoneListed(Json::arrayValue);
   binder->bind("resourceGroup", resourceGroup, &kNoGroup);
-  objweave::bindUnderNode("resourceIds", [&] { binder->bind("resourceIds", resourceIds); });
+  binder->bind("resourceIds", resourceIds);
 
   objweave::BinderImpBase* imp = binder->getBinderImp();
   boost::shared_ptr<objweave::BinderImpBase::Backup> resourceScope;

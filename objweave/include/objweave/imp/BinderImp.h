@@ -78,10 +78,14 @@ inline void Binder::listMembers() const {
   return findListedMember(key);
 }
 
+inline bool Binder::lookedUpInNonObject() const {
+  return m_memberCount != -1 && m_jsonValue && !m_jsonValue->isObject() && !m_jsonValue->isNull();
+}
+
 inline bool Binder::decodesNothingAt(std::string_view key) const {
   if (!m_binderImp || !m_decoder) return false;
-  // Looking into anything but an object (or nothing) fails, and that failure
-  // belongs to the binding of the key.
+  // Looking into anything but an object (or nothing) fails; the binding of
+  // the key meets that failure and reports it.
   if (m_jsonValue && !m_jsonValue->isObject() && !m_jsonValue->isNull()) return false;
   const Json::Value* present = findMember(key);
   return !present || present->isNull();
@@ -134,11 +138,13 @@ void Binder::bind(std::string_view key, boost::shared_ptr<T>& member) {
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
-  const Json::Value* present = findMember(key);
-  if (!present || present->isNull()) return;
-  boost::shared_ptr<T> fresh = boost::make_shared<T>();
-  detail::ValueCodec<T>::read(*present, *fresh, decoder);
-  member = fresh;
+  bindUnderNode(key, [&] {
+    const Json::Value* present = findMember(key);
+    if (!present || present->isNull()) return;
+    boost::shared_ptr<T> fresh = boost::make_shared<T>();
+    detail::ValueCodec<T>::read(*present, *fresh, decoder);
+    member = fresh;
+  });
 }
 
 template <class E>
@@ -274,7 +280,8 @@ void Binder::bindForeginKey(std::string_view key, T& member, const typename NonD
   if (!decoder) return;
   visit(key);
   // Looked up among the listed members, not through the JSON value's tree;
-  // a value that is not an object fails under the key either way.
+  // a value that is not an object fails under the key either way, and the
+  // decoding of the record turns that into its own "should be a object".
   const Json::Value* found = nullptr;
   try {
     found = findMember(key);

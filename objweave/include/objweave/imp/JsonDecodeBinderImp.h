@@ -135,7 +135,14 @@ template <class T>
 void JsonDecodeBinder::SetBindMemberFunctionCaller::call(const Json::Value& jsonValue, T* object,
                                                          JsonDecodeBinder* decoder) {
   Binder binder(decoder, const_cast<Json::Value*>(&jsonValue));
-  object->setBind(&binder, true);
+  try {
+    object->setBind(&binder, true);
+  } catch (const std::exception&) {
+    // The first key looked up in a number, a text or a list fails under that
+    // key with the JSON library's words; the fault is the record's value.
+    if (binder.lookedUpInNonObject()) throw ParseErrorException("should be a object");
+    throw;
+  }
   if (decoder->isLenient() || !jsonValue.isObject()) return;
   for (const std::string& name : jsonValue.getMemberNames()) {
     if (binder.getVisitedKeys().count(name) == 0) throw ParseErrorException("unknown json key:[" + name + "]");
