@@ -588,11 +588,12 @@ TEST_F(TimeBoundTest, ForwardAndBackwardUpdatesWriteTheProcessPiecesBounds) {
   EXPECT_TRUE(loneProcess->getLatestBeginTime().is_not_a_date_time()) << "no successors";
   EXPECT_EQ(loneProcess->getLatestEndTime(), at(21));
 
-  // A later piece of a split ignores the routing.
+  // A later piece of a split waits for its predecessors as the first does:
+  // it may run on another resource, or in a gap ahead of its sibling.
   d->asSubOperation(1);
   s->updateForwardProperties();
-  EXPECT_EQ(process->getEarlistBeginTime(), at(0));
-  EXPECT_EQ(process->getEarlistEndTime(), at(0));
+  EXPECT_EQ(process->getEarlistBeginTime(), at(8, 30));
+  EXPECT_EQ(process->getEarlistEndTime(), at(10, 30));
 }
 
 // A link holds the process pieces apart: P's rest (a cleanup after its

@@ -3,6 +3,7 @@
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>
 
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/strategy/ScheduleAssignStrategyByForward.h"
 #include "kernel/strategy/ScheduleAssignStrategyByReverse.h"
 
@@ -26,18 +27,27 @@ bool DirectedAssignStrategy::isForward() const {
 }
 
 bool DirectedAssignStrategy::search(aps::OperationSchedule* schedule, aps::CandidateResources* candidates,
-                                    const boost::posix_time::ptime& time) const {
+                                    const boost::posix_time::ptime& time,
+                                    const boost::posix_time::ptime& windowEnd) const {
   BOOST_ASSERT(search_);
   const bool forward = isForward();
-  if (forward == searchForward_) return search_->assign(schedule, candidates, time);
-  // The direction changed without a new init: the searches are stateless,
-  // so a local one of the right kind serves this call.
-  if (forward) {
+  bool found = false;
+  if (forward == searchForward_) {
+    found = search_->assign(schedule, candidates, time);
+  } else if (forward) {
+    // The direction changed without a new init: the searches are stateless,
+    // so a local one of the right kind serves this call.
     aps::ScheduleAssignStrategyByForward byForward;
-    return byForward.assign(schedule, candidates, time);
+    found = byForward.assign(schedule, candidates, time);
+  } else {
+    aps::ScheduleAssignStrategyByReverse byReverse;
+    found = byReverse.assign(schedule, candidates, time);
   }
-  aps::ScheduleAssignStrategyByReverse byReverse;
-  return byReverse.assign(schedule, candidates, time);
+  if (!found) return false;
+  // Forwards the search finds the earliest placement, so one that ends after
+  // the window's end means there is none inside it. Backwards the search
+  // starts from the window's end and never passes it.
+  return !forward || windowEnd.is_special() || !(schedule->endTime() > windowEnd);
 }
 
 }  // namespace algorithm

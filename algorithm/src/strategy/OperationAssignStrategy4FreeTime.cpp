@@ -16,7 +16,7 @@ bool OperationAssignStrategy4FreeTime::assign(aps::OperationAssignParameter& par
   auto* operation_schedule = dynamic_cast<aps::OperationSchedule*>(parameter.schedule);
   BOOST_ASSERT(operation_schedule);
   const boost::posix_time::ptime& reference = isForward() ? parameter.beginTime : parameter.endTime;
-  return search(operation_schedule, parameter.candidateResources.get(), reference);
+  return search(operation_schedule, parameter.candidateResources.get(), reference, parameter.endTime);
 }
 
 }  // namespace algorithm

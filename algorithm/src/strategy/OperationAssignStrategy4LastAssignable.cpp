@@ -37,7 +37,7 @@ bool OperationAssignStrategy4LastAssignable::assign(aps::OperationAssignParamete
     const boost::optional<ptime> first = plan->getSchedulesBegin();
     if (first && *first < reference) reference = *first;
   }
-  return search(schedule, parameter.candidateResources.get(), reference);
+  return search(schedule, parameter.candidateResources.get(), reference, parameter.endTime);
 }
 
 ptime OperationAssignStrategy4LastAssignable::getLastAssignTime(aps::Resource& resource) const {

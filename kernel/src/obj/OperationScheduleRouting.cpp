@@ -238,16 +238,16 @@ void OperationSchedule::updateForwardProperties() {
   const Operation& own = needForRouting(getOperation());
   ptime earliestBegin = own.getOriginalEarliestStart();
   ptime earliestEnd = earliestBegin;
-  // Later pieces of a split follow their sibling, not the routing.
-  if (own.getIndex() == 0) {
-    forEachPlacement(own.getPrev4Routing(), [&](Schedule* entry) {
-      if (!entry) return;
-      const std::pair<ptime, ptime> bound =
-          needForRouting(entry->getOperation()).getNextEarliest(&own, candidate_resources_.get());
-      earliestBegin = laterOf(earliestBegin, bound.first);
-      earliestEnd = laterOf(earliestEnd, bound.second);
-    });
-  }
+  // Every piece of a split waits for the predecessors of its own share: a
+  // later piece may go to another resource, or fill a gap ahead of its
+  // sibling, and must not start before the work it continues.
+  forEachPlacement(own.getPrev4Routing(), [&](Schedule* entry) {
+    if (!entry) return;
+    const std::pair<ptime, ptime> bound =
+        needForRouting(entry->getOperation()).getNextEarliest(&own, candidate_resources_.get());
+    earliestBegin = laterOf(earliestBegin, bound.first);
+    earliestEnd = laterOf(earliestEnd, bound.second);
+  });
   ProcessSchedule& process = needForRouting(process_schedule_);
   process.setEarlistBeginTime(earliestBegin);
   process.setEarlistEndTime(earliestEnd);

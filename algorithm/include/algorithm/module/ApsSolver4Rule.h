@@ -25,6 +25,9 @@ namespace algorithm {
 // (its predecessor planning forwards, its successor planning backwards)
 // stayed unplaced, and "TIME_NOT_FOUND" on its main candidates' resources
 // when nothing else explains it, so no operation is left out silently.
+// An input piece of a backlog operation that has no placement is given back
+// to that operation before the run (it is listed as cancelled), so the
+// operation's placement covers its quantity and follows its routing.
 //
 // It is the solver other modules embed: they bind it from a JSON object
 // with the keys below and call processSpec on a context of their own. What

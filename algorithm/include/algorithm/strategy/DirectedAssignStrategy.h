@@ -32,9 +32,13 @@ class DirectedAssignStrategy : public aps::OperationAssignStrategy {
  protected:
   // True for forward planning; an empty direction is a programming error.
   bool isForward() const;
-  // Places `schedule` from `time` in the direction read now.
+  // Places `schedule` from `time` in the direction read now. Forwards, a
+  // placement that would end after `windowEnd` (the request's latest end,
+  // the planning horizon's end for a solver) is no placement: work beyond
+  // the horizon stays unplaced with the caller's failure reason. A bound
+  // that is not a date (a caller without a window) bounds nothing.
   bool search(aps::OperationSchedule* schedule, aps::CandidateResources* candidates,
-              const boost::posix_time::ptime& time) const;
+              const boost::posix_time::ptime& time, const boost::posix_time::ptime& windowEnd) const;
 
  private:
   boost::shared_ptr<aps::DirectionEnum::Type> direction_;

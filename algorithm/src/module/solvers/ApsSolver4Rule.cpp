@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "algorithm/module/ProgressDisplay.h"
@@ -56,6 +57,27 @@ bool unplaced(const aps::Operation& operation) {
     if (!part || !committed(*part)) return true;
   }
   return operation.getLeftQuantity() > 0.0;
+}
+
+// An input piece (an operation record with "parentId") that no fixed
+// schedule placed is a share of its parent still to be planned. Nothing hands
+// it out on its own when the backlog names the parent, so it is given back to
+// the parent first: the parent's placement then covers its quantity, after
+// the parent's predecessors, instead of leaving it unplaced beside the pieces
+// cut for the rest. A piece the backlog names itself is left to its own hand-
+// out, which gives it back the same way. Placed pieces stay.
+void giveBackUnplacedInputPieces(const std::list<aps::Operation*>& backlog) {
+  std::unordered_set<const aps::Operation*> handedOut(backlog.begin(), backlog.end());
+  for (aps::Operation* operation : backlog) {
+    if (!operation || operation->getType() != aps::Operation::ORIGINAL_OPERATION) continue;
+    std::vector<aps::Operation*> unplacedInput;
+    for (const boost::shared_ptr<aps::Operation>& piece : operation->getSplittedOperations()) {
+      if (piece && piece->isOriginalOperation() && !committed(*piece) && !handedOut.count(piece.get())) {
+        unplacedInput.push_back(piece.get());
+      }
+    }
+    for (aps::Operation* piece : unplacedInput) operation->retrieveOperation(piece, true);
+  }
 }
 
 // Whether the neighbour an operation waits for stayed unplaced: its
@@ -168,6 +190,8 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   const boost::shared_ptr<aps::OperationAssignStrategy> defaultStrategy = parameter->assignStrategyForOperation;
   const aps::DirectionEnum::Type direction =
       parameter->scheduleDirection ? *parameter->scheduleDirection : aps::DirectionEnum::Positive;
+
+  giveBackUnplacedInputPieces(working);
 
   aps::OperationSortParameter sortParameter = kept
                                                  ? aps::OperationSortParameter(working, kept->units(), kept->table())
