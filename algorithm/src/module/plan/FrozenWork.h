@@ -41,9 +41,6 @@ class FrozenWork {
   // `operations` less the frozen ones, in their order.
   std::vector<aps::Operation*> movable(const std::vector<aps::Operation*>& operations) const;
 
-  const std::set<const aps::Operation*>& pieces() const { return frozen_; }
-  bool empty() const { return frozen_.empty(); }
-
  private:
   std::set<const aps::Operation*> frozen_;
 };
