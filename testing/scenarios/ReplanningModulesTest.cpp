@@ -8,7 +8,6 @@
 // with an ERROR that names the module and the direction. An invalid plan
 // reported as success is what these runs catch.
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -21,6 +20,7 @@
 
 #include "PlanChecker.h"
 #include "ScenarioRun.h"
+#include "objweave/ClassRegister.h"
 #include "testsupport/Json.h"
 #include "testsupport/RegisterCensus.h"
 #include "testsupport/TempDirTest.h"
@@ -87,19 +87,14 @@ const std::vector<const char*>& otherModules() {
   return names;
 }
 
-std::string lowered(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name;
-}
-
 class ReplanningModules : public testsupport::TempDirTest {};
 
 TEST_F(ReplanningModules, TheTablesNameEveryModuleOfTheRegister) {
   const testsupport::RegisterCensus census =
       testsupport::takeRegisterCensus(APS_REGISTER_CENSUS, {APS_TORVEN_PLUGIN, APS_QEB_PLUGIN});
   std::set<std::string> listed;
-  for (const ModuleRow& row : replanningModules()) listed.insert(lowered(row.name));
-  for (const char* name : otherModules()) listed.insert(lowered(name));
+  for (const ModuleRow& row : replanningModules()) listed.insert(objweave::ClassRegisterBase::normalizeName(row.name));
+  for (const char* name : otherModules()) listed.insert(objweave::ClassRegisterBase::normalizeName(name));
   ASSERT_EQ(1u, census.count("Module"));
   EXPECT_EQ(census.at("Module"), listed) << "a module of the register is missing from the tables, or a name is stale";
 }

@@ -66,16 +66,6 @@ class OverCapacityProductionModule : public libkestrel::ModuleProcessor<aps::Aps
 
   static constexpr int kMaxPasses = 100;
   static constexpr double kMaxRaise = 1000.0;
-  // How many passes a configuration allows at the most (the loop may stop
-  // earlier, once nothing blocks) and the factor they compound to; counting
-  // stops one pass beyond `kMaxPasses`.
-  struct Passes {
-    int count = 0;
-    double raise = 1.0;
-  };
-  static Passes passesAllowed(double maxProcessEfficiency, double step);
-  // Throws objweave::ParseErrorException for the key "step" past either limit.
-  static void refuseUnboundedRaises(double maxProcessEfficiency, double step);
 
   double getMaxProcessEfficiency() const { return maxProcessEfficiency; }
   double getStep() const { return step; }

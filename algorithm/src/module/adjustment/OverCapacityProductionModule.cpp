@@ -36,6 +36,44 @@ std::vector<const aps::Operation*> overCapacityBlocking(const aps::ApsContext& c
   return blocking;
 }
 
+// How many passes a configuration allows at the most (the loop may stop
+// earlier, once nothing blocks) and the factor they compound to; counting
+// stops one pass beyond the limit.
+struct OverCapacityPasses {
+  int count = 0;
+  double raise = 1.0;
+};
+
+OverCapacityPasses overCapacityPassesAllowed(double maxProcessEfficiency, double step) {
+  OverCapacityPasses passes;
+  if (!(step > 0.0)) return passes;
+  // The loop's own test, pass by pass, with the same repeated addition.
+  const int limit = OverCapacityProductionModule::kMaxPasses;
+  for (double extra = step; extra <= maxProcessEfficiency - 1.0 && passes.count <= limit; extra += step) {
+    ++passes.count;
+    passes.raise *= 1.0 + extra;
+  }
+  return passes;
+}
+
+// Throws the binding error of "step" past either limit.
+void overCapacityRefuseUnboundedRaises(double maxProcessEfficiency, double step) {
+  const OverCapacityPasses passes = overCapacityPassesAllowed(maxProcessEfficiency, step);
+  std::ostringstream reason;
+  reason << step << " with \"maxProcessEfficiency\" " << maxProcessEfficiency;
+  if (passes.count > OverCapacityProductionModule::kMaxPasses) {
+    reason << " allows more than " << OverCapacityProductionModule::kMaxPasses
+           << " passes, each a whole re-plan of the backlog: raise more per pass or lower \"maxProcessEfficiency\"";
+    throw objweave::ParseErrorException("step", reason.str());
+  }
+  if (passes.raise > OverCapacityProductionModule::kMaxRaise) {
+    reason << " allows " << passes.count << " passes whose raises compound to " << passes.raise
+           << " times a slot's efficiency, more than " << OverCapacityProductionModule::kMaxRaise
+           << ": work would be planned in next to no time; raise less per pass or lower \"maxProcessEfficiency\"";
+    throw objweave::ParseErrorException("step", reason.str());
+  }
+}
+
 }  // namespace
 
 OverCapacityProductionModule::OverCapacityProductionModule()
@@ -47,36 +85,7 @@ OverCapacityProductionModule::~OverCapacityProductionModule() = default;
 void OverCapacityProductionModule::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("maxProcessEfficiency", maxProcessEfficiency, &maxProcessEfficiency);
   binder->bind("step", step, &step);
-  if (decoding) refuseUnboundedRaises(maxProcessEfficiency, step);
-}
-
-OverCapacityProductionModule::Passes OverCapacityProductionModule::passesAllowed(double maxProcessEfficiency,
-                                                                                double step) {
-  Passes passes;
-  if (!(step > 0.0)) return passes;
-  // The loop's own test, pass by pass, with the same repeated addition.
-  for (double extra = step; extra <= maxProcessEfficiency - 1.0 && passes.count <= kMaxPasses; extra += step) {
-    ++passes.count;
-    passes.raise *= 1.0 + extra;
-  }
-  return passes;
-}
-
-void OverCapacityProductionModule::refuseUnboundedRaises(double maxProcessEfficiency, double step) {
-  const Passes passes = passesAllowed(maxProcessEfficiency, step);
-  std::ostringstream reason;
-  reason << step << " with \"maxProcessEfficiency\" " << maxProcessEfficiency;
-  if (passes.count > kMaxPasses) {
-    reason << " allows more than " << kMaxPasses
-           << " passes, each a whole re-plan of the backlog: raise more per pass or lower \"maxProcessEfficiency\"";
-    throw objweave::ParseErrorException("step", reason.str());
-  }
-  if (passes.raise > kMaxRaise) {
-    reason << " allows " << passes.count << " passes whose raises compound to " << passes.raise
-           << " times a slot's efficiency, more than " << kMaxRaise
-           << ": work would be planned in next to no time; raise less per pass or lower \"maxProcessEfficiency\"";
-    throw objweave::ParseErrorException("step", reason.str());
-  }
+  if (decoding) overCapacityRefuseUnboundedRaises(maxProcessEfficiency, step);
 }
 
 void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
