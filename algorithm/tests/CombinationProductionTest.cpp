@@ -1,16 +1,18 @@
 // "preProcess4CombinationProduction": combinations from the file take the
-// place of their pending members in the routing and in the backlog, and a
-// combination that cannot be taken whole changes nothing; one that is
-// planned is one placement reported under each member, which the plan
-// check accepts.
+// place of their pending members in the routing and in the backlog; one
+// that is planned is one placement reported under each member, which the
+// plan check accepts, and one that is not leaves each member unplaced with
+// its reason.
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "SolverPlant.h"
+#include "algorithm/module/ApsResultDumper.h"
 #include "algorithm/module/PreProcess4CombinationProduction.h"
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "kernel/kernel/CombinationInfo.h"
@@ -18,6 +20,7 @@
 #include "kernel/obj/CombinationOperation.h"
 #include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/WorkOrder.h"
+#include "kernel/utility/JsonValueBuilder.h"
 #include "objweave/ParseErrorException.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
@@ -114,15 +117,6 @@ TEST_F(CombinationProduction, CombinationsTakeThePlaceOfTheirPendingMembers) {
        {{"K", "A,C > B,D"}, {"A", " > K"}, {"B", "K > "}, {"M1", " > "}, {"M2", " > "}},
        1,
        {begin, finish}},
-      {"links between members of one combination are dropped",
-       {op("A", next("M1")), op("M1", both("A", "M2")), op("M2", both("M1", "B")), op("B", prev("M2"))},
-       {"A", "M1", "M2", "B"},
-       {nullptr, 0},
-       "[" + combination("K", {"M1", "M2"}) + "]",
-       "A,B,K",
-       {{"K", "A > B"}},
-       1,
-       {begin, finish}},
       {"a member of one combination before a member of another: linked once",
        {op("X", next("Y")), op("Y", prev("X"))},
        {"X", "Y"},
@@ -132,27 +126,6 @@ TEST_F(CombinationProduction, CombinationsTakeThePlaceOfTheirPendingMembers) {
        {{"KA", " > KB"}, {"KB", "KA > "}, {"X", " > "}, {"Y", " > "}},
        2,
        {begin, finish}},
-      {"a shared member is rewired for the first combination; both enter the backlog",
-       {op("S", next("T")), op("T", prev("S")), op("U")},
-       {"S", "T", "U"},
-       {nullptr, 0},
-       "[" + combination("KA", {"S", "U"}) + "," + combination("KB", {"S", "T"}) + "]",
-       "KA,KB",
-       {{"KA", " > KB"}, {"KB", "KA > "}},
-       2,
-       {begin, finish}},
-      {"a split piece's id: its parent is rewired",
-       {op("A", next("P")), op("P", both("A", "B")), op("B", prev("P"))},
-       {"A", "P", "B"},
-       {"P", 0.5},
-       "[" + combination("K", {"P_0"}) + "]",
-       "A,B,K",
-       {{"K", "A > B"}, {"P", " > "}},
-       1,
-       {begin,
-        {log4cplus::ERROR_LOG_LEVEL, "operation [P_0] not found!"},
-        finish,
-        {log4cplus::ERROR_LOG_LEVEL, "待排工序:[P_0]为子工序,从待排工序移除其父工序:[P]!"}}},
       {"no file: only the two lines",
        {op("A", next("B")), op("B", prev("A"))},
        {"A", "B"},
@@ -163,15 +136,6 @@ TEST_F(CombinationProduction, CombinationsTakeThePlaceOfTheirPendingMembers) {
        0,
        {begin, finish}},
       {"an empty list", {op("A")}, {"A"}, {nullptr, 0}, "[]", "A", {}, 0, {begin, finish}},
-      {"a member not pending: the combination changes nothing",
-       {op("A", next("M1")), op("M1", prev("A")), op("M2")},
-       {"A", "M1"},
-       {nullptr, 0},
-       "[" + combination("K", {"M1", "M2"}) + "]",
-       "A,M1",
-       {{"A", " > M1"}, {"M1", "A > "}},
-       0,
-       {begin, finish, {log4cplus::WARN_LOG_LEVEL, "组合工序: K operations中有工序不在待排列表中!"}}},
       {"a member placed wholly: the combination is dropped at load, silently",
        {op("M1"), op("M2")},
        {"M1", "M2"},
@@ -208,12 +172,8 @@ TEST_F(CombinationProduction, CombinationsTakeThePlaceOfTheirPendingMembers) {
       EXPECT_EQ(record->combinationOperation, record->planUnit->operations.front());
       EXPECT_TRUE(record->workOrder->product);
     }
-    // The kernel's own line for an operation record without a work order
-    // (the combinations') is not the module's.
-    std::vector<testsupport::LogCapture::Record> lines;
-    for (const auto& line : log.records()) {
-      if (line.message.find("没有找到制造订单信息") == std::string::npos) lines.push_back(line);
-    }
+    // A combination record has no work order of its own and needs none.
+    const std::vector<testsupport::LogCapture::Record> lines = log.records();
     ASSERT_EQ(scene.logs.size(), lines.size()) << log.text();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(scene.logs[i].first, lines[i].level) << lines[i].message;
@@ -291,6 +251,48 @@ TEST_F(CombinationProduction, APlannedCombinationIsOnePlacementReportedUnderEach
   const aps::Operation& run = *context.combinationInfos.front()->combinationOperation;
   EXPECT_EQ("M1 2021-Mar-04 09:00:00-11:00:00", placement(run)) << "once, after A, for two hours";
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+}
+
+// Two operations of two hours each made together in a three-hour load on
+// F, which is open two hours: the run is not placed, and each operation it
+// was to make is reported unplaced with the run's reason, listed by its own
+// id among the uncovered operations and counted in the demand.
+TEST_F(CombinationProduction, ACombinationThatCannotBePlacedLeavesEachMemberUnplacedWithItsReason) {
+  resource("F", {{onDay(1, 8), onDay(1, 10)}});
+  aps::ApsContext context;
+  {
+    const testsupport::LogCapture quiet;
+    load(context, {op("M1", on({"F"}, "02:00:00")), op("M2", on({"F"}, "02:00:00"))}, {"M1", "M2"});
+  }
+  auto parameter = boost::make_shared<algorithm::DefaultSchedulingParameter>();
+  testsupport::decodeInto(testsupport::parseJson(kSolverParameter), *parameter);
+  context.schedulingParameter = parameter;
+  writeFile("input/combinationProduction.json", "[" + combination("K", {"M1", "M2"}, "", on({"F"}, "03:00:00")) + "]");
+  const testsupport::LogCapture quiet;
+  preProcess()->processSpec(&context);
+  testing::internal::CaptureStdout();
+  module("solver4Rule", "{}")->processImp(&context);
+  testing::internal::GetCapturedStdout();
+
+  aps::JsonValueBuilder written;
+  algorithm::ApsResultDumper::writeOperations(context, written);
+  std::map<std::string, Json::Value> failed;
+  for (const Json::Value& order : written.take()) {
+    for (const Json::Value& unit : order["planUnits"]) {
+      for (const Json::Value& record : unit["operations"]) {
+        if (record.isMember("operationId")) failed[record["operationId"].asString()] = record["failedReason"];
+      }
+    }
+  }
+  ASSERT_EQ(2u, failed.size());
+  for (const auto& [id, listed] : failed) {
+    ASSERT_FALSE(listed.empty()) << id;
+    EXPECT_EQ("TIME_NOT_FOUND", listed[0]["type"].asString()) << id;
+  }
+  const Json::Value kpi = algorithm::ApsResultDumper().getKpi(&context);
+  EXPECT_EQ(2, kpi["demandSum"].asInt());
+  EXPECT_EQ(testsupport::parseJson(R"({"count": 2, "operations": ["M1", "M2"]})"), kpi["uncoverInfo"]);
+  EXPECT_EQ("0%", kpi["coverPercent"].asString());
 }
 
 }  // namespace

@@ -265,16 +265,16 @@ TEST_F(GroupScheduleRun, ThreePassesPlanTheCoatingOperationsByTheirPredecessorsA
 }
 
 // Two combinations whose members precede each other both ways close a
-// routing loop; the coating log's walk over predecessors still ends,
-// writing each operation of the path once.
+// routing loop. A file naming them is refused; combinations handed over
+// by a caller are not checked, so the loop is made after the file is read.
+// The coating log's walk over predecessors still ends, writing each
+// operation of the path once.
 TEST_F(GroupScheduleRun, TheWalkOverPredecessorsEndsOnARoutingLoop) {
   resource("M1", {{onDay(1, 8), onDay(1, 16)}});
   aps::ApsContext context;
   {
     const testsupport::LogCapture quiet;
-    load(context,
-         {op("A1", R"("nextOperationId": "B1")"), op("B1", R"("prevOperationId": "A1")"),
-          op("B2", R"("nextOperationId": "A2")"), op("A2", R"("prevOperationId": "B2")")},
+    load(context, {op("A1", R"("nextOperationId": "B1")"), op("B1", R"("prevOperationId": "A1")"), op("B2"), op("A2")},
          {"A1", "B1", "B2", "A2"});
   }
   writeFile("input/combinationProduction.json",
@@ -283,7 +283,11 @@ TEST_F(GroupScheduleRun, TheWalkOverPredecessorsEndsOnARoutingLoop) {
                 {"operationId": "KB", "quantity": 1, "operations": ["B1", "B2"],
                  "operationOnResource": [{"resourceId": "M1"}]}])");
   const testsupport::LogCapture quiet;
-  module("preProcess4CombinationProduction", "{}")->processImp(&context);
+  const auto preProcess = module<algorithm::PreProcess4CombinationProduction>("preProcess4CombinationProduction", "{}");
+  preProcess->loadCombinationOperations(&context);
+  find(context, "B2")->setNext4Routing(find(context, "A2"));
+  find(context, "A2")->setPrev4Routing(find(context, "B2"));
+  preProcess->processPrevOrNextRouting(&context);
   ASSERT_EQ(2u, context.combinationInfos.size());
   const aps::Operation& a = *context.combinationInfos.front()->combinationOperation;
   ASSERT_TRUE(a.getPrev4Routing() && a.getNext4Routing());

@@ -6,6 +6,7 @@
 // it was: the backlog, the routing and the combination records of a refused
 // combination file, the resources of a refused resource file.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/algorithm/string/replace.hpp>
@@ -44,6 +45,20 @@ class RefusedModuleInput : public SolverPlant {
            (candidates.empty() ? "" : ", " + candidates) + (extra.empty() ? "" : ", " + extra) + "}]";
   }
 
+  // A file of combination records, each on R1 with `extra` members.
+  static std::string records(const std::vector<std::pair<std::string, std::vector<std::string>>>& made,
+                             const std::string& extra = "") {
+    std::string text;
+    for (const auto& [id, members] : made) {
+      std::string ids;
+      for (const std::string& member : members) ids += (ids.empty() ? "\"" : ",\"") + member + "\"";
+      text += (text.empty() ? "" : ",") + std::string(R"({"operationId": ")") + id + R"(", "operationCode": "k", )" +
+              R"("quantity": 1, "operations": [)" + ids + "], " + on({"R1"}) + (extra.empty() ? "" : ", " + extra) +
+              "}";
+    }
+    return "[" + text + "]";
+  }
+
   // A resource file with one furnace (its `extra` members) and one
   // multiple-capacity resource.
   static std::string resources(const std::string& furnace, const std::string& multiple = "") {
@@ -60,13 +75,18 @@ class RefusedModuleInput : public SolverPlant {
     resource("R1", {{onDay(4, 8), onDay(4, 16)}});
   }
 
-  // The plant of the combination rows: A precedes M1; M1 and M2 wait on R1.
+  // The plant of the combination rows: A precedes M1, which precedes B;
+  // M2 precedes C; B-1 is a part of B given in the input; D is no work of
+  // the backlog. All wait on R1.
   void loadPlant(aps::ApsContext& context) {
     const testsupport::LogCapture quiet;
     load(context,
-         {op("A", on({"R1"}) + R"(, "nextOperationId": "M1")"), op("M1", on({"R1"}) + R"(, "prevOperationId": "A")"),
-          op("M2", on({"R1"}))},
-         {"A", "M1", "M2"});
+         {op("A", on({"R1"}) + R"(, "nextOperationId": "M1")"),
+          op("M1", on({"R1"}) + R"(, "prevOperationId": "A", "nextOperationId": "B")"),
+          op("B", on({"R1"}) + R"(, "prevOperationId": "M1")"), op("B-1", on({"R1"}) + R"(, "parentId": "B")"),
+          op("M2", on({"R1"}) + R"(, "nextOperationId": "C")"), op("C", on({"R1"}) + R"(, "prevOperationId": "M2")"),
+          op("D", on({"R1"}))},
+         {"A", "M1", "B", "M2", "C"});
   }
 
   // What the context shows of the combination rows' concern.
@@ -153,7 +173,45 @@ TEST_F(RefusedModuleInput, EachBadValueNamesItsFileAndKeyAndChangesNothing) {
       {"an empty operationOnResource", Reader::combinationFile, combination("", R"("operationOnResource": [])"),
        "filename:{input}/combinationProduction.json [0].operationOnResource of combination [K] names no resource!"},
       {"a negative quantity", Reader::combinationFile, combination(R"("quantity": -5)"),
-       "{input}/combinationProduction.json.[0].quantity [-5] must not be negative"},
+       "{input}/combinationProduction.json.[0].quantity [-5] of combination [K] must not be negative"},
+      {"a quantity of nothing", Reader::combinationFile, combination(R"("quantity": 0)"),
+       "{input}/combinationProduction.json.[0].quantity [0] of combination [K] must be more than 0: it makes "
+       "nothing"},
+      {"a member no operation of the run", Reader::combinationFile, records({{"K", {"M1", "GHOST"}}}),
+       "filename:{input}/combinationProduction.json [0].operations [GHOST] of combination [K] is no top-level "
+       "operation of the backlog!"},
+      {"a member given in the input as a part of another", Reader::combinationFile, records({{"K", {"M1", "B-1"}}}),
+       "filename:{input}/combinationProduction.json [0].operations [B-1] of combination [K] is no top-level "
+       "operation of the backlog!"},
+      {"a member outside the backlog", Reader::combinationFile, records({{"K", {"D", "M2"}}}),
+       "filename:{input}/combinationProduction.json [0].operations [D] of combination [K] is no top-level "
+       "operation of the backlog!"},
+      {"an operation named by two records", Reader::combinationFile, records({{"K", {"M1", "M2"}}, {"K2", {"M2"}}}),
+       "filename:{input}/combinationProduction.json [1].operations [M2] of combination [K2] is made by combination "
+       "[K] of record [0] already!"},
+      {"two records with one id", Reader::combinationFile, records({{"K", {"M1"}}, {"K", {"M2"}}}),
+       "filename:{input}/combinationProduction.json [1].operationId [K] names the combination of record [0] "
+       "again!"},
+      {"members linked directly", Reader::combinationFile, records({{"K", {"M1", "A"}}}),
+       "filename:{input}/combinationProduction.json [0].operations [A] of combination [K] leads in the routing to "
+       "its operation [M1]!"},
+      {"members linked through an operation", Reader::combinationFile, records({{"K", {"A", "B"}}}),
+       "filename:{input}/combinationProduction.json [0].operations [A] of combination [K] leads in the routing to "
+       "its operation [B]!"},
+      {"members linked through another combination", Reader::combinationFile,
+       records({{"K", {"A", "C"}}, {"K2", {"M1", "M2"}}}),
+       "filename:{input}/combinationProduction.json [0].operations [A] of combination [K] leads in the routing to "
+       "its operation [C]!"},
+      {"combinations of unlinked members", Reader::combinationFile, records({{"K", {"A", "M2"}}, {"K2", {"B", "C"}}}),
+       ""},
+      {"the group file: a member no operation of the run", Reader::groupFile, records({{"K", {"M1", "GHOST"}}}),
+       "filename:{input}/groupOperations.json [0].operations [GHOST] of combination [K] is no top-level operation "
+       "of the backlog!"},
+      {"the group file: members linked directly", Reader::groupFile, records({{"K", {"M1", "B"}}}),
+       "filename:{input}/groupOperations.json [0].operations [M1] of combination [K] leads in the routing to its "
+       "operation [B]!"},
+      {"the group file: a quantity of nothing", Reader::groupFile, combination(R"("quantity": 0)"),
+       "{input}/groupOperations.json.[0].quantity [0] of combination [K] must be more than 0: it makes nothing"},
       {"parentId naming itself", Reader::combinationFile, combination(R"("parentId": "K")"),
        "{input}/combinationProduction.json.[0].parentId [K]" + routing},
       {"parentId naming a member", Reader::combinationFile, combination(R"("parentId": "M1")"),

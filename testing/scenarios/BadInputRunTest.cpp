@@ -220,20 +220,25 @@ TEST_F(BadInputRun, TheWorkOrderTypeStepFailsTheRunNamingItsKey) {
   expectEachFailsTheRun("continuous-types-rollback", cases);
 }
 
-// Combination records that would name a routing of their own, read by the
-// group detection after the first solve or by the combination
-// pre-processing before it, and a furnace rule whose plug-in is not there.
+// Combination records that would name a routing of their own, an unknown
+// operation, linked operations or no quantity, read by the group detection
+// after the first solve or by the combination pre-processing before it,
+// and a furnace rule whose plug-in is not there.
 TEST_F(BadInputRun, TheCombinationPlantFailsTheRunNamingTheFileAndKey) {
   const std::string groupFile = "input/groupOperations.json";
   const std::string routing = "is refused: a combination takes the routing links of its operations";
   const auto onCombination = [groupFile](const std::string& members) {
     return [groupFile, members] { replaceIn(groupFile, R"("quantity": 200,)", R"("quantity": 200, )" + members + ","); };
   };
-  const auto preProcessed = [groupFile](const std::string& members) {
-    return [groupFile, members] {
-      replaceIn("conf.json", R"({"solver4Rule": {}},)",
-                R"({"preProcess4CombinationProduction": {"combinationOperationsFileName": "groupOperations.json"}},)"
-                R"( {"solver4Rule": {}},)");
+  // The group file read by the combination pre-processing before the solve.
+  const auto readBeforeTheSolve = [] {
+    replaceIn("conf.json", R"({"solver4Rule": {}},)",
+              R"({"preProcess4CombinationProduction": {"combinationOperationsFileName": "groupOperations.json"}},)"
+              R"( {"solver4Rule": {}},)");
+  };
+  const auto preProcessed = [groupFile, readBeforeTheSolve](const std::string& members) {
+    return [groupFile, members, readBeforeTheSolve] {
+      readBeforeTheSolve();
       replaceIn(groupFile, R"("quantity": 200,)", R"("quantity": 200, )" + members + ",");
     };
   };
@@ -248,6 +253,22 @@ TEST_F(BadInputRun, TheCombinationPlantFailsTheRunNamingTheFileAndKey) {
        preProcessed(R"("nextOperationId": "K-TEMPER")"), {groupFile, "[0].nextOperationId [K-TEMPER] " + routing}},
       {"combination before the solve naming no operation as its parent", preProcessed(R"("parentId": "WO-9")"),
        {groupFile, "[0].parentId [WO-9] " + routing}},
+      {"combination naming an operation the run does not know",
+       [groupFile] { replaceIn(groupFile, R"("WO-1-TEMPER")", R"("WO-9-TEMPER")"); },
+       {groupFile, "[0].operations [WO-9-TEMPER] of combination [K-TEMPER] is no top-level operation of the backlog"}},
+      {"combination before the solve of an operation and its successor",
+       [groupFile, readBeforeTheSolve] {
+         readBeforeTheSolve();
+         replaceIn(groupFile, R"("WO-2-TEMPER")", R"("WO-1-CUT")");
+       },
+       {groupFile, "[0].operations [WO-1-CUT] of combination [K-TEMPER] leads in the routing to its operation "
+                   "[WO-1-TEMPER]"}},
+      {"combination before the solve making nothing",
+       [groupFile, readBeforeTheSolve] {
+         readBeforeTheSolve();
+         replaceIn(groupFile, R"("quantity": 200,)", R"("quantity": 0,)");
+       },
+       {groupFile, "[0].quantity [0] of combination [K-TEMPER] must be more than 0"}},
       {"furnace rule of a plug-in that is not installed",
        [] {
          replaceIn("input/resource.json", R"("maxBatchSize": 1,)",

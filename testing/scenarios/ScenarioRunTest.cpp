@@ -220,4 +220,20 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, Scenario, ::testing::ValuesIn(scenarioNames()), testNameOf);
 
+// Plants whose input is sound: the run logs no ERROR line, whether its
+// combinations are placed or not.
+class SoundRun : public testsupport::TempDirTest {};
+
+TEST_F(SoundRun, TheCombinationPlantsLogNoError) {
+  for (const char* plant : {"combination-production", "combination-unplaceable"}) {
+    SCOPED_TRACE(plant);
+    const std::string dir = tempDir() + "/" + plant;
+    scenario::stageRun(std::string(APS_SCENARIO_DIR) + "/" + plant, dir);
+    const scenario::RunOutcome outcome = scenario::runScheduler(dir);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_FALSE(scenario::hasErrorLine(outcome.errorLog, {})) << outcome.errorLog;
+    EXPECT_FALSE(scenario::hasErrorLine(outcome.log, {})) << outcome.log;
+  }
+}
+
 }  // namespace

@@ -21,7 +21,13 @@ OperationCoverage::OperationCoverage(const std::list<boost::shared_ptr<kernel::C
   for (const boost::shared_ptr<kernel::CombinationInfo>& record : records) {
     const kernel::CombinationOperation* run = record->combinationOperation.get();
     for (const std::string& member : run->getOperationIds()) runs_.emplace(member, run);
+    if (!run->getOperations().empty()) members_.emplace(run, &run->getOperations());
   }
+}
+
+const std::vector<aps::Operation*>* OperationCoverage::madeBy(const aps::Operation& operation) const {
+  const auto found = members_.find(&operation);
+  return found == members_.end() ? nullptr : found->second;
 }
 
 const kernel::CombinationOperation* OperationCoverage::runFor(const std::string& id) const {

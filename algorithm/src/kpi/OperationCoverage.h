@@ -3,6 +3,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -34,6 +35,9 @@ class OperationCoverage {
  public:
   explicit OperationCoverage(const std::list<boost::shared_ptr<kernel::CombinationInfo>>& records);
 
+  // The operations that the run `operation` makes, when it is the run of a
+  // record with any; null for every other operation.
+  const std::vector<aps::Operation*>* madeBy(const aps::Operation& operation) const;
   // The run that makes the operation of this id, or null.
   const kernel::CombinationOperation* runFor(const std::string& id) const;
   // The run that makes `operation`, or `operation` itself.
@@ -42,6 +46,7 @@ class OperationCoverage {
 
  private:
   std::unordered_map<std::string, const kernel::CombinationOperation*> runs_;
+  std::unordered_map<const aps::Operation*, const std::vector<aps::Operation*>*> members_;
 };
 
 }  // namespace algorithm

@@ -3,6 +3,7 @@
 #include <boost/assert.hpp>
 #include <json/writer.h>
 
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/utility/JsonValueBuilder.h"
 #include "objweave/objweave.h"
 
@@ -24,8 +25,9 @@ std::string valueText(const Json::Value& value) {
 }
 
 // A record the binding would take but no combination can be: a routing key
-// of its own, or a quantity below nothing (which the operation record would
-// quietly set to 0). Refused under the key, before anything is bound.
+// of its own, or a quantity of nothing or below (which the operation record
+// would quietly set to 0; its pieces' shares are taken of it). Refused
+// under the key, before anything is bound.
 void refuseRecordsNoCombinationIs(const objweave::Binder& binder, const Json::Value& record) {
   for (const char* key : kRoutingKeys) {
     if (binder.decodesNothingAt(key)) continue;
@@ -34,9 +36,10 @@ void refuseRecordsNoCombinationIs(const objweave::Binder& binder, const Json::Va
   }
   static const char kQuantity[] = "quantity";
   const Json::Value* quantity = record.find(kQuantity, kQuantity + sizeof kQuantity - 1);
-  if (quantity && quantity->isNumeric() && quantity->asDouble() < 0) {
-    throw objweave::ParseErrorException(kQuantity, "[" + valueText(*quantity) + "] must not be negative");
-  }
+  if (!quantity || !quantity->isNumeric() || quantity->asDouble() > 0) return;
+  const std::string named = "[" + valueText(*quantity) + "] of combination [" + valueText(record["operationId"]) + "]";
+  throw objweave::ParseErrorException(
+      kQuantity, named + (quantity->asDouble() < 0 ? " must not be negative" : " must be more than 0: it makes nothing"));
 }
 
 }  // namespace
@@ -50,7 +53,9 @@ void CombinationOperation::setBind(objweave::Binder* binder, bool mode) {
   objweave::BinderImpBase* const imp = binder->getBinderImp();
   const Json::Value* const record = binder->getJsonValue();
   if (imp && imp->asDecoder() && record && record->isObject()) refuseRecordsNoCombinationIs(*binder, *record);
-  aps::OperationWrapper::setBind(binder, mode);
+  // The operations it makes carry the work orders; it gets one of its own
+  // when it takes their place.
+  setBindWithoutWorkOrder(binder, mode);
 }
 
 void CombinationOperation::setOperations(const std::vector<aps::Operation*>& operations) {
@@ -78,7 +83,17 @@ void CombinationOperation::writeCombination(aps::JsonSink& out, const std::strin
                                             const boost::shared_ptr<aps::Operation>& parent) const {
   BOOST_ASSERT(op && parent);
   if (op->getType() == aps::Operation::ORIGINAL_OPERATION) {
-    op->writeOwnRecord(out, true, parent.get(), RecordOverrides());
+    if (!leavesWorkUnplaced()) {
+      op->writeOwnRecord(out, true, parent.get(), RecordOverrides());
+      return;
+    }
+    // The operation was left for the run to make: what the run could not
+    // place it lacks for the run's reasons.
+    aps::JsonValueBuilder own;
+    op->writeOwnRecord(own, true, parent.get(), RecordOverrides());
+    Json::Value record = own.take();
+    record["failedReason"] = getFailedReason();
+    out.value(record);
     return;
   }
   BOOST_ASSERT(getQuantity() != 0.0);
@@ -89,6 +104,15 @@ void CombinationOperation::writeCombination(aps::JsonSink& out, const std::strin
   overrides.quantity = &share;
   overrides.parentId = &parent->getId();
   op->writeOwnRecord(out, true, parent.get(), overrides);
+}
+
+bool CombinationOperation::leavesWorkUnplaced() const {
+  if (getLeftQuantity() > 0.0) return true;
+  for (const boost::shared_ptr<aps::Operation>& piece : getSplittedOperations()) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = piece->getSchedule();
+    if (!schedule || !schedule->hasAssignedResources()) return true;
+  }
+  return false;
 }
 
 }  // namespace kernel

@@ -84,7 +84,13 @@ void OperationImpl::refresh() {
   }
 }
 
-void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
+void OperationImpl::setBind(objweave::Binder* binder, bool decoding) { bindRecord(binder, decoding, true); }
+
+void OperationImpl::setBindWithoutWorkOrder(objweave::Binder* binder, bool decoding) {
+  bindRecord(binder, decoding, false);
+}
+
+void OperationImpl::bindRecord(objweave::Binder* binder, bool decoding, bool ownWorkOrder) {
   log4cplus::Logger logger = log4cplus::Logger::getRoot();
 
   binder->bind("operationId", operationId, nullptr);
@@ -114,7 +120,7 @@ void OperationImpl::setBind(objweave::Binder* binder, bool decoding) {
 
   bindWorkOrder(binder);
   const boost::shared_ptr<WorkOrder> order = workOrder.lock();
-  if (!order) {
+  if (!order && ownWorkOrder) {
     LOG4CPLUS_ERROR(logger, "工序:" << operationId << " 没有找到制造订单信息");
   }
 

@@ -22,9 +22,19 @@ bool linksToParent(const boost::shared_ptr<std::string>& linkId, const std::stri
 
 }  // namespace
 
-void OperationWrapper::setBind(objweave::Binder* binder, bool mode) {
+void OperationWrapper::setBind(objweave::Binder* binder, bool mode) { bindWithRecord(binder, mode, true); }
+
+void OperationWrapper::setBindWithoutWorkOrder(objweave::Binder* binder, bool mode) {
+  bindWithRecord(binder, mode, false);
+}
+
+void OperationWrapper::bindWithRecord(objweave::Binder* binder, bool mode, bool ownWorkOrder) {
   const boost::shared_ptr<OperationImpl> record = boost::make_shared<OperationImpl>();
-  record->setBind(binder, mode);
+  if (ownWorkOrder) {
+    record->setBind(binder, mode);
+  } else {
+    record->setBindWithoutWorkOrder(binder, mode);
+  }
   plan_unit_ = record->getPlanUnit();
 
   boost::shared_ptr<LastScheduleInfo> lastScheduled = getLastScheduledInfo();

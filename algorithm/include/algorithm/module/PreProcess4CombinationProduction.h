@@ -34,7 +34,9 @@ namespace algorithm {
 // and product of its own, and the context gets its combination record, from
 // which the result writers report it on behalf of each member.
 //
-// A combination is taken in whole or not at all: one whose members are not
+// Routing takes a combination in whole or not at all (the file's records
+// are refused before it comes to the cases below; combinations handed over
+// by setCombinations are not checked): one whose members are not
 // all pending (in the backlog when the call starts) changes nothing, its
 // members keep their links and their places in the backlog, and a WARN
 // names it. Links between two members of one combination are dropped, so
@@ -42,11 +44,16 @@ namespace algorithm {
 // rewired for the first; a combination listed twice is taken once.
 //
 // A missing file is no error (the list keeps what it held). A file that is
-// not a list of combination records (one with a routing key or a negative
-// quantity among them) raises objweave::ParseErrorException naming the
-// file, the record and the key; a combination with no candidate, or with
-// one on a resource the run does not hold, a std::runtime_error naming the
-// same. Both leave before the list or the context changes. The group
+// not a list of combination records (one with a routing key or a quantity
+// of 0 or less among them) raises objweave::ParseErrorException naming the
+// file, the record and the key. The file is refused as a whole, with a
+// std::runtime_error naming the file, the record, the key and the id, for
+// a combination with no candidate or one on a resource the run does not
+// hold, a member that is no top-level operation of the backlog (an unknown
+// id, a split piece), an operation named by two records, two records with
+// one id, and members one of which leads to another in the routing,
+// directly or through other operations. Both leave before the list or the
+// context changes. The group
 // schedule detection module drives an instance of its own through the three
 // steps below.
 class PreProcess4CombinationProduction : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
@@ -63,9 +70,7 @@ class PreProcess4CombinationProduction : public libkestrel::ModuleProcessor<aps:
 
   // Reads the file into the combination list (a missing file leaves it as
   // it was) and gives each combination its members, in ascending id order,
-  // and their tags. A member id that is no operation of the context leaves
-  // the combination without members (ERROR "operation [id] not found!").
-  // Unless `placedMembers` is true, a combination with a member that has
+  // and their tags. Unless `placedMembers` is true, a combination with a member that has
   // nothing left to place is dropped; after a solve every member of a run
   // the plan made is placed, so a reader of that plan keeps them.
   void loadCombinationOperations(aps::ApsContext* context, bool placedMembers = false);

@@ -314,8 +314,13 @@ void GroupScheduleDetectiveModule::processGroup(aps::ApsContext* context) const 
 
   context->backlogOperations = backlog;
   LOG4CPLUS_INFO(logger, "old backlog size: " << oldBacklog.size() << ", backlog size: " << backlog.size());
-  const DumpFolderSuffix folder(*context, solverFolder + "/final/");
-  solver_->process(context);
+  {
+    const DumpFolderSuffix folder(*context, solverFolder + "/final/");
+    solver_->process(context);
+  }
+  // The coating operations are work of the run as much as the others: the
+  // backlog left for the later steps and the key figures holds them too.
+  context->backlogOperations.insert(context->backlogOperations.end(), coating.begin(), coating.end());
 }
 
 void GroupScheduleDetectiveModule::dumpPrevs(const aps::Operation* op, std::stringstream& out) const {

@@ -72,6 +72,85 @@ void refuseUnplaceableCombinations(const PreProcess4CombinationProduction::Combi
   }
 }
 
+// What a combination makes must be work the run plans and nothing else
+// makes: every member a top-level operation of the backlog, named by one
+// record only, each record with an id of its own. Members one of which
+// leads to another in the routing, directly or through other operations
+// and combinations, would make the combination wait for itself. Checked
+// over the whole file before the list or the context changes.
+void refuseMisnamedMembers(const PreProcess4CombinationProduction::Combinations& read,
+                           const aps::ApsContext& context, const std::string& path) {
+  std::unordered_set<const aps::Operation*> pending;
+  for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) pending.insert(operation.get());
+  std::unordered_map<std::string, aps::Operation*> planned;
+  for (aps::Operation* operation : context.getOperations()) {
+    if (operation->getType() == aps::Operation::ORIGINAL_OPERATION && pending.count(operation)) {
+      planned.emplace(operation->getId(), operation);
+    }
+  }
+  const auto where = [&path](std::size_t record) { return "filename:" + path + " [" + std::to_string(record) + "]"; };
+
+  std::unordered_map<std::string, std::size_t> recordById;
+  std::unordered_map<const aps::Operation*, std::size_t> recordOf;
+  std::vector<std::vector<aps::Operation*>> members(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const kernel::CombinationOperation& combination = *read[i];
+    const std::string& id = combination.getId();
+    const auto named = recordById.emplace(id, i);
+    if (!named.second) {
+      throw std::runtime_error(where(i) + ".operationId [" + id + "] names the combination of record [" +
+                               std::to_string(named.first->second) + "] again!");
+    }
+    for (const std::string& memberId : combination.getOperationIds()) {
+      const auto found = planned.find(memberId);
+      if (found == planned.end()) {
+        throw std::runtime_error(where(i) + ".operations [" + memberId + "] of combination [" + id +
+                                 "] is no top-level operation of the backlog!");
+      }
+      const auto taken = recordOf.emplace(found->second, i);
+      if (!taken.second) {
+        throw std::runtime_error(where(i) + ".operations [" + memberId + "] of combination [" + id +
+                                 "] is made by combination [" + read[taken.first->second]->getId() +
+                                 "] of record [" + std::to_string(taken.first->second) + "] already!");
+      }
+      members[i].push_back(found->second);
+    }
+  }
+
+  // A walk from each member along the routing, a combination's members
+  // counting as one step: reaching the member's own combination again is
+  // the loop. What one walk of a record saw cannot reach it from another.
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    std::unordered_set<const aps::Operation*> seen;
+    std::unordered_set<std::size_t> seenRecords;
+    for (const aps::Operation* start : members[i]) {
+      std::vector<const aps::Operation*> open;
+      const auto followers = [&open](const aps::Operation* operation) {
+        if (const boost::shared_ptr<std::vector<aps::Operation*>>& nexts = operation->getNext4Routing()) {
+          open.insert(open.end(), nexts->begin(), nexts->end());
+        }
+      };
+      followers(start);
+      while (!open.empty()) {
+        const aps::Operation* reached = open.back();
+        open.pop_back();
+        const auto member = recordOf.find(reached);
+        if (member == recordOf.end()) {
+          if (seen.insert(reached).second) followers(reached);
+          continue;
+        }
+        if (member->second == i) {
+          throw std::runtime_error(where(i) + ".operations [" + start->getId() + "] of combination [" +
+                                   read[i]->getId() + "] leads in the routing to its operation [" +
+                                   reached->getId() + "]!");
+        }
+        if (!seenRecords.insert(member->second).second) continue;
+        for (const aps::Operation* other : members[member->second]) followers(other);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 PreProcess4CombinationProduction::PreProcess4CombinationProduction()
@@ -102,6 +181,7 @@ void PreProcess4CombinationProduction::loadCombinationOperations(aps::ApsContext
   bind.getDecodeBinder().setLenient(true);
   const std::unique_ptr<Combinations> read(bind.decodeFile<Combinations>(path));
   refuseUnplaceableCombinations(*read, *context, path);
+  refuseMisnamedMembers(*read, *context, path);
 
   std::map<std::string, aps::Operation*> operationsById;
   for (aps::Operation* operation : context->getOperations()) operationsById.emplace(operation->getId(), operation);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <list>
+#include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <json/value.h>
@@ -38,13 +39,34 @@ Json::Value ApsResultDumper::getKpi(aps::ApsContext* context) const {
   // the run's memory peak.
   const std::list<boost::shared_ptr<aps::Operation>>& backlog = context->backlogOperations;
 
+  // A combination run in the backlog stands for the operations it makes:
+  // they are the demand, and each is listed by its own id while the run
+  // leaves it uncovered. Every uncovered operation is listed for the
+  // planner, but only the top-level ones are part of the demand the cover
+  // share is taken of. Only quantity placed on a resource covers.
+  const OperationCoverage coverage(context->combinationInfos);
   std::int64_t demandSum = 0;
   std::int64_t subOperationsCount = 0;
   std::int64_t switchCount = 0;
   boost::posix_time::time_duration totalSwitchDur(0, 0, 0);
+  Json::Value uncovered(Json::objectValue);
+  std::int64_t uncoveredCount = 0;
+  std::int64_t uncoveredDemand = 0;
+  const auto countDemand = [&](const aps::Operation& operation) {
+    const bool original = operation.getType() == aps::Operation::ORIGINAL_OPERATION;
+    if (original) ++demandSum;
+    if (coverage.isCovered(operation)) return;
+    uncovered["operations"].append(operation.getId());
+    ++uncoveredCount;
+    if (original) ++uncoveredDemand;
+  };
   for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
+    if (const std::vector<aps::Operation*>* members = coverage.madeBy(*operation)) {
+      for (const aps::Operation* member : *members) countDemand(*member);
+    } else {
+      countDemand(*operation);
+    }
     if (operation->getType() != aps::Operation::ORIGINAL_OPERATION) continue;
-    ++demandSum;
     const std::vector<boost::shared_ptr<aps::Operation>>& pieces = operation->getSplittedOperations();
     subOperationsCount += static_cast<std::int64_t>(pieces.size());
     for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
@@ -53,21 +75,6 @@ Json::Value ApsResultDumper::getKpi(aps::ApsContext* context) const {
       countSwitch(schedule->getSchedule(aps::ScheduleTypeEnum::setupSchedule), switchCount, totalSwitchDur);
       countSwitch(schedule->getSchedule(aps::ScheduleTypeEnum::cleanupSchedule), switchCount, totalSwitchDur);
     }
-  }
-
-  // Every uncovered operation is listed for the planner, but only the
-  // top-level ones are part of the demand the cover share is taken of.
-  // Only quantity placed on a resource covers; a combination's placement
-  // covers its members.
-  const OperationCoverage coverage(context->combinationInfos);
-  Json::Value uncovered(Json::objectValue);
-  std::int64_t uncoveredCount = 0;
-  std::int64_t uncoveredDemand = 0;
-  for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
-    if (coverage.isCovered(*operation)) continue;
-    uncovered["operations"].append(operation->getId());
-    ++uncoveredCount;
-    if (operation->getType() == aps::Operation::ORIGINAL_OPERATION) ++uncoveredDemand;
   }
   uncovered["count"] = Json::Int64(uncoveredCount);
 

@@ -30,7 +30,7 @@ class CombinationOperation : public aps::OperationWrapper {
   // "operations" (required; repeated ids collapse), then the run-time
   // operation's keys. Decoding refuses, under the key, a routing key
   // ("parentId", "prevOperationId", "nextOperationId": the combination is
-  // linked where its operations are) and a negative "quantity".
+  // linked where its operations are) and a "quantity" that is not above 0.
   void setBind(objweave::Binder* binder, bool mode);
 
   // The operations made together (not owned); they belong to the context.
@@ -41,15 +41,19 @@ class CombinationOperation : public aps::OperationWrapper {
   // Those operations, for those that are owned by a shared pointer.
   std::vector<boost::shared_ptr<aps::Operation>> getGroupMembers() const override;
 
-  // The result record of `op` (this run or a piece of it) written for
-  // `parent`: a piece reports the share of parent's quantity that it makes
-  // of this run. The text is not read. A piece needs a run of non-zero
-  // quantity.
+  // The result record of `op` (an operation the run makes, or a piece of
+  // the run) written for `parent`: a piece reports the share of parent's
+  // quantity that it makes of this run; the operation's own record carries
+  // the run's failure reasons when the run leaves work unplaced. The text
+  // is not read. A piece needs a run of non-zero quantity.
   Json::Value dumpCombination(const std::string& text, const boost::shared_ptr<aps::Operation>& op,
                               const boost::shared_ptr<aps::Operation>& parent) const;
   // The same record written into `out` as one object.
   void writeCombination(aps::JsonSink& out, const std::string& text, const boost::shared_ptr<aps::Operation>& op,
                         const boost::shared_ptr<aps::Operation>& parent) const;
+
+  // Quantity left, or a piece without a placement on a resource.
+  bool leavesWorkUnplaced() const;
 
   // Ids of the operations made together, bound from "operations".
   std::set<std::string> operationIds;

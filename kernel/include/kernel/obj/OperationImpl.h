@@ -41,6 +41,10 @@ class OperationImpl : public IOperation {
 
   // Reads one operation object; the flag is not used.
   void setBind(objweave::Binder* binder, bool decoding);
+  // The same for a record that is not made for a work order of its own (a
+  // combination, whose operations carry theirs): a record without one is
+  // no fault and is not logged.
+  void setBindWithoutWorkOrder(objweave::Binder* binder, bool decoding);
 
   const std::string& getId() const override { return operationId; }
   const std::string& getOperationType() const override { return operationType.valueOrEmpty(); }
@@ -102,6 +106,7 @@ class OperationImpl : public IOperation {
   bool getRoundEarliestBegin() const { return roundEarliestBegin; }
 
  private:
+  void bindRecord(objweave::Binder* binder, bool decoding, bool ownWorkOrder);
   void bindWorkOrder(objweave::Binder* binder);
   // Drops candidates without a resource and repeated match codes, and finds
   // the longest process duration among the candidates.

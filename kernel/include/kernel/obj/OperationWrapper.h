@@ -314,6 +314,10 @@ class OperationWrapper : public Operation {
   void processNext(const boost::posix_time::ptime& time);
 
  protected:
+  // setBind for a kind whose record is not made for a work order of its
+  // own (OperationImpl::setBindWithoutWorkOrder).
+  void setBindWithoutWorkOrder(objweave::Binder* binder, bool mode);
+
   // The record answers the static questions; a missing one is a
   // programming error.
   const OperationImpl& record() const;
@@ -418,6 +422,7 @@ class OperationWrapper : public Operation {
   DeepCopyPtr<std::vector<boost::shared_ptr<Operation>>> routing_placeholders_;
 
  private:
+  void bindWithRecord(objweave::Binder* binder, bool mode, bool ownWorkOrder);
   // The counters (from the first whose period ends after `begin`) whose
   // period begins before `end`.
   std::vector<boost::shared_ptr<kernel::ICounter>> countersOver(const boost::posix_time::ptime& begin,
