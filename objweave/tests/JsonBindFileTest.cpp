@@ -131,10 +131,17 @@ TEST_F(JsonBindFile, RecordFilesWithCommentsDefaultsAndRegisters) {
   JsonBind bind;
   bind.getDecodeBinder().setClassRegister(&reg);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("conf.json"); }), "conf.json.modules unknown miss register");
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("conf.json"); }), "conf.json.modules.1 unknown miss register");
   EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("extra.json"); }), "extra.json unknown json key:[typo]");
 
+  // Lenient reading passes over a key nothing binds, never over a class no
+  // register holds.
   bind.getDecodeBinder().setLenient(true);
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeFile<FileConf>("conf.json"); }), "conf.json.modules.1 unknown miss register");
+  EXPECT_TRUE(std::unique_ptr<FileConf>(bind.decodeFile<FileConf>("extra.json"))->modules.empty());
+
+  // An owner that lets unknown classes go gets the element dropped.
+  bind.getDecodeBinder().setRefusesUnknownClasses(false);
   std::unique_ptr<FileConf> conf(bind.decodeFile<FileConf>("conf.json"));
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(conf->name, "default");

@@ -321,3 +321,39 @@ TEST_F(BadInputRun, AFeedbackReportThatCannotBeAppliedFailsTheRun) {
 }
 
 }  // namespace
+
+// A list element of an input file naming a class that no register holds (a
+// misspelt spec class, here "numSpecs" for "numSpec"): dropped, the record
+// would be planned without it.
+TEST_F(BadInputRun, AClassNoRegisterHoldsInAnyInputFileFailsTheRun) {
+  const std::string misspelt = R"("spec": [{"numSpecs": {"name": "单挂点挂钩数量", "key": "capacity", "value": 1}}])";
+  expectEachFailsTheRun(
+      "minimal",
+      {
+          {"a work order's spec",
+           [&] { replaceIn("input/workorder.json", R"({"id": "WO-2",)", R"({"id": "WO-2", )" + misspelt + ","); },
+           {"input/workorder.json.[1].spec.0 numSpecs miss register"}},
+          {"a product's spec",
+           [&] {
+             replaceIn("input/product.json", R"("productId": "BRACKET",)",
+                       R"("productId": "BRACKET", )" + misspelt + ",");
+           },
+           {"input/product.json.[0].spec.0 numSpecs miss register"}},
+          {"a candidate's specs",
+           [] {
+             replaceIn("input/operation.json", R"("resourceId": "WELDER",)",
+                       R"("resourceId": "WELDER", "specs": [{"numSpecs": {"name": "w", "value": 1}}],)");
+           },
+           {"input/operation.json.[1].operationOnResource.[0].specs.0 numSpecs miss register"}},
+      });
+  expectEachFailsTheRun(
+      "combination-production",
+      {
+          {"a combination's specs",
+           [] {
+             replaceIn("input/groupOperations.json", R"("quantity": 200,)",
+                       R"("quantity": 200, "specs": [{"numSpecs": {"name": "w", "value": 1}}],)");
+           },
+           {"input/groupOperations.json.[0].specs.0 numSpecs miss register"}},
+      });
+}

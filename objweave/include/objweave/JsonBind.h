@@ -18,9 +18,15 @@ namespace objweave {
 // when the file cannot be opened), and the caller gets
 // either a completely decoded object or nothing. Its owner prepares the
 // decoding binder (foreign tables, class register, lenient flag) first.
+//
+// Its decoding binder refuses a list element naming a class that no register
+// holds (a misspelt spec, a rule of a plug-in that is not loaded), lenient or
+// not, under the element's index: dropped, the record would be planned
+// without the spec or limit its file gives it. Lenient reading still passes
+// over keys that nothing binds.
 class JsonBind {
  public:
-  JsonBind() = default;
+  JsonBind() { m_decodeBinder.setRefusesUnknownClasses(true); }
 
   JsonEncodeBinder& getEncodeBinder() { return m_encodeBinder; }
   JsonDecodeBinder& getDecodeBinder() { return m_decodeBinder; }

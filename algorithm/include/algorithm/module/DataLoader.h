@@ -28,7 +28,8 @@ namespace algorithm {
 // so a wrong folder stops the run before any module works on the context.
 //
 // A step that fails (a required file missing or malformed, a record the
-// binding refuses, an id that points nowhere) throws and leaves the
+// binding refuses, a spec or rule of a class that no register holds, an id
+// that points nowhere) throws and leaves the
 // collection it was filling as it was; the later steps do not run. Routing
 // cycles are refused here, so every later walk along routings may assume
 // there are none. So are ids that point nowhere (a parent, a fixed piece's

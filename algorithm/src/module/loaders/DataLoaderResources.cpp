@@ -305,11 +305,9 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   const std::string path = pathOf(data_->resourceFileName);
   objweave::JsonBind bind;
   objweave::JsonDecodeBinder& decoder = bind.getDecodeBinder();
+  // Keys that nothing binds are passed over; a rule, spec or piece of a
+  // class that no register holds is refused, as in every input file.
   decoder.setLenient(true);
-  // Keys that nothing binds are passed over, but a rule, spec or piece of a
-  // class that no register holds is refused: the resource would be planned
-  // without a limit its record gives.
-  decoder.setRefusesUnknownClasses(true);
   decoder.setClassRegister(&ScheduleModules::instance());
 
   Index index;
