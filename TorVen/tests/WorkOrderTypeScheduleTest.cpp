@@ -250,17 +250,37 @@ TEST_F(WorkOrderTypeSchedule, InitLinksConsecutiveTypesAndRefusesALoop) {
   EXPECT_EQ(std::vector<aps::Operation*>{c1.get()}, *b1->getNext4Routing());
   EXPECT_FALSE(b2->getNext4Routing());
 
-  for (const char* types : {R"([["A", "B"], ["B", "A"]])", R"([["B", "A"], [], ["A", "B"]])"}) {
-    SCOPED_TRACE(types);
+  // The sequence that closes a loop is named by its place in the settings,
+  // with its types and the loop's operations.
+  struct Row {
+    const char* types;
+    bool inputLink;  // the input routes B before A
+    const char* error;
+  };
+  const std::vector<Row> rows = {
+      {R"([["A", "B"], ["B", "A"]])", false,
+       "conf.json: continuousScheduleForWorkOrderType.workOrderTypes.1 [B, A] closes a routing loop: "
+       "A (A) -> B (B) -> A"},
+      {R"([["B", "A"], [], ["A", "B"]])", false,
+       "conf.json: continuousScheduleForWorkOrderType.workOrderTypes.2 [A, B] closes a routing loop: "
+       "A (A) -> B (B) -> A"},
+      {R"([["A", "B"]])", true,
+       "conf.json: continuousScheduleForWorkOrderType.workOrderTypes.0 [A, B] closes a routing loop: "
+       "A (A) -> B (B) -> A"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.types);
     auto a = piece("A", "A"), b = piece("B", "B");
-    a->code = "A";
-    b->code = "B";
+    if (row.inputLink) {
+      b->setNext4Routing(a.get());
+      a->setPrev4Routing(b.get());
+    }
     aps::ApsContext looped;
     looped.operations = {a, b};
     const auto looping = createdStep(
-        helper, std::string(R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": )") + types + "}}");
+        helper, std::string(R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": )") + row.types + "}}");
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { looping->init(&looped); });
-    EXPECT_NE(std::string::npos, thrown.what.find("fulfillments has circle:")) << thrown.what;
+    EXPECT_EQ(row.error, thrown.what);
   }
 }
 

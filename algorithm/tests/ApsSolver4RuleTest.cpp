@@ -410,8 +410,10 @@ TEST_F(RuleSolver, AConfigurationThatCannotOrderOrTimeOperationsIsAClearError) {
   load(context, {op("A", on({"M1"}))}, {"A"});
   ApsSolver4Rule rule;
   const testsupport::Thrown unordered = testsupport::thrownBy([&] { run(rule, context); });
-  EXPECT_EQ("solver4Rule: the scheduling parameter has no \"sortStrategyForOperation\": nothing orders the backlog",
-            unordered.what);
+  EXPECT_EQ(
+      "module solver4Rule: the chain lacks \"confLoader\" before this module: the context has no scheduling "
+      "parameter (\"sortStrategyForOperation\") to plan with",
+      unordered.what);
 
   auto selection = boost::make_shared<aps::DefaultOperationSelectStrategy>();
   context.schedulingParameter->sortStrategyForOperation = selection;

@@ -144,7 +144,10 @@ TEST(LunMarProcessModuleBinding, AContextWithoutASchedulingParameterIsRefusedBef
   context.schedulingParameter.reset();
   kernel::CounterManager::instance().addCounter(boost::make_shared<algorithm::InventoryBoundaries>());
   const testsupport::Thrown thrown = testsupport::thrownBy([&] { lunmarModule("{}")->processSpec(&context); });
-  EXPECT_EQ("LunMarProcessModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
+  EXPECT_EQ(
+      "module LunMarProcessModule: the chain lacks \"confLoader\" before this module: the context has no scheduling "
+      "parameter (\"sortStrategyForOperation\") to plan with",
+      thrown.what);
   EXPECT_EQ(1u, kernel::CounterManager::instance().getCounters().size());
   kernel::CounterManager::instance().resetCounters({}, &context);
 }

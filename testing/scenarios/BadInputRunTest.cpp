@@ -216,8 +216,31 @@ TEST_F(BadInputRun, TheWorkOrderTypeStepFailsTheRunNamingItsKey) {
       {"type repeated later in its sequence",
        [&] { replaceIn("conf.json", types, R"("workOrderTypes": [["C"], ["A", "B", "C", "B"]])"); },
        {"conf.json", "modules.3", "workOrderTypes.1.3 [B] repeats a type of its sequence"}},
+      {"two sequences that route a customer order's types in a loop",
+       [&] { replaceIn("conf.json", types, R"("workOrderTypes": [["A", "B"], ["B", "A"]])"); },
+       {"conf.json: continuousScheduleForWorkOrderType.workOrderTypes.1 [B, A] closes a routing loop: "
+        "OP1 (A) -> OP2 (B) -> OP1"}},
   };
   expectEachFailsTheRun("continuous-types-rollback", cases);
+}
+
+// A chain without "confLoader" leaves the context without an operation
+// order: the step that plans is named with the missing "confLoader".
+TEST_F(BadInputRun, AChainWithoutConfLoaderNamesTheStepThatNeedsIt) {
+  const auto withoutConfLoader = [] {
+    std::string text = readFile("conf.json");
+    const std::size_t begin = text.find(R"({"confLoader")");
+    const std::size_t end = text.find(R"({"dataLoader")");
+    ASSERT_NE(std::string::npos, begin);
+    ASSERT_NE(std::string::npos, end);
+    writeFile("conf.json", text.erase(begin, end - begin));
+  };
+  const std::string lacks =
+      ": the chain lacks \"confLoader\" before this module: the context has no scheduling parameter "
+      "(\"sortStrategyForOperation\") to plan with";
+  expectEachFailsTheRun("minimal", {{"before solver4Rule", withoutConfLoader, {"module solver4Rule" + lacks}}});
+  expectEachFailsTheRun("glass-line-lunmar",
+                        {{"before LunMarProcessModule", withoutConfLoader, {"module LunMarProcessModule" + lacks}}});
 }
 
 // Combination records that would name a routing of their own, an unknown

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -154,11 +155,34 @@ void ContinuousScheduleForWorkOrderType::setBind(objweave::Binder* binder, bool 
     }
   }
   std::vector<std::vector<std::string>> kept;
-  for (std::vector<std::string>& sequence : workOrderTypes) {
-    if (!sequence.empty()) kept.push_back(std::move(sequence));
+  sequencePlaces_.clear();
+  for (std::size_t i = 0; i < workOrderTypes.size(); ++i) {
+    if (workOrderTypes[i].empty()) continue;
+    kept.push_back(std::move(workOrderTypes[i]));
+    sequencePlaces_.push_back(i);
   }
   workOrderTypes.swap(kept);
 }
+
+namespace {
+
+// The refusal of the sequence whose links closed `loop`: its key, its types
+// and the loop's operations in routing order, each with its type.
+std::string loopClosedBy(std::size_t place, const std::vector<std::string>& sequence,
+                         const std::vector<aps::Operation*>& loop) {
+  std::string types;
+  for (const std::string& type : sequence) types += (types.empty() ? "" : ", ") + type;
+  std::string operations;
+  for (aps::Operation* operation : loop) {
+    const aps::WorkOrder* order = workOrderOf(operation);
+    operations += operation->getId() + (order ? " (" + order->type + ")" : std::string()) + " -> ";
+  }
+  operations += loop.front()->getId();
+  return "conf.json: continuousScheduleForWorkOrderType.workOrderTypes." + std::to_string(place) + " [" + types +
+         "] closes a routing loop: " + operations;
+}
+
+}  // namespace
 
 void ContinuousScheduleForWorkOrderType::init(aps::ApsContext* context) {
   // type -> customer order -> operations, in list order.
@@ -168,9 +192,11 @@ void ContinuousScheduleForWorkOrderType::init(aps::ApsContext* context) {
     if (order) groups[order->type][order->customerOrderId].push_back(operation.get());
   }
   const std::vector<aps::Operation*> none;
-  for (const std::vector<std::string>& sequence : workOrderTypes) {
+  for (std::size_t s = 0; s < workOrderTypes.size(); ++s) {
+    const std::vector<std::string>& sequence = workOrderTypes[s];
     const auto first = groups.find(sequence.front());
     if (sequence.size() < 2 || first == groups.end()) continue;
+    bool linked = false;
     for (const auto& ofOrder : first->second) {
       for (aps::Operation* head : ofOrder.second) {
         std::vector<aps::Operation*> chain{head};
@@ -185,14 +211,21 @@ void ContinuousScheduleForWorkOrderType::init(aps::ApsContext* context) {
             for (aps::Operation* j : chain) {
               j->setNext4Routing(n);
               n->setPrev4Routing(j);
+              linked = true;
             }
           }
           chain = *next;
         }
       }
     }
+    // The loader refused loops of the input's links, so a loop found here is
+    // one this sequence closed.
+    if (!linked) continue;
+    const std::vector<aps::Operation*> loop = aps::findRoutingCycle(context->operations);
+    if (!loop.empty()) {
+      throw std::runtime_error(loopClosedBy(s < sequencePlaces_.size() ? sequencePlaces_[s] : s, sequence, loop));
+    }
   }
-  aps::checkRoutingCycles(context->operations);
   selectionCache.reset();
   withSelection_ = context->schedulingParameter && context->schedulingParameter->sortStrategyForOperation;
   if (withSelection_) selectionCache = context->schedulingParameter->sortStrategyForOperation->cache;

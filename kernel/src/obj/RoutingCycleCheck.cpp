@@ -38,7 +38,9 @@ class RoutingGraph {
     }
   }
 
-  void check() const {
+  // The first loop found from the nodes in list order: its operations in
+  // routing order, from the one the walk met twice; empty when there is none.
+  std::vector<Operation*> findLoop() const {
     enum Mark : unsigned char { unseen, onPath, done };
     std::vector<Mark> marks(nodes_.size(), unseen);
     // (node, position of the next successor to visit)
@@ -55,13 +57,14 @@ class RoutingGraph {
           continue;
         }
         const std::size_t next = successors_[node][position++];
-        if (marks[next] == onPath) report(path, next);
+        if (marks[next] == onPath) return loopOf(path, next);
         if (marks[next] == unseen) {
           marks[next] = onPath;
           path.emplace_back(next, 0);
         }
       }
     }
+    return {};
   }
 
  private:
@@ -76,14 +79,13 @@ class RoutingGraph {
 
   void addEdge(std::size_t from, std::size_t to) { successors_[from].push_back(to); }
 
-  [[noreturn]] void report(const std::vector<std::pair<std::size_t, std::size_t>>& path, std::size_t first) const {
-    std::string others;
-    bool inLoop = false;
+  std::vector<Operation*> loopOf(const std::vector<std::pair<std::size_t, std::size_t>>& path,
+                                 std::size_t first) const {
+    std::vector<Operation*> loop;
     for (const auto& step : path) {
-      if (inLoop) others += nodes_[step.first]->getCode() + ",";
-      if (step.first == first) inLoop = true;
+      if (step.first == first || !loop.empty()) loop.push_back(nodes_[step.first]);
     }
-    throw std::runtime_error("operatoin:" + nodes_[first]->getCode() + " fulfillments has circle:" + others);
+    return loop;
   }
 
   std::unordered_map<const Operation*, std::size_t> index_;
@@ -93,8 +95,16 @@ class RoutingGraph {
 
 }  // namespace
 
+std::vector<Operation*> findRoutingCycle(const std::list<boost::shared_ptr<Operation>>& operations) {
+  return RoutingGraph(operations).findLoop();
+}
+
 void checkRoutingCycles(const std::list<boost::shared_ptr<Operation>>& operations) {
-  RoutingGraph(operations).check();
+  const std::vector<Operation*> loop = findRoutingCycle(operations);
+  if (loop.empty()) return;
+  std::string others;
+  for (std::size_t i = 1; i < loop.size(); ++i) others += loop[i]->getCode() + ",";
+  throw std::runtime_error("operatoin:" + loop.front()->getCode() + " fulfillments has circle:" + others);
 }
 
 }  // namespace aps

@@ -50,8 +50,26 @@ bool anyWritesResult(const std::vector<boost::shared_ptr<Module>>& modules) {
   return false;
 }
 
+void refuseMalformedModuleList(const objweave::Binder& binder) {
+  static const std::string kKey = "modules";
+  if (!binder.getBinderImp() || !binder.getBinderImp()->asDecoder()) return;
+  const Json::Value* chain = binder.getJsonValue();
+  // A chain given as no object fails as such where it is bound.
+  if (chain && !chain->isObject() && !chain->isNull()) return;
+  const Json::Value* list = chain && chain->isObject() ? chain->find(kKey.data(), kKey.data() + kKey.size()) : nullptr;
+  if (!list || list->isNull()) throw objweave::ParseErrorException(kKey, "not found");
+  if (!list->isArray()) throw objweave::ParseErrorException(kKey, "should be a object array");
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    if ((*list)[i].isObject()) continue;
+    objweave::ParseErrorException error(std::to_string(i), "should be a object");
+    error.addParentNodeName(kKey);
+    throw error;
+  }
+}
+
 void ChainedModule::Data4Bind::setBind(objweave::Binder* binder, bool decoding) {
   if (!decoding) return;
+  refuseMalformedModuleList(*binder);
   std::vector<Module*> created;
   try {
     binder->bindDynamicTypeImp("modules", created, static_cast<const Json::Value*>(nullptr));

@@ -12,6 +12,7 @@ ChainedModuleV2::ChainedModuleV2() = default;
 
 void ChainedModuleV2::setBind(objweave::Binder* binder, bool decoding) {
   if (!decoding) return;
+  refuseMalformedModuleList(*binder);
   std::vector<boost::shared_ptr<Module>> bound;
   binder->bindDynamicTypeImp("modules", bound, static_cast<const Json::Value*>(nullptr));
   modules_.insert(modules_.end(), bound.begin(), bound.end());

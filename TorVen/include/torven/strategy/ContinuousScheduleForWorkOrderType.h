@@ -52,7 +52,11 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   kernel::ProcessStatus process(const Parameter& parameter) override;
   // Routing links between consecutive types, the routing-loop check, and the
   // selection strategy's cache. Without a selection strategy in the context
-  // (or before `init`) later types come from the list alone.
+  // (or before `init`) later types come from the list alone. The links are
+  // made sequence by sequence; the first whose links close a routing loop
+  // (with the input's links or an earlier sequence's) is refused with
+  // std::runtime_error naming its key (workOrderTypes.<sequence>), its
+  // types and the loop's operations.
   void init(aps::ApsContext* context) override;
   // Gives every operation this step took from the list of operations still
   // to be placed back to its place in that list, and every one it took from
@@ -89,6 +93,8 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
 
   aps::IOperationAssignHelper* helper = nullptr;
   std::vector<std::vector<std::string>> workOrderTypes;
+  // The place of each kept sequence in the configured "workOrderTypes".
+  std::vector<std::size_t> sequencePlaces_;
   boost::shared_ptr<aps::CacheForOperationSelection> selectionCache;
   bool withSelection_ = false;
   std::set<std::string> current_processed_operations_;

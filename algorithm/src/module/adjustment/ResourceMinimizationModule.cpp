@@ -21,6 +21,7 @@
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "libkestrel/module/ChainedModuleV2.h"
+#include "module/plan/ConfLoaderRan.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
@@ -182,13 +183,8 @@ void ResourceMinimizationModule::processSpec(aps::ApsContext* context) {
           "module resourceMinimizationModule: conf.json key \"chainedModules\" is missing; resource [" +
           candidate->resourceId + "] can not be re-planned without it");
     }
-    const boost::shared_ptr<aps::SchedulingParameter>& parameter = context->schedulingParameter;
-    if (!parameter || !parameter->sortStrategyForOperation) {
-      throw std::runtime_error(
-          "module resourceMinimizationModule: the chain lacks \"confLoader\" before this module: the context has no "
-          "scheduling parameter (\"sortStrategyForOperation\") to re-plan with; resource [" +
-          candidate->resourceId + "] is left in service");
-    }
+    requireConfLoaderRan(*context, "resourceMinimizationModule",
+                         "re-plan with; resource [" + candidate->resourceId + "] is left in service");
     if (attempt == 0) warnRepeatedBacklogEntries(*context);
     const double before = getKPI(*context);
     const std::map<const aps::Operation*, double> placedBefore = placedBacklog(*context);

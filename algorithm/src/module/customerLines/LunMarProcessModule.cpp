@@ -18,6 +18,7 @@
 #include "kernel/obj/DumoRouting.h"
 #include "kernel/obj/Operation.h"
 #include "module/customerLines/LunMarPasses.h"
+#include "module/plan/ConfLoaderRan.h"
 #include "objweave/objweave.h"
 
 namespace lunmar {
@@ -71,7 +72,7 @@ void LunMarProcessModule::setBind(objweave::Binder* binder, bool decoding) {
 void LunMarProcessModule::processSpec(aps::ApsContext* context) {
   // Every pass places on clones, and a clone copies the parameter: refused
   // before the counters go.
-  requireSchedulingParameter(*context);
+  algorithm::requireConfLoaderRan(*context, "LunMarProcessModule", "plan with");
   const PlannedForwards forwards(*context->schedulingParameter);
   const OperationList backlog = context->backlogOperations;
   const OperationList coating = getDumoOperations(backlog);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "algorithm/module/ProgressDisplay.h"
+#include "module/plan/ConfLoaderRan.h"
 #include "module/plan/PlanUnitsOfContext.h"
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "algorithm/strategy/DumoRouteSearch.h"
@@ -171,10 +172,9 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
   const std::list<aps::PlanUnit*> planUnits = kept ? std::list<aps::PlanUnit*>() : planUnitsOf(*context);
 
   if (parameter_) context->schedulingParameter = parameter_;
-  if (!context->schedulingParameter) {
-    throw std::runtime_error(
-        "solver4Rule: no scheduling parameter: configure \"schedulingParameter\" or load one first");
-  }
+  // Without settings of its own the solver plans with what "confLoader" put
+  // into the context.
+  if (!parameter_) requireConfLoaderRan(*context, "solver4Rule", "plan with");
   // Held for the run: a strategy may replace the context's parameter.
   const boost::shared_ptr<aps::SchedulingParameter> parameter = context->schedulingParameter;
   parameter->init(context);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -21,5 +22,10 @@ class Operation;
 // followed by the codes of the loop's other operations, each with ",", for
 // the first loop found from the operations in list order.
 void checkRoutingCycles(const std::list<boost::shared_ptr<Operation>>& operations);
+
+// The loop that checkRoutingCycles reports, its operations in routing order
+// from the one it names first (each follows the one before, and the first
+// follows the last); empty when the routing has none.
+std::vector<Operation*> findRoutingCycle(const std::list<boost::shared_ptr<Operation>>& operations);
 
 }  // namespace aps

@@ -19,6 +19,12 @@ void runChain(const std::vector<boost::shared_ptr<Module>>& modules, ModuleData*
 // Whether any step of either chain kind writes a result, at any depth.
 bool anyWritesResult(const std::vector<boost::shared_ptr<Module>>& modules);
 
+// Refuses the "modules" list of either chain kind being decoded when it is
+// missing ("modules not found"), not a list ("modules should be a object
+// array") or holds an element that is not an object ("modules.<i> should be a
+// object"). The list binding names its key twice for these three.
+void refuseMalformedModuleList(const objweave::Binder& binder);
+
 // An ordered list of modules run on one data object; the root chain of a
 // configuration ("modules" of conf.json). Bound in the record form: the
 // record's "modules" list is built first, then the chain from the record.
