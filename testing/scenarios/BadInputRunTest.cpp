@@ -302,11 +302,11 @@ TEST_F(BadInputRun, AFeedbackReportThatCannotBeAppliedFailsTheRun) {
   // WO-1-CUT-1, an input piece of WO-1-CUT that nothing fixes, is given back
   // to WO-1-CUT by the solver.
   const auto cutInTwoPieces = [] {
-    replaceIn("input/operation.json", "[\n",
-              R"([{"operationId": "WO-1-CUT-1", "parentId": "WO-1-CUT", "operationCode": "cut", "workOrderId": "WO-1",)"
+    replaceIn("input/operation.json", R"("01:30:00"}}]})",
+              R"("01:30:00"}}]},)"
+              R"( {"operationId": "WO-1-CUT-1", "parentId": "WO-1-CUT", "operationCode": "cut", "workOrderId": "WO-1",)"
               R"( "planUnitId": "WO-1-U1", "quantity": 4,)"
-              R"( "operationOnResource": [{"resourceId": "SAW", "processDuration": {"fixedDur": "01:00:00"}}]},)"
-              "\n");
+              R"( "operationOnResource": [{"resourceId": "SAW", "processDuration": {"fixedDur": "01:00:00"}}]})");
   };
   const std::vector<Case> cases = {
       {"a window before the resource's calendar opens", window("05 07:00:00", "05 09:00:00"),
