@@ -271,9 +271,6 @@ TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
        "M1 2021-Mar-04 08:29:59-08:30:00", 100, {},
        "反馈数据开始时间在结束时间之后！！请核实数据，工序:Q_0 开始时间:2021-03-04 08:30:10 结束时间:2021-03-04 08:30:00"},
       {"a resource the operation cannot run on: the rest stays split off", "M3", 30, {}, begin, "", 30, 70, ""},
-      {"a window the calendar does not hold: the resource turns it away", "M1", 30, {}, onDay(1, 7), "", 100, {},
-       "resource:M1 has no free capacity for operation:Q_0 [2021-03-04 07:00:00,2021-03-04 09:12:00|1], "
-       "schedule not added"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -402,6 +399,89 @@ TEST_F(FeedbackRuns, AReportOnAnInputOperationIsAppliedToItsPieceOnce) {
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { runModule(plant); });
     EXPECT_EQ(path + row.error, thrown.what);
     EXPECT_EQ(before, onResource(plant, "M1"));
+  }
+}
+
+// Q_0 (100 units, 36 s each) is planned on M1 from 08:00 to 09:00; M1 works
+// 08:00-17:00 on two days. A report window that M1's calendar does not hold
+// in full fails, wherever it lies, before anything changes: Q_0 keeps its
+// placement and Q its one piece.
+TEST_F(FeedbackRuns, AReportWindowTheCalendarDoesNotHoldFailsWithNothingChanged) {
+  struct Row {
+    const char* name;
+    ptime begin;
+    ptime end;
+  };
+  const Row rows[] = {
+      {"before the first slot", onDay(1, 7), onDay(1, 8, 30)},
+      {"in the night between two slots", onDay(2, 2), onDay(2, 4)},
+      {"across the end of a shift", onDay(1, 16), onDay(1, 18)},
+      {"over the night", onDay(1, 16), onDay(2, 9)},
+      {"after the last slot", onDay(2, 18), onDay(2, 19)},
+  };
+  for (const Row& row : rows) {
+    for (const bool current : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (current ? ", with a current time" : ""));
+      aps::ApsContext plant;
+      planQuantity(plant);
+      aps::Operation& q = *find(plant, "Q_0");
+      algorithm::Feedback report;
+      report.operation = &q;
+      report.resource = resourceOf(plant, "M1");
+      report.processBeginTime = boost::make_shared<ptime>(row.begin);
+      report.processEndTime = boost::make_shared<ptime>(row.end);
+      if (current) report.currentTime = boost::make_shared<ptime>(row.end);
+      report.quantity = boost::make_shared<double>(30);
+      const algorithm::FeedbackModule module;
+      testsupport::LogCapture log;
+      const testsupport::Thrown thrown = testsupport::thrownBy([&] {
+        module.assignFeedback(&plant, algorithm::FeedbackWithStrategy(
+                                          report, boost::make_shared<algorithm::OperationAssignStrategy4FixedTime>()));
+      });
+      EXPECT_EQ("process feedback:Q_0 failed!", thrown.what);
+      EXPECT_EQ((std::vector<std::string>{"feedback for operation:Q_0 on resource:M1 [" +
+                                          libkestrel::time2str(row.begin) + "," + libkestrel::time2str(row.end) +
+                                          "] lies outside the resource's calendar"}),
+                messagesAt(log, log4cplus::ERROR_LOG_LEVEL));
+      EXPECT_EQ("M1 2021-Mar-04 08:00:00-09:00:00", placement(q));
+      EXPECT_DOUBLE_EQ(100, q.getQuantity());
+      EXPECT_EQ(1u, find(plant, "Q")->getSplittedOperations().size());
+      EXPECT_EQ(std::vector<std::string>(), checkPlan(plant));
+    }
+  }
+}
+
+// Q (100 units) is loaded and not planned: the plan holds no piece of it.
+// A report of any kind on it fails the run before anything changes, naming
+// the record; Q keeps its 100 units, all still to plan.
+TEST_F(FeedbackRuns, AReportOnAnOperationThePlanHoldsNoPieceOfFailsTheRunWithNothingChanged) {
+  const char* reports[] = {
+      R"("status": "processing", "quantity": 4, "currentTime": "2021-03-04 10:00:00")",
+      R"("status": "processing", "operationProcess": 0.4, "processBeginTime": "2021-03-04 09:00:00")",
+      R"("status": "finished", "processEndTime": "2021-03-04 10:00:00")",
+      R"("status": "finished", "quantity": 100, "processBeginTime": "2021-03-04 08:00:00",
+         "processEndTime": "2021-03-04 09:00:00")",
+  };
+  for (const char* report : reports) {
+    SCOPED_TRACE(report);
+    aps::ApsContext plant;
+    load(plant,
+         {R"({"operationId": "Q", "operationCode": "Q", "workOrderId": "W1", "planUnitId": "U1", "quantity": 100, )" +
+          on({"M1", "M2"}, "00:00:36") + "}"},
+         {"Q"});
+    writeReports(std::string(R"([{"operationId": "Q", "resourceId": "M1", )") + report + "}]");
+    const std::string path = (boost::filesystem::path(plant.inputFolder) / "feedback.json").string();
+    testsupport::LogCapture log;
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { runModule(plant); });
+    EXPECT_EQ("process feedback:Q failed!", thrown.what);
+    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
+                             path + ".[0].operationId [Q] is not planned: there is no piece to fix at its report"))
+        << log.text();
+    EXPECT_FALSE(log.contains("is not sub operation!"));
+    const aps::Operation& q = *find(plant, "Q");
+    EXPECT_DOUBLE_EQ(100, q.getQuantity());
+    EXPECT_TRUE(q.getSplittedOperations().empty());
+    EXPECT_FALSE(q.getSchedule());
   }
 }
 

@@ -36,7 +36,13 @@ struct FeedbackWithStrategy;
 // "夹层" or the spec "膜系") is not planned here: its parent is handed to
 // the context's backlog and its pieces are locked. Work on a resource's
 // fixed timeline is never taken down or placed again; a report on it is
-// logged at WARN, naming the file and the record, and not placed.
+// logged at WARN, naming the file and the record, and not placed. A report
+// on an operation the plan holds no piece of (left unplanned) fails the
+// run before anything changes: it has no placement to fix, and the share
+// of the work it reports cannot be told. A report on an input piece that
+// was given back to its operation (listed under "cancelledOperations") is
+// refused while the file is read, naming the record and the operation to
+// report on.
 //
 // All planning runs on a clone of the context, so placements, statuses and
 // tags land on the shared operations and plans; the context ends holding
@@ -76,9 +82,12 @@ class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::
   // placement and is tied to the reported resource when that resource can
   // make it. An end before the begin is logged and mended to one second
   // before the end. Throws std::runtime_error "process feedback:<id>
-  // failed!" when the placement fails or the resource's plan turns it away
-  // (a window its calendar does not hold), after the operation's quantity is
-  // restored; the operation is then left with no placement.
+  // failed!", with nothing changed, when the operation is no piece of the
+  // plan (never placed, never split) or the resource's calendar does not
+  // hold the whole window (an ERROR line names the window); and when the
+  // placement fails or the resource's plan turns it away (work already
+  // there), after the operation's quantity is restored, the operation then
+  // left with no placement.
   boost::shared_ptr<aps::Operation> assignFeedback(aps::ApsContext* context, const FeedbackWithStrategy& record) const;
   // Whether a main candidate of `operation` on the resource's id takes time
   // for the operation's quantity.

@@ -66,14 +66,36 @@ void addReportedCandidate(aps::Operation& operation, aps::Resource& resource) {
   }
 }
 
+// The operation an input piece was given back to (its work merged into
+// the operation's and the piece listed as cancelled), or null.
+const aps::Operation* givenBackTo(const aps::Operation& piece) {
+  const boost::shared_ptr<aps::Operation> owner = piece.getParentOperationPtr();
+  if (!owner || owner.get() == &piece) return nullptr;
+  for (const boost::shared_ptr<aps::Operation>& held : owner->getSplittedOperations()) {
+    if (held.get() == &piece) return nullptr;
+  }
+  for (const boost::shared_ptr<aps::Operation>& cancelled : owner->getCancelledOperations()) {
+    if (cancelled.get() == &piece) return owner.get();
+  }
+  return nullptr;
+}
+
 // The work a report on `operation` is about. A planner knows the input
 // operation, while the plan works its pieces: a report on an operation the
 // plan has split is a report on its one piece, or on the one piece placed
 // on the reported resource. Fixing the operation itself as well would make
 // the reported work twice. Several pieces with no one of them on the
 // reported resource are refused under "operationId"; a report without a
-// resource is never placed and stays on the operation.
+// resource is never placed and stays on the operation. An input piece given
+// back to its operation is no work of the plan any more: a report on it is
+// refused under "operationId", naming the operation to report on instead.
 aps::Operation* reportedWork(aps::Operation& operation, const aps::Resource* resource) {
+  if (const aps::Operation* owner = givenBackTo(operation)) {
+    throw objweave::ParseErrorException(
+        "operationId", "[" + operation.getKeyStr() + "] was given back to " + owner->getId() +
+                           " (listed under \"cancelledOperations\"): the plan holds no such piece; report on " +
+                           owner->getId());
+  }
   if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return &operation;
   std::vector<aps::Operation*> pieces;
   for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {

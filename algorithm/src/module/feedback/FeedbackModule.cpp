@@ -165,6 +165,15 @@ void Replanning::run(const std::vector<Feedback>& records) const {
                                                        << ", frozen work on a resource's fixed timeline: it stays");
       continue;
     }
+    // An operation the plan holds no piece of has no placement to fix: its
+    // work is all still to be planned, and the report cannot say which
+    // share of it the floor has done.
+    if (record.operation->getType() == aps::Operation::ORIGINAL_OPERATION) {
+      LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "feedbackModule: " << path << ".[" << index << "].operationId ["
+                                                        << record.operation->getId()
+                                                        << "] is not planned: there is no piece to fix at its report");
+      throw std::runtime_error("process feedback:" + record.operation->getId() + " failed!");
+    }
     reported[record.operation].push_back(record);
     walkSplitPredecessors(record.operation, frozen, splitPredecessors, walked);
   }
@@ -321,7 +330,14 @@ void FeedbackModule::processSpec(aps::ApsContext* context) {
   if (present || justAutoAdjust) {
     std::vector<Feedback> records;
     if (present) {
-      const adjustment_anchors::IdIndex operations = adjustment_anchors::indexOf(clone->getAllOperations());
+      adjustment_anchors::IdIndex operations = adjustment_anchors::indexOf(clone->getAllOperations());
+      // A piece given back to its operation is found by its id too, so that
+      // a report on it is refused by name instead of dropped as unknown.
+      for (aps::Operation* operation : clone->getAllOperations()) {
+        for (const boost::shared_ptr<aps::Operation>& cancelled : operation->getCancelledOperations()) {
+          if (cancelled) operations.emplace(cancelled->getId(), cancelled.get());
+        }
+      }
       std::map<std::string, aps::Resource*> resources;
       for (const boost::shared_ptr<aps::Resource>& resource : clone->resources) {
         resources[resource->resourceId] = resource.get();

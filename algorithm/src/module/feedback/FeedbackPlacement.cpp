@@ -58,18 +58,33 @@ void unplace(aps::Operation& operation) {
   }
 }
 
+// Whether every moment of [begin, end] lies in a slot of the resource's
+// calendar (an instant: in one slot, its ends included). An unlimited
+// resource holds every window.
+bool calendarHolds(const aps::Resource& resource, const boost::posix_time::ptime& begin,
+                   const boost::posix_time::ptime& end) {
+  if (resource.isInfinity()) return true;
+  boost::posix_time::ptime reached = begin;
+  for (const auto& slot : resource.availableTimes.time_slots_) {
+    if (slot.end_time_ < reached) continue;
+    if (reached < slot.begin_time_) return false;
+    if (!(slot.end_time_ < end)) return true;
+    reached = slot.end_time_;
+  }
+  return false;
+}
+
 }  // namespace
 
 boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext* context,
                                                                  const FeedbackWithStrategy& record) const {
   aps::Operation* operation = record.operation;
   aps::Resource* resource = record.resource;
-  unplace(*operation);
-
-  ThreadPlacer& placer = threadPlacer();
-  placer.helper.init(context->schedulingParameter->sortStrategyForResource,
-                     boost::make_shared<DefaultAssignStrategy>(record.strategy));
-  placer.assigned.mainResource = resource;
+  // Only a piece is placed; an operation the plan has not cut a piece from
+  // keeps its quantity and its work.
+  if (operation->getType() == aps::Operation::ORIGINAL_OPERATION) {
+    throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+  }
 
   const boost::posix_time::ptime end = *record.processEndTime;
   if (end < *record.processBeginTime) {
@@ -80,6 +95,23 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
     *record.processBeginTime = end - boost::posix_time::seconds(1);
   }
   const boost::posix_time::ptime begin = *record.processBeginTime;
+  // Every window the resource's calendar does not hold, in a gap between
+  // its slots as well as before the first or after the last, is refused
+  // before anything changes.
+  if (!calendarHolds(*resource, begin, end)) {
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                    "feedback for operation:" << operation->getId() << " on resource:" << resource->resourceId
+                                              << " [" << libkestrel::time2str(begin) << ","
+                                              << libkestrel::time2str(end)
+                                              << "] lies outside the resource's calendar");
+    throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+  }
+  unplace(*operation);
+
+  ThreadPlacer& placer = threadPlacer();
+  placer.helper.init(context->schedulingParameter->sortStrategyForResource,
+                     boost::make_shared<DefaultAssignStrategy>(record.strategy));
+  placer.assigned.mainResource = resource;
 
   double restored = operation->getQuantity();
   boost::shared_ptr<aps::Operation> remainder;
