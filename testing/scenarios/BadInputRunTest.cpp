@@ -326,19 +326,54 @@ TEST_F(BadInputRun, TheCustomerLineFailsTheRunNamingTheFileAndKey) {
 // The shop floor's reports, read by the feedback module after the plan:
 // one that cannot be applied as it stands fails the run.
 TEST_F(BadInputRun, AFeedbackReportThatCannotBeAppliedFailsTheRun) {
-  const auto reporting = [](const std::string& report) {
-    return [report] {
+  const auto reportingOn = [](const std::string& operation, const std::string& resource, const std::string& report,
+                              const std::function<void()>& plant = [] {}) {
+    return [=] {
+      plant();
       replaceIn("conf.json", R"({"solver4Rule": {}},)", R"({"solver4Rule": {}}, {"feedbackModule": {}},)");
-      writeFile("input/feedback.json", "[{\"operationId\": \"WO-1-CUT\", \"resourceId\": \"SAW\", " + report + "}]");
+      writeFile("input/feedback.json", "[{\"operationId\": \"" + operation + "\", \"resourceId\": \"" + resource +
+                                           "\", " + report + "}]");
     };
   };
+  const auto reporting = [&](const std::string& report) { return reportingOn("WO-1-CUT", "SAW", report); };
+  const auto window = [&](const std::string& begin, const std::string& end) {
+    return reporting(R"("status": "finished", "processBeginTime": "2026-01-)" + begin +
+                     R"(", "processEndTime": "2026-01-)" + end + "\"");
+  };
+  // WO-1-WELD waits for WO-1-CUT, which the backlog leaves out: it is not
+  // planned.
+  const auto weldLeftUnplanned = [] { writeFile("input/operationsNeedSchedule.json", R"(["WO-1-WELD", "WO-2-CUT"])"); };
+  // WO-1-CUT-1, an input piece of WO-1-CUT that nothing fixes, is given back
+  // to WO-1-CUT by the solver.
+  const auto cutInTwoPieces = [] {
+    replaceIn("input/operation.json", R"("01:30:00"}}]})",
+              R"("01:30:00"}}]},)"
+              R"( {"operationId": "WO-1-CUT-1", "parentId": "WO-1-CUT", "operationCode": "cut", "workOrderId": "WO-1",)"
+              R"( "planUnitId": "WO-1-U1", "quantity": 4,)"
+              R"( "operationOnResource": [{"resourceId": "SAW", "processDuration": {"fixedDur": "01:00:00"}}]})");
+  };
   const std::vector<Case> cases = {
-      {"a window before the resource's calendar opens",
-       reporting(R"("status": "finished", "processBeginTime": "2026-01-05 07:00:00",
-                    "processEndTime": "2026-01-05 09:00:00")"),
+      {"a window before the resource's calendar opens", window("05 07:00:00", "05 09:00:00"),
        {"process feedback:WO-1-CUT_0 failed!"}},
+      {"a window in the night between two shifts", window("06 02:00:00", "06 04:00:00"),
+       {"process feedback:WO-1-CUT_0 failed!"}},
+      {"a window across the end of a shift", window("05 16:00:00", "05 18:00:00"),
+       {"process feedback:WO-1-CUT_0 failed!"}},
+      {"a window after the last shift", window("08 09:00:00", "08 10:00:00"), {"process feedback:WO-1-CUT_0 failed!"}},
       {"a negative quantity", reporting(R"("status": "processing", "quantity": -5)"),
        {"input/feedback.json.[0].quantity [-5] must not be negative"}},
+      {"part of an operation the plan left unplanned reported in process",
+       reportingOn("WO-1-WELD", "WELDER", R"("status": "processing", "quantity": 4, "currentTime": "2026-01-05 10:00:00")",
+                   weldLeftUnplanned),
+       {"process feedback:WO-1-WELD failed!"}},
+      {"an operation the plan left unplanned reported finished",
+       reportingOn("WO-1-WELD", "WELDER", R"("status": "finished", "processEndTime": "2026-01-05 12:00:00")",
+                   weldLeftUnplanned),
+       {"input/feedback.json.[0].operationId [WO-1-WELD] is not planned"}},
+      {"an input piece given back to its operation",
+       reportingOn("WO-1-CUT-1", "SAW", R"("status": "processing", "quantity": 2, "currentTime": "2026-01-05 10:00:00")",
+                   cutInTwoPieces),
+       {"input/feedback.json.[0].operationId [WO-1-CUT-1] was given back to WO-1-CUT", "report on WO-1-CUT"}},
   };
   expectEachFailsTheRun("minimal", cases);
 }
