@@ -528,15 +528,29 @@ void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue::Ptr
       }
     }
   }
+  // Each operation keeps its parts in the order of their shares: a part's
+  // routing links were made for its share, and whoever reads the parts in
+  // list order (the result, a later module) matches shares by that order.
+  // A re-planned part takes the place of the part it copies; a part the
+  // operation does not list comes after the listed ones.
   std::map<std::string, std::vector<boost::shared_ptr<aps::Operation>>> parts;
+  std::set<const aps::Operation*> listed;
   for (aps::Operation* operation : context->getOperations()) {
     for (const boost::shared_ptr<aps::Operation>& part : operation->getSplittedOperations()) {
-      if (part && !fixedWork_.replanned.count(part.get())) parts[operation->getId()].push_back(part);
+      if (!part) continue;
+      if (!fixedWork_.replanned.count(part.get())) {
+        parts[operation->getId()].push_back(part);
+        continue;
+      }
+      const auto copy = replannedById.find(part->getId());
+      if (copy == replannedById.end()) continue;
+      parts[operation->getId()].push_back(copy->second);
+      listed.insert(copy->second.get());
     }
   }
   for (const OperationWithCode::Ptr& gene : best.individual->codes) {
     const boost::shared_ptr<std::string>& parent = gene->operation->getParentOperation();
-    if (parent) parts[*parent].push_back(gene->operation);
+    if (parent && !listed.count(gene->operation.get())) parts[*parent].push_back(gene->operation);
   }
   // The committed copies refer to the candidate's work order and plan unit
   // copies, and records elsewhere (fixed schedules, links the search did not
