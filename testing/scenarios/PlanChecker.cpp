@@ -616,12 +616,15 @@ class Checker {
   // quantity; a backlog operation places at most its quantity, and whatever it
   // leaves carries a failure reason. The figures name the operations left.
   void checkBacklog() {
+    // A whole written result (one with its "kpi") is accounted unit by unit;
+    // the records alone are judged by coverage.
+    const bool whole = result_.isMember("kpi");
     std::set<std::string> frozenIds;
     for (const Piece& fixed : frozen_) frozenIds.insert(fixed.operation);
     for (const Json::Value* record : recordsOf(result_)) {
       const std::string id = record->get("operationId", "").asString();
       const auto found = operations_.find(id);
-      if (found == operations_.end() || frozenIds.count(id) || !found->second->isMember("quantity")) continue;
+      if (!whole || found == operations_.end() || frozenIds.count(id) || !found->second->isMember("quantity")) continue;
       const double given = (*found->second)["quantity"].asDouble();
       if (!record->isMember("quantity") || std::abs((*record)["quantity"].asDouble() - given) > 1e-9) {
         violations_.push_back("record " + labelOf(*record) + " holds quantity " +
@@ -641,7 +644,7 @@ class Checker {
       double quantity = 0;
       const auto mine = units.find(id);
       const Units counted = mine == units.end() ? Units() : mine->second;
-      if (!topLevelQuantity(id, quantity)) {
+      if (!whole || !topLevelQuantity(id, quantity)) {
         if (!outcome.hasPieces && !outcome.hasReasons) {
           violations_.push_back("backlog operation " + id + " is neither placed nor carries a failure reason");
         }
