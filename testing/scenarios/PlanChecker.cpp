@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -118,12 +119,18 @@ struct Piece {
 // after it (a rest) keep their own resources busy, while the work itself
 // moves on when its process ends. A record without a process piece is
 // measured by all of its pieces.
+// A placement holds a share of its operation's units: the pieces of an
+// operation, in the order the result writes them, take its units one after
+// the other, and a link binds a piece only to the pieces of its neighbour
+// whose shares overlap its own (scaled by the two operations' quantities).
 struct Placement {
   std::string record;  // operation id, or "parent#index" for a split piece
   bool placed = false;
   long long begin = 0;
   long long end = 0;
   std::vector<std::string> processResources;
+  double from = 0;  // the share of the operation's units: [from, to)
+  double to = 0;
 };
 
 void widen(Placement& placement, const Interval& slot) {
@@ -218,6 +225,12 @@ class Checker {
       Placement whole;
       Placement process;
       whole.record = process.record = labelOf(*record);
+      const double quantity =
+          record->isMember("quantity") ? (*record)["quantity"].asDouble() : std::numeric_limits<double>::infinity();
+      double& taken = sharesTaken_[owner];
+      whole.from = process.from = record->isMember("parentId") ? taken : 0;
+      whole.to = process.to = whole.from + quantity;
+      if (record->isMember("parentId")) taken += quantity;
       // A piece of a combination run is written once under each operation
       // the run makes, with the same schedules: one placement, whose work
       // occupies its resources once. The same schedules under operations
@@ -471,10 +484,20 @@ class Checker {
       const auto upPlaced = placements_.find(up);
       const auto downPlaced = placements_.find(down);
       if (upPlaced == placements_.end() || downPlaced == placements_.end()) continue;
+      const double upQuantity = (*upOp->second)["quantity"].asDouble();
+      const double downQuantity = (*downOp->second)["quantity"].asDouble();
+      // Shares that overlap by less than the written quantities' rounding
+      // only touch.
+      const auto linked = [&](const Placement& before, const Placement& after) {
+        if (!(upQuantity > 0 && downQuantity > 0)) return true;
+        const double scale = upQuantity / downQuantity;
+        return before.from + 0.006 < after.to * scale && after.from * scale + 0.006 < before.to;
+      };
       for (const Placement& after : downPlaced->second) {
         const std::string conn = connOf(*downOp->second, mainResourceOf(down, after));
         const bool startToStart = conn == "SS" || conn == "SSEE";
         for (const Placement& before : upPlaced->second) {
+          if (!linked(before, after)) continue;
           const long long gap = gapBetween(*upOp->second, *downOp->second, mainResourceOf(up, before),
                                            mainResourceOf(down, after));
           if (conn == "SSEE" && after.end < before.end + gap) {
@@ -546,14 +569,146 @@ class Checker {
     }
   }
 
-  void checkBacklog() {
-    for (const Json::Value& id : input_.backlog) {
-      const OperationOutcome outcome = outcomeOf(result_, id.asString());
-      if (!outcome.found) {
-        violations_.push_back("backlog operation " + id.asString() + " is not in the result");
-      } else if (!outcome.hasPieces && !outcome.hasReasons) {
-        violations_.push_back("backlog operation " + id.asString() + " is neither placed nor carries a failure reason");
+  // Units of each operation: placed (records with work) and written, and
+  // whether any record carries a failure reason. Every record of an
+  // operation, split piece, sub-operation or combination share alike,
+  // counts for the operation it is written under.
+  struct Units {
+    double placed = 0;
+    int records = 0;
+    bool reasons = false;
+  };
+
+  std::map<std::string, Units> unitsPerOperation() const {
+    std::map<std::string, Units> units;
+    for (const Json::Value* record : recordsOf(result_)) {
+      Units& mine = units[ownerOf(*record)];
+      ++mine.records;
+      mine.reasons |= !(*record)["failedReason"].empty();
+      const Json::Value& schedules = (*record)["schedules"];
+      if (std::any_of(schedules.begin(), schedules.end(), [](const Json::Value& schedule) {
+            return isWork(schedule["type"].asString()) && !schedule["resourceIds"].empty() &&
+                   !schedule["occupyTime"].empty();
+          })) {
+        mine.placed += (*record)["quantity"].asDouble();
       }
+    }
+    return units;
+  }
+
+  // The input quantity of a top-level operation; false for a sub-operation,
+  // an unknown id or a record without quantity.
+  bool topLevelQuantity(const std::string& id, double& quantity) const {
+    const auto found = operations_.find(id);
+    if (found == operations_.end() || found->second->isMember("parentId")) return false;
+    if (!found->second->isMember("quantity")) return false;
+    quantity = (*found->second)["quantity"].asDouble();
+    return true;
+  }
+
+  static std::string number(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+  }
+
+  // Quantity accounting: a record written under an input id holds the input's
+  // quantity; a backlog operation places at most its quantity, and whatever it
+  // leaves carries a failure reason. The figures name the operations left.
+  void checkBacklog() {
+    // A whole written result (one with its "kpi") is accounted unit by unit;
+    // the records alone are judged by coverage.
+    const bool whole = result_.isMember("kpi");
+    std::set<std::string> frozenIds;
+    for (const Piece& fixed : frozen_) frozenIds.insert(fixed.operation);
+    for (const Json::Value* record : recordsOf(result_)) {
+      const std::string id = record->get("operationId", "").asString();
+      const auto found = operations_.find(id);
+      if (!whole || found == operations_.end() || frozenIds.count(id) || !found->second->isMember("quantity")) continue;
+      const double given = (*found->second)["quantity"].asDouble();
+      if (!record->isMember("quantity") || std::abs((*record)["quantity"].asDouble() - given) > 1e-9) {
+        violations_.push_back("record " + labelOf(*record) + " holds quantity " +
+                              ((*record)["quantity"].isNull() ? "null" : number((*record)["quantity"].asDouble())) +
+                              " instead of " + number(given));
+      }
+    }
+    const std::map<std::string, Units> units = unitsPerOperation();
+    std::vector<std::string> uncovered;
+    for (const Json::Value& entry : input_.backlog) {
+      const std::string id = entry.asString();
+      const OperationOutcome outcome = outcomeOf(result_, id);
+      if (!outcome.found) {
+        violations_.push_back("backlog operation " + id + " is not in the result");
+        continue;
+      }
+      double quantity = 0;
+      const auto mine = units.find(id);
+      const Units counted = mine == units.end() ? Units() : mine->second;
+      if (!whole || !topLevelQuantity(id, quantity)) {
+        if (!outcome.hasPieces && !outcome.hasReasons) {
+          violations_.push_back("backlog operation " + id + " is neither placed nor carries a failure reason");
+        }
+        continue;
+      }
+      // Written quantities keep two decimals.
+      const double tolerance = 0.005 * counted.records + 1e-9;
+      if (counted.placed > quantity + tolerance) {
+        violations_.push_back("backlog operation " + id + " places " + number(counted.placed) + " units, more than its " +
+                              number(quantity));
+      }
+      if (counted.placed >= quantity - tolerance) continue;
+      uncovered.push_back(id);
+      if (counted.reasons) continue;
+      if (counted.placed == 0) {
+        violations_.push_back("backlog operation " + id + " is neither placed nor carries a failure reason");
+      } else {
+        violations_.push_back("backlog operation " + id + " places " + number(counted.placed) + " of its " +
+                              number(quantity) + " units and carries no failure reason for the rest");
+      }
+    }
+    if (result_.isMember("kpi")) checkFigures(uncovered);
+  }
+
+  // The key figures of a result that holds them: "demandSum" counts the
+  // top-level backlog operations, "uncoverInfo" names
+  // those the plan leaves short (and may name sub-operations of the backlog),
+  // "coverPercent" follows from the two.
+  void checkFigures(const std::vector<std::string>& uncovered) {
+    const Json::Value& kpi = result_["kpi"];
+    long long demand = 0;
+    double ignored = 0;
+    for (const Json::Value& id : input_.backlog) demand += topLevelQuantity(id.asString(), ignored) ? 1 : 0;
+    if (!kpi["demandSum"].isIntegral() || kpi["demandSum"].asLargestInt() != demand) {
+      violations_.push_back("kpi demandSum is " + Json::writeString(compact_, kpi["demandSum"]) + ", the backlog holds " +
+                            std::to_string(demand) + " top-level operations");
+    }
+    const Json::Value& info = kpi["uncoverInfo"];
+    std::set<std::string> listed;
+    long long count = 0;
+    for (const Json::Value& id : info["operations"]) {
+      listed.insert(id.asString());
+      if (!inResult_.count(id.asString())) {
+        violations_.push_back("kpi uncoverInfo names " + id.asString() + ", which is not in the result");
+      } else if (std::find(uncovered.begin(), uncovered.end(), id.asString()) != uncovered.end() ||
+                 !topLevelQuantity(id.asString(), ignored)) {
+        ++count;
+      } else {
+        violations_.push_back("kpi uncoverInfo names " + id.asString() + ", which the plan covers");
+      }
+    }
+    for (const std::string& id : uncovered) {
+      if (!listed.count(id)) violations_.push_back("kpi uncoverInfo omits " + id + ", which the plan leaves short");
+    }
+    count += static_cast<long long>(std::count_if(uncovered.begin(), uncovered.end(),
+                                                   [&](const std::string& id) { return !listed.count(id); }));
+    if (!info["count"].isIntegral() || info["count"].asLargestInt() != static_cast<long long>(info["operations"].size())) {
+      violations_.push_back("kpi uncoverInfo count is " + Json::writeString(compact_, info["count"]) + " for " +
+                            std::to_string(info["operations"].size()) + " operations named");
+    }
+    const std::string cover = demand == 0 ? "100%" : std::to_string(100 - count * 100 / demand) + "%";
+    if (kpi["coverPercent"].asString() != cover) {
+      violations_.push_back("kpi coverPercent is " + Json::writeString(compact_, kpi["coverPercent"]) +
+                            ", the plan gives \"" + cover + "\"");
     }
   }
 
@@ -569,6 +724,7 @@ class Checker {
   std::map<std::string, std::vector<std::string>> pieceOwners_;     // schedules' text to the records' operations
   Json::StreamWriterBuilder compact_;
   std::map<std::string, std::vector<Placement>> placements_;
+  std::map<std::string, double> sharesTaken_;  // units of an operation's pieces read so far
   std::vector<std::string> violations_;
 };
 

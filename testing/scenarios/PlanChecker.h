@@ -39,9 +39,14 @@ std::string formatInstant(long long micros);
 // input alone so that a fault of the planner cannot hide behind the same
 // fault in the checker: capacity per resource kind, working calendars,
 // routing links with their gaps (from process piece to process piece, so a
-// successor may begin during its predecessor's cleanup), frozen work and
-// backlog coverage; a combination's piece, written under each operation it
-// makes, is one placement. Each
+// successor may begin during its predecessor's cleanup), frozen work, and
+// the quantities: every record written under an input operation holds its
+// quantity, the units a backlog operation's records place stay within its
+// quantity and any rest carries a failure reason; where the result holds
+// its "kpi", "demandSum", "uncoverInfo" and "coverPercent" agree with that
+// accounting and name only operations of the result. A combination's
+// piece, written under each operation it makes (with that operation's
+// share of the units), is one placement that counts for each. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);

@@ -19,7 +19,7 @@ using testsupport::parseJson;
 // frozen on SAW at 08:00 to 09:00. A -> B: finish-to-start with 30 minutes
 // of minimum gap; C -> D: start-to-start with one hour of transport from SAW
 // to WELDER for C's product. Combinations K1 make A and C together, K2 G1
-// and G2.
+// and G2. A to D, the backlog, and F are 10 units each.
 plancheck::PlanInput plantInput() {
   plancheck::PlanInput input;
   const std::string day = R"("availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}])";
@@ -32,11 +32,13 @@ plancheck::PlanInput plantInput() {
     "multipleResources": [{"resourceId": "PAR", "maxBatchSize": 2, )" + day + R"(}],
     "furnaceResources": [{"resourceId": "FUR", "maxBatchSize": 2, )" + day + R"(}]})");
   input.operations = parseJson(R"([
-    {"operationId": "A", "workOrderId": "W1", "nextOperationId": "B", "operationOnResource": [{"resourceId": "SAW"}]},
-    {"operationId": "B", "workOrderId": "W1", "prevOperationId": "A", "minTimeConstraint": "00:30:00",
+    {"operationId": "A", "workOrderId": "W1", "quantity": 10, "nextOperationId": "B",
+     "operationOnResource": [{"resourceId": "SAW"}]},
+    {"operationId": "B", "workOrderId": "W1", "quantity": 10, "prevOperationId": "A", "minTimeConstraint": "00:30:00",
      "operationOnResource": [{"resourceId": "WELDER"}]},
-    {"operationId": "C", "workOrderId": "W2", "nextOperationId": "D", "operationOnResource": [{"resourceId": "SAW"}]},
-    {"operationId": "D", "workOrderId": "W2", "connType": "SS", "prevOperationId": "C",
+    {"operationId": "C", "workOrderId": "W2", "quantity": 10, "nextOperationId": "D",
+     "operationOnResource": [{"resourceId": "SAW"}]},
+    {"operationId": "D", "workOrderId": "W2", "quantity": 10, "connType": "SS", "prevOperationId": "C",
      "operationOnResource": [{"resourceId": "WELDER"}]},
     {"operationId": "F", "workOrderId": "W1", "quantity": 10, "operationOnResource": [{"resourceId": "SAW"}]}])");
   input.workOrders = parseJson(R"([{"id": "W1", "productId": "P1"}, {"id": "W2", "productId": "P2"}])");
@@ -65,6 +67,7 @@ Json::Value record(const std::string& id, const std::string& resource, const std
                    const std::string& end) {
   Json::Value out;
   out["operationId"] = id;
+  out["quantity"] = 10.0;
   out["failedReason"] = Json::Value(Json::arrayValue);
   out["schedules"].append(piece("processSchedule", resource, begin, end));
   return out;
@@ -92,8 +95,21 @@ Json::Value cleanPlan() {
   order["planUnits"].append(unit);
   Json::Value plan;
   plan["operations"].append(order);
-  plan["kpi"] = Json::objectValue;
+  plan["kpi"] = parseJson(R"({"coverPercent": "100%", "demandSum": 4, "uncoverInfo": {"count": 0}})");
   return plan;
+}
+
+// The figures of a plan that leaves `uncovered` short.
+void uncover(Json::Value& plan, const std::vector<std::string>& uncovered, const std::string& cover) {
+  Json::Value& info = plan["kpi"]["uncoverInfo"];
+  info["count"] = static_cast<int>(uncovered.size());
+  for (const std::string& id : uncovered) info["operations"].append(id);
+  plan["kpi"]["coverPercent"] = cover;
+}
+
+Json::Value& withReason(Json::Value& record) {
+  record["failedReason"].append(parseJson(R"({"type": "TIME_NOT_FOUND", "resources": ["SAW"]})"));
+  return record;
 }
 
 Json::Value& recordOf(Json::Value& plan, const std::string& id) {
@@ -121,16 +137,17 @@ void removeRecord(Json::Value& plan, const std::string& id) {
 }
 
 // A piece of a combination run written under `member` as the result
-// writer reports a combination (no id of its own, the member as parent);
-// the member's own record loses its pieces.
-void shareOf(Json::Value& plan, const std::string& member, int index, const std::string& resource,
-             const std::string& begin, const std::string& end) {
+// writer reports a combination (no id of its own, the member as parent),
+// or a split piece of `member`; the member's own record loses its pieces.
+Json::Value& shareOf(Json::Value& plan, const std::string& member, int index, const std::string& resource,
+                     const std::string& begin, const std::string& end, double quantity = 10) {
   recordOf(plan, member)["schedules"] = Json::arrayValue;
   Json::Value share = record(member, resource, begin, end);
   share.removeMember("operationId");
   share["parentId"] = member;
   share["index"] = index;
-  plan["operations"][0]["planUnits"][0]["operations"].append(share);
+  share["quantity"] = quantity;
+  return plan["operations"][0]["planUnits"][0]["operations"].append(share);
 }
 
 // A rest after A on SAW from 09:30 to 10:30; C and D move an hour later to
@@ -199,23 +216,32 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
         "2026-01-05 10:00:00)"}},
       {"successor before the later split piece of its predecessor",
        [](Json::Value& plan) {
-         Json::Value& a = recordOf(plan, "A");
-         a.removeMember("schedules");
-         Json::Value first = record("A", "SAW", "09:00:00", "09:15:00");
-         first["parentId"] = "A";
-         first["index"] = 0;
-         first.removeMember("operationId");
-         Json::Value second = record("A", "SAW", "09:15:00", "09:45:00");
-         second["parentId"] = "A";
-         second["index"] = 1;
-         second.removeMember("operationId");
-         plan["operations"][0]["planUnits"][0]["operations"].append(first);
-         plan["operations"][0]["planUnits"][0]["operations"].append(second);
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 5);
+         shareOf(plan, "A", 1, "SAW", "09:15:00", "09:45:00", 5);
        },
        {"resource SAW: A processSchedule [2026-01-05 09:15:00, 2026-01-05 09:45:00) overlaps C processSchedule "
         "[2026-01-05 09:30:00, 2026-01-05 11:30:00)",
         "routing A#1 -> B (NONE, gap 1800s): B begins 2026-01-05 10:00:00, before 2026-01-05 10:15:00 (A#1 ends "
         "2026-01-05 09:45:00)"}},
+      // A 5 + 5 and B 5 + 5: each share of B waits for A's piece of that
+      // share only.
+      {"a split successor's share after its own predecessor piece",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 5);
+         shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 5);
+         shareOf(plan, "B", 0, "WELDER", "09:45:00", "09:50:00", 5);
+         shareOf(plan, "B", 1, "WELDER", "10:00:00", "10:30:00", 5);
+       },
+       {}},
+      {"a split successor's share before its own predecessor piece",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 5);
+         shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 5);
+         shareOf(plan, "B", 0, "WELDER", "09:45:00", "09:50:00", 5);
+         shareOf(plan, "B", 1, "WELDER", "09:50:00", "10:30:00", 5);
+       },
+       {"routing A#1 -> B#1 (NONE, gap 1800s): B#1 begins 2026-01-05 09:50:00, before 2026-01-05 10:00:00 (A#1 ends "
+        "2026-01-05 09:30:00)"}},
       {"frozen piece moved",
        [](Json::Value& plan) { moveTo(plan, "F", "08:00:00", "08:30:00"); },
        {"frozen F processSchedule on SAW is not where the input put it: [2026-01-05 08:00:00, 2026-01-05 "
@@ -232,15 +258,59 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
        {"frozen F processSchedule on SAW holds quantity 4 instead of 10"}},
       {"frozen piece that kept its quantity", [](Json::Value& plan) { recordOf(plan, "F")["quantity"] = 10.0; }, {}},
       {"backlog operation with neither placement nor reason",
-       [](Json::Value& plan) { recordOf(plan, "C")["schedules"] = Json::arrayValue; },
+       [](Json::Value& plan) {
+         recordOf(plan, "C")["schedules"] = Json::arrayValue;
+         uncover(plan, {"C"}, "75%");
+       },
        {"backlog operation C is neither placed nor carries a failure reason"}},
       {"backlog operation left unplaced with a reason",
        [](Json::Value& plan) {
-         Json::Value& c = recordOf(plan, "C");
-         c["schedules"] = Json::arrayValue;
-         c["failedReason"].append(parseJson(R"({"type": "TIME_NOT_FOUND", "resources": ["SAW"]})"));
+         withReason(recordOf(plan, "C"))["schedules"] = Json::arrayValue;
+         uncover(plan, {"C"}, "75%");
        },
        {}},
+      {"a record's quantity written over with part of it, the rest lost",
+       [](Json::Value& plan) { recordOf(plan, "B")["quantity"] = 4.0; },
+       {"record B holds quantity 4 instead of 10",
+        "backlog operation B places 4 of its 10 units and carries no failure reason for the rest",
+        "kpi uncoverInfo omits B, which the plan leaves short", "kpi coverPercent is \"100%\", the plan gives \"75%\""}},
+      {"split pieces that leave part of the quantity without a reason",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 5);
+         shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 3);
+         uncover(plan, {"A"}, "75%");
+       },
+       {"backlog operation A places 8 of its 10 units and carries no failure reason for the rest"}},
+      {"split pieces that leave part of the quantity with a reason on a piece",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 5);
+         withReason(shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 3));
+         uncover(plan, {"A"}, "75%");
+       },
+       {}},
+      {"split pieces that place more than the operation's quantity",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 10);
+         shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 5);
+       },
+       {"backlog operation A places 15 units, more than its 10"}},
+      {"figures naming an operation the plan covers, with a count of their own",
+       [](Json::Value& plan) {
+         uncover(plan, {"B"}, "75%");
+         plan["kpi"]["uncoverInfo"]["count"] = 2;
+       },
+       {"kpi uncoverInfo names B, which the plan covers", "kpi uncoverInfo count is 2 for 1 operations named",
+        "kpi coverPercent is \"75%\", the plan gives \"100%\""}},
+      {"members of an unplaced combination counted as the combination alone",
+       [](Json::Value& plan) {
+         withReason(recordOf(plan, "A"))["schedules"] = Json::arrayValue;
+         withReason(recordOf(plan, "C"))["schedules"] = Json::arrayValue;
+         plan["kpi"]["demandSum"] = 3;
+         uncover(plan, {"K1"}, "67%");
+       },
+       {"kpi demandSum is 3, the backlog holds 4 top-level operations",
+        "kpi uncoverInfo names K1, which is not in the result", "kpi uncoverInfo omits A, which the plan leaves short",
+        "kpi uncoverInfo omits C, which the plan leaves short", "kpi coverPercent is \"67%\", the plan gives \"50%\""}},
       {"backlog operation missing from the result",
        [](Json::Value& plan) { removeRecord(plan, "D"); },
        {"backlog operation D is not in the result"}},
@@ -262,6 +332,24 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
          shareOf(plan, "C", 0, "SAW", "09:00:00", "09:30:00");
        },
        {}},
+      // K1 of 20 units split 12 and 8 makes A's 10 and C's 10: each piece
+      // is written under each member with the member's share.
+      {"a split combination's pieces, shared out to each member",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 6);
+         shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 4);
+         shareOf(plan, "C", 0, "SAW", "09:00:00", "09:15:00", 6);
+         shareOf(plan, "C", 1, "SAW", "09:15:00", "09:30:00", 4);
+       },
+       {}},
+      {"a split combination's piece written under one member only",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 6);
+         shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 4);
+         shareOf(plan, "C", 0, "SAW", "09:00:00", "09:15:00", 6);
+         uncover(plan, {"C"}, "75%");
+       },
+       {"backlog operation C places 6 of its 10 units and carries no failure reason for the rest"}},
       {"a combination piece written under each operation it makes, on a parallel resource",
        [](Json::Value& plan) {
          shareOf(plan, "G1", 0, "PAR", "09:00:00", "11:00:00");
@@ -271,11 +359,12 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
       {"beside a combination piece, a real overlap is still reported",
        [](Json::Value& plan) {
          shareOf(plan, "A", 0, "SAW", "09:00:00", "09:30:00");
-         shareOf(plan, "C", 0, "SAW", "09:00:00", "09:30:00");
+         shareOf(plan, "C", 0, "SAW", "09:00:00", "09:30:00", 5);
          Json::Value second = recordOf(plan, "F");
          second.removeMember("operationId");
          second["parentId"] = "C";
          second["index"] = 1;
+         second["quantity"] = 5;
          second["schedules"][0] = piece("processSchedule", "SAW", "09:15:00", "09:45:00");
          plan["operations"][0]["planUnits"][0]["operations"].append(second);
        },
