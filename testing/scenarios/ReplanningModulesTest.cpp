@@ -130,29 +130,6 @@ void writeJson(const std::string& path, const Json::Value& value) {
   std::ofstream(path) << Json::writeString(builder, value);
 }
 
-// Checker lines that a planner fault mended on another branch gives in one
-// case (plant, direction, module): the line is reported, the other rows still
-// run, and the case ends skipped naming the fault.
-struct KnownModuleFault {
-  const char* plant;
-  const char* direction;
-  const char* module;
-  const char* violation;
-  const char* fault;
-};
-
-const std::vector<KnownModuleFault>& knownModuleFaults() {
-  static const std::vector<KnownModuleFault> faults = {
-      {"glass-line", "Positive", "groupScheduleDetectiveModule",
-       "kpi demandSum is 9, the backlog holds 11 top-level operations",
-       "the members of a combination are not counted in \"demandSum\""},
-      {"glass-line", "Reverse", "groupScheduleDetectiveModule",
-       "kpi demandSum is 9, the backlog holds 11 top-level operations",
-       "the members of a combination are not counted in \"demandSum\""},
-  };
-  return faults;
-}
-
 class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::WithParamInterface<Case> {
  protected:
   // Stages the plant in `dir` with the chain's middle steps replaced by
@@ -232,7 +209,6 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
   const Json::Value baseResult = plancheck::readJsonFile("base/output/result.json");
   ASSERT_EQ(std::vector<std::string>(), plancheck::checkPlan(baseResult, input));
   const std::set<std::string> placedBefore = placedIn(baseResult, input);
-  std::string known;
 
   for (const ModuleRow& row : replanningModules()) {
     SCOPED_TRACE(row.name);
@@ -260,19 +236,6 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
                                       }),
                        violations.end());
     }
-    violations.erase(std::remove_if(violations.begin(), violations.end(),
-                                    [&](const std::string& line) {
-                                      for (const KnownModuleFault& fault : knownModuleFaults()) {
-                                        if (fault.plant == std::string(GetParam().plant.name) &&
-                                            fault.direction == direction && fault.module == std::string(row.name) &&
-                                            fault.violation == line) {
-                                          known += "\n" + std::string(row.name) + ": " + line + " (" + fault.fault + ")";
-                                          return true;
-                                        }
-                                      }
-                                      return false;
-                                    }),
-                     violations.end());
     EXPECT_EQ(std::vector<std::string>(), violations);
     if (!row.keepsPlaced || row.place != Place::afterSolver) continue;
     const std::set<std::string> placedAfter = placedIn(result, input);
@@ -281,7 +244,6 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
                         std::back_inserter(lost));
     EXPECT_EQ(std::vector<std::string>(), lost) << "placed by solver4Rule, unplaced after the module";
   }
-  if (!known.empty()) GTEST_SKIP() << "known planner faults:" << known;
 }
 
 const Plant kPlants[] = {

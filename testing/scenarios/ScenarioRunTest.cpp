@@ -66,23 +66,6 @@ Bars barsIn(const std::string& text) {
   return bars;
 }
 
-// Checker lines that a planner fault mended on another branch gives on a
-// folder: the line is reported, the folder's other checks still run, and the
-// case ends skipped naming the fault.
-struct KnownFolderFault {
-  const char* scenario;
-  const char* violation;
-  const char* fault;
-};
-
-const std::vector<KnownFolderFault>& knownFolderFaults() {
-  static const std::vector<KnownFolderFault> faults = {
-      {"combination-production", "kpi demandSum is 4, the backlog holds 6 top-level operations",
-       "the members of a combination are not counted in \"demandSum\""},
-  };
-  return faults;
-}
-
 class Scenario : public testsupport::TempDirTest, public ::testing::WithParamInterface<std::string> {
  protected:
   std::string scenarioDir() const { return std::string(APS_SCENARIO_DIR) + "/" + GetParam(); }
@@ -167,16 +150,8 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
 
   const Json::Value result = plancheck::readJsonFile(tempDir() + "/first/" + resultFile);
   const plancheck::PlanInput input = plancheck::readPlanInput(tempDir() + "/first/input");
-  std::string known;
   for (const std::string& violation : plancheck::checkPlan(result, input)) {
-    const auto fault = std::find_if(knownFolderFaults().begin(), knownFolderFaults().end(), [&](const KnownFolderFault& one) {
-      return one.scenario == name && one.violation == violation;
-    });
-    if (fault == knownFolderFaults().end()) {
-      ADD_FAILURE() << name << ": " << violation;
-    } else {
-      known += "\n" + violation + " (" + fault->fault + ")";
-    }
+    ADD_FAILURE() << name << ": " << violation;
   }
 
   if (expect.isMember("placed")) {
@@ -241,7 +216,6 @@ TEST_P(Scenario, RunsTwiceToTheSameCheckedPlan) {
   };
   checkDue("lateWorkOrders", true);
   checkDue("onTimeWorkOrders", false);
-  if (!known.empty()) GTEST_SKIP() << name << ": known planner faults:" << known;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, Scenario, ::testing::ValuesIn(scenarioNames()), testNameOf);
