@@ -161,7 +161,9 @@ TEST_F(OverCapacity, BindingRefusesSettingsThatCannotRaiseOrRaiseWithoutBound) {
                                           true);
     });
     EXPECT_EQ(row.error, thrown.what);
-    if (*row.error) EXPECT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << thrown.type;
+    if (*row.error) {
+      EXPECT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << thrown.type;
+    }
   }
 }
 
