@@ -1,7 +1,7 @@
 // "overCapacityProductionModule": passes of raised calendar efficiency while
 // a backlog operation with candidates stays unplaced, bounded by
-// "maxProcessEfficiency", and by an unchanged outcome when "step" cannot
-// reach the bound.
+// "maxProcessEfficiency"; a pass never leaves the plan worse than it found
+// it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,11 @@
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/OverCapacityProductionModule.h"
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/RegistersKey.h"
+#include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/Solution.h"
+#include "libkestrel/module/ModuleExecutor.h"
+#include "objweave/ParseErrorException.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Thrown.h"
 #include "testsupport/Times.h"
@@ -79,12 +83,7 @@ TEST_F(OverCapacity, PassesRunWhileTheBoundAllowsAndRaisesCompound) {
   const Row rows[] = {
       {R"({"maxProcessEfficiency": 1.5, "step": 0.1})", 5, 1.1 * 1.2 * 1.3 * 1.4 * 1.5},
       {R"({"maxProcessEfficiency": 1.3, "step": 0.1})", 3, 1.1 * 1.2 * 1.3},
-      {R"({"step": 0.1})", 0, 1.0},
-      {R"({"maxProcessEfficiency": 0.9})", 0, 1.0},
-      {R"({"maxProcessEfficiency": 1.5, "step": 0.0})", 1, 1.0},
-      {R"({"maxProcessEfficiency": 1.5})", 1, 1.0},
-      {R"({"maxProcessEfficiency": 1.5, "step": -0.5})", 1, 0.5},
-      {R"({"maxProcessEfficiency": 1.5, "step": -1.0})", 0, 1.0},
+      {R"({"maxProcessEfficiency": 1.1, "step": 0.1})", 1, 1.1},
   };
   resource("M1", {{at(8), at(10)}});
   for (const Row& row : rows) {
@@ -103,39 +102,123 @@ TEST_F(OverCapacity, PassesRunWhileTheBoundAllowsAndRaisesCompound) {
   EXPECT_NEAR(3.6036, rows[0].factor, 1e-12);
 }
 
-// Each pass re-plans the whole backlog and the raises compound, so a
-// configuration that allows too many passes, or passes that would raise a
-// slot so far that work takes no time, is refused before any pass runs.
-TEST_F(OverCapacity, BindingRefusesAStepThatAllowsTooManyPassesOrTooLargeARaise) {
+// A configuration that cannot raise (a "step" of zero or below lowers or
+// keeps the capacity; a "maxProcessEfficiency" below 1 + "step" allows no
+// pass) is refused while "conf.json" is read, naming the key. So is one
+// that allows too many passes (each re-plans the whole backlog) or whose
+// compounded raises would plan work in next to no time.
+TEST_F(OverCapacity, BindingRefusesSettingsThatCannotRaiseOrRaiseWithoutBound) {
   struct Row {
     const char* settings;
     const char* error;  // "" when the configuration is taken
   };
   const Row rows[] = {
+      {R"({"maxProcessEfficiency": 1.5, "step": -0.1})",
+       "conf.json.modules.1.step -0.1 cannot raise: each pass multiplies a slot's efficiency by 1 plus the steps "
+       "added so far, so a \"step\" of 0 or below keeps or lowers the capacity; give a \"step\" above 0"},
+      {R"({"maxProcessEfficiency": 0.5, "step": -0.6})",
+       "conf.json.modules.1.step -0.6 cannot raise: each pass multiplies a slot's efficiency by 1 plus the steps "
+       "added so far, so a \"step\" of 0 or below keeps or lowers the capacity; give a \"step\" above 0"},
+      {R"({"maxProcessEfficiency": 1000, "step": 0})",
+       "conf.json.modules.1.step 0 cannot raise: each pass multiplies a slot's efficiency by 1 plus the steps "
+       "added so far, so a \"step\" of 0 or below keeps or lowers the capacity; give a \"step\" above 0"},
+      {R"({"maxProcessEfficiency": 1.5})",
+       "conf.json.modules.1.step 0 cannot raise: each pass multiplies a slot's efficiency by 1 plus the steps "
+       "added so far, so a \"step\" of 0 or below keeps or lowers the capacity; give a \"step\" above 0"},
+      {R"({})",
+       "conf.json.modules.1.step 0 cannot raise: each pass multiplies a slot's efficiency by 1 plus the steps "
+       "added so far, so a \"step\" of 0 or below keeps or lowers the capacity; give a \"step\" above 0"},
+      {R"({"step": 0.1})",
+       "conf.json.modules.1.maxProcessEfficiency 1 with \"step\" 0.1 allows no pass: the first would raise a "
+       "slot's efficiency 1.1-fold, more than \"maxProcessEfficiency\"; give at least 1 + \"step\""},
+      {R"({"maxProcessEfficiency": 0.5, "step": 0.1})",
+       "conf.json.modules.1.maxProcessEfficiency 0.5 with \"step\" 0.1 allows no pass: the first would raise a "
+       "slot's efficiency 1.1-fold, more than \"maxProcessEfficiency\"; give at least 1 + \"step\""},
       {R"({"maxProcessEfficiency": 10, "step": 1})",
-       "step 1 with \"maxProcessEfficiency\" 10 allows 9 passes whose raises compound to 3.6288e+06 times a slot's "
-       "efficiency, more than 1000: work would be planned in next to no time; raise less per pass or lower "
-       "\"maxProcessEfficiency\""},
+       "conf.json.modules.1.step 1 with \"maxProcessEfficiency\" 10 allows 9 passes whose raises compound to "
+       "3.6288e+06 times a slot's efficiency, more than 1000: work would be planned in next to no time; raise less "
+       "per pass or lower \"maxProcessEfficiency\""},
       {R"({"maxProcessEfficiency": 100, "step": 0.00001})",
-       "step 1e-05 with \"maxProcessEfficiency\" 100 allows more than 100 passes, each a whole re-plan of the "
-       "backlog: raise more per pass or lower \"maxProcessEfficiency\""},
+       "conf.json.modules.1.step 1e-05 with \"maxProcessEfficiency\" 100 allows more than 100 passes, each a whole "
+       "re-plan of the backlog: raise more per pass or lower \"maxProcessEfficiency\""},
       {R"({"maxProcessEfficiency": 1.0001, "step": 0.000001})", ""},  // exactly 100 passes, raised 1.005-fold
       {R"({"maxProcessEfficiency": 1.0002, "step": 0.000001})",
-       "step 1e-06 with \"maxProcessEfficiency\" 1.0002 allows more than 100 passes, each a whole re-plan of the "
-       "backlog: raise more per pass or lower \"maxProcessEfficiency\""},
+       "conf.json.modules.1.step 1e-06 with \"maxProcessEfficiency\" 1.0002 allows more than 100 passes, each a "
+       "whole re-plan of the backlog: raise more per pass or lower \"maxProcessEfficiency\""},
       {R"({"maxProcessEfficiency": 6, "step": 1})", ""},  // 2 x 3 x 4 x 5 x 6 = 720
       {R"({"maxProcessEfficiency": 7, "step": 1})",
-       "step 1 with \"maxProcessEfficiency\" 7 allows 6 passes whose raises compound to 5040 times a slot's "
-       "efficiency, more than 1000: work would be planned in next to no time; raise less per pass or lower "
-       "\"maxProcessEfficiency\""},
-      {R"({"maxProcessEfficiency": 1000, "step": 0})", ""},  // no growth: ends on an unchanged outcome
+       "conf.json.modules.1.step 1 with \"maxProcessEfficiency\" 7 allows 6 passes whose raises compound to 5040 "
+       "times a slot's efficiency, more than 1000: work would be planned in next to no time; raise less per pass or "
+       "lower \"maxProcessEfficiency\""},
+      {R"({"maxProcessEfficiency": 1.1, "step": 0.1})", ""},  // one pass
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.settings);
-    const testsupport::Thrown thrown =
-        testsupport::thrownBy([&] { module<OverCapacityProductionModule>("overCapacityProductionModule", row.settings); });
+    writeFile("conf.json", std::string(R"({"modules": [{"confLoader": {"outputFolder": "out"}}, )") +
+                               R"({"overCapacityProductionModule": )" + row.settings + "}]}");
+    const testsupport::Thrown thrown = testsupport::thrownBy([] {
+      libkestrel::ModuleExecutor executor(aps::RegistersManager::getRegister(aps::RegistersKey::MODULE), "conf.json",
+                                          true);
+    });
     EXPECT_EQ(row.error, thrown.what);
+    if (*row.error) {
+      EXPECT_NE(nullptr, thrown.as<objweave::ParseErrorException>()) << thrown.type;
+    }
   }
+}
+
+// The plan found came from another order than the one the module's rule
+// solver follows (a planner's, or an earlier step's): B and C fill M1 and A
+// waits. The pass re-plans A first, which leaves no room for B and C and so
+// places less: it is undone, calendars included, and the plan stays as
+// found.
+TEST_F(OverCapacity, APassThatPlacesLessLeavesThePlanAsItFoundIt) {
+  resource("M1", {{at(8), at(12)}});
+  aps::ApsContext context;
+  plan(context, {op("A", on({"M1"}, "03:00:00")), op("B", on({"M1"}, "02:00:00")), op("C", on({"M1"}, "02:00:00"))},
+       {"B", "C", "A"});
+  context.backlogOperations.sort([](const auto& a, const auto& b) { return a->getId() < b->getId(); });
+  const std::vector<std::string> found = {placement(*find(context, "A")), placement(*find(context, "B")),
+                                          placement(*find(context, "C"))};
+  ASSERT_EQ((std::vector<std::string>{"-", "M1 2021-Mar-04 08:00:00-10:00:00", "M1 2021-Mar-04 10:00:00-12:00:00"}),
+            found);
+  const std::vector<std::string> reasonsOfA = reasons(*find(context, "A"));
+  ASSERT_FALSE(reasonsOfA.empty());
+
+  const Outcome outcome = run(R"({"maxProcessEfficiency": 1.5, "step": 0.1})", context);
+  EXPECT_EQ(1, outcome.passes);
+  EXPECT_EQ(std::vector<double>{1.0}, outcome.efficiencies);
+  EXPECT_EQ(found, (std::vector<std::string>{placement(*find(context, "A")), placement(*find(context, "B")),
+                                             placement(*find(context, "C"))}));
+  EXPECT_EQ(reasonsOfA, reasons(*find(context, "A")));
+  EXPECT_TRUE(reasons(*find(context, "B")).empty());
+  EXPECT_TRUE(reasons(*find(context, "C")).empty());
+  EXPECT_EQ(2u, context.resources.front()->getCurentSolution()->getAllSchedules().size());
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+// Raised 1000-fold, a cut of 4 seconds would take 4 milliseconds: the result,
+// written to the second, would show all three cuts placed without time. The
+// pass is undone and the plan keeps the two cuts that fit and the third's
+// reason.
+TEST_F(OverCapacity, NoRaiseTakesAPieceBelowASecond) {
+  resource("M1", {{at(8), at(8, 0, 10)}});
+  aps::ApsContext context;
+  plan(context, {op("A", on({"M1"}, "00:00:04")), op("B", on({"M1"}, "00:00:04")), op("C", on({"M1"}, "00:00:04"))},
+       {"A", "B", "C"});
+  context.resources.front()->variableWorkingHours = true;
+  ASSERT_EQ("-", placement(*find(context, "C")));
+  const std::vector<std::string> reasonsOfC = reasons(*find(context, "C"));
+  ASSERT_FALSE(reasonsOfC.empty());
+
+  const Outcome outcome = run(R"({"maxProcessEfficiency": 1000, "step": 999})", context);
+  EXPECT_EQ(1, outcome.passes);
+  EXPECT_EQ(std::vector<double>{1.0}, outcome.efficiencies);
+  EXPECT_EQ("M1 2021-Mar-04 08:00:00-08:00:04", placement(*find(context, "A")));
+  EXPECT_EQ("M1 2021-Mar-04 08:00:04-08:00:08", placement(*find(context, "B")));
+  EXPECT_EQ("-", placement(*find(context, "C")));
+  EXPECT_EQ(reasonsOfC, reasons(*find(context, "C")));
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
 TEST_F(OverCapacity, NothingChangesWhenNothingBlocks) {

@@ -61,7 +61,7 @@ const std::vector<ModuleRow>& replanningModules() {
        Place::afterSolver, true},
       {"LunMarProcessModule", "{}", Place::insteadOfSolver, true},
       {"outsourceDetectModule", "{}", Place::afterSolver, true},
-      {"overCapacityProductionModule", "{}", Place::afterSolver, true},
+      {"overCapacityProductionModule", R"({"maxProcessEfficiency": 1.5, "step": 0.1})", Place::afterSolver, true},
       {"planCancellationModule", "{}", Place::beforeSolver, true},
       {"preProcess4CombinationProduction", "{}", Place::afterSolver, true},
       {"preProcessForInfinityResource", "{}", Place::afterSolver, true},

@@ -4,9 +4,11 @@
 #include <set>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
+#include <json/value.h>
 
 #include "algorithm/module/ApsSolver4Rule.h"
 #include "algorithm/module/GreedySolver.h"
@@ -14,7 +16,12 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Solution.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/obj/WorkSchedule.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
+#include "module/plan/FrozenWork.h"
+#include "module/plan/PlacedBacklog.h"
+#include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/Binder.h"
 #include "objweave/ParseErrorException.h"
 
@@ -56,10 +63,21 @@ OverCapacityPasses overCapacityPassesAllowed(double maxProcessEfficiency, double
   return passes;
 }
 
-// Throws the binding error of "step" past either limit.
+// Throws the binding error of a configuration that cannot raise, or that
+// raises past either limit.
 void overCapacityRefuseUnboundedRaises(double maxProcessEfficiency, double step) {
-  const OverCapacityPasses passes = overCapacityPassesAllowed(maxProcessEfficiency, step);
   std::ostringstream reason;
+  if (!(step > 0.0)) {
+    reason << step << " cannot raise: each pass multiplies a slot's efficiency by 1 plus the steps added so far, "
+                      "so a \"step\" of 0 or below keeps or lowers the capacity; give a \"step\" above 0";
+    throw objweave::ParseErrorException("step", reason.str());
+  }
+  const OverCapacityPasses passes = overCapacityPassesAllowed(maxProcessEfficiency, step);
+  if (passes.count == 0) {
+    reason << maxProcessEfficiency << " with \"step\" " << step << " allows no pass: the first would raise a slot's "
+           << "efficiency " << 1.0 + step << "-fold, more than \"maxProcessEfficiency\"; give at least 1 + \"step\"";
+    throw objweave::ParseErrorException("maxProcessEfficiency", reason.str());
+  }
   reason << step << " with \"maxProcessEfficiency\" " << maxProcessEfficiency;
   if (passes.count > OverCapacityProductionModule::kMaxPasses) {
     reason << " allows more than " << OverCapacityProductionModule::kMaxPasses
@@ -73,6 +91,77 @@ void overCapacityRefuseUnboundedRaises(double maxProcessEfficiency, double step)
     throw objweave::ParseErrorException("step", reason.str());
   }
 }
+
+// Whether every placed process piece of the backlog that holds at least a
+// second of work (its duration at nominal speed) keeps at least a second of
+// slot time: the result writes times to the second, so a piece raised below
+// that would be written without time, as placed.
+bool overCapacityPiecesKeepTheirTime(const aps::ApsContext& context) {
+  const boost::posix_time::time_duration second = boost::posix_time::seconds(1);
+  for (const aps::Operation* operation : distinctBacklog(context)) {
+    for (const boost::shared_ptr<aps::Operation>& piece : operation->getSplittedOperations()) {
+      if (!piece) continue;
+      const boost::shared_ptr<aps::OperationSchedule>& placement = piece->getSchedule();
+      if (!placement || !placement->hasAssignedResources()) continue;
+      const aps::WorkSchedule* process = placement->getSchedule(aps::ScheduleTypeEnum::processSchedule);
+      if (!process || !process->getTimeBlock() || process->getDur() < second) continue;
+      boost::posix_time::time_duration worked(0, 0, 0);
+      for (const utility::TimeSlotWithEfficiency& slot : process->getTimeBlock()->getTimeBlock().time_slots_) {
+        if (slot.valid) worked += slot.end_time_ - slot.begin_time_;
+      }
+      if (worked < second) return false;
+    }
+  }
+  return true;
+}
+
+// What a pass starts from, put back when the pass leaves the plan worse:
+// every resource's calendar, the movable split pieces of the backlog with
+// their placements, what each backlog operation placed, and the failure
+// reasons of both (a pass rewrites them).
+class PlanBeforePass {
+ public:
+  explicit PlanBeforePass(const aps::ApsContext& context) : placed_(context) {
+    for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
+      if (resource) calendars_.emplace_back(resource, resource->availableTimes);
+    }
+    const FrozenWork frozen(context);
+    for (aps::Operation* operation : distinctBacklog(context)) {
+      reasons_.emplace_back(operation->shared_from_this(), operation->getFailedReason());
+      for (aps::Operation* piece : frozen.movablePieces(*operation)) {
+        pieces_.push_back(piece->shared_from_this());
+        reasons_.emplace_back(pieces_.back(), piece->getFailedReason());
+      }
+    }
+  }
+
+  // Whether the plan is no worse: it places at least as much of every
+  // backlog operation, and raised no piece below a second.
+  bool keptUp(const aps::ApsContext& context) const {
+    return placed_.placesAsMuch() && overCapacityPiecesKeepTheirTime(context);
+  }
+
+  // Takes the pass's movable pieces down, gives every resource its calendar
+  // and the free time it leaves back, and puts the kept pieces back.
+  void restore(const aps::ApsContext& context) const {
+    const FrozenWork frozen(context);
+    for (aps::Operation* operation : distinctBacklog(context)) {
+      for (aps::Operation* piece : frozen.movablePieces(*operation)) takeDownSplitPiece(*piece);
+    }
+    for (const auto& kept : calendars_) {
+      kept.first->availableTimes = kept.second;
+      if (kept.first->getCurentSolution()) kept.first->getCurentSolution()->resetTimeBlocks();
+    }
+    for (const boost::shared_ptr<aps::Operation>& piece : pieces_) putBackSplitPiece(*piece);
+    for (const auto& kept : reasons_) kept.first->setFailedReason(kept.second);
+  }
+
+ private:
+  PlacedBacklog placed_;
+  std::vector<std::pair<boost::shared_ptr<aps::Resource>, aps::Resource::Block>> calendars_;
+  std::vector<boost::shared_ptr<aps::Operation>> pieces_;
+  std::vector<std::pair<boost::shared_ptr<aps::Operation>, Json::Value>> reasons_;
+};
 
 }  // namespace
 
@@ -89,8 +178,9 @@ void OverCapacityProductionModule::setBind(objweave::Binder* binder, bool decodi
 }
 
 void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
-  // Without growth the bound is never reached: a pass that changes nothing
-  // ends the loop instead.
+  // Binding refuses a "step" that cannot raise; a module made without binding
+  // keeps the default of none, whose passes never reach the bound: a pass
+  // that changes nothing ends the loop instead.
   const bool growing = step > 0.0;
   std::vector<const aps::Operation*> blocking = growing ? std::vector<const aps::Operation*>()
                                                         : overCapacityBlocking(*context);
@@ -98,9 +188,14 @@ void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
     if (isAllAssigned(context)) return;
     if (extra > maxProcessEfficiency - 1.0) return;
     if (1.0 + extra <= 0.0) return;
+    const PlanBeforePass before(*context);
     updateResourceEfficiency(context, extra);
     unassignedOperations(context);
     solver_->processSpec(context);
+    if (!before.keptUp(*context)) {
+      before.restore(*context);
+      return;
+    }
     if (growing) continue;
     std::vector<const aps::Operation*> after = overCapacityBlocking(*context);
     if (after == blocking) return;

@@ -1,7 +1,6 @@
 #include "algorithm/module/ResourceMinimizationModule.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -23,6 +22,7 @@
 #include "libkestrel/module/ChainedModuleV2.h"
 #include "module/plan/ConfLoaderRan.h"
 #include "module/plan/FrozenWork.h"
+#include "module/plan/PlacedBacklog.h"
 #include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
 
@@ -43,42 +43,6 @@ bool carriesLateWork(const aps::Resource& resource) {
     if (process && operation->getLatestEnd() < process->endTime()) return true;
   }
   return false;
-}
-
-// The quantity of `operation` that its placed split pieces hold.
-double placedQuantity(const aps::Operation& operation) {
-  double placed = 0;
-  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
-    const boost::shared_ptr<aps::OperationSchedule>& placement = piece->getSchedule();
-    if (placement && placement->hasAssignedResources()) placed += piece->getQuantity();
-  }
-  return placed;
-}
-
-// Each backlog operation once, in backlog order.
-std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context) {
-  std::vector<aps::Operation*> operations;
-  std::unordered_set<const aps::Operation*> seen;
-  for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) {
-    if (operation && seen.insert(operation.get()).second) operations.push_back(operation.get());
-  }
-  return operations;
-}
-
-// What each backlog operation has placed: an attempt keeps a resource out
-// only when the re-plan places at least as much of every one of them.
-std::map<const aps::Operation*, double> placedBacklog(const aps::ApsContext& context) {
-  std::map<const aps::Operation*, double> placed;
-  for (const aps::Operation* operation : distinctBacklog(context)) placed[operation] = placedQuantity(*operation);
-  return placed;
-}
-
-bool placesAsMuch(const std::map<const aps::Operation*, double>& before) {
-  constexpr double kTolerance = 1e-9;
-  for (const auto& entry : before) {
-    if (placedQuantity(*entry.first) + kTolerance < entry.second) return false;
-  }
-  return true;
 }
 
 // A backlog that lists an operation twice is re-planned with the operation
@@ -162,10 +126,7 @@ void ResourceMinimizationModule::cancelOperations(const Pieces& pieces) {
 
 void ResourceMinimizationModule::setOperations(const Pieces& pieces) {
   for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
-    const boost::shared_ptr<aps::OperationSchedule> placement = piece->getSchedule();
-    if (!placement) continue;
-    placement->setAssigned();
-    piece->makeTheSplitEffective(true);
+    putBackSplitPiece(*piece);
   }
 }
 
@@ -187,7 +148,7 @@ void ResourceMinimizationModule::processSpec(aps::ApsContext* context) {
                          "re-plan with; resource [" + candidate->resourceId + "] is left in service");
     if (attempt == 0) warnRepeatedBacklogEntries(*context);
     const double before = getKPI(*context);
-    const std::map<const aps::Operation*, double> placedBefore = placedBacklog(*context);
+    const PlacedBacklog placedBefore(*context);
     const Pieces saved = getSubOperations(*context);
     cancelOperations(saved);
     candidate->available = false;
@@ -196,7 +157,7 @@ void ResourceMinimizationModule::processSpec(aps::ApsContext* context) {
       chainedModules->process(context);
     }
     const double after = getKPI(*context);
-    if (!(before > after) && placesAsMuch(placedBefore)) {
+    if (!(before > after) && placedBefore.placesAsMuch()) {
       LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "资源:" << candidate->resourceCode << "禁用成功!");
     } else {
       candidate->available = true;

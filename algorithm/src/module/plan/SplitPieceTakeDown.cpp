@@ -19,4 +19,11 @@ void takeDownSplitPiece(aps::Operation& piece) {
   piece.retrieve(true);
 }
 
+void putBackSplitPiece(aps::Operation& piece) {
+  const boost::shared_ptr<aps::OperationSchedule> placement = piece.getSchedule();
+  if (!placement) return;
+  placement->setAssigned();
+  piece.makeTheSplitEffective(true);
+}
+
 }  // namespace algorithm

@@ -17,4 +17,9 @@ namespace algorithm {
 // committed placement is only handed back.
 void takeDownSplitPiece(aps::Operation& piece);
 
+// Puts a piece taken down by `takeDownSplitPiece` back on the placement it
+// kept and into its parent's split list. A piece that had no placement
+// stays with its parent, whose quantity then shows as left to plan.
+void putBackSplitPiece(aps::Operation& piece);
+
 }  // namespace algorithm
