@@ -118,7 +118,7 @@ TEST_F(UnknownClassInInput, EveryClassListOfTheDataLoadersFilesRefusesAClassNoRe
        noOperations, "{input}/operation.json.[1].specs.0 numSpecReq miss register"},
       {"a candidate's specs", "operation.json",
        "[" + op("A", R"(, "operationOnResource": [{"resourceId": "SAW", "specs": [{"hooks": {}}]}])") + "]",
-       operations, noOperations, "{input}/operation.json.[0].operationOnResource.[0].specs.0 hooks miss register"},
+       operations, noOperations, "{input}/operation.json.[0].operationOnResource.[0].specs.0 hooks miss register (operation:[A])"},
       {"a resource's specs", "resource.json", resources(R"("specs": [{"numSpecs": {"name": "w", "value": 1}}])"),
        [&](Context& context) { loader()->loadResource(&context); }, noResources,
        "{input}/resource.json.singleResources.[0].specs.0 numSpecs miss register (resource:[SAW])"},
@@ -139,8 +139,7 @@ TEST_F(UnknownClassInInput, EveryClassListOfTheDataLoadersFilesRefusesAClassNoRe
        [](const Context& context) { return context.ruleManager->getRules().empty(); },
        "{input}/rules.json.0 hookRule miss register"},
   };
-  const std::string inputFolder = inputPath("");
-  const std::string folder = inputFolder.substr(0, inputFolder.size() - 1);
+  const std::string folder = (boost::filesystem::current_path() / "input").string();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.list);
     kernel::CounterManager::instance().resetCounters({}, nullptr);

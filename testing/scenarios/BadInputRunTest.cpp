@@ -378,8 +378,6 @@ TEST_F(BadInputRun, AFeedbackReportThatCannotBeAppliedFailsTheRun) {
   expectEachFailsTheRun("minimal", cases);
 }
 
-}  // namespace
-
 // A list element of an input file naming a class that no register holds (a
 // misspelt spec class, here "numSpecs" for "numSpec"): dropped, the record
 // would be planned without it.
@@ -415,3 +413,5 @@ TEST_F(BadInputRun, AClassNoRegisterHoldsInAnyInputFileFailsTheRun) {
            {"input/groupOperations.json.[0].specs.0 numSpecs miss register"}},
       });
 }
+
+}  // namespace

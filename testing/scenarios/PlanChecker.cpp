@@ -131,6 +131,7 @@ struct Placement {
   std::vector<std::string> processResources;
   double from = 0;  // the share of the operation's units: [from, to)
   double to = 0;
+  bool frozen = false;  // a piece the input fixes on a resource
 };
 
 void widen(Placement& placement, const Interval& slot) {
@@ -225,6 +226,8 @@ class Checker {
       Placement whole;
       Placement process;
       whole.record = process.record = labelOf(*record);
+      whole.frozen = process.frozen =
+          std::any_of(frozen_.begin(), frozen_.end(), [&](const Piece& fixed) { return fixed.operation == self; });
       const double quantity =
           record->isMember("quantity") ? (*record)["quantity"].asDouble() : std::numeric_limits<double>::infinity();
       double& taken = sharesTaken_[owner];
@@ -497,7 +500,9 @@ class Checker {
         const std::string conn = connOf(*downOp->second, mainResourceOf(down, after));
         const bool startToStart = conn == "SS" || conn == "SSEE";
         for (const Placement& before : upPlaced->second) {
-          if (!linked(before, after)) continue;
+          // Two pieces the input fixes stand where the floor put them: the
+          // plan answers for the links of what it placed.
+          if (!linked(before, after) || (before.frozen && after.frozen)) continue;
           const long long gap = gapBetween(*upOp->second, *downOp->second, mainResourceOf(up, before),
                                            mainResourceOf(down, after));
           if (conn == "SSEE" && after.end < before.end + gap) {

@@ -253,6 +253,12 @@ const Plant kPlants[] = {
     {"generated-1", nullptr, false, 1},
     {"generated-2", nullptr, false, 2},
     {"generated-3", nullptr, false, 3},
+    // Frozen pieces of a predecessor and its successor that the input puts
+    // against their link: the plan answers only for what it places.
+    {"generated-8", nullptr, false, 8},
+    // "greedySolver" wrote a later share's piece first, so that a successor's
+    // piece was read against the wrong share of its predecessor.
+    {"generated-11", nullptr, false, 11},
 };
 
 std::vector<Case> cases() {

@@ -58,15 +58,16 @@ void unplace(aps::Operation& operation) {
   }
 }
 
-// Whether every moment of [begin, end] lies in a slot of the resource's
-// calendar (an instant: in one slot, its ends included). An unlimited
+// Whether every moment of [begin, end] lies in a working slot of the
+// resource's calendar (an instant: in one slot, its ends included); a slot
+// the calendar marks as not working is a gap. An unlimited
 // resource holds every window.
 bool calendarHolds(const aps::Resource& resource, const boost::posix_time::ptime& begin,
                    const boost::posix_time::ptime& end) {
   if (resource.isInfinity()) return true;
   boost::posix_time::ptime reached = begin;
   for (const auto& slot : resource.availableTimes.time_slots_) {
-    if (slot.end_time_ < reached) continue;
+    if (!slot.valid || slot.end_time_ < reached) continue;
     if (reached < slot.begin_time_) return false;
     if (!(slot.end_time_ < end)) return true;
     reached = slot.end_time_;
