@@ -125,16 +125,19 @@ std::string fixedTimeResult(const aps::OperationAssignStrategy& strategy, const 
 TEST(FixedTimeAssign, ProcessOverTheReportedWindowAndTheWorkLeftAfterIt) {
   const algorithm::OperationAssignStrategy4FixedTime strategy;
   for (const FixedTimeCase& c : {
-           // Nothing left: exactly the window, over the other operation and
-           // the lunch break alike.
-           FixedTimeCase{"done, over another schedule", 0.0, at(9, 30), at(12, 30), "09:30:00-12:30:00", "03:00:00"},
+           // Nothing left: the window's working time, over the other
+           // operation; the lunch break stays free.
+           FixedTimeCase{"done, over another schedule", 0.0, at(9, 30), at(12, 30), "09:30:00-12:00:00", "02:30:00"},
+           FixedTimeCase{"done, across the break", 0.0, at(11), at(14), "11:00:00-12:00:00,13:00:00-14:00:00",
+                         "02:00:00"},
            // The remaining hour fits right at the reported end: the window
            // is counted once.
            FixedTimeCase{"work starts at the end", 5.0, at(10), at(11), "10:00:00-11:00:00,11:00:00-12:00:00",
                          "02:00:00"},
-           // The first free time is after lunch: the window reaches up to it.
-           FixedTimeCase{"work after a break", 5.0, at(10), at(12, 30), "10:00:00-13:00:00,13:00:00-14:00:00",
-                         "04:00:00"},
+           // The first free time is after lunch: the window's working time,
+           // then the work.
+           FixedTimeCase{"work after a break", 5.0, at(10), at(12, 30), "10:00:00-12:00:00,13:00:00-14:00:00",
+                         "03:00:00"},
            FixedTimeCase{"no free time after the end", 5.0, at(15), at(17), "refused", ""},
            FixedTimeCase{"begin after end, work left", 5.0, at(11), at(10), "refused", ""},
            FixedTimeCase{"begin after end, nothing left", 0.0, at(11), at(10), "refused", ""},
@@ -166,15 +169,15 @@ TEST(FixedTimeAssign, SetupAndCleanupAreOneMicrosecondTouchingTheWindow) {
 
 TEST(FixedTimeAssign, TheVariantJoinsTheWindowAsReportedAndHonoursTheLimit) {
   const algorithm::OperationAssignStrategy4FixedTime4LunMar variant;
-  // Without a limit the window is joined as [begin, end] and the duration
-  // is the extended block's length.
-  EXPECT_EQ("10:00:00-12:30:00,13:00:00-14:00:00 dur 03:30:00",
+  // Without a limit the window's working time is joined as far as the
+  // reported end and the duration is the extended block's length.
+  EXPECT_EQ("10:00:00-12:00:00,13:00:00-14:00:00 dur 03:00:00",
             fixedTimeResult(variant, FixedTimeCase{"", 5.0, at(10), at(12, 30), "", ""}));
   // A limit before the end of the work found moves the search there; the
   // work found there overlaps the window, which cannot be written.
   EXPECT_EQ("refused", fixedTimeResult(variant, FixedTimeCase{"", 5.0, at(10), at(12, 30), "", ""}, at(10, 30)));
   // A limit after the work found changes nothing.
-  EXPECT_EQ("10:00:00-12:30:00,13:00:00-14:00:00 dur 03:30:00",
+  EXPECT_EQ("10:00:00-12:00:00,13:00:00-14:00:00 dur 03:00:00",
             fixedTimeResult(variant, FixedTimeCase{"", 5.0, at(10), at(12, 30), "", ""}, at(16)));
 }
 

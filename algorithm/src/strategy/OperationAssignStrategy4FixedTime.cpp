@@ -1,7 +1,9 @@
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
 
 #include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/Resource.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkSchedule.h"
@@ -25,15 +27,33 @@ ptime stepped(const ptime& t, long steps) {
   return t.is_special() ? t : t + boost::posix_time::microseconds(steps);
 }
 
-// The window [begin, end] joined in front of the work found after it; empty
-// when the two would overlap.
-TimeBlock extended(const TimeBlock& work, const ptime& begin, const ptime& windowEnd) {
-  if (windowEnd > work.beginTime()) return TimeBlock();
+// The window [begin, end] as slots: on a resource with a calendar, the
+// parts of the window in its working slots, so that a window across a break
+// or a night takes the working time between and leaves the break free; on
+// an unlimited resource, or where the calendar holds no part of it, the
+// window whole.
+TimeBlock::TimeSlotsType windowSlots(const aps::CandidateResources& candidates, const ptime& begin, const ptime& end) {
   TimeBlock::TimeSlotsType slots;
-  slots.reserve(work.time_slots_.size() + 1);
-  slots.emplace_back(begin, windowEnd, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
-  slots.insert(slots.end(), work.time_slots_.begin(), work.time_slots_.end());
-  return TimeBlock(std::move(slots));
+  const aps::Resource* resource =
+      candidates.mainResource ? candidates.mainResource->resource().get() : nullptr;
+  if (resource && !resource->isInfinity() && begin < end) {
+    for (const auto& slot : resource->availableTimes.time_slots_) {
+      if (!slot.valid || !(slot.begin_time_ < end) || !(begin < slot.end_time_)) continue;
+      const ptime from = slot.begin_time_ < begin ? begin : slot.begin_time_;
+      const ptime to = end < slot.end_time_ ? end : slot.end_time_;
+      if (from < to) slots.emplace_back(from, to, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
+    }
+  }
+  if (slots.empty()) slots.emplace_back(begin, end, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
+  return slots;
+}
+
+// The window joined in front of the work found after it; empty when the two
+// would overlap.
+TimeBlock extended(const TimeBlock& work, TimeBlock::TimeSlotsType window) {
+  if (window.back().end_time_ > work.beginTime()) return TimeBlock();
+  window.insert(window.end(), work.time_slots_.begin(), work.time_slots_.end());
+  return TimeBlock(std::move(window));
 }
 
 bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
@@ -57,7 +77,7 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
 
   TimeBlock block;
   if (schedule->getOperation()->getQuantity() <= 0.0) {
-    block = TimeBlock(p.beginTime, p.endTime, 1);
+    block = TimeBlock(windowSlots(*p.candidateResources, p.beginTime, p.endTime));
   } else {
     TimeBlock work = process->getNextAvailableTimeBlock(p.endTime);
     if (work.empty()) return false;
@@ -71,7 +91,7 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
       windowEnd = p.endTime;
     }
     if (p.beginTime > windowEnd) return false;
-    block = extended(work, p.beginTime, windowEnd);
+    block = extended(work, windowSlots(*p.candidateResources, p.beginTime, windowEnd));
     if (block.empty()) return false;
   }
   time_duration length(0, 0, 0);

@@ -135,21 +135,47 @@ TEST_F(FeedbackRuns, WithoutAFileAndWithoutJustAdjustingThePlanIsLeftAlone) {
   EXPECT_EQ("feedbackModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
 }
 
-// C_0 is reported on M1 from 11:00 to 11:30: it is fixed there, its split
-// predecessor B_0 is planned backwards right before it, and nothing is left
-// for the last pass.
-TEST_F(FeedbackRuns, AReportedOperationIsFixedAndItsSplitPredecessorPlannedBackwards) {
-  planAll(context);
-  writeReports(R"([{"operationId": "C_0", "resourceId": "M1", "status": "processing",
-                    "processBeginTime": "2021-03-04 11:00:00", "processEndTime": "2021-03-04 11:30:00"}])");
-  testsupport::LogCapture log;
-  runModule(context);
-  EXPECT_EQ("A_0 08:00 B_0 10:00 C_0 11:00", onResource(context, "M1"));
-  EXPECT_EQ("M1 2021-Mar-04 11:00:00-11:30:00", placement(*find(context, "C_0")));
-  EXPECT_EQ(aps::Operation::StatusEnum::complete, find(context, "B_0")->getStatus());
-  EXPECT_EQ("M1 M2", candidatesOf(*find(context, "B_0"))) << "not limited";
-  EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, "总共有[0]道工序需要进行自动反馈调整!"));
-  EXPECT_EQ((std::set<std::string>{"processing", "feedback"}), find(context, "C")->getTags());
+// C_0 is reported on M1 from 11:00 to 11:30: it is fixed there, and its
+// split predecessor B_0, which ends before the report, stays where it was;
+// the last pass puts it back there. Reported 09:30 to 10:30, C_0 starts
+// before B_0 ends: B_0 is planned backwards before the report, and with no
+// room there (the plan begins at 09:00) it stays unplaced with its reason,
+// never after the report it precedes.
+TEST_F(FeedbackRuns, AReportedOperationIsFixedAndItsSplitPredecessorMovesOnlyWhenItEndsAfterTheReport) {
+  struct Row {
+    const char* name;
+    const char* begin;
+    const char* end;
+    const char* onM1;
+    const char* replanned;
+  };
+  const Row rows[] = {
+      {"after the predecessor", "2021-03-04 11:00:00", "2021-03-04 11:30:00", "A_0 08:00 B_0 09:00 C_0 11:00",
+       "总共有[1]道工序需要进行自动反馈调整!"},
+      {"before the predecessor ends", "2021-03-04 09:30:00", "2021-03-04 10:30:00", "A_0 08:00 C_0 09:30",
+       "总共有[0]道工序需要进行自动反馈调整!"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    aps::ApsContext plant;
+    planAll(plant);
+    writeReports(std::string(R"([{"operationId": "C_0", "resourceId": "M1", "status": "processing",
+                    "processBeginTime": ")") + row.begin + R"(", "processEndTime": ")" + row.end + R"("}])");
+    testsupport::LogCapture log;
+    runModule(plant);
+    EXPECT_EQ(row.onM1, onResource(plant, "M1"));
+    EXPECT_EQ(std::string("M1 2021-Mar-04 ") + (row.begin + 11) + "-" + (row.end + 11), placement(*find(plant, "C_0")));
+    EXPECT_EQ(aps::Operation::StatusEnum::complete, find(plant, "B_0")->getStatus());
+    EXPECT_TRUE(log.contains(log4cplus::INFO_LOG_LEVEL, row.replanned));
+    EXPECT_EQ((std::set<std::string>{"processing", "feedback"}), find(plant, "C")->getTags());
+    std::vector<std::string> unplaced;
+    if (!find(plant, "B_0")->getSchedule()) {
+      // The piece carries the reason; the check here reads the backlog's.
+      EXPECT_EQ("TIME_NOT_FOUND", find(plant, "B_0")->getFailedReason()[0]["type"].asString());
+      unplaced.push_back("B unplaced silently");
+    }
+    EXPECT_EQ(unplaced, checkPlan(plant));
+  }
 }
 
 // B_0 reports a quarter done at 09:20: it is fixed from 09:00 to 09:20,
@@ -185,7 +211,7 @@ TEST_F(FeedbackRuns, AGlassLineRemainderHandsItsParentToTheContextsBacklog) {
   runModule(context);
   aps::Operation& b = *find(context, "B");
   EXPECT_EQ(1u, b.getSplittedOperations().size()) << "the rest is left to the glass line's steps";
-  EXPECT_EQ("A_0 08:00 B_0 09:00 C_0 09:20", onResource(context, "M1"));
+  EXPECT_EQ("A_0 08:00 B_0 09:00 C_0 10:00", onResource(context, "M1"));
   for (const auto& piece : b.getSplittedOperations()) {
     EXPECT_EQ(aps::Operation::StatusEnum::locked, piece->getStatus()) << piece->getId();
   }
@@ -403,10 +429,10 @@ TEST_F(FeedbackRuns, AReportOnAnInputOperationIsAppliedToItsPieceOnce) {
 }
 
 // Q_0 (100 units, 36 s each) is planned on M1 from 08:00 to 09:00; M1 works
-// 08:00-17:00 on two days. A report window that M1's calendar does not hold
-// in full fails, wherever it lies, before anything changes: Q_0 keeps its
-// placement and Q its one piece.
-TEST_F(FeedbackRuns, AReportWindowTheCalendarDoesNotHoldFailsWithNothingChanged) {
+// 08:00-17:00 on two days. A report window that begins or ends outside M1's
+// working time fails, wherever it lies, before anything changes: Q_0 keeps
+// its placement and Q its one piece.
+TEST_F(FeedbackRuns, AReportWindowBeginningOrEndingOutsideWorkingTimeFailsWithNothingChanged) {
   struct Row {
     const char* name;
     ptime begin;
@@ -416,7 +442,6 @@ TEST_F(FeedbackRuns, AReportWindowTheCalendarDoesNotHoldFailsWithNothingChanged)
       {"before the first slot", onDay(1, 7), onDay(1, 8, 30)},
       {"in the night between two slots", onDay(2, 2), onDay(2, 4)},
       {"across the end of a shift", onDay(1, 16), onDay(1, 18)},
-      {"over the night", onDay(1, 16), onDay(2, 9)},
       {"after the last slot", onDay(2, 18), onDay(2, 19)},
   };
   for (const Row& row : rows) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -25,11 +26,12 @@
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/kernel/SchedulingParameter.h"
-#include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/OperationWrapper.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/SpecKey.h"
+#include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
@@ -65,21 +67,6 @@ struct ByContextOrder {
   bool operator()(aps::Operation* a, aps::Operation* b) const { return (*order)(a, b); }
 };
 typedef std::set<aps::Operation*, ByContextOrder> OperationSet;
-
-// The transport durations are out of force while the scope lives and come
-// back, the same rows, however it ends.
-class TransportTakenOut {
- public:
-  TransportTakenOut() : saved_(aps::TransportationDurMgr::instance().getTransportations()) {
-    aps::TransportationDurMgr::instance().updateTransportations({});
-  }
-  ~TransportTakenOut() { aps::TransportationDurMgr::instance().updateTransportations(saved_); }
-  TransportTakenOut(const TransportTakenOut&) = delete;
-  TransportTakenOut& operator=(const TransportTakenOut&) = delete;
-
- private:
-  const std::vector<aps::TransportationDuration*> saved_;
-};
 
 boost::shared_ptr<aps::DefaultOperationSelectStrategy> selectionBy(const char* comparator) {
   const boost::shared_ptr<aps::DefaultOperationSelectStrategy> selection =
@@ -119,19 +106,62 @@ void markComplete(aps::Operation& operation) {
   if (parent) parent->setStatus(aps::Operation::StatusEnum::complete);
 }
 
-// Split sub-operations before `operation` on its routing, the farthest
-// first. Frozen pieces stay where they are and are not collected; the walk
-// goes on past them.
-void walkSplitPredecessors(aps::Operation* operation, const FrozenWork& frozen, OperationSet& found,
+// The end of an operation's process piece, else of its whole placement.
+boost::posix_time::ptime processEnd(const aps::OperationSchedule& schedule) {
+  const aps::WorkSchedule* process = schedule.getSchedule(aps::ScheduleTypeEnum::processSchedule);
+  return process ? process->endTime() : schedule.endTime();
+}
+
+// Split sub-operations before `operation` on its routing, each with the
+// earliest reported begin it comes before. Frozen pieces stay where they
+// are and are not collected; the walk goes on past them.
+void walkSplitPredecessors(aps::Operation* operation, const boost::posix_time::ptime& reportedBegin,
+                           const FrozenWork& frozen, std::map<aps::Operation*, boost::posix_time::ptime>& found,
                            std::set<aps::Operation*>& walked) {
   const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation->getPrev4Routing();
   if (!prevs) return;
   for (aps::Operation* prev : *prevs) {
     if (prev->getType() == aps::Operation::ORIGINAL_OPERATION || !walked.insert(prev).second) continue;
-    walkSplitPredecessors(prev, frozen, found, walked);
-    if (!frozen.isFrozen(*prev)) found.insert(prev);
+    walkSplitPredecessors(prev, reportedBegin, frozen, found, walked);
+    if (frozen.isFrozen(*prev)) continue;
+    const auto at = found.emplace(prev, reportedBegin).first;
+    if (reportedBegin < at->second) at->second = reportedBegin;
   }
 }
+
+// What an operation's placement was before the module took it down: the
+// order and the resources the last pass repeats.
+void rememberPlacement(aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  if (!schedule) return;
+  const boost::shared_ptr<aps::IOperation::LastScheduleInfo> last =
+      boost::make_shared<aps::IOperation::LastScheduleInfo>();
+  last->processStart = schedule->beginTime();
+  last->processEnd = schedule->endTime();
+  for (const aps::Resource* resource : schedule->getAssignedResources()) last->resourceIds.insert(resource->resourceId);
+  operation.setLastScheduledInfo(last);
+}
+
+// While it lives, each operation it names may not begin before the
+// placement it had: work the reports do not push stays where it was. The
+// bounds the operations had come back at its end.
+class HeldToFormerBegin {
+ public:
+  void hold(aps::Operation& operation, const boost::posix_time::ptime& begin) {
+    const auto* wrapper = dynamic_cast<const aps::OperationWrapper*>(&operation);
+    const boost::shared_ptr<boost::posix_time::ptime> extra =
+        wrapper ? wrapper->getExtraEarlistStart() : boost::shared_ptr<boost::posix_time::ptime>();
+    saved_.emplace_back(&operation, extra);
+    const boost::posix_time::ptime bound = extra && begin < *extra ? *extra : begin;
+    operation.setExtraEarlistStart(boost::make_shared<boost::posix_time::ptime>(bound));
+  }
+  ~HeldToFormerBegin() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) it->first->setExtraEarlistStart(it->second);
+  }
+
+ private:
+  std::vector<std::pair<aps::Operation*, boost::shared_ptr<boost::posix_time::ptime>>> saved_;
+};
 
 struct Replanning {
   const FeedbackModule& module;
@@ -145,17 +175,35 @@ struct Replanning {
   void run(const std::vector<Feedback>& records) const;
 };
 
+// A report fixes its piece with what it says was made. Where the reported
+// quantity takes the piece's place (a current time, or a resource that is
+// no main candidate making it), more than the piece holds would write more
+// units than the operation has: such a report is refused.
+void refuseInventedUnits(const FeedbackModule& module, const Feedback& merged, std::size_t index,
+                         const std::string& path) {
+  if (!merged.quantity) return;
+  const aps::Operation& piece = *merged.operation;
+  const bool replacesQuantity = merged.currentTime || !module.isFeedbackToCandidateResource(merged.resource, &piece);
+  if (!replacesQuantity || !(*merged.quantity > piece.getQuantity() * (1.0 + 1e-9) + 1e-9)) return;
+  std::ostringstream text;
+  text << "feedbackModule: " << path << ".[" << index << "].quantity [" << *merged.quantity << "] is more than the "
+       << piece.getQuantity() << " units of " << piece.getId() << ": the report would make more than the operation holds";
+  LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), text.str());
+  throw std::runtime_error("process feedback:" + piece.getId() + " failed!");
+}
+
 void Replanning::run(const std::vector<Feedback>& records) const {
   const ContextOrder order(clone);
   const ByContextOrder byOrder{&order};
-  // Work on a resource's fixed timeline is neither taken down nor placed
-  // again, and a report on it is not placed.
+  // Work on a resource's fixed timeline (frozen input and earlier reports)
+  // is neither taken down nor placed again, and a report on it is not
+  // placed.
   const FrozenWork frozen(clone);
 
-  // 1. The reported operations and their split predecessors.
+  // 1. The reported operations, each merged into one report; every report
+  // is checked before anything changes.
   std::map<aps::Operation*, std::vector<Feedback>, ByContextOrder> reported(byOrder);
-  OperationSet splitPredecessors(byOrder);
-  std::set<aps::Operation*> walked;
+  std::map<aps::Operation*, std::size_t> lastRecord;
   for (std::size_t index = 0; index < records.size(); ++index) {
     const Feedback& record = records[index];
     if (!record.operation || !record.resource) continue;
@@ -175,12 +223,33 @@ void Replanning::run(const std::vector<Feedback>& records) const {
       throw std::runtime_error("process feedback:" + record.operation->getId() + " failed!");
     }
     reported[record.operation].push_back(record);
-    walkSplitPredecessors(record.operation, frozen, splitPredecessors, walked);
+    lastRecord[record.operation] = index;
   }
-  for (const auto& entry : reported) splitPredecessors.erase(entry.first);
+  std::vector<Feedback> merged;
+  for (const auto& entry : reported) {
+    merged.push_back(toFeedback(entry.second, planBegin));
+    refuseInventedUnits(module, merged.back(), lastRecord.at(entry.first), path);
+  }
 
-  // 2. Everything placed from the plan's begin on leaves the plan, frozen
-  // work apart.
+  // 2. The split predecessors of reported work. One that ends by the
+  // earliest report it comes before stays where it is; one that does not is
+  // placed again backwards from the reports.
+  std::map<aps::Operation*, boost::posix_time::ptime> endBy;
+  for (const Feedback& report : merged) {
+    std::set<aps::Operation*> walked;
+    walkSplitPredecessors(report.operation, *report.processBeginTime, frozen, endBy, walked);
+  }
+  OperationSet backwards(byOrder);
+  for (const auto& entry : endBy) {
+    if (reported.count(entry.first)) continue;
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = entry.first->getSchedule();
+    if (!schedule || !schedule->hasAssignedResources() || entry.second < processEnd(*schedule)) {
+      backwards.insert(entry.first);
+    }
+  }
+
+  // 3. Everything placed from the plan's begin on is planned again, frozen
+  // work apart, each in the order and on the resources of its placement.
   OperationSet later(byOrder);
   for (const boost::shared_ptr<aps::Resource>& resource : clone.resources) {
     for (aps::Operation* operation : resource->getOperations(planBegin)) {
@@ -188,9 +257,10 @@ void Replanning::run(const std::vector<Feedback>& records) const {
     }
   }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "xxxxxxxxxx:" << later.size());
-  retract(later);
+  for (aps::Operation* operation : later) rememberPlacement(*operation);
+  for (aps::Operation* operation : backwards) rememberPlacement(*operation);
 
-  // 3. One record per operation, in the lists of their resources by begin.
+  // 4. The reports in the lists of their resources by begin.
   std::map<const aps::Resource*, std::size_t> resourceRank;
   for (const boost::shared_ptr<aps::Resource>& resource : clone.resources) {
     resourceRank.emplace(resource.get(), resourceRank.size());
@@ -198,21 +268,38 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   std::map<std::size_t, std::list<FeedbackWithStrategy>> byResource;
   const boost::shared_ptr<aps::OperationAssignStrategy> fixedTime =
       boost::make_shared<OperationAssignStrategy4FixedTime>();
-  for (const auto& entry : reported) {
-    const Feedback merged = toFeedback(entry.second, planBegin);
-    merged.operation->setStatus(aps::Operation::StatusEnum::timeToPlan);
-    const std::size_t rank = resourceRank.emplace(merged.resource, resourceRank.size()).first->second;
+  for (const Feedback& report : merged) {
+    report.operation->setStatus(aps::Operation::StatusEnum::timeToPlan);
+    const std::size_t rank = resourceRank.emplace(report.resource, resourceRank.size()).first->second;
     std::list<FeedbackWithStrategy>& list = byResource[rank];
-    const auto at = std::find_if(list.begin(), list.end(), [&merged](const FeedbackWithStrategy& placed) {
-      return !(*placed.processBeginTime < *merged.processBeginTime);
+    const auto at = std::find_if(list.begin(), list.end(), [&report](const FeedbackWithStrategy& placed) {
+      return !(*placed.processBeginTime < *report.processBeginTime);
     });
-    list.insert(at, FeedbackWithStrategy(merged, fixedTime));
+    list.insert(at, FeedbackWithStrategy(report, fixedTime));
   }
 
-  // 4, 5. Placed at their reported times; the rest of their work is split
-  // off.
+  // 5. Off the plan first: the reported pieces, the predecessors placed
+  // backwards, and whatever stands in a reported window on its resource.
+  // The rest stays in place while the reports and the predecessors are
+  // placed, so that those find every neighbour they are bound by.
+  OperationSet takenDown(byOrder);
+  for (const auto& entry : reported) takenDown.insert(entry.first);
+  takenDown.insert(backwards.begin(), backwards.end());
+  for (const Feedback& report : merged) {
+    const boost::posix_time::ptime begin = *report.processBeginTime;
+    const boost::posix_time::ptime end = *report.processEndTime;
+    for (aps::Operation* operation : later) {
+      const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+      if (!schedule || !schedule->getAssignedResources().count(report.resource)) continue;
+      if (schedule->beginTime() < end && begin < schedule->endTime()) takenDown.insert(operation);
+    }
+  }
+  retract(takenDown);
+
+  // 6. The reports at their times; the rest of their work is split off.
   clone.backlogOperations.clear();
   OperationSet handedBack(byOrder);
+  std::vector<boost::shared_ptr<aps::Operation>> remainders;
   for (const auto& entry : byResource) {
     for (const FeedbackWithStrategy& record : entry.second) {
       later.erase(record.operation);
@@ -225,17 +312,16 @@ void Replanning::run(const std::vector<Feedback>& records) const {
         }
         handedBack.insert(parent.get());
       } else {
-        clone.addBacklogOperation(remainder);
+        remainders.push_back(remainder);
         remainder->makeTheSplitEffective(true);
       }
     }
   }
-  // 6. A later step of the chain plans the glass line's parents.
+  // A later step of the chain plans the glass line's parents.
   for (aps::Operation* parent : handedBack) context.addBacklogOperation(parent->shared_from_this());
-  // 7.
-  retract(splitPredecessors);
 
-  // 8. Pass 1: the remainders forwards from their reports.
+  // 7. The predecessors that do not end before their reports, backwards
+  // from them and from the rest of their successors.
   const boost::shared_ptr<aps::SchedulingParameter> passParam = boost::make_shared<aps::SchedulingParameter>();
   passParam->sortStrategyForResource = lastScheduledRanking();
   passParam->assignStrategyForOperation =
@@ -243,36 +329,39 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   passParam->beginTime = clone.beginTime();
   passParam->endTime = clone.endTime();
   clone.schedulingParameter = passParam;
-  passParam->sortStrategyForOperation = selectionBy(R"({ "priorityForOperation":{}})");
-  passParam->setDirection(aps::DirectionEnum::Positive);
-  {
-    const TransportTakenOut noTransport;
-    module.getSolver()->processSpec(&clone);
-  }
-
-  // 9. Pass 2: the split predecessors backwards.
-  passParam->sortStrategyForOperation->setOpertionSortStrategy(
-      aps::RegistersManager::createObj<boost::shared_ptr<aps::DefaultOperationSelectStrategy::Comparator>>(
-          aps::RegistersKey::OPERATION_COMPARE, R"({ "lastStartTimeForOperation":{}})"));
+  passParam->sortStrategyForOperation = selectionBy(R"({ "lastStartTimeForOperation":{}})");
   passParam->setDirection(aps::DirectionEnum::Reverse);
   clone.backlogOperations.clear();
-  for (aps::Operation* operation : splitPredecessors) {
+  for (aps::Operation* operation : backwards) {
     markComplete(*operation);
     clone.addBacklogOperation(operation->shared_from_this());
     later.erase(operation);
   }
-  module.getSolver()->processSpec(&clone);
+  if (!backwards.empty()) module.getSolver()->processSpec(&clone);
 
-  // 10. Pass 3: the rest on the resources it stood on.
+  // 8. The rest of the plan, forwards in the order it stood, each operation
+  // on the resources it stood on and not before its former begin; the rest
+  // of the reported work from its report; predecessors the backward pass
+  // could not place, where they fit before their reports.
+  retract(later);
+  const OperationSet& again = later;
   clone.schedulingParameter = newParam;
   clone.backlogOperations.clear();
-  const ResourcesLimit limit(std::set<aps::Operation*>(later.begin(), later.end()));
-  for (aps::Operation* operation : later) {
+  const ResourcesLimit limit(std::set<aps::Operation*>(again.begin(), again.end()));
+  HeldToFormerBegin held;
+  for (aps::Operation* operation : again) {
+    const boost::shared_ptr<aps::IOperation::LastScheduleInfo>& last = operation->getLastScheduledInfo();
+    if (last) held.hold(*operation, last->processStart);
     markComplete(*operation);
     clone.addBacklogOperation(operation->shared_from_this());
   }
+  for (const boost::shared_ptr<aps::Operation>& remainder : remainders) clone.addBacklogOperation(remainder);
+  for (aps::Operation* operation : backwards) {
+    if (operation->getSchedule() && operation->getSchedule()->hasAssignedResources()) continue;
+    clone.addBacklogOperation(operation->shared_from_this());
+  }
   module.getSolver()->processSpec(&clone);
-  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "总共有[" << later.size() << "]道工序需要进行自动反馈调整!");
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "总共有[" << again.size() << "]道工序需要进行自动反馈调整!");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "module/feedback/PlacedOn.h"
@@ -58,21 +60,42 @@ void unplace(aps::Operation& operation) {
   }
 }
 
-// Whether every moment of [begin, end] lies in a working slot of the
-// resource's calendar (an instant: in one slot, its ends included); a slot
-// the calendar marks as not working is a gap. An unlimited
-// resource holds every window.
+// Whether a report window [begin, end] begins and ends in working time of
+// the resource's calendar: `begin` in a working slot or at its start, `end`
+// in one or at its end (an instant: in one slot, its ends included). Breaks
+// and nights between the two are the calendar's own: the work of the window
+// is placed in the working slots between. A slot the calendar marks as not
+// working is a gap. An unlimited resource holds every window.
 bool calendarHolds(const aps::Resource& resource, const boost::posix_time::ptime& begin,
                    const boost::posix_time::ptime& end) {
   if (resource.isInfinity()) return true;
-  boost::posix_time::ptime reached = begin;
+  bool beginHeld = false;
+  bool endHeld = false;
   for (const auto& slot : resource.availableTimes.time_slots_) {
-    if (!slot.valid || slot.end_time_ < reached) continue;
-    if (reached < slot.begin_time_) return false;
-    if (!(slot.end_time_ < end)) return true;
-    reached = slot.end_time_;
+    if (!slot.valid) continue;
+    if (begin == end) {
+      if (!(begin < slot.begin_time_) && !(slot.end_time_ < begin)) return true;
+      continue;
+    }
+    if (!(begin < slot.begin_time_) && begin < slot.end_time_) beginHeld = true;
+    if (slot.begin_time_ < end && !(slot.end_time_ < end)) endHeld = true;
   }
-  return false;
+  return beginHeld && endHeld;
+}
+
+// A reported placement is a fact: it joins the fixed timeline of every
+// resource it stands on, as frozen input work does, so that no later step
+// takes it down, moves it or plans its time again.
+void pinAsFixed(aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  for (aps::Resource* resource : schedule->getAssignedResources()) {
+    kernel::SchedulesContainer* fixed = resource->getFixedSchedulesContainer();
+    for (aps::WorkSchedule* piece : schedule->getWorkSchedules()) {
+      if (!piece || !resource->takes(piece->type())) continue;
+      if (fixed) fixed->addSchedule(piece);
+      resource->fixedSchedules.push_back(piece->shared_from_this());
+    }
+  }
 }
 
 }  // namespace
@@ -96,9 +119,8 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
     *record.processBeginTime = end - boost::posix_time::seconds(1);
   }
   const boost::posix_time::ptime begin = *record.processBeginTime;
-  // Every window the resource's calendar does not hold, in a gap between
-  // its slots as well as before the first or after the last, is refused
-  // before anything changes.
+  // A window that begins or ends outside the resource's working time is
+  // refused before anything changes.
   if (!calendarHolds(*resource, begin, end)) {
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
                     "feedback for operation:" << operation->getId() << " on resource:" << resource->resourceId
@@ -151,6 +173,7 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
     unplace(*operation);
     throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
   }
+  pinAsFixed(*operation);
   if (remainder) disableCandidateResource(remainder->getParentOperationPtr().get(), resource);
   return remainder;
 }
