@@ -108,7 +108,8 @@ bool isWork(const std::string& type) {
 
 // One piece of work in the result (or frozen in the input) on its resources.
 struct Piece {
-  std::string operation;  // the top-level operation it belongs to
+  std::string operation;  // the record's own operation (a frozen piece's input id)
+  std::string owner;      // the top-level operation it belongs to
   std::string type;
   std::vector<Interval> slots;
   std::vector<std::string> resources;
@@ -180,6 +181,7 @@ class Checker {
     checkCalendars();
     checkRouting();
     checkFrozen();
+    checkFeedback();
     checkBacklog();
     return violations_;
   }
@@ -242,6 +244,7 @@ class Checker {
       for (const Json::Value& schedule : (*record)["schedules"]) {
         Piece piece;
         piece.operation = self;
+        piece.owner = owner;
         piece.type = schedule["type"].asString();
         piece.slots = slotsOf(schedule["occupyTime"]);
         for (const Json::Value& id : schedule["resourceIds"]) piece.resources.push_back(id.asString());
@@ -365,10 +368,27 @@ class Checker {
     }
   }
 
+  // A heat is one piece's work from its first slot to its last: pieces
+  // heated together coincide over that span, however the calendar cuts
+  // their slots.
   void checkFurnace(const std::string& id, const ResourceInfo& info,
                     const std::vector<std::pair<const Piece*, Interval>>& list) {
+    std::map<const Piece*, Interval> spans;
+    for (const auto& entry : list) {
+      const auto found = spans.find(entry.first);
+      if (found == spans.end()) {
+        spans.emplace(entry.first, entry.second);
+      } else {
+        found->second.begin = std::min(found->second.begin, entry.second.begin);
+        found->second.end = std::max(found->second.end, entry.second.end);
+      }
+    }
     std::map<std::pair<long long, long long>, std::vector<const Piece*>> batches;
-    for (const auto& entry : list) batches[{entry.second.begin, entry.second.end}].push_back(entry.first);
+    for (const auto& entry : list) {
+      const Interval& span = spans.at(entry.first);
+      std::vector<const Piece*>& batch = batches[{span.begin, span.end}];
+      if (std::find(batch.begin(), batch.end(), entry.first) == batch.end()) batch.push_back(entry.first);
+    }
     const std::pair<const std::pair<long long, long long>, std::vector<const Piece*>>* latest = nullptr;
     for (const auto& batch : batches) {
       const Interval slot{batch.first.first, batch.first.second};
@@ -554,6 +574,35 @@ class Checker {
         for (const Interval& slot : fixed.slots) at += " " + show(slot);
         violations_.push_back("frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front() +
                               " is not where the input put it:" + at);
+      }
+    }
+  }
+
+  // A report is a fact: its operation has a piece on the reported resource
+  // from the reported begin to the reported end, the current time standing
+  // for the end of work still running. A report without a resource or an
+  // end is placed where the planner's rules say and is not judged here.
+  void checkFeedback() {
+    for (Json::Value::ArrayIndex index = 0; index < input_.feedback.size(); ++index) {
+      const Json::Value& report = input_.feedback[index];
+      const std::string id = report["operationId"].asString();
+      const std::string resource = report["resourceId"].asString();
+      const Json::Value& endText = report.isMember("processEndTime") ? report["processEndTime"] : report["currentTime"];
+      if (resource.empty() || !endText.isString()) continue;
+      const long long end = parseInstant(endText.asString());
+      const bool hasBegin = report["processBeginTime"].isString();
+      const long long begin = hasBegin ? parseInstant(report["processBeginTime"].asString()) : 0;
+      const bool standing = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& piece) {
+        if (piece.type != "processSchedule" || piece.slots.empty()) return false;
+        if (piece.operation != id && piece.owner != id) return false;
+        if (std::find(piece.resources.begin(), piece.resources.end(), resource) == piece.resources.end()) return false;
+        const std::vector<Interval> slots = merged(piece.slots);
+        return slots.back().end == end && (!hasBegin || slots.front().begin == begin);
+      });
+      if (!standing) {
+        violations_.push_back("feedback [" + std::to_string(index) + "] " + id + " on " + resource + " [" +
+                              (hasBegin ? formatInstant(begin) : std::string("?")) + ", " + formatInstant(end) +
+                              "] is not in the plan at its reported window");
       }
     }
   }
@@ -758,6 +807,7 @@ PlanInput readPlanInput(const std::string& inputFolder) {
   input.backlog = readJsonFile(inputFolder + "/operationsNeedSchedule.json");
   input.transport = readJsonFile(inputFolder + "/transportationDuration.json");
   input.workOrders = readJsonFile(inputFolder + "/workorder.json");
+  input.feedback = readJsonFile(inputFolder + "/feedback.json");
   input.combinations = Json::Value(Json::arrayValue);
   for (const char* file : {"/combinationProduction.json", "/groupOperations.json"}) {
     for (const Json::Value& combination : readJsonFile(inputFolder + file)) input.combinations.append(combination);

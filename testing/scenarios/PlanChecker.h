@@ -20,6 +20,8 @@ struct PlanInput {
   // combinationProduction.json and groupOperations.json, their records in
   // one list: the operations each combination makes together ("operations").
   Json::Value combinations;
+  // feedback.json: the shop floor's reports, facts every plan keeps.
+  Json::Value feedback;
 };
 
 // Reads a JSON file; a file that does not parse throws std::runtime_error
@@ -44,7 +46,11 @@ std::string formatInstant(long long micros);
 // quantity, the units a backlog operation's records place stay within its
 // quantity and any rest carries a failure reason; where the result holds
 // its "kpi", "demandSum", "uncoverInfo" and "coverPercent" agree with that
-// accounting and name only operations of the result. A combination's
+// accounting and name only operations of the result. Every report of the
+// feedback file that names a resource and its times stands in the plan: a
+// piece of the reported operation on that resource whose process begins at
+// the reported begin and ends at the reported end (or current time). A
+// combination's
 // piece, written under each operation it makes (with that operation's
 // share of the units), is one placement that counts for each. Each
 // violation is one line naming the operations, resources and times involved;

@@ -323,6 +323,16 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
        [](Json::Value& plan) { moveTo(plan, "H3", "09:00:00", "11:00:00"); },
        {"resource FUR: batch H1 [2026-01-05 08:00:00, 2026-01-05 10:00:00) overlaps batch H3 [2026-01-05 "
         "09:00:00, 2026-01-05 11:00:00) without coinciding"}},
+      // The calendar may cut one piece's heat in two slots: it is still
+      // the heat its batch mate runs whole.
+      {"a heat written in two slots beside one written whole",
+       [](Json::Value& plan) {
+         Json::Value& slots = recordOf(plan, "H2")["schedules"][0]["occupyTime"];
+         slots[0]["timeEnd"] = "2026-01-05 09:00:00";
+         slots[1]["timeBegin"] = "2026-01-05 09:00:00";
+         slots[1]["timeEnd"] = "2026-01-05 10:00:00";
+       },
+       {}},
       {"furnace batch above its size",
        [](Json::Value& plan) { moveTo(plan, "H3", "08:00:00", "10:00:00"); },
        {"resource FUR: batch [2026-01-05 08:00:00, 2026-01-05 10:00:00) holds 3 pieces, at most 2 (H1, ...)"}},

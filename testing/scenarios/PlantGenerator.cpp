@@ -4,6 +4,11 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -228,6 +233,110 @@ void generatePlant(unsigned seed, const std::string& folder) {
   write(folder + "/input/transportationDuration.json", transport);
   write(folder + "/input/product.json", products);
   write(folder + "/input/rules.json", Json::Value(Json::arrayValue));
+}
+
+namespace {
+
+struct ReportedPiece {
+  std::string operation;
+  std::string resource;
+  long long begin = 0;
+  long long end = 0;
+  long long firstSlotEnd = 0;
+  double quantity = 0;
+};
+
+Json::Value report(const ReportedPiece& piece, bool finished) {
+  Json::Value out;
+  out["operationId"] = piece.operation;
+  out["resourceId"] = piece.resource;
+  out["processBeginTime"] = formatInstant(piece.begin);
+  if (finished) {
+    out["status"] = "finished";
+    out["processEndTime"] = formatInstant(piece.end);
+    out["quantity"] = piece.quantity;
+    return out;
+  }
+  constexpr long long kMinute = 60LL * 1000000;
+  out["status"] = "processing";
+  out["currentTime"] = formatInstant(piece.begin + (piece.firstSlotEnd - piece.begin) / 2 / kMinute * kMinute);
+  out["quantity"] = std::floor(piece.quantity * 50) / 100;
+  return out;
+}
+
+}  // namespace
+
+Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) {
+  std::set<std::string> frozen;
+  for (const Json::Value& kind : input.resources) {
+    for (const Json::Value& resource : kind) {
+      for (const Json::Value& element : resource["fixedSchedules"]) {
+        for (const std::string& type : element.getMemberNames()) frozen.insert(element[type]["operationId"].asString());
+      }
+    }
+  }
+  // A heat in a furnace runs as one batch: it is reported when it is done.
+  std::set<std::string> furnaces;
+  for (const Json::Value& resource : input.resources["furnaceResources"]) furnaces.insert(resource["resourceId"].asString());
+  std::set<std::string> combined;
+  for (const Json::Value& combination : input.combinations) {
+    for (const Json::Value& member : combination["operations"]) combined.insert(member.asString());
+  }
+  // The placed pieces of each operation, in the order the result writes them.
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<ReportedPiece>> placed;
+  for (const Json::Value& workOrder : result["operations"]) {
+    for (const Json::Value& unit : workOrder["planUnits"]) {
+      for (const Json::Value& record : unit["operations"]) {
+        if (!record.isMember("parentId")) continue;
+        const std::string owner = record["parentId"].asString();
+        for (const Json::Value& schedule : record["schedules"]) {
+          if (schedule["type"].asString() != "processSchedule" || schedule["resourceIds"].empty() ||
+              schedule["occupyTime"].empty()) {
+            continue;
+          }
+          ReportedPiece piece;
+          piece.operation = record.get("operationId", owner).asString();
+          piece.resource = schedule["resourceIds"][0].asString();
+          piece.begin = parseInstant(schedule["occupyTime"][0]["timeBegin"].asString());
+          piece.firstSlotEnd = parseInstant(schedule["occupyTime"][0]["timeEnd"].asString());
+          piece.end = parseInstant(schedule["occupyTime"][schedule["occupyTime"].size() - 1]["timeEnd"].asString());
+          piece.quantity = record["quantity"].asDouble();
+          if (frozen.count(piece.operation) || combined.count(owner)) piece.operation.clear();
+          if (!placed.count(owner)) order.push_back(owner);
+          placed[owner].push_back(piece);
+        }
+      }
+    }
+  }
+  // Each kind in turn: finished on a whole operation, processing on a
+  // split one, processing on a whole one, finished on a split one.
+  const struct {
+    bool split;
+    bool finished;
+  } kinds[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+  Json::Value reports(Json::arrayValue);
+  std::set<std::string> used;
+  for (const auto& kind : kinds) {
+    for (const std::string& owner : order) {
+      const std::vector<ReportedPiece>& pieces = placed.at(owner);
+      if (used.count(owner) || (pieces.size() > 1) != kind.split) continue;
+      const ReportedPiece& piece = pieces.front();
+      const long long onResource = std::count_if(pieces.begin(), pieces.end(), [&](const ReportedPiece& other) {
+        return other.resource == piece.resource;
+      });
+      constexpr long long kTwoMinutes = 120LL * 1000000;
+      if (piece.operation.empty() || onResource != 1) continue;
+      if (!kind.finished && (piece.firstSlotEnd - piece.begin < kTwoMinutes || piece.quantity < 0.02 ||
+                             furnaces.count(piece.resource))) {
+        continue;
+      }
+      reports.append(report(piece, kind.finished));
+      used.insert(owner);
+      break;
+    }
+  }
+  return reports;
 }
 
 }  // namespace plancheck

@@ -271,4 +271,80 @@ std::vector<Case> cases() {
 
 INSTANTIATE_TEST_SUITE_P(Plants, ReplanningModuleRuns, ::testing::ValuesIn(cases()), caseName);
 
+// The same modules after "feedbackModule", with reports made from the
+// solver's plan as if the work went as planned (finished and running
+// pieces, of operations placed whole and of split ones): the reports
+// change nothing, and every module after them keeps each reported piece on
+// its resource at its reported window (the checker judges the feedback
+// file with the plan) and loses nothing the solver placed.
+class FeedbackThenModuleRuns : public ReplanningModuleRuns {};
+
+TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkOrRefusesTheDirection) {
+  const std::string direction = GetParam().direction;
+  Json::Value solverOnly(Json::arrayValue);
+  solverOnly.append(step("solver4Rule", "{}"));
+  stage("base", solverOnly);
+  const scenario::RunOutcome base = scenario::runScheduler("base");
+  ASSERT_EQ("{\"status\":1}", base.status) << base.errorLog;
+  plancheck::PlanInput input = plancheck::readPlanInput("base/input");
+  const Json::Value baseResult = plancheck::readJsonFile("base/output/result.json");
+  input.feedback = plancheck::feedbackFromPlan(baseResult, input);
+  ASSERT_LE(2u, input.feedback.size()) << "the plan has pieces to report on";
+  const std::set<std::string> placedBefore = placedIn(baseResult, input);
+
+  std::vector<ModuleRow> rows = {{"(feedback alone)", nullptr, Place::afterSolver, true}};
+  // A second "feedbackModule" would read the same reports again, on
+  // operations the first one split: the row above runs it once.
+  for (const ModuleRow& row : replanningModules()) {
+    if (row.place == Place::afterSolver && std::string(row.name) != "feedbackModule") rows.push_back(row);
+  }
+  for (const ModuleRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Json::Value steps(Json::arrayValue);
+    steps.append(step("solver4Rule", "{}"));
+    steps.append(step("feedbackModule", "{}"));
+    if (row.settings) steps.append(step(row.name, row.settings));
+    const std::string dir = std::string("after-") + (row.settings ? row.name : "feedback");
+    stage(dir, steps);
+    writeJson(dir + "/input/feedback.json", input.feedback);
+    const scenario::RunOutcome run = scenario::runScheduler(dir);
+    if (run.status != "{\"status\":1}") {
+      EXPECT_EQ("{\"status\":-1}", run.status);
+      EXPECT_TRUE(row.settings && scenario::hasErrorLine(run.errorLog, {row.name, direction}))
+          << "a refused run names the module and the direction:\n"
+          << run.errorLog;
+      continue;
+    }
+    const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
+    std::vector<std::string> violations = plancheck::checkPlan(result, input);
+    if (!row.keepsPlaced) {
+      violations.erase(std::remove_if(violations.begin(), violations.end(),
+                                      [](const std::string& line) {
+                                        return line.find("failure reason") != std::string::npos ||
+                                               line.rfind("kpi ", 0) == 0;
+                                      }),
+                       violations.end());
+    }
+    EXPECT_EQ(std::vector<std::string>(), violations);
+    if (!row.keepsPlaced) continue;
+    const std::set<std::string> placedAfter = placedIn(result, input);
+    std::vector<std::string> lost;
+    std::set_difference(placedBefore.begin(), placedBefore.end(), placedAfter.begin(), placedAfter.end(),
+                        std::back_inserter(lost));
+    EXPECT_EQ(std::vector<std::string>(), lost) << "placed by solver4Rule, unplaced after the reports and the module";
+  }
+}
+
+std::vector<Case> feedbackCases() {
+  std::vector<Case> all;
+  for (const Plant& plant : kPlants) {
+    const std::string name = plant.name;
+    if (name == "glass-line" || name == "generated-2" || name == "generated-3") continue;
+    for (const char* direction : {"Positive", "Reverse"}) all.push_back({plant, direction});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, FeedbackThenModuleRuns, ::testing::ValuesIn(feedbackCases()), caseName);
+
 }  // namespace

@@ -1,0 +1,375 @@
+// Runs of the built scheduler with "feedbackModule" on small plants written
+// here, each plan judged by the whole-plan checker with the feedback file:
+// a report that repeats the plan leaves the rest of it where it was, frozen
+// work keeps its links when the plan is placed again backwards, a window
+// across a break or a night is taken, a report never makes more units than
+// its piece holds, and no module after the reports moves them.
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "PlanChecker.h"
+#include "ScenarioRun.h"
+#include "testsupport/Json.h"
+#include "testsupport/TempDirTest.h"
+
+namespace fs = boost::filesystem;
+
+namespace feedback_run {
+
+// Working days 2026-01-05 to 2026-01-16 with the given shifts each day.
+std::string calendar(const std::vector<std::pair<const char*, const char*>>& shifts, int days = 12) {
+  std::string out;
+  for (int day = 0; day < days; ++day) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2026-01-%02d", 5 + day);
+    for (const auto& shift : shifts) {
+      out += std::string(out.empty() ? "" : ", ") + R"({"timeBegin": ")" + date + " " + shift.first +
+             R"(", "timeEnd": ")" + date + " " + shift.second + R"("})";
+    }
+  }
+  return "[" + out + "]";
+}
+
+std::string resource(const std::string& id, const std::string& times, const std::string& fixed = "[]") {
+  return R"({"resourceId": ")" + id + R"(", "resourceCode": ")" + id +
+         R"(", "subTaskTypes": ["processSchedule"], "fixedSchedules": )" + fixed + R"(, "availableTimes": )" + times +
+         "}";
+}
+
+// An operation of its work order ("WO-1-A": work order "WO-1") taking
+// `minutes` a unit on each candidate; `extra` adds members.
+std::string operation(const std::string& id, double quantity, const std::string& candidates,
+                      const std::string& extra = "") {
+  const std::string order = id.substr(0, id.find('-', 3));
+  std::ostringstream text;
+  text << R"({"operationId": ")" << id << R"(", "operationCode": ")" << id << R"(", "workOrderId": ")" << order
+       << R"(", "planUnitId": ")" << order << R"(-U1", "quantity": )" << quantity
+       << R"(, "operationOnResource": )" << candidates << (extra.empty() ? "" : ", " + extra) << "}";
+  return text.str();
+}
+
+std::string perUnit(const std::string& resourceId, const char* minutes, const std::string& extra = "") {
+  return R"({"resourceId": ")" + resourceId +
+         R"(", "processDuration": {"taskDurationEffective": {"dur": ")" + minutes + R"(", "quantity": 1}})" +
+         (extra.empty() ? "" : ", " + extra) + "}";
+}
+
+// A plant: its files, and the steps of its chain between the loaders and
+// the result.
+struct SmallPlant {
+  std::string direction = "Positive";
+  std::string end = "2026-01-17 00:00:00";
+  std::vector<std::string> resources;
+  std::vector<std::string> operations;
+  std::vector<std::string> backlog;
+  std::vector<std::string> orders;  // work order ids
+};
+
+void writeText(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
+  return out;
+}
+
+class FeedbackRun : public testsupport::TempDirTest {
+ protected:
+  // Writes the plant to `dir` with `steps` after "solver4Rule" and the
+  // feedback file, runs it, and returns what it wrote.
+  scenario::RunOutcome run(const std::string& dir, const SmallPlant& plant, const std::vector<std::string>& steps,
+                           const std::string& feedback) {
+    std::string modules = R"({"confLoader": {"scheduleDirection": ")" + plant.direction +
+                          R"(", "operationAssignStrategy": "EarliestAvailable",
+        "resourceSelectionStrategy": [{"earliestAvailable": {}}], "beginTime": "2026-01-05 00:00:00", "endTime": ")" +
+                          plant.end + R"(", "inputFolder": "./input", "outputFolder": "./output"}},
+        {"dataLoader": {"inputFolder": "./input"}}, {"ruleLoader": {}}, {"solver4Rule": {}})";
+    for (const std::string& step : steps) modules += ", " + step;
+    modules += R"(, {"resultDumper": {"resultFile": "result.json"}})";
+    writeText(dir + "/conf.json", R"({"modules": [)" + modules + "]}");
+    writeText(dir + "/input/resource.json", R"({"singleResources": [)" + joined(plant.resources) + "]}");
+    writeText(dir + "/input/operation.json", "[" + joined(plant.operations) + "]");
+    std::vector<std::string> backlog;
+    for (const std::string& id : plant.backlog) backlog.push_back("\"" + id + "\"");
+    writeText(dir + "/input/operationsNeedSchedule.json", "[" + joined(backlog) + "]");
+    std::vector<std::string> orders;
+    for (const std::string& id : plant.orders) {
+      orders.push_back(R"({"id": ")" + id + R"(", "productId": "P1", "dueDate": "2026-01-16 16:00:00", "planUnits": [{"planUnitId": ")" +
+                       id + R"(-U1"}]})");
+    }
+    writeText(dir + "/input/workorder.json", "[" + joined(orders) + "]");
+    writeText(dir + "/input/product.json", R"([{"productId": "P1", "type": "FinishedProduct"}])");
+    writeText(dir + "/input/rules.json", "[]");
+    if (!feedback.empty()) writeText(dir + "/input/feedback.json", feedback);
+    scenario::stageRun(dir, dir + "-run");
+    return scenario::runScheduler(dir + "-run");
+  }
+
+  static Json::Value resultOf(const std::string& dir) {
+    return plancheck::readJsonFile(dir + "-run/output/result.json");
+  }
+  static std::vector<std::string> check(const std::string& dir) {
+    return plancheck::checkPlan(resultOf(dir), plancheck::readPlanInput(dir + "-run/input"));
+  }
+};
+
+// The process slots of every record of `operation` (own record and pieces),
+// "resource begin-end" each, in result order.
+std::vector<std::string> placementsOf(const Json::Value& result, const std::string& operation) {
+  std::vector<std::string> out;
+  for (const Json::Value& order : result["operations"]) {
+    for (const Json::Value& unit : order["planUnits"]) {
+      for (const Json::Value& record : unit["operations"]) {
+        if (record.get("parentId", record["operationId"]).asString() != operation) continue;
+        for (const Json::Value& schedule : record["schedules"]) {
+          if (schedule["type"].asString() != "processSchedule") continue;
+          std::string text = schedule["resourceIds"][0].asString();
+          for (const Json::Value& slot : schedule["occupyTime"]) {
+            text += " " + slot["timeBegin"].asString().substr(5) + "~" + slot["timeEnd"].asString().substr(11);
+          }
+          std::ostringstream quantity;
+          quantity << " x" << record["quantity"].asDouble();
+          out.push_back(text + quantity.str());
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// A (R1) then B (R2), 10 units of 12 minutes each: the solver plans A on
+// the first day 08:00-10:00 and B 10:00-12:00.
+SmallPlant twoSteps() {
+  SmallPlant plant;
+  const std::string days = calendar({{"08:00:00", "17:00:00"}});
+  plant.resources = {resource("R1", days), resource("R2", days)};
+  plant.operations = {
+      operation("WO-1-A", 10, "[" + perUnit("R1", "00:12:00") + "]", R"("nextOperationId": "WO-1-B")"),
+      operation("WO-1-B", 10, "[" + perUnit("R2", "00:12:00") + "]", R"("prevOperationId": "WO-1-A")")};
+  plant.backlog = {"WO-1-A", "WO-1-B"};
+  plant.orders = {"WO-1"};
+  return plant;
+}
+
+// CUT (4 units, 15 minutes each, on SAW) then WELD, which W1 and W2 take
+// two units each: WELD is planned in two pieces.
+SmallPlant splitSuccessor() {
+  SmallPlant plant;
+  const std::string days = calendar({{"08:00:00", "17:00:00"}});
+  plant.resources = {resource("SAW", days), resource("W1", days), resource("W2", days)};
+  plant.operations = {
+      operation("WO-1-CUT", 4, "[" + perUnit("SAW", "00:15:00") + "]", R"("nextOperationId": "WO-1-WELD")"),
+      operation("WO-1-WELD", 4,
+                "[" + perUnit("W1", "00:30:00", R"("maxMadeBatch": 2)") + ", " +
+                    perUnit("W2", "00:45:00", R"("maxMadeBatch": 2)") + "]",
+                R"("prevOperationId": "WO-1-CUT")")};
+  plant.backlog = {"WO-1-CUT", "WO-1-WELD"};
+  plant.orders = {"WO-1"};
+  return plant;
+}
+
+TEST_F(FeedbackRun, AReportThatRepeatsThePlanChangesNothingElse) {
+  struct Row {
+    const char* name;
+    SmallPlant plant;
+    const char* feedback;
+    const char* reported;  // the reported operation
+    std::vector<std::string> reportedAfter;
+  };
+  const Row rows[] = {
+      // B is running since its planned begin: its piece is fixed up to the
+      // report, the rest follows it, and A stays where it was.
+      {"a running successor", twoSteps(),
+       R"([{"operationId": "WO-1-B", "resourceId": "R2", "status": "processing",
+            "processBeginTime": "2026-01-05 10:00:00", "currentTime": "2026-01-05 11:00:00", "quantity": 5}])",
+       "WO-1-B", {"R2 01-05 10:00:00~11:00:00 x5", "R2 01-05 11:00:00~12:00:00 x5"}},
+      // One piece of WELD is done at its planned times: CUT and the other
+      // piece stay where they were.
+      {"a finished piece of a split successor", splitSuccessor(),
+       R"([{"operationId": "WO-1-WELD", "resourceId": "W1", "status": "finished",
+            "processBeginTime": "2026-01-05 09:00:00", "processEndTime": "2026-01-05 10:00:00", "quantity": 2}])",
+       "WO-1-WELD", {}},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string base = "base" + std::to_string(index);
+    const std::string fed = "fed" + std::to_string(index++);
+    ASSERT_EQ("{\"status\":1}", run(base, row.plant, {}, "").status);
+    const scenario::RunOutcome outcome = run(fed, row.plant, {R"({"feedbackModule": {}})"}, row.feedback);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(std::vector<std::string>(), check(fed));
+    const Json::Value before = resultOf(base);
+    const Json::Value after = resultOf(fed);
+    for (const std::string& id : row.plant.backlog) {
+      if (id == row.reported && !row.reportedAfter.empty()) {
+        EXPECT_EQ(row.reportedAfter, placementsOf(after, id));
+      } else {
+        EXPECT_EQ(placementsOf(before, id), placementsOf(after, id)) << id;
+      }
+    }
+    EXPECT_EQ(before["kpi"]["coverPercent"], after["kpi"]["coverPercent"]);
+  }
+}
+
+// Planning backwards, A (8 units) has a frozen piece of 2 on R1 all day on
+// 01-07 and no room for the rest; B follows it start to start and end to
+// end. The solver places B late, after A's piece; the module, with no
+// report at all, leaves it there.
+TEST_F(FeedbackRun, ReplanningBackwardsKeepsTheLinksToFrozenWork) {
+  SmallPlant plant;
+  plant.direction = "Reverse";
+  const std::string frozen =
+      R"([{"processSchedule": {"operationId": "WO-1-A-F", "occupyTime":
+            [{"timeBegin": "2026-01-07 08:00:00", "timeEnd": "2026-01-07 16:00:00"}]}}])";
+  const std::string days = calendar({{"08:00:00", "16:00:00"}});
+  plant.resources = {resource("R1", calendar({{"08:00:00", "16:00:00"}}, 3), frozen), resource("R2", days),
+                     resource("R3", days)};
+  const std::string a = "[" + perUnit("R1", "04:00:00") + "]";
+  plant.operations = {
+      operation("WO-1-A", 8, a, R"("nextOperationId": "WO-1-B")"),
+      operation("WO-1-A-F", 2, a, R"("parentId": "WO-1-A")"),
+      operation("WO-1-B", 8,
+                "[" + perUnit("R2", "01:00:00", R"("maxMadeBatch": 2)") + ", " +
+                    perUnit("R3", "01:00:00", R"("maxMadeBatch": 2)") + "]",
+                R"("prevOperationId": "WO-1-A", "connType": "SSEE")")};
+  plant.backlog = {"WO-1-A", "WO-1-B"};
+  plant.orders = {"WO-1"};
+  ASSERT_EQ("{\"status\":1}", run("base", plant, {}, "").status);
+  const scenario::RunOutcome outcome = run("fed", plant, {R"({"feedbackModule": {}})"}, "[]");
+  ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+  EXPECT_EQ(std::vector<std::string>(), check("base"));
+  EXPECT_EQ(std::vector<std::string>(), check("fed"));
+  EXPECT_EQ(placementsOf(resultOf("base"), "WO-1-B"), placementsOf(resultOf("fed"), "WO-1-B"));
+}
+
+// CUT (SAW) then WELD (WELDER, 2 hours), both working 08:00-12:00 and
+// 13:00-17:00: WELD's piece runs across the lunch break or the night, as
+// the solver placed it, and is reported back at its own times.
+TEST_F(FeedbackRun, AReportWindowAcrossABreakOrANightIsTakenOneStartingInABreakIsNot) {
+  struct Row {
+    const char* name;
+    const char* cut;  // CUT's duration: WELD begins when it ends
+    const char* begin;
+    const char* end;
+    const char* placed;  // "" : refused
+  };
+  const Row rows[] = {
+      {"across the break", "03:00:00", "2026-01-05 11:00:00", "2026-01-05 14:00:00",
+       "WELDER 01-05 11:00:00~12:00:00 01-05 13:00:00~14:00:00 x1"},
+      {"across the night", "07:00:00", "2026-01-05 16:00:00", "2026-01-06 09:00:00",
+       "WELDER 01-05 16:00:00~17:00:00 01-06 08:00:00~09:00:00 x1"},
+      {"beginning in the break", "03:00:00", "2026-01-05 12:30:00", "2026-01-05 14:00:00", ""},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SmallPlant plant;
+    const std::string days = calendar({{"08:00:00", "12:00:00"}, {"13:00:00", "17:00:00"}});
+    plant.resources = {resource("SAW", days), resource("WELDER", days)};
+    plant.operations = {
+        operation("WO-1-CUT", 1,
+                  R"([{"resourceId": "SAW", "processDuration": {"fixedDur": ")" + std::string(row.cut) + R"("}}])",
+                  R"("nextOperationId": "WO-1-WELD")"),
+        operation("WO-1-WELD", 1, R"([{"resourceId": "WELDER", "processDuration": {"fixedDur": "02:00:00"}}])",
+                  R"("prevOperationId": "WO-1-CUT")")};
+    plant.backlog = {"WO-1-CUT", "WO-1-WELD"};
+    plant.orders = {"WO-1"};
+    const std::string dir = "run" + std::to_string(index++);
+    const scenario::RunOutcome outcome =
+        run(dir, plant, {R"({"feedbackModule": {}})"},
+            std::string(R"([{"operationId": "WO-1-WELD", "resourceId": "WELDER", "status": "finished",
+                "processBeginTime": ")") + row.begin + R"(", "processEndTime": ")" + row.end + R"(", "quantity": 1}])");
+    if (!*row.placed) {
+      EXPECT_EQ("{\"status\":-1}", outcome.status);
+      EXPECT_TRUE(scenario::hasErrorLine(outcome.errorLog, {"WO-1-WELD", "WELDER", "lies outside the resource's calendar"}))
+          << outcome.errorLog;
+      continue;
+    }
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(std::vector<std::string>{row.placed}, placementsOf(resultOf(dir), "WO-1-WELD"));
+    EXPECT_EQ(std::vector<std::string>(), check(dir));
+  }
+}
+
+// B (10 units, planned 10:00-12:00 on R2) reported with more units than
+// its piece holds: where the reported quantity would stand for the
+// piece's, the run is refused naming the record; with an end and no
+// current time it only says the work is done.
+TEST_F(FeedbackRun, AReportNeverMakesMoreUnitsThanItsPieceHolds) {
+  struct Row {
+    const char* name;
+    const char* times;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"running, with a current time", R"("processBeginTime": "2026-01-05 10:00:00", "currentTime": "2026-01-05 11:00:00")",
+       true},
+      {"on another resource", R"("processBeginTime": "2026-01-05 10:00:00", "processEndTime": "2026-01-05 11:00:00")",
+       true},
+      {"finished at an end", R"("processBeginTime": "2026-01-05 10:00:00", "processEndTime": "2026-01-05 12:00:00")",
+       false},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SmallPlant plant = twoSteps();
+    const bool elsewhere = std::string(row.name) == "on another resource";
+    if (elsewhere) plant.resources.push_back(resource("R3", calendar({{"08:00:00", "17:00:00"}})));
+    const std::string dir = "run" + std::to_string(index++);
+    const scenario::RunOutcome outcome =
+        run(dir, plant, {R"({"feedbackModule": {}})"},
+            std::string(R"([{"operationId": "WO-1-B", "resourceId": ")") + (elsewhere ? "R3" : "R2") +
+                R"(", "status": "processing", "quantity": 30, )" + row.times + "}]");
+    if (row.refused) {
+      EXPECT_EQ("{\"status\":-1}", outcome.status);
+      EXPECT_TRUE(scenario::hasErrorLine(outcome.errorLog, {"feedback.json.[0].quantity [30]", "10 units of WO-1-B"}))
+          << outcome.errorLog;
+      continue;
+    }
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(std::vector<std::string>(), check(dir));
+  }
+}
+
+// Reports of work done later than planned (B finished 13:00-15:00 instead
+// of 10:00-12:00) and of work running (A since 08:00, 3 of 10 units at
+// 08:36): every module that re-plans after the reports leaves them where
+// they are.
+TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
+  const std::string reports = R"([
+      {"operationId": "WO-1-B", "resourceId": "R2", "status": "finished",
+       "processBeginTime": "2026-01-05 13:00:00", "processEndTime": "2026-01-05 15:00:00", "quantity": 10},
+      {"operationId": "WO-2-A", "resourceId": "R1", "status": "processing",
+       "processBeginTime": "2026-01-05 10:00:00", "currentTime": "2026-01-05 10:36:00", "quantity": 3}])";
+  SmallPlant plant = twoSteps();
+  plant.operations.push_back(
+      operation("WO-2-A", 10, "[" + perUnit("R1", "00:12:00") + ", " + perUnit("R2", "00:15:00") + "]"));
+  plant.backlog.push_back("WO-2-A");
+  plant.orders.push_back("WO-2");
+  const char* const modules[] = {
+      R"({"greedySolver": {"solutionCount": 4, "iteratorCount": 2}})",
+      R"({"overCapacityProductionModule": {"maxProcessEfficiency": 1.5, "step": 0.1}})",
+      R"({"localOptimizer": {"evaluationFunctions": [{"residenceTime": {}}], "stopCountWithoutBatterSolutions": 2,
+          "maxCountForRoulette": 3}})",
+  };
+  int index = 0;
+  for (const char* module : modules) {
+    SCOPED_TRACE(module);
+    const std::string dir = "run" + std::to_string(index++);
+    const scenario::RunOutcome outcome = run(dir, plant, {R"({"feedbackModule": {}})", module}, reports);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(std::vector<std::string>(), check(dir));
+  }
+}
+
+}  // namespace feedback_run
