@@ -342,9 +342,10 @@ TEST_F(FeedbackRun, AReportNeverMakesMoreUnitsThanItsPieceHolds) {
 }
 
 // Reports of work done later than planned (B finished 13:00-15:00 instead
-// of 10:00-12:00) and of work running (A since 08:00, 3 of 10 units at
-// 08:36): every module that re-plans after the reports leaves them where
-// they are.
+// of 10:00-12:00) and of work running (A since 10:00, 3 of 10 units at
+// 10:36), on a one-day plan with work left over (C does not fit), so that
+// the modules after the reports have something to try: every one of them
+// leaves the reports where they are, the running piece apart from its rest.
 TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
   const std::string reports = R"([
       {"operationId": "WO-1-B", "resourceId": "R2", "status": "finished",
@@ -352,10 +353,15 @@ TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
       {"operationId": "WO-2-A", "resourceId": "R1", "status": "processing",
        "processBeginTime": "2026-01-05 10:00:00", "currentTime": "2026-01-05 10:36:00", "quantity": 3}])";
   SmallPlant plant = twoSteps();
+  plant.end = "2026-01-06 00:00:00";
   plant.operations.push_back(
       operation("WO-2-A", 10, "[" + perUnit("R1", "00:12:00") + ", " + perUnit("R2", "00:15:00") + "]"));
+  plant.operations.push_back(
+      operation("WO-3-C", 20, "[" + perUnit("R1", "00:30:00") + ", " + perUnit("R2", "00:30:00") + "]"));
   plant.backlog.push_back("WO-2-A");
+  plant.backlog.push_back("WO-3-C");
   plant.orders.push_back("WO-2");
+  plant.orders.push_back("WO-3");
   const char* const modules[] = {
       R"({"greedySolver": {"solutionCount": 4, "iteratorCount": 2}})",
       R"({"overCapacityProductionModule": {"maxProcessEfficiency": 1.5, "step": 0.1}})",
@@ -369,6 +375,8 @@ TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
     const scenario::RunOutcome outcome = run(dir, plant, {R"({"feedbackModule": {}})", module}, reports);
     ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
     EXPECT_EQ(std::vector<std::string>(), check(dir));
+    EXPECT_EQ((std::vector<std::string>{"R1 01-05 10:00:00~10:36:00 x3", "R1 01-05 10:36:00~12:00:00 x7"}),
+              placementsOf(resultOf(dir), "WO-2-A"));
   }
 }
 

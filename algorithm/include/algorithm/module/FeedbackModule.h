@@ -25,24 +25,32 @@ struct FeedbackWithStrategy;
 
 // "feedbackModule": brings a plan up to date with the shop floor's reports
 // ("feedback.json" in the input folder, see Feedback.h) and plans again what
-// depends on them. Every operation placed at or after the plan's begin is
-// taken off its resources; each reported operation is then fixed on its
-// reported resource at its reported times, what it still has to make is
-// split off and planned forwards from the report (pass 1, without transport
-// times), split predecessors of reported operations are planned backwards
-// (pass 2), and the rest is planned again on the resources it stood on
-// (pass 3, by its former process start and resources), where it stays
-// limited afterwards. The remainder of a glass-line operation ("中空",
-// "夹层" or the spec "膜系") is not planned here: its parent is handed to
-// the context's backlog and its pieces are locked. Work on a resource's
-// fixed timeline is never taken down or placed again; a report on it is
-// logged at WARN, naming the file and the record, and not placed. A report
-// on an operation the plan holds no piece of (left unplanned) fails the
-// run before anything changes: it has no placement to fix, and the share
-// of the work it reports cannot be told. A report on an input piece that
-// was given back to its operation (listed under "cancelledOperations") is
-// refused while the file is read, naming the record and the operation to
-// report on.
+// depends on them. Each reported operation is fixed on its reported
+// resource at its reported times, where it joins the resource's fixed
+// timeline: a report is a fact, which no later step moves. What it still
+// has to make is split off and planned from the report. A split
+// predecessor of a reported operation that ends before the report stays
+// where it is; one that does not is planned backwards before the report
+// and the rest of its successors. Every other operation placed at or after
+// the plan's begin is placed again forwards, in the order and on the
+// resources of its former placement and not before its former begin, so
+// that work the reports do not push stays where it was and work they push
+// moves later, after its predecessors; it stays limited to those resources
+// afterwards. A report window may span a break or a night between its
+// working begin and end; its work takes the working slots between. The
+// remainder of a glass-line operation ("中空", "夹层" or the spec "膜系") is
+// not planned here: its parent is handed to the context's backlog and its
+// pieces are locked. Work on a resource's fixed timeline (frozen input, an
+// earlier report) is never taken down or placed again; a report on it is
+// logged at WARN, naming the file and the record, and not placed. These
+// reports fail the run before anything changes: one on an operation the
+// plan holds no piece of (it has no placement to fix, and the share of the
+// work it reports cannot be told), one whose quantity would stand for its
+// piece's and exceeds it (the operation would hold more units than it
+// has), and one whose window begins or ends outside the resource's working
+// time. A report on an input piece that was given back to its operation
+// (listed under "cancelledOperations") is refused while the file is read,
+// naming the record and the operation to report on.
 //
 // All planning runs on a clone of the context, so placements, statuses and
 // tags land on the shared operations and plans; the context ends holding
@@ -50,17 +58,17 @@ struct FeedbackWithStrategy;
 // visited in file and context order, so one plan and one file give one
 // result. Errors (a file that cannot be read or decoded, a report that
 // cannot be placed, a solver error) end the run with what was done so far
-// kept; the transport durations taken out for pass 1 come back on every
-// exit. A missing file with "justAutoAdjust" false leaves the plan alone;
+// kept. A missing file with "justAutoAdjust" false leaves the plan alone;
 // a context without a scheduling parameter is refused before anything
 // changes.
 //
 // In scheduling terms it is a repair of a running plan (partial
-// rescheduling): the actual data are frozen and the rest is dispatched
-// again in its former order. Its known weakness is that the last pass keeps
-// every operation on its former resources, so a report that takes time on
-// a resource is absorbed by pushing work later there, never by moving work
-// to a resource with room.
+// rescheduling, right-shift repair): the actual data are frozen and the
+// rest is dispatched again in its former order, shifted only where the
+// facts push it. Its known weakness is that it keeps every operation on its
+// former resources and never before its former begin, so a report that
+// takes time on a resource is absorbed by pushing work later there, never
+// by moving work to a resource with room or into time a report freed.
 class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   FeedbackModule();
@@ -80,11 +88,12 @@ class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::
   // its parent splits off the rest: the remainder returned, which may not
   // start before the reported end (or the current time) in any later
   // placement and is tied to the reported resource when that resource can
-  // make it. An end before the begin is logged and mended to one second
-  // before the end. Throws std::runtime_error "process feedback:<id>
-  // failed!", with nothing changed, when the operation is no piece of the
-  // plan (never placed, never split) or the resource's calendar does not
-  // hold the whole window (an ERROR line names the window); and when the
+  // make it. The placed piece joins the fixed timeline of its resources.
+  // An end before the begin is logged and mended to one second before the
+  // end. Throws std::runtime_error "process feedback:<id> failed!", with
+  // nothing changed, when the operation is no piece of the plan (never
+  // placed, never split) or the window begins or ends outside the
+  // resource's working time (an ERROR line names the window); and when the
   // placement fails or the resource's plan turns it away (work already
   // there), after the operation's quantity is restored, the operation then
   // left with no placement.
