@@ -11,9 +11,10 @@ class Operation;
 namespace algorithm {
 
 // The operations frozen in place: those whose pieces sit on a resource's
-// fixed timeline. A step that takes the plan down and builds it again
-// leaves them where the input put them, since every plan starts from its
-// fixed timeline and would hold them twice once placed again.
+// fixed timeline, frozen input and the pieces the feedback module placed
+// at the shop floor's reports alike. A step that takes the plan down and
+// builds it again leaves them where they stand, since every plan starts
+// from its fixed timeline and would hold them twice once placed again.
 std::set<const aps::Operation*> frozenOperations(const aps::ApsContext& context);
 
 // The one rule every step that takes work down follows: a frozen piece is
