@@ -14,6 +14,7 @@
 #include "kernel/strategy/ScheduleComparator.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
+#include "testsupport/Thrown.h"
 
 namespace algorithm_test {
 namespace {
@@ -101,6 +102,23 @@ TEST_F(Outsourcing, APredecessorSearchedInTheOperationsPlaceLeavesTheOperationOn
   EXPECT_EQ("O 2021-Mar-04 09:00:00-10:00:00", placement(*find(context, "Q2")));
   EXPECT_EQ("O 2021-Mar-04 10:00:00-11:00:00", placement(*find(context, "Q3")));
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+// The same late chain in a backward plan: the module refuses the direction
+// before anything moves.
+TEST_F(Outsourcing, ABackwardPlanIsRefusedBeforeAnythingMoves) {
+  aps::ApsContext context;
+  plan(context);
+  context.workOrders.front()->dueDate = onDay(1, 15);
+  context.resources[1]->tags.insert("outsource");
+  context.schedulingParameter->setDirection(aps::DirectionEnum::Reverse);
+  OutsourceDetectModule step;
+  const testsupport::Thrown thrown = testsupport::thrownBy([&] { step.processSpec(&context); });
+  EXPECT_EQ(
+      "outsourceDetectModule: \"scheduleDirection\" \"Reverse\" is not served: this module places late last steps "
+      "again forwards after their predecessors; run it with \"Positive\"",
+      thrown.what);
+  EXPECT_EQ("A 2021-Mar-04 14:00:00-15:00:00", placement(*find(context, "P3")));
 }
 
 TEST_F(Outsourcing, OnTimeOrUntaggedWorkIsLeftAlone) {

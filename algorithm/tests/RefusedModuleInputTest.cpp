@@ -177,6 +177,12 @@ TEST_F(RefusedModuleInput, EachBadValueNamesItsFileAndKeyAndChangesNothing) {
       {"a quantity of nothing", Reader::combinationFile, combination(R"("quantity": 0)"),
        "{input}/combinationProduction.json.[0].quantity [0] of combination [K] must be more than 0: it makes "
        "nothing"},
+      {"no member", Reader::combinationFile, records({{"K", {}}}),
+       "filename:{input}/combinationProduction.json [0].operations of combination [K] names no operation: it makes "
+       "nothing!"},
+      {"the group file: no member", Reader::groupFile, records({{"K", {}}}),
+       "filename:{input}/groupOperations.json [0].operations of combination [K] names no operation: it makes "
+       "nothing!"},
       {"a member no operation of the run", Reader::combinationFile, records({{"K", {"M1", "GHOST"}}}),
        "filename:{input}/combinationProduction.json [0].operations [GHOST] of combination [K] is no top-level "
        "operation of the backlog!"},

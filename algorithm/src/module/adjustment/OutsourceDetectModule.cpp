@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "algorithm/module/OutsourceDetectModule.h"
 
 #include <iostream>
@@ -9,6 +11,7 @@
 #include "algorithm/module/ProgressDisplay.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
@@ -73,6 +76,15 @@ void OutsourceDetectModule::setBind(objweave::Binder* binder, bool) {
 }
 
 void OutsourceDetectModule::processSpec(aps::ApsContext* context) {
+  // A late last step is placed again forwards from its predecessors' ends;
+  // in a backward plan those predecessors were placed after it, against the
+  // place it leaves, so the step would land before the work it waits for.
+  const boost::shared_ptr<aps::SchedulingParameter>& parameter = context->schedulingParameter;
+  if (parameter && parameter->scheduleDirection && *parameter->scheduleDirection == aps::DirectionEnum::Reverse) {
+    throw std::runtime_error(
+        "outsourceDetectModule: \"scheduleDirection\" \"Reverse\" is not served: this module places late last "
+        "steps again forwards after their predecessors; run it with \"Positive\"");
+  }
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   resetSchedulingParameter(*clone->schedulingParameter);
   frozen_ = frozenOperations(*clone);

@@ -73,7 +73,7 @@ void refuseUnplaceableCombinations(const PreProcess4CombinationProduction::Combi
 }
 
 // What a combination makes must be work the run plans and nothing else
-// makes: every member a top-level operation of the backlog, named by one
+// makes: at least one member, every member a top-level operation of the backlog, named by one
 // record only, each record with an id of its own. Members one of which
 // leads to another in the routing, directly or through other operations
 // and combinations, would make the combination wait for itself. Checked
@@ -100,6 +100,9 @@ void refuseMisnamedMembers(const PreProcess4CombinationProduction::Combinations&
     if (!named.second) {
       throw std::runtime_error(where(i) + ".operationId [" + id + "] names the combination of record [" +
                                std::to_string(named.first->second) + "] again!");
+    }
+    if (combination.getOperationIds().empty()) {
+      throw std::runtime_error(where(i) + ".operations of combination [" + id + "] names no operation: it makes nothing!");
     }
     for (const std::string& memberId : combination.getOperationIds()) {
       const auto found = planned.find(memberId);
