@@ -131,6 +131,29 @@ TEST_F(ResourceMinimization, KeepsAResourceOutWhileDeliveryHoldsAndPutsThePlanBa
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
+// X needs A, Z needs B, Y fits on neither: taking either resource out
+// leaves X or Z unplaced, so both attempts are undone, and Y keeps the
+// reasons it had, not those of a plan without one of its resources.
+TEST_F(ResourceMinimization, AnUndoneAttemptGivesBackTheReasonsItFound) {
+  resource("A", {{onDay(1, 8), onDay(1, 12)}});
+  resource("B", {{onDay(1, 8), onDay(1, 12)}});
+  aps::ApsContext context;
+  load(context, {op("X", on({"A"})), op("Z", on({"B"})), op("Y", on({"A", "B"}, "05:00:00"))}, {"X", "Z", "Y"});
+  ruleSolver()->processImp(&context);
+  ASSERT_EQ("-", placement(*find(context, "Y")));
+  const Json::Value reasons = find(context, "Y")->getFailedReason();
+  ASSERT_FALSE(reasons.empty());
+
+  ResourceMinimizationModule step;
+  step.chainedModules = chainOf({ruleSolver()});
+  testsupport::LogCapture log;
+  step.processSpec(&context);
+
+  EXPECT_EQ((std::vector<std::string>{"资源:CA禁用失败!", "资源:CB禁用失败!"}), verdicts(log));
+  EXPECT_EQ(reasons, find(context, "Y")->getFailedReason());
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
 TEST_F(ResourceMinimization, TriesMainResourcesWithoutLateWorkFewestSchedulesFirstEarlierOnATie) {
   resource("B", {{onDay(1, 8), onDay(1, 12)}});
   resource("A", {{onDay(1, 8), onDay(1, 12)}});

@@ -19,6 +19,7 @@
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
+#include "module/plan/FailureReasonsKept.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/PlacedBacklog.h"
 #include "module/plan/SplitPieceTakeDown.h"
@@ -121,17 +122,13 @@ bool overCapacityPiecesKeepTheirTime(const aps::ApsContext& context) {
 // reasons of both (a pass rewrites them).
 class PlanBeforePass {
  public:
-  explicit PlanBeforePass(const aps::ApsContext& context) : placed_(context) {
+  explicit PlanBeforePass(const aps::ApsContext& context) : placed_(context), reasons_(context) {
     for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
       if (resource) calendars_.emplace_back(resource, resource->availableTimes);
     }
     const FrozenWork frozen(context);
     for (aps::Operation* operation : distinctBacklog(context)) {
-      reasons_.emplace_back(operation->shared_from_this(), operation->getFailedReason());
-      for (aps::Operation* piece : frozen.movablePieces(*operation)) {
-        pieces_.push_back(piece->shared_from_this());
-        reasons_.emplace_back(pieces_.back(), piece->getFailedReason());
-      }
+      for (aps::Operation* piece : frozen.movablePieces(*operation)) pieces_.push_back(piece->shared_from_this());
     }
   }
 
@@ -153,14 +150,14 @@ class PlanBeforePass {
       if (kept.first->getCurentSolution()) kept.first->getCurentSolution()->resetTimeBlocks();
     }
     for (const boost::shared_ptr<aps::Operation>& piece : pieces_) putBackSplitPiece(*piece);
-    for (const auto& kept : reasons_) kept.first->setFailedReason(kept.second);
+    reasons_.giveBack();
   }
 
  private:
   PlacedBacklog placed_;
   std::vector<std::pair<boost::shared_ptr<aps::Resource>, aps::Resource::Block>> calendars_;
   std::vector<boost::shared_ptr<aps::Operation>> pieces_;
-  std::vector<std::pair<boost::shared_ptr<aps::Operation>, Json::Value>> reasons_;
+  FailureReasonsKept reasons_;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "libkestrel/module/ChainedModuleV2.h"
 #include "module/plan/ConfLoaderRan.h"
+#include "module/plan/FailureReasonsKept.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/PlacedBacklog.h"
 #include "module/plan/SplitPieceTakeDown.h"
@@ -149,6 +150,7 @@ void ResourceMinimizationModule::processSpec(aps::ApsContext* context) {
     if (attempt == 0) warnRepeatedBacklogEntries(*context);
     const double before = getKPI(*context);
     const PlacedBacklog placedBefore(*context);
+    const FailureReasonsKept reasonsBefore(*context);
     const Pieces saved = getSubOperations(*context);
     cancelOperations(saved);
     candidate->available = false;
@@ -163,6 +165,7 @@ void ResourceMinimizationModule::processSpec(aps::ApsContext* context) {
       candidate->available = true;
       cancelOperations(getSubOperations(*context));
       setOperations(saved);
+      reasonsBefore.giveBack();
       LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "资源:" << candidate->resourceCode << "禁用失败!");
     }
     tried.push_back(candidate);
