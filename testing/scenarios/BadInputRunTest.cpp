@@ -292,6 +292,21 @@ TEST_F(BadInputRun, TheCombinationPlantFailsTheRunNamingTheFileAndKey) {
          replaceIn(groupFile, R"("quantity": 200,)", R"("quantity": 0,)");
        },
        {groupFile, "[0].quantity [0] of combination [K-TEMPER] must be more than 0"}},
+      {"combination before the solve of an operation with frozen work",
+       [readBeforeTheSolve] {
+         readBeforeTheSolve();
+         replaceIn("input/operation.json", "[\n",
+                   R"([{"operationId": "WO-1-TEMPER-F", "parentId": "WO-1-TEMPER", "operationCode": "temper",)"
+                   R"( "workOrderId": "WO-1", "planUnitId": "WO-1-U1", "quantity": 40, "operationOnResource":)"
+                   R"( [{"resourceId": "FURNACE", "processDuration": {"fixedDur": "02:00:00"}}]},)"
+                   "\n");
+         replaceIn("input/resource.json", R"("maxBatchSize": 1, "subTaskTypes": ["processSchedule"], "fixedSchedules": [])",
+                   R"("maxBatchSize": 1, "subTaskTypes": ["processSchedule"], "fixedSchedules": [{"processSchedule":)"
+                   R"( {"operationId": "WO-1-TEMPER-F", "occupyTime": [{"timeBegin": "2026-01-05 08:00:00",)"
+                   R"( "timeEnd": "2026-01-05 10:00:00"}]}}])");
+       },
+       {groupFile, "[0].operations [WO-1-TEMPER] of combination [K-TEMPER] holds frozen work on a resource's fixed "
+                   "timeline"}},
       {"furnace rule of a plug-in that is not installed",
        [] {
          replaceIn("input/resource.json", R"("maxBatchSize": 1,)",

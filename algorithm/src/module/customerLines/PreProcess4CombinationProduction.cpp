@@ -22,6 +22,7 @@
 #include "kernel/obj/Product.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/WorkOrder.h"
+#include "module/plan/FrozenWork.h"
 #include "objweave/JsonBind.h"
 #include "objweave/objweave.h"
 
@@ -73,8 +74,9 @@ void refuseUnplaceableCombinations(const PreProcess4CombinationProduction::Combi
 }
 
 // What a combination makes must be work the run plans and nothing else
-// makes: at least one member, every member a top-level operation of the backlog, named by one
-// record only, each record with an id of its own. Members one of which
+// makes: at least one member, every member a top-level operation of the
+// backlog without frozen work, named by one record only, each record with
+// an id of its own. Members one of which
 // leads to another in the routing, directly or through other operations
 // and combinations, would make the combination wait for itself. Checked
 // over the whole file before the list or the context changes.
@@ -89,6 +91,7 @@ void refuseMisnamedMembers(const PreProcess4CombinationProduction::Combinations&
     }
   }
   const auto where = [&path](std::size_t record) { return "filename:" + path + " [" + std::to_string(record) + "]"; };
+  const FrozenWork frozen(context);
 
   std::unordered_map<std::string, std::size_t> recordById;
   std::unordered_map<const aps::Operation*, std::size_t> recordOf;
@@ -109,6 +112,13 @@ void refuseMisnamedMembers(const PreProcess4CombinationProduction::Combinations&
       if (found == planned.end()) {
         throw std::runtime_error(where(i) + ".operations [" + memberId + "] of combination [" + id +
                                  "] is no top-level operation of the backlog!");
+      }
+      // A member's frozen piece stands where the input put it with its own
+      // units; a combination would make the member's whole quantity again.
+      if (frozen.holdsFrozen(*found->second)) {
+        throw std::runtime_error(where(i) + ".operations [" + memberId + "] of combination [" + id +
+                                 "] holds frozen work on a resource's fixed timeline: a combination makes its "
+                                 "operations whole!");
       }
       const auto taken = recordOf.emplace(found->second, i);
       if (!taken.second) {
