@@ -1,6 +1,7 @@
 // The resource step: kinds and their order, repeated ids, fixed pieces that
-// name no operation or repeat one, pieces shared between resources,
-// the candidate check and the zero-length setup and cleanup pieces.
+// name no operation or repeat one, pieces that freeze a whole operation,
+// pieces shared between resources, the candidate check and the zero-length
+// setup and cleanup pieces.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -58,6 +59,18 @@ bool holds(const aps::Resource& resource, const aps::Schedule* schedule) {
   return std::find(fixed.begin(), fixed.end(), schedule) != fixed.end();
 }
 
+// The placement of an operation that fixed pieces freeze whole: that of its
+// one piece, which holds all of its quantity.
+boost::shared_ptr<aps::OperationSchedule> wholePlacement(const aps::Operation& operation) {
+  const std::vector<boost::shared_ptr<aps::Operation>>& pieces = operation.getSplittedOperations();
+  if (pieces.size() != 1) {
+    ADD_FAILURE() << operation.getId() << " has " << pieces.size() << " pieces";
+    return {};
+  }
+  EXPECT_DOUBLE_EQ(operation.getQuantity(), pieces.front()->getQuantity());
+  return pieces.front()->getSchedule();
+}
+
 class DataLoaderResources : public DataLoaderTest {
  protected:
   void SetUp() override {
@@ -70,11 +83,14 @@ class DataLoaderResources : public DataLoaderTest {
     DataLoaderTest::TearDown();
   }
 
-  // Steps 2 to 5 with `operations`, then the resource step on `resources`.
+  // Steps 2 to 5 with `operations` and their sub-operations attached, then
+  // the resource step on `resources`.
   void load(aps::ApsContext& context, const std::string& operations, const std::string& resources) {
     loadThroughOperations(context, operations);
     writeInput("resource.json", resources);
-    makeLoader()->loadResource(&context);
+    const boost::shared_ptr<algorithm::DataLoader> loader = makeLoader();
+    loader->processSubOperations(&context);
+    loader->loadResource(&context);
   }
 
  private:
@@ -131,25 +147,86 @@ TEST_F(DataLoaderResources, AFixedPieceWithoutItsOwnOperationStopsTheStepBeforeA
     std::string error;  // after the file name
   };
   const std::string good = piece("processSchedule", "A", "08:00:00", "09:00:00");
+  // A piece naming a top-level operation freezes all of it: B has a
+  // sub-operation of its own, C no quantity, and D no process piece.
+  const std::string operations = "[" + op("A") + "," + op("B") + "," + op("B-1", R"(, "parentId": "B")") + "," +
+                                 R"({"operationId": "C", "operationCode": "c", "workOrderId": "W1", "planUnitId": "U1",)"
+                                 R"( "quantity": 0},)" +
+                                 op("D") + "]";
   const std::vector<Row> rows = {
       {"unknown operation", piece("setupSchedule", "GHOST", "07:00:00", "08:00:00"),
        " resource [S1] fixedSchedules.[1].setupSchedule.operationId [GHOST] names no operation!"},
       {"a second piece of a kind", piece("processSchedule", "A", "10:00:00", "11:00:00"),
        " resource [S1] fixedSchedules.[1].processSchedule.operationId [A]: a second processSchedule of that "
        "operation on this resource!"},
+      {"a whole operation with sub-operations of its own", piece("processSchedule", "B", "10:00:00", "11:00:00"),
+       " resource [S1] fixedSchedules.[1].processSchedule.operationId [B] freezes the whole operation, which has "
+       "sub-operations of its own: fix the piece on one of them!"},
+      {"a whole operation without quantity", piece("processSchedule", "C", "10:00:00", "11:00:00"),
+       " resource [S1] fixedSchedules.[1].processSchedule.operationId [C] freezes the whole operation, which has no "
+       "quantity!"},
+      {"a whole operation's setup alone", piece("setupSchedule", "D", "10:00:00", "11:00:00"),
+       " resource [S1] fixedSchedules.[1].setupSchedule.operationId [D] freezes the whole operation, but no "
+       "resource holds a processSchedule of it!"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     aps::ApsContext context;
     const testsupport::Thrown thrown = thrownBy([&] {
-      load(context, "[" + op("A") + "]",
-           R"({"singleResources": [)" + resource("S1", kAll, good + "," + row.fixed) + "]}");
+      load(context, operations, R"({"singleResources": [)" + resource("S1", kAll, good + "," + row.fixed) + "]}");
     });
     EXPECT_EQ("filename:" + inputPath("resource.json") + row.error, thrown.what);
     EXPECT_TRUE(context.resources.empty());
     EXPECT_TRUE(context.dummyOperations.empty());
-    EXPECT_FALSE(context.operations.front()->getSchedule());
+    const aps::Operation& a = *context.operations.front();
+    EXPECT_FALSE(a.getSchedule());
+    EXPECT_TRUE(a.getSplittedOperations().empty());
   }
+}
+
+// The floor froze the running job A whole: its one piece takes A's whole
+// quantity and the fixed placement, so nothing of A is left to plan; the
+// pieces of A's successor B follow the piece. Nothing is logged as an error.
+TEST_F(DataLoaderResources, APieceNamingATopLevelOperationFreezesTheWholeOperation) {
+  writeOrders();
+  writeInput("operation.json", "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "," +
+                                   op("B", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "]");
+  writeInput("fulfillment.json", R"([{"demand": {"operationId": "B"}, "supply": {"operationId": "A"}}])");
+  writeInput("operationsNeedSchedule.json", R"(["A", "B"])");
+  writeInput("resource.json", R"({"singleResources": [)" +
+                                  resource("S1", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) +
+                                  "]}");
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  makeLoader()->processSpec(&context);
+
+  EXPECT_FALSE(log.contains(log4cplus::ERROR_LOG_LEVEL, "")) << log.text();
+  ASSERT_EQ(2u, context.operations.size());
+  aps::Operation& a = *context.operations.front();
+  aps::Operation& b = *context.operations.back();
+  EXPECT_FALSE(a.getSchedule());
+  ASSERT_EQ(1u, a.getSplittedOperations().size());
+  const aps::Operation& whole = *a.getSplittedOperations().front();
+  EXPECT_EQ(aps::Operation::SUB_OPERATION, whole.getType());
+  EXPECT_DOUBLE_EQ(a.getQuantity(), whole.getQuantity());
+  EXPECT_DOUBLE_EQ(0, a.getLeftQuantity());
+  EXPECT_FALSE(a.needSchedule());
+
+  // The fixed timeline holds the piece's work: modules find the piece
+  // frozen there, and A holding frozen work.
+  ASSERT_TRUE(whole.getSchedule());
+  const aps::WorkSchedule* process = whole.getSchedule()->getSchedule(ScheduleTypeEnum::processSchedule);
+  ASSERT_NE(nullptr, process);
+  EXPECT_EQ(&whole, process->getOperation());
+  EXPECT_EQ(at(8), process->beginTime());
+  EXPECT_EQ(at(9), process->endTime());
+  EXPECT_TRUE(holds(*context.resources.front(), process));
+
+  // A piece of B is cut after the frozen piece.
+  const boost::shared_ptr<aps::Operation> next = b.split(b.getQuantity());
+  ASSERT_TRUE(next && next->getPrev4Routing());
+  EXPECT_EQ(std::vector<const aps::Operation*>{&whole},
+            std::vector<const aps::Operation*>(next->getPrev4Routing()->begin(), next->getPrev4Routing()->end()));
 }
 
 TEST_F(DataLoaderResources, ResourcesFixingOneOperationShareItsPiece) {
@@ -158,7 +235,7 @@ TEST_F(DataLoaderResources, ResourcesFixingOneOperationShareItsPiece) {
   load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}, {"resourceId": "S2", "resourceType": "toolResource"}])") + "]",
        R"({"singleResources": [)" + resource("S1", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) +
            "," + resource("S2", kProcess, piece("processSchedule", "A", "08:00:00", "09:00:00")) + "]}");
-  const auto& placement = context.operations.front()->getSchedule();
+  const auto placement = wholePlacement(*context.operations.front());
   ASSERT_TRUE(placement);
   const aps::WorkSchedule* process = placement->getSchedule(ScheduleTypeEnum::processSchedule);
   ASSERT_NE(nullptr, process);
@@ -179,8 +256,9 @@ TEST_F(DataLoaderResources, APieceOnAResourceOutsideTheCandidatesIsReportedAndKe
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "Not Candidate Resources Error For operation:A assign to resource:X"))
       << log.text();
   EXPECT_FALSE(log.contains("assign to resource:S1")) << log.text();
-  const aps::WorkSchedule* process =
-      context.operations.front()->getSchedule()->getSchedule(ScheduleTypeEnum::processSchedule);
+  const auto placement = wholePlacement(*context.operations.front());
+  ASSERT_TRUE(placement);
+  const aps::WorkSchedule* process = placement->getSchedule(ScheduleTypeEnum::processSchedule);
   EXPECT_TRUE(holds(*context.resources.back(), process));
 }
 
@@ -262,7 +340,7 @@ TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCand
     aps::ApsContext context;
     load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "]",
          R"({"singleResources": [)" + resource("S1", row.types, row.fixed) + "]}");
-    const auto& placement = context.operations.front()->getSchedule();
+    const auto placement = wholePlacement(*context.operations.front());
     ASSERT_TRUE(placement);
     const aps::Resource& s1 = *context.resources.front();
     const aps::WorkSchedule* setup = placement->getSchedule(ScheduleTypeEnum::setupSchedule);
@@ -290,11 +368,15 @@ TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCand
 TEST_F(DataLoaderResources, AFixedSetupWithoutProcessIsLeftAsItIsWithAWarning) {
   aps::ApsContext context;
   testsupport::LogCapture log;
-  load(context, "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "]",
-       R"({"singleResources": [)" + resource("S1", kAll, piece("setupSchedule", "A", "08:00:00", "09:00:00")) + "]}");
-  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "fixed schedule of operation:A has no process schedule"))
+  load(context,
+       "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1"}])") + "," + op("A-1", R"(, "parentId": "A")") +
+           "]",
+       R"({"singleResources": [)" + resource("S1", kAll, piece("setupSchedule", "A-1", "08:00:00", "09:00:00")) +
+           "]}");
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "fixed schedule of operation:A-1 has no process schedule"))
       << log.text();
-  const auto& placement = context.operations.front()->getSchedule();
+  ASSERT_EQ(1u, context.operations.front()->getSplittedOperations().size());
+  const auto& placement = context.operations.front()->getSplittedOperations().front()->getSchedule();
   ASSERT_TRUE(placement);
   EXPECT_EQ(nullptr, placement->getSchedule(ScheduleTypeEnum::cleanupSchedule));
   EXPECT_EQ(1u, context.resources.front()->getFixedSchedulesContainer()->getSchedules().size());
@@ -318,7 +400,7 @@ TEST_F(DataLoaderResources, AWholeRunReadsTheLinksTablesAndDurationsInItsSteps) 
   const aps::Operation& a = *context.operations.front();
   ASSERT_TRUE(a.getNext4Routing());
   EXPECT_EQ("B", a.getNext4Routing()->front()->getId());
-  ASSERT_TRUE(a.getSchedule());
+  EXPECT_TRUE(wholePlacement(a));
   ASSERT_EQ(1u, context.resources.size());
   ASSERT_TRUE(context.resources.front()->switchDur);
   EXPECT_EQ(1u, context.resources.front()->switchDur->toolSwitchDurs.size());

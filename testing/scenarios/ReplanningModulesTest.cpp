@@ -1,13 +1,13 @@
 // Every module of the "Module" register that changes a plan, run by the built
-// scheduler on plants that hold frozen pieces (three made by hand, three drawn
-// by the seeded plant generator), in both directions: after
-// "solver4Rule" (or, for a module that is a whole solver, in its place) the
-// run either ends with a plan that the whole-plan checker passes, every
-// frozen piece where the input put it with its quantity and never listed as
-// cancelled, and every operation that "solver4Rule" alone placed still
-// placed (unless the module removes work on purpose), or it refuses the run
-// with an ERROR that names the module and the direction. An invalid plan
-// reported as success is what these runs catch.
+// scheduler on plants that hold frozen pieces (made by hand, one of them with
+// a whole operation frozen, or drawn by the seeded plant generator), in both
+// directions: after "solver4Rule" (or, for a module that is a whole solver,
+// in its place) the run either ends with a plan that the whole-plan checker
+// passes, every frozen piece where the input put it with its quantity and
+// never listed as cancelled, and every operation that "solver4Rule" alone
+// placed still placed (unless the module removes work on purpose), or it
+// refuses the run with an ERROR that names the module and the direction. An
+// invalid plan reported as success is what these runs catch.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -102,14 +102,24 @@ TEST_F(ReplanningModules, TheTablesNameEveryModuleOfTheRegister) {
   EXPECT_EQ(census.at("Module"), listed) << "a module of the register is missing from the tables, or a name is stale";
 }
 
+// A fixed piece that names a top-level operation: the whole operation frozen.
+struct WholeFrozen {
+  const char* operation;
+  const char* resource;
+  const char* begin;
+  const char* end;
+};
+
 // A plant: a folder with "conf.json" and "input/", and whether a frozen
 // piece is added to its input (the glass line has none of its own); or,
-// with a seed, the plant the generator draws from it.
+// with a seed, the plant the generator draws from it. `wholeFrozen` adds a
+// fixed piece that freezes a whole operation.
 struct Plant {
   const char* name;
   const char* folder;  // relative to the source tree; null for a generated plant
   bool addFrozenCut;
   unsigned seed = 0;
+  const WholeFrozen* wholeFrozen = nullptr;
 };
 
 struct Case {
@@ -154,6 +164,26 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     conf["modules"] = modules;
     writeJson(dir + "/conf.json", conf);
     if (GetParam().plant.addFrozenCut) addFrozenCut(dir + "/input");
+    if (GetParam().plant.wholeFrozen) freezeWhole(dir + "/input", *GetParam().plant.wholeFrozen);
+  }
+
+  // Adds `whole`'s fixed piece to its resource's record.
+  static void freezeWhole(const std::string& input, const WholeFrozen& whole) {
+    Json::Value resources = plancheck::readJsonFile(input + "/resource.json");
+    bool found = false;
+    for (Json::Value& resource : resources["singleResources"]) {
+      if (resource["resourceId"].asString() != whole.resource) continue;
+      Json::Value piece;
+      piece["processSchedule"]["operationId"] = whole.operation;
+      Json::Value slot;
+      slot["timeBegin"] = whole.begin;
+      slot["timeEnd"] = whole.end;
+      piece["processSchedule"]["occupyTime"].append(slot);
+      resource["fixedSchedules"].append(piece);
+      found = true;
+    }
+    ASSERT_TRUE(found) << whole.resource;
+    writeJson(input + "/resource.json", resources);
   }
 
   // Half of WO-3-CUT (5 of 10), frozen on CUT at 08:00 to 10:00 on the
@@ -246,9 +276,13 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
   }
 }
 
+// WO-106-MILL frozen whole between its cut and its hardening.
+const WholeFrozen kWholeMill = {"WO-106-MILL", "MILL", "2026-01-06 06:00:00", "2026-01-06 14:00:00"};
+
 const Plant kPlants[] = {
     {"frozen-successor", "testing/scenarios/frozen-successor", false},
     {"example-plant", "examples/plant", false},
+    {"example-plant-whole-operation-frozen", "examples/plant", false, 0, &kWholeMill},
     {"glass-line", "testing/scenarios/glass-line-lunmar", true},
     {"generated-1", nullptr, false, 1},
     {"generated-2", nullptr, false, 2},

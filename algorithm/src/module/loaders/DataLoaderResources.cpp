@@ -115,13 +115,27 @@ void refuseRepeatedIds(const Resources& resources, const std::string& path) {
   }
 }
 
+bool isTopLevel(const aps::Operation& operation) {
+  return operation.getType() == aps::Operation::ORIGINAL_OPERATION;
+}
+
 // A fixed piece must name an operation of this run: an operation known by
 // its id alone has none of the data (work order, product, durations) that
 // switch-overs, rules and the result ask of every placed operation. One
-// resource holds at most one piece of a kind for an operation. All of it is
-// checked before the first piece is attached, so a refused file leaves the
+// resource holds at most one piece of a kind for an operation. A piece that
+// names a top-level operation freezes all of it (freezeWholeOperations):
+// the operation must have a quantity to freeze, no sub-operations of its
+// own that would be its work as well, and a process piece on some resource
+// (a setup alone would pass for the whole work done). All of it is checked
+// before the first piece is attached, so a refused file leaves the
 // operations without placements.
 void refuseBadFixedSchedules(const Resources& resources, const Index& index, const std::string& path) {
+  std::set<std::string> processed;
+  for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
+      if (schedule->type() == aps::ScheduleTypeEnum::processSchedule) processed.insert(*schedule->getOperationId());
+    }
+  }
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     std::set<std::pair<std::string, aps::ScheduleTypeEnum::Type>> pieces;
     std::size_t position = 0;
@@ -131,10 +145,47 @@ void refuseBadFixedSchedules(const Resources& resources, const Index& index, con
                                 std::to_string(position++) + "]." + kind + ".operationId";
       // The resource's binding refuses a piece without an operation id.
       const std::string& id = *schedule->getOperationId();
-      if (!index.count(id)) throw std::runtime_error(where + " [" + id + "] names no operation!");
+      const auto named = index.find(id);
+      if (named == index.end()) throw std::runtime_error(where + " [" + id + "] names no operation!");
       if (!pieces.emplace(id, schedule->type()).second) {
         throw std::runtime_error(where + " [" + id + "]: a second " + kind + " of that operation on this resource!");
       }
+      const aps::Operation& operation = *named->second;
+      if (!isTopLevel(operation)) continue;
+      if (!operation.getSplittedOperations().empty()) {
+        throw std::runtime_error(where + " [" + id +
+                                 "] freezes the whole operation, which has sub-operations of its own: fix the piece "
+                                 "on one of them!");
+      }
+      if (!(operation.getQuantity() > 0)) {
+        throw std::runtime_error(where + " [" + id + "] freezes the whole operation, which has no quantity!");
+      }
+      if (!processed.count(id)) {
+        throw std::runtime_error(where + " [" + id +
+                                 "] freezes the whole operation, but no resource holds a processSchedule of it!");
+      }
+    }
+  }
+}
+
+// A fixed piece that names a top-level operation is the whole operation,
+// frozen: a planner who froze a running job whole expects nothing of it left
+// to plan. The plan's work of an operation is its split pieces, never the
+// operation itself, so the whole quantity becomes one effective piece that
+// takes every fixed piece naming the operation. The operation has nothing
+// left to plan, its routing neighbours are linked to the piece, every
+// module that asks FrozenWork finds the piece frozen and the operation
+// holding frozen work, and the result writes the work once, under the
+// piece.
+void freezeWholeOperations(const Resources& resources, const Index& index) {
+  std::map<aps::Operation*, aps::Operation*> wholePiece;
+  for (const boost::shared_ptr<aps::Resource>& resource : resources) {
+    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
+      aps::Operation* const named = index.at(*schedule->getOperationId());
+      if (!isTopLevel(*named)) continue;
+      aps::Operation*& piece = wholePiece[named];
+      if (!piece) piece = named->splitWithEffective(named->getQuantity()).get();
+      schedule->setOperation(piece);
     }
   }
 }
@@ -180,7 +231,9 @@ class FixedScheduleAttachment {
   }
 
  private:
-  // Every piece names an operation of the run (refuseBadFixedSchedules).
+  // Every piece names an operation of the run (refuseBadFixedSchedules); a
+  // piece of a whole operation knows the operation's piece already
+  // (freezeWholeOperations).
   aps::Operation* operationOf(const aps::Schedule& schedule) const {
     if (aps::Operation* known = schedule.getOperation()) return known;
     return index_.at(*schedule.getOperationId());
@@ -226,13 +279,20 @@ void addZeroPiece(const boost::shared_ptr<aps::OperationSchedule>& placement, ap
   if (helper) helper->setAssigned();
 }
 
+// The id resource.json names the operation's fixed pieces by: a piece made
+// for a whole operation goes by the operation's id.
+const std::string& namedId(const aps::Operation& operation) {
+  if (operation.isOriginalOperation() || !operation.getParentOperation()) return operation.getId();
+  return *operation.getParentOperation();
+}
+
 void completeFixedPlacement(aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& placement = operation.getSchedule();
   aps::WorkSchedule* const process = placement->getSchedule(aps::ScheduleTypeEnum::processSchedule);
   if (!process) {
     // A fixed setup or cleanup alone has no process time to stand beside.
     LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
-                   "fixed schedule of operation:" << operation.getId()
+                   "fixed schedule of operation:" << namedId(operation)
                                                   << " has no process schedule, its setup and cleanup are not completed!");
     return;
   }
@@ -247,7 +307,7 @@ void completeFixedPlacement(aps::Operation& operation) {
   for (const aps::Resource* resource : process->getAssignedResources()) {
     if (!candidateIds.count(resource->resourceId)) {
       LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Not Candidate Resources Error For operation:"
-                                                        << operation.getId()
+                                                        << namedId(operation)
                                                         << " assign to resource:" << resource->resourceId);
     }
   }
@@ -322,6 +382,7 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   refuseRepeatedIds(resources, path);
 
   refuseBadFixedSchedules(resources, index, path);
+  freezeWholeOperations(resources, index);
   // Every fixed piece has its operation, so no stand-in operation is needed.
   std::list<boost::shared_ptr<aps::Operation>> noDummies;
   context->setDummyOperations(noDummies);
