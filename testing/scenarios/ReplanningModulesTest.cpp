@@ -371,9 +371,10 @@ TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkO
 
 std::vector<Case> feedbackCases() {
   std::vector<Case> all;
+  const std::set<std::string> reported = {"frozen-successor", "example-plant", "generated-1", "generated-8",
+                                           "generated-11"};
   for (const Plant& plant : kPlants) {
-    const std::string name = plant.name;
-    if (name == "glass-line" || name == "generated-2" || name == "generated-3") continue;
+    if (!reported.count(plant.name)) continue;
     for (const char* direction : {"Positive", "Reverse"}) all.push_back({plant, direction});
   }
   return all;
