@@ -248,6 +248,9 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
 
 const Plant kPlants[] = {
     {"frozen-successor", "testing/scenarios/frozen-successor", false},
+    // Successors of frozen work held off by a minimum gap, a transport time
+    // and an "SSEE" link, and a predecessor of frozen work.
+    {"frozen-predecessor-gap", "testing/scenarios/frozen-predecessor-gap-reverse", false},
     {"example-plant", "examples/plant", false},
     {"glass-line", "testing/scenarios/glass-line-lunmar", true},
     {"generated-1", nullptr, false, 1},
