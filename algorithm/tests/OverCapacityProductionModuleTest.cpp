@@ -84,6 +84,10 @@ TEST_F(OverCapacity, PassesRunWhileTheBoundAllowsAndRaisesCompound) {
       {R"({"maxProcessEfficiency": 1.5, "step": 0.1})", 5, 1.1 * 1.2 * 1.3 * 1.4 * 1.5},
       {R"({"maxProcessEfficiency": 1.3, "step": 0.1})", 3, 1.1 * 1.2 * 1.3},
       {R"({"maxProcessEfficiency": 1.1, "step": 0.1})", 1, 1.1},
+      // 1.4 - 1.0 and 1.2 - 1.0 fall just below 0.4 and 0.2 in binary: the
+      // bound still allows those passes.
+      {R"({"maxProcessEfficiency": 1.4, "step": 0.2})", 2, 1.2 * 1.4},
+      {R"({"maxProcessEfficiency": 1.2, "step": 0.2})", 1, 1.2},
   };
   resource("M1", {{at(8), at(10)}});
   for (const Row& row : rows) {
@@ -141,7 +145,7 @@ TEST_F(OverCapacity, BindingRefusesSettingsThatCannotRaiseOrRaiseWithoutBound) {
       {R"({"maxProcessEfficiency": 100, "step": 0.00001})",
        "conf.json.modules.1.step 1e-05 with \"maxProcessEfficiency\" 100 allows more than 100 passes, each a whole "
        "re-plan of the backlog: raise more per pass or lower \"maxProcessEfficiency\""},
-      {R"({"maxProcessEfficiency": 1.0001, "step": 0.000001})", ""},  // exactly 100 passes, raised 1.005-fold
+      {R"({"maxProcessEfficiency": 1.0001, "step": 0.000001})", ""},  // 100 passes, raised 1.005-fold
       {R"({"maxProcessEfficiency": 1.0002, "step": 0.000001})",
        "conf.json.modules.1.step 1e-06 with \"maxProcessEfficiency\" 1.0002 allows more than 100 passes, each a "
        "whole re-plan of the backlog: raise more per pass or lower \"maxProcessEfficiency\""},
@@ -151,6 +155,15 @@ TEST_F(OverCapacity, BindingRefusesSettingsThatCannotRaiseOrRaiseWithoutBound) {
        "times a slot's efficiency, more than 1000: work would be planned in next to no time; raise less per pass or "
        "lower \"maxProcessEfficiency\""},
       {R"({"maxProcessEfficiency": 1.1, "step": 0.1})", ""},  // one pass
+      // 1 + "step" exactly, though the difference to 1 falls below "step"
+      // in binary.
+      {R"({"maxProcessEfficiency": 1.2, "step": 0.2})", ""},
+      {R"({"maxProcessEfficiency": 1.4, "step": 0.4})", ""},
+      {R"({"maxProcessEfficiency": 1.15, "step": 0.15})", ""},
+      {R"({"maxProcessEfficiency": 1.3, "step": 0.3})", ""},
+      {R"({"maxProcessEfficiency": 1.199, "step": 0.2})",
+       "conf.json.modules.1.maxProcessEfficiency 1.199 with \"step\" 0.2 allows no pass: the first would raise a "
+       "slot's efficiency 1.2-fold, more than \"maxProcessEfficiency\"; give at least 1 + \"step\""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.settings);

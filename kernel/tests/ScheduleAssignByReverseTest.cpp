@@ -132,6 +132,23 @@ TEST_F(ReversePlacementTest, AProcessBeforeItsRootsEarliestStartLowersItsLatestE
   EXPECT_EQ(at(20), process->getLatestEndTime());
 }
 
+// Bounds a placed predecessor puts on the process (its earliest begin and
+// end) hold like the root's earliest start: the latest block that ends by
+// 12:00 ends before 15:00, so the process takes the first hour from 09:00
+// that ends at 15:00 or later.
+TEST_F(ReversePlacementTest, AProcessEndingBeforeItsEarliestEndMovesToTheFirstBlockThatKeepsIt) {
+  plant.resource("M1", reverseCalendar({{at(8), at(20)}}));
+  const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
+  auto* process = s->getSchedule(ScheduleTypeEnum::processSchedule);
+  process->setEarlistBeginTime(at(9));
+  process->setEarlistEndTime(at(15));
+  process->setLatestEndTime(at(12));
+  ASSERT_TRUE(reverse.assignByStatic(s.get(), s->getCandidateResources().get(), at(17), boost::none));
+  EXPECT_EQ("none | 14:00:00-15:00:00 | none", reverseSpans(*s));
+  EXPECT_EQ(at(15), process->getLatestEndTime());
+  EXPECT_EQ(at(15), process->getEarlistEndTime());
+}
+
 TEST_F(ReversePlacementTest, ALatestBeginBeforeTheRootsEarliestStartIsRaisedToIt) {
   plant.resource("M1", reverseCalendar({{at(8), at(20)}}));
   op.earliestStart = at(12);

@@ -281,6 +281,9 @@ const WholeFrozen kWholeMill = {"WO-106-MILL", "MILL", "2026-01-06 06:00:00", "2
 
 const Plant kPlants[] = {
     {"frozen-successor", "testing/scenarios/frozen-successor", false},
+    // Successors of frozen work held off by a minimum gap, a transport time
+    // and an "SSEE" link, and a predecessor of frozen work.
+    {"frozen-predecessor-gap", "testing/scenarios/frozen-predecessor-gap-reverse", false},
     {"example-plant", "examples/plant", false},
     {"example-plant-whole-operation-frozen", "examples/plant", false, 0, &kWholeMill},
     {"glass-line", "testing/scenarios/glass-line-lunmar", true},

@@ -36,6 +36,29 @@ bool isShort(const WorkSchedule& piece) {
   return (dur.is_negative() ? -dur : dur) < seconds(1);
 }
 
+ptime laterSetTime(const ptime& a, const ptime& b) {
+  if (!isSetTime(a)) return b;
+  if (!isSetTime(b)) return a;
+  return a < b ? b : a;
+}
+
+// Lifts the process's earliest end while a backward search runs: the search
+// would answer "none" for a latest block that ends too early, where the
+// placement moves forward to the first block that keeps the bound instead.
+class EarliestEndLifted {
+ public:
+  explicit EarliestEndLifted(WorkSchedule* process) : process_(process), kept_(process->getEarlistEndTime()) {
+    process_->setEarlistEndTime(ptime(boost::posix_time::not_a_date_time));
+  }
+  ~EarliestEndLifted() { process_->setEarlistEndTime(kept_); }
+  EarliestEndLifted(const EarliestEndLifted&) = delete;
+  EarliestEndLifted& operator=(const EarliestEndLifted&) = delete;
+
+ private:
+  WorkSchedule* process_;
+  ptime kept_;
+};
+
 // The backward lookup of this thread, kept apart from the forward one.
 SwitchDur::Parameter& reverseLookup() {
   thread_local SwitchDur::Parameter parameter;
@@ -60,7 +83,14 @@ ScheduleAssignStrategyByReverse::~ScheduleAssignStrategyByReverse() = default;
 
 bool ScheduleAssignStrategyByReverse::assign(OperationSchedule* schedule, CandidateResources* candidates,
                                              const ptime& end) {
-  if (schedule->getSchedule(ScheduleTypeEnum::processSchedule)) schedule->updateBackwardProperties();
+  if (schedule->getSchedule(ScheduleTypeEnum::processSchedule)) {
+    // Placed successors bound the latest end and begin; placed predecessors
+    // (frozen work, or work an earlier step placed) bound the earliest begin
+    // and end with the link type, the minimum gap and the transport time,
+    // the same bounds a forward placement keeps.
+    schedule->updateBackwardProperties();
+    schedule->updateForwardProperties();
+  }
   const Resource& main = *candidates->mainResource->resource();
   if (main.dynamicSetupandCleanupDurationLogic == Resource::Static || !main.switchDur) {
     return assignByStatic(schedule, candidates, end, boost::none);
@@ -88,9 +118,14 @@ bool ScheduleAssignStrategyByReverse::assignByStatic(OperationSchedule* schedule
   // Without a searched process there is no time to hang the short pieces on.
   if (processAt == 3) return false;
 
+  // The process begins no earlier than its root operation's earliest start
+  // and the bound its placed predecessors put on it, and ends no earlier
+  // than theirs.
   const Operation* op = schedule->getOperation();
   const boost::shared_ptr<Operation> parent = op->getParentOperationPtr();
-  const ptime rootStart = parent ? parent->getEarliestStart() : op->getEarliestStart();
+  const ptime rootStart =
+      laterSetTime(parent ? parent->getEarliestStart() : op->getEarliestStart(), process->getEarlistBeginTime());
+  const ptime endBound = process->getEarlistEndTime();
   if (isSetTime(rootStart) && isSetTime(process->getLatestBeginTime()) && rootStart > process->getLatestBeginTime()) {
     process->setLatestBeginTime(rootStart);
   }
@@ -100,11 +135,19 @@ bool ScheduleAssignStrategyByReverse::assignByStatic(OperationSchedule* schedule
   std::size_t i = 0;
   while (i <= last) {
     ScheduleAssignHelper& piece = *pieces[i];
-    Block found = piece.getPrevAvailableTimeBlockByEnd(cursor);
+    Block found;
+    if (i == processAt) {
+      const EarliestEndLifted lifted(process);
+      found = piece.getPrevAvailableTimeBlockByEnd(cursor);
+    } else {
+      found = piece.getPrevAvailableTimeBlockByEnd(cursor);
+    }
     if (found.empty()) return false;
     if (limit && found.endTime() < *limit) return false;
-    if (i == processAt && isSetTime(rootStart) && found.beginTime() < rootStart) {
-      const Block fromStart = piece.getNextAvailableTimeBlock(rootStart);
+    const bool beginsEarly = isSetTime(rootStart) && found.beginTime() < rootStart;
+    const bool endsEarly = isSetTime(endBound) && found.endTime() < endBound;
+    if (i == processAt && (beginsEarly || endsEarly)) {
+      const Block fromStart = piece.getNextAvailableTimeBlock(isSetTime(rootStart) ? rootStart : endBound);
       if (fromStart.empty() || fromStart.endTime() == process->getLatestEndTime()) return false;
       process->setLatestEndTime(fromStart.endTime());
       continue;
@@ -167,7 +210,13 @@ bool ScheduleAssignStrategyByReverse::assignByDynamic(OperationSchedule* schedul
 
   ptime cursor = end;
   for (;;) {
-    const Block found = process->getPrevAvailableTimeBlock(cursor);
+    Block found;
+    {
+      // Only a neighbour to switch from is sought here; the static
+      // placement keeps the bounds.
+      const EarliestEndLifted lifted(processPiece);
+      found = process->getPrevAvailableTimeBlock(cursor);
+    }
     if (found.empty()) return false;
     lookup.end = found.beginTime();
     const SwitchDur::NeighborSchedule neighbours = switches.getDurInfo(lookup);

@@ -25,10 +25,12 @@ class ApsSolver4Rule;
 // takes the backlog's placed pieces off and plans the backlog again with an
 // embedded rule solver (run directly, so it keeps no statistics or dumps of
 // its own). It stops when nothing blocks or when 1 + extra would pass
-// "maxProcessEfficiency". The raised calendars of the passes kept stay for
-// later modules; a plan reads slot efficiency on resources that work
-// variable hours ("variableWorkingHours"), so that is where the raise makes
-// room.
+// "maxProcessEfficiency" by more than a millionth of "step" (the steps are
+// decimal settings summed in binary: 1.2 with "step" 0.2 allows one pass,
+// though 1.2 - 1.0 falls just below 0.2 in binary). The raised calendars
+// of the passes kept stay for later modules; a plan reads slot efficiency
+// on resources that work variable hours ("variableWorkingHours"), so that
+// is where the raise makes room.
 //
 // Slots tagged "frozen" become unusable in the first pass. Frozen pieces
 // (those on a resource's fixed timeline) keep their places, and a piece

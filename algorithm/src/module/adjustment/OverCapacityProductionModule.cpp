@@ -1,5 +1,8 @@
 #include "algorithm/module/OverCapacityProductionModule.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <list>
 #include <set>
 #include <sstream>
@@ -44,6 +47,17 @@ std::vector<const aps::Operation*> overCapacityBlocking(const aps::ApsContext& c
   return blocking;
 }
 
+// Whether a pass that raises by 1 + `extra` stays within the bound. The
+// steps are decimal settings summed in binary, so the bound is met within a
+// millionth of a step (at least a few units of the bound's last digit):
+// "maxProcessEfficiency" 1.2 with "step" 0.2 allows its one pass although
+// 1.2 - 1.0 falls just below 0.2 in binary.
+bool overCapacityWithinBound(double extra, double maxProcessEfficiency, double step) {
+  const double rounding = 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::abs(maxProcessEfficiency));
+  const double tolerance = std::max(std::abs(step) * 1e-6, rounding);
+  return extra <= maxProcessEfficiency - 1.0 + tolerance;
+}
+
 // How many passes a configuration allows at the most (the loop may stop
 // earlier, once nothing blocks) and the factor they compound to; counting
 // stops one pass beyond the limit.
@@ -57,7 +71,8 @@ OverCapacityPasses overCapacityPassesAllowed(double maxProcessEfficiency, double
   if (!(step > 0.0)) return passes;
   // The loop's own test, pass by pass, with the same repeated addition.
   const int limit = OverCapacityProductionModule::kMaxPasses;
-  for (double extra = step; extra <= maxProcessEfficiency - 1.0 && passes.count <= limit; extra += step) {
+  for (double extra = step; overCapacityWithinBound(extra, maxProcessEfficiency, step) && passes.count <= limit;
+       extra += step) {
     ++passes.count;
     passes.raise *= 1.0 + extra;
   }
@@ -183,7 +198,7 @@ void OverCapacityProductionModule::processSpec(aps::ApsContext* context) {
                                                         : overCapacityBlocking(*context);
   for (double extra = step;; extra += step) {
     if (isAllAssigned(context)) return;
-    if (extra > maxProcessEfficiency - 1.0) return;
+    if (!overCapacityWithinBound(extra, maxProcessEfficiency, step)) return;
     if (1.0 + extra <= 0.0) return;
     const PlanBeforePass before(*context);
     updateResourceEfficiency(context, extra);
