@@ -581,7 +581,11 @@ class Checker {
   // A report is a fact: its operation has a piece on the reported resource
   // from the reported begin to the reported end, the current time standing
   // for the end of work still running. A report without a resource or an
-  // end is placed where the planner's rules say and is not judged here.
+  // end is placed where the planner's rules say and is not judged here, and
+  // so is a report on frozen work, which stays where the input put it. A
+  // report may name a piece the planner cut, which the result writes under
+  // its operation only: any piece on the resource at the window stands for
+  // it.
   void checkFeedback() {
     for (Json::Value::ArrayIndex index = 0; index < input_.feedback.size(); ++index) {
       const Json::Value& report = input_.feedback[index];
@@ -592,9 +596,17 @@ class Checker {
       const long long end = parseInstant(endText.asString());
       const bool hasBegin = report["processBeginTime"].isString();
       const long long begin = hasBegin ? parseInstant(report["processBeginTime"].asString()) : 0;
+      const bool onFrozen = std::any_of(frozen_.begin(), frozen_.end(), [&](const Piece& fixed) {
+        if (fixed.resources.front() != resource) return false;
+        const auto record = operations_.find(fixed.operation);
+        return fixed.operation == id ||
+               (record != operations_.end() && record->second->get("parentId", "").asString() == id);
+      });
+      if (onFrozen) continue;
+      const bool named = inResult_.count(id) > 0;
       const bool standing = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& piece) {
         if (piece.type != "processSchedule" || piece.slots.empty()) return false;
-        if (piece.operation != id && piece.owner != id) return false;
+        if (named && piece.operation != id && piece.owner != id) return false;
         if (std::find(piece.resources.begin(), piece.resources.end(), resource) == piece.resources.end()) return false;
         const std::vector<Interval> slots = merged(piece.slots);
         return slots.back().end == end && (!hasBegin || slots.front().begin == begin);

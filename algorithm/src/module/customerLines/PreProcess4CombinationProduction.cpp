@@ -75,13 +75,15 @@ void refuseUnplaceableCombinations(const PreProcess4CombinationProduction::Combi
 
 // What a combination makes must be work the run plans and nothing else
 // makes: at least one member, every member a top-level operation of the
-// backlog without frozen work, named by one record only, each record with
-// an id of its own. Members one of which
+// backlog, named by one record only, each record with an id of its own.
+// Before a solve a member holds no frozen work: a combination makes its
+// members whole. (Read from a plan, a member's frozen pieces stay and the
+// combination is placed around them.) Members one of which
 // leads to another in the routing, directly or through other operations
 // and combinations, would make the combination wait for itself. Checked
 // over the whole file before the list or the context changes.
 void refuseMisnamedMembers(const PreProcess4CombinationProduction::Combinations& read,
-                           const aps::ApsContext& context, const std::string& path) {
+                           const aps::ApsContext& context, const std::string& path, bool placedMembers) {
   std::unordered_set<const aps::Operation*> pending;
   for (const boost::shared_ptr<aps::Operation>& operation : context.backlogOperations) pending.insert(operation.get());
   std::unordered_map<std::string, aps::Operation*> planned;
@@ -115,7 +117,7 @@ void refuseMisnamedMembers(const PreProcess4CombinationProduction::Combinations&
       }
       // A member's frozen piece stands where the input put it with its own
       // units; a combination would make the member's whole quantity again.
-      if (frozen.holdsFrozen(*found->second)) {
+      if (!placedMembers && frozen.holdsFrozen(*found->second)) {
         throw std::runtime_error(where(i) + ".operations [" + memberId + "] of combination [" + id +
                                  "] holds frozen work on a resource's fixed timeline: a combination makes its "
                                  "operations whole!");
@@ -194,7 +196,7 @@ void PreProcess4CombinationProduction::loadCombinationOperations(aps::ApsContext
   bind.getDecodeBinder().setLenient(true);
   const std::unique_ptr<Combinations> read(bind.decodeFile<Combinations>(path));
   refuseUnplaceableCombinations(*read, *context, path);
-  refuseMisnamedMembers(*read, *context, path);
+  refuseMisnamedMembers(*read, *context, path, placedMembers);
 
   std::map<std::string, aps::Operation*> operationsById;
   for (aps::Operation* operation : context->getOperations()) operationsById.emplace(operation->getId(), operation);
