@@ -219,6 +219,52 @@ TEST_F(RuleSolver, ThePlanCheckSeesEachRoutingLinkWithItsTransport) {
   }
 }
 
+// A stays where a forward run put it, M1 08:00-09:00; B then goes backwards
+// from the end of its window on M2, an hour's transport from M1. Searching
+// backwards looks at no predecessor: a placement beginning before A's end
+// and the transport is refused.
+TEST_F(RuleSolver, ABackwardPlacementNeverBeginsBeforeAPredecessorOnThePlan) {
+  struct Case {
+    const char* windowEnd;
+    const char* b;
+    std::vector<std::string> reasons;
+  };
+  const std::vector<Case> cases = {
+      {"2021-03-04 09:30:00", "-", {"TIME_NOT_FOUND:CM2,"}},  // while A runs
+      {"2021-03-04 10:30:00", "-", {"TIME_NOT_FOUND:CM2,"}},  // during the transport
+      {"2021-03-04 11:30:00", "M2 2021-Mar-04 10:30:00-11:30:00", {}},
+  };
+  struct ForgetTransport {
+    ~ForgetTransport() { aps::TransportationDurMgr::instance().updateTransportations({}); }
+  } forget;
+  resource("M1", shifts(1));
+  resource("M2", shifts(1));
+  writeFile("input/transportationDuration.json",
+            R"([{"productId": "P1", "prevResourceId": "M1", "nextResourceId": "M2", "dur": "01:00:00"}])");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windowEnd);
+    aps::ApsContext context;
+    load(context,
+         {op("A", on({"M1"}) + R"(, "nextOperationId": "B")"), op("B", on({"M2"}) + R"(, "prevOperationId": "A")")},
+         {"A"});
+    run(*solver(), context);
+    ASSERT_EQ("M1 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "A")));
+    context.backlogOperations.clear();
+    for (const boost::shared_ptr<aps::Operation>& operation : context.operations) {
+      if (operation->getId() == "B") context.backlogOperations.push_back(operation);
+    }
+    const std::string backwards =
+        std::string(R"({"schedulingParameter": {"sortStrategyForResource": {"strategies": []},
+            "sortStrategyForOperation": {"strategies": []}, "assignStrategyForOperation": {"EarliestAvailable": {}},
+            "scheduleDirection": "Reverse", "beginTime": "2021-03-04 00:00:00", "endTime": ")") +
+        c.windowEnd + "\"}}";
+    run(*solver(backwards), context);
+    EXPECT_EQ(c.b, placement(*find(context, "B")));
+    EXPECT_EQ(c.reasons, reasons(*find(context, "B")));
+    EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  }
+}
+
 TEST_F(RuleSolver, AnOperationRefusedWithoutAWordIsToldNoTimeWasFoundOnItsMainResources) {
   resource("M1", shifts(1));
   resource("M2", shifts(1));

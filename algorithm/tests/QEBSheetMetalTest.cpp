@@ -1,10 +1,13 @@
 // The sheet-metal chain's middle pass: work finished before it was due is
-// taken back, merged and marked for the backward pass; late work stays.
+// taken back, merged and marked for the backward pass; late work stays. The
+// whole chain: early work moves towards its due date, and every step it
+// leaves placed follows its placed predecessors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
@@ -107,11 +110,17 @@ class SheetMetalRun : public SolverPlant {
  protected:
   void SetUp() override {
     SolverPlant::SetUp();
-    resource("R1", {{onDay(4, 0), onDay(11, 0)}});
+    addResources();
   }
+
+  virtual void addResources() { resource("R1", {{onDay(4, 0), onDay(11, 0)}}); }
 
   void prepare(aps::ApsContext& context) {
     load(context, {op("A", on({"R1"})), op("B", on({"R1"}))}, {"A", "B"});
+    planForwardsOverTheWeek(context);
+  }
+
+  static void planForwardsOverTheWeek(aps::ApsContext& context) {
     context.schedulingParameter =
         module<algorithm::ApsSolver4Rule>("solver4Rule", std::string(R"({"schedulingParameter": )") +
                                                              kSolverParameter + "}")
@@ -148,6 +157,78 @@ TEST_F(SheetMetalRun, EarlyWorkIsPlacedAgainBackwardsAndWorkEndingAtItsDueDateSt
     context.workOrders.front()->dueDate = c.due;
     run(context);
     EXPECT_EQ(c.expected, placement(*find(context, "A")) + " | " + placement(*find(context, "B")));
+    EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  }
+}
+
+// W1 is due at 12:00 on the 5th; R1 and R2 are open 08:00-16:00 on the 4th
+// and the 5th. Four linked steps S0 -> S1 -> S2 -> S3 take 4, 4, 4 and 6
+// hours. Forwards S0 and S1 fill the 4th, S2 the 5th's morning on R1, ending
+// at the due date, so it stays; S3 finds no time after S2, and the reset
+// hands it to the backward pass with S0 and S1.
+class SheetMetalRouting : public SheetMetalRun {
+ protected:
+  void addResources() override {
+    const std::vector<Interval> twoDays = {{onDay(4, 8), onDay(4, 16)}, {onDay(5, 8), onDay(5, 16)}};
+    resource("R1", twoDays);
+    resource("R2", twoDays);
+  }
+};
+
+TEST_F(SheetMetalRouting, EveryPlacedStepFollowsItsPredecessorsOrWaitsForThem) {
+  struct Case {
+    const char* name;
+    const char* s1On;
+    bool withX;  // X: three hours on R2, from 12:00 to 16:00 on the 4th, linked to nothing
+    std::vector<std::string> placements;  // of S0, S1, S2, S3 (and X)
+    std::vector<std::vector<std::string>> reasons;
+  };
+  const std::vector<Case> cases = {
+      // Backwards S3 would take R1 from 10:00 on the 4th, before S2, and
+      // leave S0 and S1 no room.
+      {"the last step has no time after the late step",
+       "R1",
+       false,
+       {"R1 2021-Mar-04 08:00:00-12:00:00", "R1 2021-Mar-04 12:00:00-16:00:00", "R1 2021-Mar-05 08:00:00-12:00:00",
+        "-"},
+       {{}, {}, {}, {"TIME_NOT_FOUND:CR1,"}}},
+      // Forwards X goes to the 5th's morning, before the due date, and is
+      // reset with S0 and S1. Backwards it keeps to its latest end, 16:00 on
+      // the 4th, and takes R2 from 13:00; S1 moves to 09:00 and S0 finds no
+      // room before it: S1, S2 and S3 wait for S0.
+      {"a step the backward pass cannot place again",
+       "R2",
+       true,
+       {"-", "-", "-", "-", "R2 2021-Mar-04 13:00:00-16:00:00"},
+       {{"TIME_NOT_FOUND:CR1,"},
+        {"PREVIOUS_OR_NEXT_UN_SCHEDULED:"},
+        {"PREVIOUS_OR_NEXT_UN_SCHEDULED:"},
+        {"TIME_NOT_FOUND:CR1,", "PREVIOUS_OR_NEXT_UN_SCHEDULED:"},
+        {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> records = {
+        op("S0", on({"R1"}, "04:00:00") + R"(, "nextOperationId": "S1")"),
+        op("S1", on({c.s1On}, "04:00:00") + R"(, "prevOperationId": "S0", "nextOperationId": "S2")"),
+        op("S2", on({"R1"}, "04:00:00") + R"(, "prevOperationId": "S1", "nextOperationId": "S3")"),
+        op("S3", on({"R1"}, "06:00:00") + R"(, "prevOperationId": "S2")")};
+    std::vector<std::string> ids = {"S0", "S1", "S2", "S3"};
+    if (c.withX) {
+      records.push_back(op("X", on({"R2"}, "03:00:00") + R"(, "earliestBeginTime": "2021-03-04 12:00:00",)" +
+                               R"( "latestEndTime": "2021-03-04 16:00:00")"));
+      ids.push_back("X");
+    }
+    aps::ApsContext context;
+    load(context, records, ids);
+    planForwardsOverTheWeek(context);
+    context.workOrders.front()->dueDate = onDay(5, 12);
+    run(context);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const aps::Operation& operation = *find(context, ids[i]);
+      EXPECT_EQ(c.placements[i], placement(operation)) << ids[i];
+      EXPECT_EQ(c.reasons[i], reasons(operation)) << ids[i];
+    }
     EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
   }
 }

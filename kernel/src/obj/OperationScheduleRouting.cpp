@@ -232,6 +232,25 @@ bool OperationSchedule::breaksPlacedSuccessor() const {
   return false;
 }
 
+bool OperationSchedule::breaksPlacedPredecessor() const {
+  const WorkSchedule* own = getSchedule(ScheduleTypeEnum::processSchedule);
+  if (!hasTime(own)) return false;
+  const Operation& operation = needForRouting(getOperation());
+  bool breaks = false;
+  // The bound each placed predecessor piece puts on this placement is the
+  // one a forward search starts from, so a forward placement never breaks
+  // it.
+  forEachPlacement(operation.getPrev4Routing(), [&](Schedule* entry) {
+    if (breaks || !entry || !entry->hasAssignedResources()) return;
+    const Operation& prev = needForRouting(entry->getOperation());
+    if (kernel::FulfillmentManager::instance().isVirtual(&prev, &operation)) return;
+    const std::pair<ptime, ptime> bound = prev.getNextEarliest(&operation, candidate_resources_.get());
+    breaks = (!bound.first.is_special() && own->beginTime() < bound.first) ||
+             (!bound.second.is_special() && own->endTime() < bound.second);
+  });
+  return breaks;
+}
+
 ptime OperationSchedule::getLatestStart(const ptime&) const { return ptime(boost::posix_time::not_a_date_time); }
 
 void OperationSchedule::updateForwardProperties() {

@@ -13,6 +13,7 @@
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
+#include "module/plan/WorkAfterUnplaced.h"
 
 namespace algorithm {
 
@@ -54,6 +55,10 @@ void SolverForQEBSheetMetal::processSpec(aps::ApsContext* context) {
   backward->backlogOperations = resetOperations;
   backward->dumpDir += "/reverse/";
   ApsSolver4Rule().process(backward.get());
+
+  // Backwards, a successor is placed before its predecessors; one whose
+  // predecessor then found no place waits for it, as it would forwards.
+  takeDownWorkAfterUnplaced(*context);
 }
 
 }  // namespace algorithm

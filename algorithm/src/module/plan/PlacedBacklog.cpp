@@ -12,17 +12,30 @@ namespace algorithm {
 
 namespace {
 
+bool holdsPlacement(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  return schedule && schedule->hasAssignedResources();
+}
+
 // The quantity of `operation` that its placed split pieces hold.
 double placedQuantity(const aps::Operation& operation) {
   double placed = 0;
   for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
-    const boost::shared_ptr<aps::OperationSchedule>& placement = piece->getSchedule();
-    if (placement && placement->hasAssignedResources()) placed += piece->getQuantity();
+    if (holdsPlacement(*piece)) placed += piece->getQuantity();
   }
   return placed;
 }
 
 }  // namespace
+
+bool leftUnplaced(const aps::Operation& operation) {
+  if (holdsPlacement(operation)) return false;
+  if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return true;
+  for (const boost::shared_ptr<aps::Operation>& part : operation.getSplittedOperations()) {
+    if (!part || !holdsPlacement(*part)) return true;
+  }
+  return operation.getLeftQuantity() > 0.0;
+}
 
 std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context) {
   std::vector<aps::Operation*> operations;

@@ -13,6 +13,11 @@ namespace algorithm {
 // Each backlog operation once, in backlog order.
 std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context);
 
+// Whether `operation` is left unplaced as the solvers count it: it holds no
+// committed placement of its own and, when it is a whole operation, one of
+// its split parts holds none or some of its quantity is left.
+bool leftUnplaced(const aps::Operation& operation);
+
 // What each backlog operation has placed: the quantity its split pieces hold
 // on resources, taken before a step re-plans the backlog. A re-plan is no
 // worse than the plan it replaces only when it places at least as much of

@@ -17,6 +17,7 @@
 
 #include "algorithm/module/ProgressDisplay.h"
 #include "module/plan/ConfLoaderRan.h"
+#include "module/plan/PlacedBacklog.h"
 #include "module/plan/PlanUnitsOfContext.h"
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "algorithm/strategy/DumoRouteSearch.h"
@@ -49,17 +50,6 @@ bool committed(const aps::Operation& operation) {
   return schedule && schedule->hasAssignedResources();
 }
 
-// A whole operation counts as placed when it is placed whole, or when all
-// its split parts are and nothing of it is left.
-bool unplaced(const aps::Operation& operation) {
-  if (committed(operation)) return false;
-  if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return true;
-  for (const boost::shared_ptr<aps::Operation>& part : operation.getSplittedOperations()) {
-    if (!part || !committed(*part)) return true;
-  }
-  return operation.getLeftQuantity() > 0.0;
-}
-
 // An input piece (an operation record with "parentId") that no fixed
 // schedule placed is a share of its parent still to be planned. Nothing hands
 // it out on its own when the backlog names the parent, so it is given back to
@@ -88,7 +78,7 @@ bool waitsForUnplaced(const aps::Operation& operation, aps::DirectionEnum::Type 
       direction == aps::DirectionEnum::Reverse ? operation.getNext4Routing() : operation.getPrev4Routing();
   if (!neighbours) return false;
   for (const aps::Operation* neighbour : *neighbours) {
-    if (neighbour && unplaced(*neighbour)) return true;
+    if (neighbour && leftUnplaced(*neighbour)) return true;
   }
   return false;
 }
@@ -266,7 +256,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
                               LOG4CPLUS_MACRO_FUNCTION());
 
   for (const boost::shared_ptr<aps::Operation>& backlog : context->backlogOperations) {
-    if (backlog && unplaced(*backlog)) explainUnplaced(*backlog, direction);
+    if (backlog && leftUnplaced(*backlog)) explainUnplaced(*backlog, direction);
   }
 }
 

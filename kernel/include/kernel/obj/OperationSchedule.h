@@ -212,6 +212,12 @@ class OperationSchedule : public Schedule {
   // process piece. Forward search never looks at successors, so this is how
   // a placement that would break the routing is told apart.
   bool breaksPlacedSuccessor() const;
+  // Whether this placement begins (or, for a start-and-end link, ends) too
+  // early for a predecessor piece already on the plan: frozen work, or work
+  // that stays placed while a backward search places its successors.
+  // Backward search never looks at predecessors, so this is how a placement
+  // that would break the routing is told apart.
+  bool breaksPlacedPredecessor() const;
   // Writes those bounds into the process piece before a placement.
   void updateForwardProperties();
   void updateBackwardProperties();

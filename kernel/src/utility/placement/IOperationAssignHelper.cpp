@@ -95,6 +95,12 @@ PreProcessForSchedule::Result askPreProcess(const PreProcessForSchedule& preProc
   return preProcess.process(pre);
 }
 
+// A placement must keep the links to the neighbours already on the plan on
+// both sides; one that does not is no placement.
+bool breaksPlacedNeighbour(const OperationSchedule& schedule) {
+  return schedule.breaksPlacedSuccessor() || schedule.breaksPlacedPredecessor();
+}
+
 }  // namespace
 
 IOperationAssignHelper::Parameter::Parameter(Operation* op, const boost::posix_time::ptime& begin,
@@ -204,7 +210,7 @@ std::list<IOperationAssignHelper::BestSchedule> IOperationAssignHelper::genSched
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources, parameter.extraBegin, parameter.extraEnd);
-      if (!assignStrategy->assign(assignParameter) || schedule->breaksPlacedSuccessor()) {
+      if (!assignStrategy->assign(assignParameter) || breaksPlacedNeighbour(*schedule)) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         continue;
       }
@@ -237,7 +243,7 @@ IOperationAssignHelper::BestSchedule IOperationAssignHelper::genMostSuitableSche
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources);
-      if (!assignStrategy->assign(assignParameter) || schedule->breaksPlacedSuccessor()) {
+      if (!assignStrategy->assign(assignParameter) || breaksPlacedNeighbour(*schedule)) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         if (!best.schedule) operation->setSchedule(boost::shared_ptr<OperationSchedule>());
         continue;

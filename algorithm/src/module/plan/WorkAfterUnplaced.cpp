@@ -1,0 +1,49 @@
+#include "module/plan/WorkAfterUnplaced.h"
+
+#include <deque>
+#include <unordered_set>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/kernel/ApsContext.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/FailedReason.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "module/plan/FrozenWork.h"
+#include "module/plan/PlacedBacklog.h"
+#include "module/plan/SplitPieceTakeDown.h"
+
+namespace algorithm {
+
+void takeDownWorkAfterUnplaced(aps::ApsContext& context) {
+  const std::vector<aps::Operation*> backlog = distinctBacklog(context);
+  const std::unordered_set<const aps::Operation*> inBacklog(backlog.begin(), backlog.end());
+  const FrozenWork frozen(context);
+  // Each unplaced operation is followed once.
+  std::deque<const aps::Operation*> waiting;
+  std::unordered_set<const aps::Operation*> followed;
+  for (const aps::Operation* operation : backlog) {
+    if (leftUnplaced(*operation) && followed.insert(operation).second) waiting.push_back(operation);
+  }
+  while (!waiting.empty()) {
+    const aps::Operation* unplaced = waiting.front();
+    waiting.pop_front();
+    const boost::shared_ptr<std::vector<aps::Operation*>>& nexts = unplaced->getNext4Routing();
+    if (!nexts) continue;
+    for (aps::Operation* next : *nexts) {
+      if (!next || !inBacklog.count(next)) continue;
+      for (aps::Operation* piece : frozen.movablePieces(*next)) takeDownSplitPiece(*piece);
+      if (!leftUnplaced(*next)) continue;  // what stays of it is frozen
+      if (!next->getPreOrNextUnScheduled()) {
+        next->setPreOrNextUnScheduled(true);
+        next->appendFailedReason(aps::Operation::getFailedReasons(
+            aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED, boost::shared_ptr<aps::CandidateResource>(), {}));
+      }
+      if (followed.insert(next).second) waiting.push_back(next);
+    }
+  }
+}
+
+}  // namespace algorithm
