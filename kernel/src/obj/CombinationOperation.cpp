@@ -1,8 +1,12 @@
 #include "kernel/obj/CombinationOperation.h"
 
+#include <algorithm>
+#include <set>
+
 #include <boost/assert.hpp>
 #include <json/writer.h>
 
+#include "kernel/obj/OperationImpl.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/utility/JsonValueBuilder.h"
 #include "objweave/objweave.h"
@@ -60,6 +64,21 @@ void CombinationOperation::setBind(objweave::Binder* binder, bool mode) {
 
 void CombinationOperation::setOperations(const std::vector<aps::Operation*>& operations) {
   operations_ = operations;
+  // The run takes the routing links of the operations it makes, so it waits
+  // for each of their predecessors as that operation would: by the longest
+  // minimum gap among them, and by their link type, or by the end-to-start
+  // link, which holds every other, where they differ. Its pieces share the
+  // record and wait the same.
+  if (!sharedRecordOf(*this)) return;
+  boost::posix_time::time_duration gap = getMinDurWithPrev(nullptr);
+  std::set<ConnTypeEnum::Type> types;
+  for (const aps::Operation* op : operations_) {
+    if (!op) continue;
+    gap = std::max(gap, op->getMinDurWithPrev(nullptr));
+    types.insert(op->getConnType(nullptr));
+  }
+  if (types.empty()) return;
+  record().setLinkToPredecessors(types.size() == 1 ? *types.begin() : ConnTypeEnum::ES, gap);
 }
 
 std::vector<boost::shared_ptr<aps::Operation>> CombinationOperation::getGroupMembers() const {

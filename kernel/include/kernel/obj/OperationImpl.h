@@ -101,6 +101,12 @@ class OperationImpl : public IOperation {
   // A sub-operation's link to its own parent is no routing link.
   void clearPrevOperationId();
   void clearNextOperationId();
+  // The link and minimum gap by which the operation waits for its
+  // predecessors, for a record that stands in for operations linked apart.
+  void setLinkToPredecessors(ConnTypeEnum::Type type, const boost::posix_time::time_duration& minimumGap) {
+    connType = type;
+    minTimeConstraint = minimumGap;
+  }
   // Whether the earliest start is to be rounded; the run-time operation
   // takes it over when it binds.
   bool getRoundEarliestBegin() const { return roundEarliestBegin; }
