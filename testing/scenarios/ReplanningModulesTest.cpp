@@ -226,10 +226,42 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     }
     return placed;
   }
+
+  // Runs the staged folder `dir` and judges it: a refused run names the
+  // module and the direction; a run that ends passes the checker (failure
+  // reasons and figures apart for a row that takes work off on purpose) and,
+  // given what was placed before the module, still places all of it.
+  void judge(const std::string& dir, const ModuleRow& row, const plancheck::PlanInput& input,
+             const std::set<std::string>* placedBefore) const {
+    const scenario::RunOutcome run = scenario::runScheduler(dir);
+    if (run.status != "{\"status\":1}") {
+      EXPECT_EQ("{\"status\":-1}", run.status);
+      EXPECT_TRUE(scenario::hasErrorLine(run.errorLog, {row.name, GetParam().direction}))
+          << "a refused run names the module and the direction:\n"
+          << run.errorLog;
+      return;
+    }
+    const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
+    std::vector<std::string> violations = plancheck::checkPlan(result, input);
+    if (!row.keepsPlaced) {
+      violations.erase(std::remove_if(violations.begin(), violations.end(),
+                                      [](const std::string& line) {
+                                        return line.find("failure reason") != std::string::npos ||
+                                               line.rfind("kpi ", 0) == 0;
+                                      }),
+                       violations.end());
+    }
+    EXPECT_EQ(std::vector<std::string>(), violations);
+    if (!row.keepsPlaced || !placedBefore) return;
+    const std::set<std::string> placedAfter = placedIn(result, input);
+    std::vector<std::string> lost;
+    std::set_difference(placedBefore->begin(), placedBefore->end(), placedAfter.begin(), placedAfter.end(),
+                        std::back_inserter(lost));
+    EXPECT_EQ(std::vector<std::string>(), lost) << "placed by solver4Rule, unplaced after the module";
+  }
 };
 
 TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWorkOrRefusesTheDirection) {
-  const std::string direction = GetParam().direction;
   Json::Value solverOnly(Json::arrayValue);
   solverOnly.append(step("solver4Rule", "{}"));
   stage("base", solverOnly);
@@ -248,31 +280,7 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
     if (row.place == Place::beforeSolver) steps.append(step("solver4Rule", "{}"));
     const std::string dir = row.name;
     stage(dir, steps);
-    const scenario::RunOutcome run = scenario::runScheduler(dir);
-    if (run.status != "{\"status\":1}") {
-      EXPECT_EQ("{\"status\":-1}", run.status);
-      EXPECT_TRUE(scenario::hasErrorLine(run.errorLog, {row.name, direction}))
-          << "a refused run names the module and the direction:\n"
-          << run.errorLog;
-      continue;
-    }
-    const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
-    std::vector<std::string> violations = plancheck::checkPlan(result, input);
-    if (!row.keepsPlaced) {
-      violations.erase(std::remove_if(violations.begin(), violations.end(),
-                                      [](const std::string& line) {
-                                        return line.find("failure reason") != std::string::npos ||
-                                               line.rfind("kpi ", 0) == 0;
-                                      }),
-                       violations.end());
-    }
-    EXPECT_EQ(std::vector<std::string>(), violations);
-    if (!row.keepsPlaced || row.place != Place::afterSolver) continue;
-    const std::set<std::string> placedAfter = placedIn(result, input);
-    std::vector<std::string> lost;
-    std::set_difference(placedBefore.begin(), placedBefore.end(), placedAfter.begin(), placedAfter.end(),
-                        std::back_inserter(lost));
-    EXPECT_EQ(std::vector<std::string>(), lost) << "placed by solver4Rule, unplaced after the module";
+    judge(dir, row, input, row.place == Place::afterSolver ? &placedBefore : nullptr);
   }
 }
 
@@ -317,7 +325,6 @@ INSTANTIATE_TEST_SUITE_P(Plants, ReplanningModuleRuns, ::testing::ValuesIn(cases
 class FeedbackThenModuleRuns : public ReplanningModuleRuns {};
 
 TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkOrRefusesTheDirection) {
-  const std::string direction = GetParam().direction;
   Json::Value solverOnly(Json::arrayValue);
   solverOnly.append(step("solver4Rule", "{}"));
   stage("base", solverOnly);
@@ -329,7 +336,7 @@ TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkO
   ASSERT_LE(2u, input.feedback.size()) << "the plan has pieces to report on";
   const std::set<std::string> placedBefore = placedIn(baseResult, input);
 
-  std::vector<ModuleRow> rows = {{"(feedback alone)", nullptr, Place::afterSolver, true}};
+  std::vector<ModuleRow> rows = {{"feedbackModule", nullptr, Place::afterSolver, true}};
   // A second "feedbackModule" would read the same reports again, on
   // operations the first one split: the row above runs it once.
   for (const ModuleRow& row : replanningModules()) {
@@ -344,31 +351,7 @@ TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkO
     const std::string dir = std::string("after-") + (row.settings ? row.name : "feedback");
     stage(dir, steps);
     writeJson(dir + "/input/feedback.json", input.feedback);
-    const scenario::RunOutcome run = scenario::runScheduler(dir);
-    if (run.status != "{\"status\":1}") {
-      EXPECT_EQ("{\"status\":-1}", run.status);
-      EXPECT_TRUE(row.settings && scenario::hasErrorLine(run.errorLog, {row.name, direction}))
-          << "a refused run names the module and the direction:\n"
-          << run.errorLog;
-      continue;
-    }
-    const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
-    std::vector<std::string> violations = plancheck::checkPlan(result, input);
-    if (!row.keepsPlaced) {
-      violations.erase(std::remove_if(violations.begin(), violations.end(),
-                                      [](const std::string& line) {
-                                        return line.find("failure reason") != std::string::npos ||
-                                               line.rfind("kpi ", 0) == 0;
-                                      }),
-                       violations.end());
-    }
-    EXPECT_EQ(std::vector<std::string>(), violations);
-    if (!row.keepsPlaced) continue;
-    const std::set<std::string> placedAfter = placedIn(result, input);
-    std::vector<std::string> lost;
-    std::set_difference(placedBefore.begin(), placedBefore.end(), placedAfter.begin(), placedAfter.end(),
-                        std::back_inserter(lost));
-    EXPECT_EQ(std::vector<std::string>(), lost) << "placed by solver4Rule, unplaced after the reports and the module";
+    judge(dir, row, input, &placedBefore);
   }
 }
 

@@ -30,6 +30,7 @@
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
+#include "module/plan/LastScheduledRanking.h"
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/BacklogGivenBack.h"
 #include "module/adjustment/LineRuleSetAside.h"
@@ -261,16 +262,7 @@ void AdjustModule::createProcessSchedule(aps::ApsContext* context) const {
 }
 
 void AdjustModule::setLastScheduledInfo(aps::ApsContext* context) const {
-  for (aps::Operation* operation : context->getAllOperations()) {
-    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
-    if (!schedule) continue;
-    const boost::shared_ptr<aps::IOperation::LastScheduleInfo> last =
-        boost::make_shared<aps::IOperation::LastScheduleInfo>();
-    last->processStart = schedule->beginTime();
-    last->processEnd = schedule->endTime();
-    for (const aps::Resource* resource : schedule->getAssignedResources()) last->resourceIds.insert(resource->resourceId);
-    operation->setLastScheduledInfo(last);
-  }
+  for (aps::Operation* operation : context->getAllOperations()) rememberPlacement(*operation);
 }
 
 }  // namespace algorithm

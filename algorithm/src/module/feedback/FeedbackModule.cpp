@@ -129,19 +129,6 @@ void walkSplitPredecessors(aps::Operation* operation, const boost::posix_time::p
   }
 }
 
-// What an operation's placement was before the module took it down: the
-// order and the resources the last pass repeats.
-void rememberPlacement(aps::Operation& operation) {
-  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
-  if (!schedule) return;
-  const boost::shared_ptr<aps::IOperation::LastScheduleInfo> last =
-      boost::make_shared<aps::IOperation::LastScheduleInfo>();
-  last->processStart = schedule->beginTime();
-  last->processEnd = schedule->endTime();
-  for (const aps::Resource* resource : schedule->getAssignedResources()) last->resourceIds.insert(resource->resourceId);
-  operation.setLastScheduledInfo(last);
-}
-
 // While it lives, each operation it names may not begin before the
 // placement it had: work the reports do not push stays where it was. The
 // bounds the operations had come back at its end.

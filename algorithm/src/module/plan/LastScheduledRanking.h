@@ -4,6 +4,7 @@
 
 namespace aps {
 class IScheduleComparator;
+class Operation;
 }
 
 namespace algorithm {
@@ -13,5 +14,10 @@ namespace algorithm {
 // on unless they have no room. Made by name from the "Resource Compare
 // Strategy" register.
 boost::shared_ptr<aps::IScheduleComparator> lastScheduledRanking();
+
+// Records the operation's placement (begin, end, resources) as its last
+// schedule, for the ranking above and the orderings by last start or end to
+// repeat; an operation without a placement keeps what it had.
+void rememberPlacement(aps::Operation& operation);
 
 }  // namespace algorithm
