@@ -261,6 +261,104 @@ TEST_F(QebPluginRun, ReplansSuccessorsFirstAndUndoesAMoveThatWouldStartEarlier) 
   }
 }
 
+// WO-1: A (15, made in loads of 5 on RA) feeds B ("EE", an hour's gap),
+// which feeds C; a third of C is frozen on S1 three days on. Backwards, B
+// and A move toward C's frozen piece, B in loads of its own, whole or on a
+// resource the module prefers; what moves and what is put back keeps every
+// piece's link to the pieces of its neighbours.
+TEST_F(QebPluginRun, ABackwardMoveStandsOnlyWhereEveryPieceKeepsItsLinks) {
+  struct Case {
+    const char* name;
+    const char* duration;    // "processDuration" of every candidate
+    const char* bResources;  // B's "operationOnResource"
+    const char* cBounds;     // extra members of C
+    int aDays = 5;           // RA works from the 5th on this many days
+  };
+  const std::vector<Case> cases = {
+      {"B in loads, C held back", R"({"fixedDur": "01:00:00"})",
+       R"([{"resourceId": "RB", "maxMadeBatch": 5, "processDuration": DUR}])",
+       R"(, "earliestBeginTime": "2026-01-06 12:00:00")"},
+      {"B in loads or whole", R"({"taskDurationEffective": {"dur": "00:12:00", "quantity": 1}})",
+       R"([{"resourceId": "RB", "maxMadeBatch": 5, "processDuration": DUR},
+           {"resourceId": "RB2", "priority": 5, "maxMadeBatch": 15, "processDuration": DUR}])",
+       ""},
+      {"B in loads", R"({"taskDurationEffective": {"dur": "00:12:00", "quantity": 1}})",
+       R"([{"resourceId": "RB", "maxMadeBatch": 5, "processDuration": DUR}])", ""},
+      {"B whole", R"({"taskDurationEffective": {"dur": "00:12:00", "quantity": 1}})",
+       R"([{"resourceId": "RB2", "processDuration": DUR}])", ""},
+      {"A kept to its first day", R"({"taskDurationEffective": {"dur": "00:12:00", "quantity": 1}})",
+       R"([{"resourceId": "RB", "maxMadeBatch": 5, "processDuration": DUR},
+           {"resourceId": "RB2", "priority": 5, "maxMadeBatch": 15, "processDuration": DUR}])",
+       "", 1},
+  };
+  const auto replace = [](std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at; (at = text.find(what)) != std::string::npos;) text.replace(at, what.size(), with);
+    return text;
+  };
+  installPlugin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearOutputs();
+    fs::remove_all("input");
+    fs::create_directories("input");
+    writeFile("conf.json", R"({"modules": [
+      {"confLoader": {"scheduleDirection": "Positive", "operationAssignStrategy": "EarliestAvailable",
+        "resourceSelectionStrategy": [{"processDurMinimize": {}}],
+        "beginTime": "2026-01-05 00:00:00", "endTime": "2026-01-10 00:00:00",
+        "inputFolder": "./input", "outputFolder": "./output"}},
+      {"dataLoader": {"inputFolder": "./input"}},
+      {"ruleLoader": {}},
+      {"solver4Rule": {}},
+      {"autoAdjustThatOperationsOverDeliveryByDueDate": {
+        "sortStrategyForResource": {"strategies": [{"highestPriority": {}}]}}},
+      {"resultDumper": {"resultFile": "result.json"}}]})");
+    writeFile("input/operation.json", replace(std::string(R"([
+      {"operationId": "A", "operationCode": "a", "workOrderId": "WO-1", "planUnitId": "WO-1-U1", "quantity": 15,
+       "nextOperationId": "B",
+       "operationOnResource": [{"resourceId": "RA", "maxMadeBatch": 5, "processDuration": DUR}]},
+      {"operationId": "B", "operationCode": "b", "workOrderId": "WO-1", "planUnitId": "WO-1-U1", "quantity": 15,
+       "prevOperationId": "A", "nextOperationId": "C", "connType": "EE", "minTimeConstraint": "01:00:00",
+       "operationOnResource": )") + c.bResources + R"(},
+      {"operationId": "C", "operationCode": "c", "workOrderId": "WO-1", "planUnitId": "WO-1-U1", "quantity": 15,
+       "prevOperationId": "B", "operationOnResource": [{"resourceId": "S1", "processDuration": DUR}])" +
+                                                  c.cBounds + R"(},
+      {"operationId": "C-F", "operationCode": "c", "workOrderId": "WO-1", "planUnitId": "WO-1-U1", "quantity": 5,
+       "parentId": "C", "operationOnResource": [{"resourceId": "S1", "processDuration": DUR}]}])",
+                                              "DUR", c.duration));
+    writeFile("input/operationsNeedSchedule.json", R"(["A", "B", "C"])");
+    writeFile("input/product.json", R"([{"productId": "P", "type": "FinishedProduct"}])");
+    writeFile("input/rules.json", "[]");
+    writeFile("input/workorder.json",
+              R"([{"id": "WO-1", "productId": "P", "planUnits": [{"planUnitId": "WO-1-U1"}]}])");
+    const auto days = [](int count) {
+      std::string list = "[";
+      for (int day = 5; day < 5 + count; ++day) {
+        list += std::string(day == 5 ? "" : ", ") + "{\"timeBegin\": \"2026-01-0" + std::to_string(day) +
+                " 08:00:00\", \"timeEnd\": \"2026-01-0" + std::to_string(day) + " 16:00:00\"}";
+      }
+      return list + "]";
+    };
+    const auto resource = [&](const std::string& id, const std::string& fixed, int count = 5) {
+      return "{\"resourceId\": \"" + id + "\", \"resourceCode\": \"" + id +
+             "\", \"subTaskTypes\": [\"processSchedule\"], \"fixedSchedules\": "
+             "[" +
+             fixed + "], \"availableTimes\": " + days(count) + "}";
+    };
+    writeFile("input/resource.json", "{\"singleResources\": [" + resource("RA", "", c.aDays) + ", " +
+                                         resource("RB", "") + ", " + resource("RB2", "") + ", " +
+                                         resource("S1",
+                                                  R"({"processSchedule": {"operationId": "C-F", "occupyTime":
+                      [{"timeBegin": "2026-01-08 08:00:00", "timeEnd": "2026-01-08 09:00:00"}]}})") +
+                                         "]}");
+    const Outcome outcome = run(APS_SCHEDULER);
+    ASSERT_EQ(0, outcome.exitCode) << outcome.out << readFile("error_log.txt");
+    const Json::Value result = plancheck::readJsonFile("output/result.json");
+    for (const std::string& violation : plancheck::checkPlan(result, plancheck::readPlanInput("input"))) {
+      ADD_FAILURE() << violation;
+    }
+  }
+}
+
 TEST_F(QebPluginRun, AChainLeavesTheSelectionStrategyReversedAfterTheModule) {
   copyExamplePlant(3);
   writeChain("autoAdjustThatOperationsOverDeliveryByDueDate");
