@@ -200,6 +200,33 @@ TEST_F(AdjustRestTime, AnEarlierChangeIsNotKeptBesideAPartWithoutIt) {
   EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "rest change of operation B_0 is not kept")) << log.text();
 }
 
+// B's new rest outlasts M1's calendar, so B cannot be placed again; E, its
+// routing successor on M2, leaves the plan with it and says why, and C,
+// after B on M1, is placed again.
+TEST_F(AdjustRestTime, AnOperationThatCannotBePlacedAgainTakesItsSuccessorsDown) {
+  aps::ApsContext context;
+  planRecords(context,
+              {op("A", restOn("M1")), op("B", restOn("M1") + R"(, "nextOperationId": "E")"), op("C", restOn("M1")),
+               op("E", restOn("M2") + R"(, "prevOperationId": "B")")},
+              {"A", "B", "C", "E"});
+  ASSERT_EQ(kRestsPlanned, rests(context));
+  ASSERT_TRUE(committed(*find(context, "E_0")));
+  const testsupport::LogCapture log;
+  step(context, R"([{"operationId": "B_0", "dur": "48:00:00"}])");
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
+                           "rest change of operation B_0: the operation could not be placed again"))
+      << log.text();
+  EXPECT_EQ("A_0 08:00+30 C_0 09:30+30", rests(context));
+  EXPECT_EQ("", onResource(context, "M2"));
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    if (operation->getId().rfind("E", 0) == 0) {
+      EXPECT_FALSE(committed(*operation)) << operation->getId();
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>{"PREVIOUS_OR_NEXT_UN_SCHEDULED:"}, reasons(*find(context, "E")));
+  EXPECT_TRUE(checkPlan(context).empty()) << testing::PrintToString(checkPlan(context));
+}
+
 TEST_F(AdjustRestTime, AChangeThatCannotBeAppliedIsSkippedWithAnErrorNamingIt) {
   struct Row {
     const char* scene;

@@ -46,7 +46,10 @@ struct RestInfo {
 // changed earlier in the step keeps its new rest and its record when a later
 // change places it again (unless a part of the same operation without that
 // change is placed with it: parts share one cleanup rule). Placing is the
-// adjustment module's.
+// adjustment module's. An operation of the change that cannot be placed
+// again takes its routing successors off the plan with it, each told
+// "PREVIOUS_OR_NEXT_UN_SCHEDULED", so that no work stays placed after work
+// that is not.
 //
 // The new length stands in for both the candidate's cleanup rule and a
 // fixed cleanup duration of the operation while the operation is placed,

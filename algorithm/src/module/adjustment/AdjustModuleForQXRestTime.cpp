@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
@@ -23,6 +24,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/BacklogGivenBack.h"
+#include "module/plan/WorkAfterUnplaced.h"
 #include "objweave/Binder.h"
 #include "objweave/JsonBind.h"
 #include "objweave/TimeConverters.h"
@@ -217,6 +219,20 @@ bool AdjustModuleForQXRestTime::adjustWith(const RestInfo& change, aps::ApsConte
   }
   adjuster->assignOperations(run, clone.get(), begin, 0);
   while (!inForce.empty()) inForce.pop_back();
+  // What this change left off the plan takes its routing successors down
+  // with it, so that no work stays placed after work that is not.
+  std::vector<const aps::Operation*> dropped;
+  if (!restPlaced(*operation)) dropped.push_back(operation);
+  for (const aps::Operation* member : run) {
+    if (!restPlaced(*member)) dropped.push_back(member);
+  }
+  if (!dropped.empty()) takeDownWorkAfter(*context, dropped);
+  // The result tells of a part left off under its whole operation.
+  for (const aps::Operation* member : dropped) {
+    if (const boost::shared_ptr<aps::Operation> whole = member->getParentOperationPtr()) {
+      whole->appendFailedReasons(member->getFailedReason());
+    }
+  }
   for (aps::Operation* member : kept) {
     const Applied::Rest& rest = applied.rests.at(member);
     resetScheduleExtra(rest.savedExtra, member, &rest.change);

@@ -17,15 +17,17 @@
 
 namespace algorithm {
 
-void takeDownWorkAfterUnplaced(aps::ApsContext& context) {
-  const std::vector<aps::Operation*> backlog = distinctBacklog(context);
+namespace {
+
+void takeDownFrom(aps::ApsContext& context, const std::vector<aps::Operation*>& backlog,
+                  const std::vector<const aps::Operation*>& unplaced) {
   const std::unordered_set<const aps::Operation*> inBacklog(backlog.begin(), backlog.end());
   const FrozenWork frozen(context);
   // Each unplaced operation is followed once.
   std::deque<const aps::Operation*> waiting;
   std::unordered_set<const aps::Operation*> followed;
-  for (const aps::Operation* operation : backlog) {
-    if (leftUnplaced(*operation) && followed.insert(operation).second) waiting.push_back(operation);
+  for (const aps::Operation* operation : unplaced) {
+    if (operation && leftUnplaced(*operation) && followed.insert(operation).second) waiting.push_back(operation);
   }
   while (!waiting.empty()) {
     const aps::Operation* unplaced = waiting.front();
@@ -44,6 +46,22 @@ void takeDownWorkAfterUnplaced(aps::ApsContext& context) {
       if (followed.insert(next).second) waiting.push_back(next);
     }
   }
+}
+
+}  // namespace
+
+void takeDownWorkAfterUnplaced(aps::ApsContext& context) {
+  const std::vector<aps::Operation*> backlog = distinctBacklog(context);
+  takeDownFrom(context, backlog, std::vector<const aps::Operation*>(backlog.begin(), backlog.end()));
+}
+
+void takeDownWorkAfter(aps::ApsContext& context, const std::vector<const aps::Operation*>& unplaced) {
+  std::vector<const aps::Operation*> whole;
+  for (const aps::Operation* operation : unplaced) {
+    const aps::Operation* parent = operation ? operation->getParentOperationPtr().get() : nullptr;
+    whole.push_back(parent ? parent : operation);
+  }
+  takeDownFrom(context, distinctBacklog(context), whole);
 }
 
 }  // namespace algorithm

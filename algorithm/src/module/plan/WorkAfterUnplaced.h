@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 namespace aps {
 class ApsContext;
-}
+class Operation;
+}  // namespace aps
 
 namespace algorithm {
 
@@ -16,5 +19,10 @@ namespace algorithm {
 // are neither taken down nor followed. Linear in the backlog operations,
 // their links and their pieces.
 void takeDownWorkAfterUnplaced(aps::ApsContext& context);
+
+// The same, starting only from `unplaced` (a split piece stands for its
+// parent), for a step that knows which operations it left off the plan:
+// work the step found unplaced keeps the reasons it has.
+void takeDownWorkAfter(aps::ApsContext& context, const std::vector<const aps::Operation*>& unplaced);
 
 }  // namespace algorithm
