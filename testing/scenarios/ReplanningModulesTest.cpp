@@ -259,6 +259,9 @@ const Plant kPlants[] = {
     // "greedySolver" wrote a later share's piece first, so that a successor's
     // piece was read against the wrong share of its predecessor.
     {"generated-11", nullptr, false, 11},
+    // "greedySolver" placed a predecessor's piece after the frozen piece of
+    // its successor had begun.
+    {"generated-122", nullptr, false, 122},
 };
 
 std::vector<Case> cases() {
