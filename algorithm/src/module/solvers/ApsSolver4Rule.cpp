@@ -18,6 +18,7 @@
 #include "algorithm/module/ProgressDisplay.h"
 #include "module/plan/ConfLoaderRan.h"
 #include "module/plan/PlanUnitsOfContext.h"
+#include "module/plan/UnplacedReasons.h"
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "algorithm/strategy/DumoRouteSearch.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"
@@ -49,17 +50,6 @@ bool committed(const aps::Operation& operation) {
   return schedule && schedule->hasAssignedResources();
 }
 
-// A whole operation counts as placed when it is placed whole, or when all
-// its split parts are and nothing of it is left.
-bool unplaced(const aps::Operation& operation) {
-  if (committed(operation)) return false;
-  if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return true;
-  for (const boost::shared_ptr<aps::Operation>& part : operation.getSplittedOperations()) {
-    if (!part || !committed(*part)) return true;
-  }
-  return operation.getLeftQuantity() > 0.0;
-}
-
 // An input piece (an operation record with "parentId") that no fixed
 // schedule placed is a share of its parent still to be planned. Nothing hands
 // it out on its own when the backlog names the parent, so it is given back to
@@ -78,38 +68,6 @@ void giveBackUnplacedInputPieces(const std::list<aps::Operation*>& backlog) {
       }
     }
     for (aps::Operation* piece : unplacedInput) operation->retrieveOperation(piece, true);
-  }
-}
-
-// Whether the neighbour an operation waits for stayed unplaced: its
-// predecessors when planning forwards, its successors when backwards.
-bool waitsForUnplaced(const aps::Operation& operation, aps::DirectionEnum::Type direction) {
-  const boost::shared_ptr<std::vector<aps::Operation*>>& neighbours =
-      direction == aps::DirectionEnum::Reverse ? operation.getNext4Routing() : operation.getPrev4Routing();
-  if (!neighbours) return false;
-  for (const aps::Operation* neighbour : *neighbours) {
-    if (neighbour && unplaced(*neighbour)) return true;
-  }
-  return false;
-}
-
-void explainUnplaced(aps::Operation& operation, aps::DirectionEnum::Type direction) {
-  if (operation.getPreOrNextUnScheduled() || waitsForUnplaced(operation, direction)) {
-    operation.setPreOrNextUnScheduled(true);
-    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED,
-                                                                  boost::shared_ptr<aps::CandidateResource>(), {}));
-  }
-  const Json::Value reasons = operation.getFailedReason();
-  if (reasons.isArray() && !reasons.empty()) return;
-  // Vetoed or refused without a word, or never handed out: the search found
-  // no time on any of its main resources.
-  const auto& mains = operation.getMainCandidateResources();
-  if (mains.empty()) {
-    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::TIME_NOT_FOUND,
-                                                                  boost::shared_ptr<aps::CandidateResource>(), {}));
-  }
-  for (const boost::shared_ptr<aps::CandidateResource>& main : mains) {
-    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::TIME_NOT_FOUND, main, {}));
   }
 }
 
@@ -266,7 +224,7 @@ void ApsSolver4Rule::processSpec(aps::ApsContext* context) {
                               LOG4CPLUS_MACRO_FUNCTION());
 
   for (const boost::shared_ptr<aps::Operation>& backlog : context->backlogOperations) {
-    if (backlog && unplaced(*backlog)) explainUnplaced(*backlog, direction);
+    if (backlog && leftUnplaced(*backlog)) explainUnplaced(*backlog, direction);
   }
 }
 
