@@ -13,6 +13,7 @@
 #include <boost/random/uniform_int_distribution.hpp>
 #include <log4cplus/loglevel.h>
 
+#include "FrozenPiecePlant.h"
 #include "SolverPlant.h"
 #include "algorithm/greedy/RankExchange.h"
 #include "algorithm/greedy/ReadyGenes.h"
@@ -491,6 +492,81 @@ TEST_F(GreedyPlant, OnePlantAndSettingsCommitOnePlanOnAnyNumberOfWorkers) {
   EXPECT_NE(before, plans[0]) << "the search commits a plan";
   EXPECT_EQ(plans[0], plans[1]);
   EXPECT_EQ(plans[0], plans[2]) << "a second run in the process";
+}
+
+// A frozen successor piece: B_F, one of B's two units, frozen on M2 at
+// 11:00-12:00 on 5 January, follows A (two units on M1, two hours) by "ES".
+// The rule solver places A first (its order is due first), 08:00-10:00, and
+// C (three hours) behind it on M1. An order that puts C first leaves A no
+// room before B_F.
+class GreedyFrozenSuccessor : public algorithm_test::FrozenPiecePlant {
+ protected:
+  void SetUp() override {
+    FrozenPiecePlant::SetUp();
+    writeFile("input/workorder.json", R"([
+        {"id": "W1", "productId": "P1", "dueDate": "2026-01-05 10:00:00", "planUnits": [{"planUnitId": "U1"}]},
+        {"id": "W2", "productId": "P1", "dueDate": "2026-01-05 11:00:00", "planUnits": [{"planUnitId": "U2"}]}])");
+    const std::string perUnit = R"("processDuration": {"taskDurationEffective": {"dur": "01:00:00", "quantity": 1}})";
+    writeFile("input/operation.json", R"([
+        {"operationId": "A", "operationCode": "A", "workOrderId": "W1", "planUnitId": "U1", "quantity": 2,
+         "nextOperationId": "B", "operationOnResource": [{"resourceId": "M1", )" + perUnit + R"(}]},
+        {"operationId": "B", "operationCode": "B", "workOrderId": "W1", "planUnitId": "U1", "quantity": 2,
+         "prevOperationId": "A", "connType": "ES", "operationOnResource": [{"resourceId": "M2", )" + perUnit + R"(}]},
+        {"operationId": "B_F", "operationCode": "B", "parentId": "B", "workOrderId": "W1", "planUnitId": "U1",
+         "quantity": 1, "connType": "ES", "operationOnResource": [{"resourceId": "M2", )" + perUnit + R"(}]},
+        {"operationId": "C", "operationCode": "C", "workOrderId": "W2", "planUnitId": "U2", "quantity": 1,
+         "operationOnResource": [{"resourceId": "M1", "processDuration": {"fixedDur": "03:00:00"}}]}])");
+    writeFile("input/operationsNeedSchedule.json", R"(["A", "B", "C"])");
+    const std::string open = R"("availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"},
+        {"timeBegin": "2026-01-06 08:00:00", "timeEnd": "2026-01-06 16:00:00"}])";
+    writeFile("input/resource.json", R"({"singleResources": [
+        {"resourceId": "M1", "resourceCode": "M1", "subTaskTypes": ["processSchedule"], "fixedSchedules": [], )" +
+                                         open + R"(},
+        {"resourceId": "M2", "resourceCode": "M2", "subTaskTypes": ["processSchedule"], )" + open + R"(,
+         "fixedSchedules": [{"processSchedule": {"operationId": "B_F",
+            "occupyTime": [{"timeBegin": "2026-01-05 11:00:00", "timeEnd": "2026-01-05 12:00:00"}]}}]}]})");
+  }
+};
+
+// Every individual the search decodes ends A before B_F begins: the frozen
+// piece bounds its predecessor in the candidates' copies as in the plan. An
+// order that leaves A without room leaves it unplaced, and with it the rest
+// of B: such a plan places less than the plan the search started from, and
+// each piece it leaves says why.
+TEST_F(GreedyFrozenSuccessor, EveryDecodedIndividualEndsThePredecessorBeforeItsFrozenSuccessor) {
+  aps::ApsContext context;
+  run(context, {});
+  ASSERT_EQ(std::vector<std::string>{}, checkPlan(context));
+  ASSERT_EQ((std::vector<std::string>{"A_0 2026-Jan-05 08:00:00", "B_F 2026-Jan-05 11:00:00",
+                                       "B_1 2026-Jan-05 10:00:00", "C_0 2026-Jan-05 10:00:00"}),
+            placedPieces(context));
+  const auto solver = greedyDecoded(R"({"solutionCount": 8})");
+  context.clearSubOperations();
+  testing::internal::CaptureStdout();
+  const GreedySolver::Population population = solver->genInitSolutions(&context);
+  testing::internal::GetCapturedStdout();
+  const boost::posix_time::ptime frozenBegin = boost::posix_time::time_from_string("2026-01-05 11:00:00");
+  std::size_t placedA = 0;
+  std::size_t dropping = 0;
+  for (const algorithm::SolutionWithValue::Ptr& member : population) {
+    bool whole = true;
+    for (const OperationWithCode::Ptr& gene : member->individual->codes) {
+      const aps::Operation& copy = *gene->operation;
+      if (!algorithm::ReadyGenes::placed(&copy)) {
+        whole = false;
+        EXPECT_FALSE(copy.getFailedReason().empty()) << copy.getId() << " is left without a reason";
+        continue;
+      }
+      if (copy.getId() != "A_0") continue;
+      ++placedA;
+      EXPECT_LE(copy.getSchedule()->endTime(), frozenBegin)
+          << "A ends " << copy.getSchedule()->endTime() << " after B_F begins";
+    }
+    EXPECT_EQ(whole, member->placesAsMuch);
+    dropping += whole ? 0 : 1;
+  }
+  EXPECT_GT(placedA, 0u);
+  EXPECT_GT(dropping, 0u) << "some order puts C first";
 }
 
 }  // namespace

@@ -887,8 +887,10 @@ OperationOutcome outcomeOf(const Json::Value& result, const std::string& operati
       outcome.hasReasons = true;
       outcome.reasonTypes.push_back(reason["type"].asString());
     }
+    bool works = false;
     for (const Json::Value& schedule : (*record)["schedules"]) {
       if (!isWork(schedule["type"].asString()) || schedule["resourceIds"].empty()) continue;
+      works = works || !schedule["occupyTime"].empty();
       for (const Json::Value& resource : schedule["resourceIds"]) outcome.resources.insert(resource.asString());
       for (const Interval& slot : slotsOf(schedule["occupyTime"])) {
         outcome.begin = outcome.hasPieces ? std::min(outcome.begin, slot.begin) : slot.begin;
@@ -896,6 +898,7 @@ OperationOutcome outcomeOf(const Json::Value& result, const std::string& operati
         outcome.hasPieces = true;
       }
     }
+    if (works) outcome.units += (*record)["quantity"].asDouble();
   }
   return outcome;
 }

@@ -67,6 +67,7 @@ struct OperationOutcome {
   long long begin = 0;  // earliest begin of any piece; meaningful when hasPieces
   long long end = 0;    // latest end of any piece; meaningful when hasPieces
   std::set<std::string> resources;  // of the pieces' work
+  double units = 0;                 // the quantities of the records with work
 };
 
 OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId);

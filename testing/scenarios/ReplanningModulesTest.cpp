@@ -7,7 +7,8 @@
 // never listed as cancelled, and every operation that "solver4Rule" alone
 // placed still placed (unless the module removes work on purpose), or it
 // refuses the run with an ERROR that names the module and the direction. An
-// invalid plan reported as success is what these runs catch.
+// invalid plan reported as success is what these runs catch. Beside them,
+// runs that need settings of their own to show a fault.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -140,10 +141,30 @@ void writeJson(const std::string& path, const Json::Value& value) {
   std::ofstream(path) << Json::writeString(builder, value);
 }
 
+// Stages the plant of `source` in `dir` with the chain's middle steps
+// replaced by `steps` and confLoader set to `direction`; the chain ends with
+// the result writer. Returns the written conf.json for further settings.
+Json::Value stageChain(const std::string& source, const std::string& dir, const std::string& direction,
+                       const Json::Value& steps) {
+  scenario::stageRun(source, dir);
+  Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
+  Json::Value modules(Json::arrayValue);
+  for (const Json::Value& module : conf["modules"]) {
+    const std::string name = module.getMemberNames().front();
+    if (name == "confLoader" || name == "dataLoader" || name == "ruleLoader") modules.append(module);
+  }
+  modules[0]["confLoader"]["scheduleDirection"] = direction;
+  for (const Json::Value& step : steps) modules.append(step);
+  modules.append(testsupport::parseJson(R"({"resultDumper": {"resultFile": "result.json"}})"));
+  conf["modules"] = modules;
+  writeJson(dir + "/conf.json", conf);
+  return conf;
+}
+
 class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::WithParamInterface<Case> {
  protected:
-  // Stages the plant in `dir` with the chain's middle steps replaced by
-  // `steps` and confLoader set to the case's direction.
+  // Stages the case's plant in `dir` with the chain's middle steps replaced
+  // by `steps`, in the case's direction.
   void stage(const std::string& dir, const Json::Value& steps) const {
     const Plant& plant = GetParam().plant;
     std::string source = std::string(APS_SOURCE_DIR) + "/" + (plant.folder ? plant.folder : "");
@@ -151,18 +172,7 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
       source = tempDir() + "/generated";
       if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source);
     }
-    scenario::stageRun(source, dir);
-    Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
-    Json::Value modules(Json::arrayValue);
-    for (const Json::Value& module : conf["modules"]) {
-      const std::string name = module.getMemberNames().front();
-      if (name == "confLoader" || name == "dataLoader" || name == "ruleLoader") modules.append(module);
-    }
-    modules[0]["confLoader"]["scheduleDirection"] = GetParam().direction;
-    for (const Json::Value& step : steps) modules.append(step);
-    modules.append(testsupport::parseJson(R"({"resultDumper": {"resultFile": "result.json"}})"));
-    conf["modules"] = modules;
-    writeJson(dir + "/conf.json", conf);
+    stageChain(source, dir, GetParam().direction, steps);
     if (GetParam().plant.addFrozenCut) addFrozenCut(dir + "/input");
     if (GetParam().plant.wholeFrozen) freezeWhole(dir + "/input", *GetParam().plant.wholeFrozen);
   }
@@ -287,6 +297,38 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
 // WO-106-MILL frozen whole between its cut and its hardening.
 const WholeFrozen kWholeMill = {"WO-106-MILL", "MILL", "2026-01-06 06:00:00", "2026-01-06 14:00:00"};
 
+// Generated plant 387 with a horizon that ends at noon of its third day,
+// scored by idle time: a decoded order can leave WO-3-S1 without room, and
+// such a plan scores better than the start plan. "greedySolver" keeps what
+// "solver4Rule" placed, unit by unit, and whatever it leaves says why.
+TEST_F(ReplanningModules, GreedySolverPlacesAsMuchOfEveryOperationAsItsStartPlan) {
+  plancheck::generatePlant(387, "generated");
+  const Json::Value solver = testsupport::parseJson(R"({"solver4Rule": {}})");
+  const Json::Value greedy = testsupport::parseJson(
+      R"({"greedySolver": {"solutionCount": 8, "iteratorCount": 3, "target": "minimizeIdleTime"}})");
+  std::vector<Json::Value> results;
+  for (const bool withGreedy : {false, true}) {
+    const std::string dir = withGreedy ? "greedy" : "base";
+    Json::Value steps(Json::arrayValue);
+    steps.append(solver);
+    if (withGreedy) steps.append(greedy);
+    Json::Value conf = stageChain("generated", dir, "Positive", steps);
+    conf["modules"][0]["confLoader"]["endTime"] = "2026-01-07 12:00:00";
+    writeJson(dir + "/conf.json", conf);
+    const scenario::RunOutcome run = scenario::runScheduler(dir);
+    ASSERT_EQ("{\"status\":1}", run.status) << run.errorLog;
+    results.push_back(plancheck::readJsonFile(dir + "/output/result.json"));
+  }
+  const plancheck::PlanInput input = plancheck::readPlanInput("base/input");
+  EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(results[1], input));
+  EXPECT_EQ(10, plancheck::outcomeOf(results[0], "WO-3-S1").units) << "the plan to keep places WO-3-S1";
+  for (const Json::Value& id : input.backlog) {
+    EXPECT_LE(plancheck::outcomeOf(results[0], id.asString()).units,
+              plancheck::outcomeOf(results[1], id.asString()).units + 1e-9)
+        << id.asString() << " places less after the greedy solver";
+  }
+}
+
 const Plant kPlants[] = {
     {"frozen-successor", "testing/scenarios/frozen-successor", false},
     // Successors of frozen work held off by a minimum gap, a transport time
@@ -304,6 +346,9 @@ const Plant kPlants[] = {
     // "greedySolver" wrote a later share's piece first, so that a successor's
     // piece was read against the wrong share of its predecessor.
     {"generated-11", nullptr, false, 11},
+    // "greedySolver" placed a predecessor's piece after the frozen piece of
+    // its successor had begun.
+    {"generated-122", nullptr, false, 122},
 };
 
 std::vector<Case> cases() {

@@ -1,5 +1,8 @@
 #include "algorithm/greedy/OperationWithCodeWrapper.h"
 
+#include <set>
+#include <vector>
+
 #include <boost/make_shared.hpp>
 
 #include "kernel/kernel/ApsContext.h"
@@ -10,6 +13,7 @@
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkOrder.h"
+#include "kernel/obj/WorkSchedule.h"
 
 namespace algorithm {
 
@@ -124,19 +128,32 @@ void OperationWithCodeWrapper::holdCopyOf(aps::Operation& frozen) {
   const boost::shared_ptr<aps::Operation> copy = frozen.clone(solutions, true);
   const boost::shared_ptr<aps::OperationSchedule> placed = copy->getSchedule();
   if (!placed) return;
+  // A copy of a placement leaves its pieces unassigned, and the kernel asks
+  // the pieces whether a neighbour is placed: the copy's process piece is
+  // assigned below as the original's is. Its switch pieces stay as the copy
+  // made them, for the placements around it rebuild and reassign those.
+  const aps::WorkSchedule* process = original->getSchedule(aps::ScheduleTypeEnum::processSchedule);
+  std::set<aps::Resource*> on = original->aps::Schedule::getAssignedResources();
+  if (process) {
+    const std::set<aps::Resource*> own = process->getAssignedResources();
+    on.insert(own.begin(), own.end());
+  }
   for (const auto& plan : solutions) {
-    // The fixed timeline lists the original and its pieces; the copy takes
-    // their place.
+    aps::Resource* resource = plan.second->getResource();
     std::vector<aps::Schedule*> listed;
     for (aps::Schedule* schedule : plan.second->getAllSchedules()) {
       if (schedule && schedule->getOperation() == &frozen) listed.push_back(schedule);
     }
-    if (listed.empty()) continue;
+    if (listed.empty() && !on.count(resource)) continue;
     for (aps::Schedule* schedule : listed) plan.second->removeSchedule(schedule, false);
-    // Recorded on the placement itself, as the original's is, so that the
-    // operations behind it find it placed.
-    aps::Resource* resource = plan.second->getResource();
-    if (plan.second->addSchedule(placed.get(), false) && !placed->aps::Schedule::getAssignedResources().count(resource)) {
+    if (!plan.second->addSchedule(placed.get(), false)) continue;
+    aps::WorkSchedule* twin = placed->getSchedule(aps::ScheduleTypeEnum::processSchedule);
+    if (process && twin && process->getAssignedResources().count(resource) &&
+        !twin->getAssignedResources().count(resource)) {
+      twin->assign2Resource(resource);
+    }
+    if (original->aps::Schedule::getAssignedResources().count(resource) &&
+        !placed->aps::Schedule::getAssignedResources().count(resource)) {
       placed->aps::Schedule::assign2Resource(resource);
     }
   }

@@ -62,7 +62,11 @@ class OperationWithCodeWrapper {
                      const std::map<std::string, boost::shared_ptr<aps::Operation>>& byId);
 
   // Puts a copy of a frozen operation, with a copy of its placement, on
-  // this individual's plans in place of the original.
+  // this individual's plans in place of the original: on the plan of every
+  // resource the original (or its process piece) is assigned to or whose
+  // fixed timeline lists it, its process piece assigned as the original's
+  // is, so that the decode finds it placed wherever it asks (a successor's
+  // bound on its predecessors, readiness, the units a plan places).
   void holdCopyOf(aps::Operation& frozen);
 
   OperationWithCode::List codes;

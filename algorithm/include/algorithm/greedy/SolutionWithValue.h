@@ -38,6 +38,9 @@ class SolutionWithValue {
 
   std::vector<double> values;
   double value = 0.0;
+  // Whether the plan places at least as much of every backlog operation as
+  // the plan the search started from; a plan that does not never wins.
+  bool placesAsMuch = true;
   std::vector<boost::shared_ptr<aps::Solution>> solutions;
   OperationWithCodeWrapper::Ptr individual;
   // The thread that decoded the plan: the allocator frees what a thread

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,8 @@ class Binder;
 
 namespace algorithm {
 
+class PlacedBacklog;
+
 // "greedySolver": improves a finished plan by a population search over
 // priority orders of the sub-operations. Each individual ranks every
 // sub-operation; decoding places private copies in rank order at their
@@ -44,8 +48,9 @@ namespace algorithm {
 // thread's next task.
 //
 // Cost of a round: population x draws x 2 decodes, each O(n log n) for the
-// order (ReadyGenes) plus the placements and one copy of every operation,
-// its plan unit and work order; the main thread only draws, sorts and picks.
+// order (ReadyGenes) plus the placements, one copy of every operation, its
+// plan unit and work order, and O(n) to count what the plan places; the
+// main thread only draws, sorts and picks.
 // A child is copied straight from its parent's individual, so its genes
 // never hold (and never change the counts of) the parent's operations that
 // other workers copy at the same time; every gene of a run points at one
@@ -62,9 +67,14 @@ namespace algorithm {
 //
 // The best plan replaces the context's only when it scores strictly better
 // than every plan the search started from, the current plan included, so
-// the module never makes a plan worse by its own measure. Frozen work (the
-// resources' fixed timelines) is not re-planned and stays in every
-// candidate, so a commit can neither drop nor overlap it. A run depends only on the plant and the settings:
+// the module never makes a plan worse by its own measure; and a plan that
+// places less of some backlog operation than the current plan does
+// (PlacedBacklog, the check the re-planning modules share) ranks below
+// every plan that does not and never wins, whatever its score. Every unit a
+// decode leaves carries a reason. Frozen work (what FrozenWork calls frozen)
+// is not re-planned and stays in every candidate as a placed copy, so a
+// commit can neither drop nor overlap it, and it bounds its routing
+// neighbours in every decode as it does in the plan. A run depends only on the plant and the settings:
 // children are merged by member index, sorts are stable and every random
 // engine is seeded per run, so any number of workers commits the same plan.
 class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
@@ -155,6 +165,12 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // thread it runs on; what is left is dropped here.
   void emptyGraves();
   void commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner);
+  // Takes down what the plan in `context` places of each backlog operation
+  // and where each gene's and frozen piece's units count.
+  void countStartPlan(const aps::ApsContext& context, const std::vector<aps::Operation*>& genes);
+  // Whether a decoded individual places at least as much of every backlog
+  // operation as the start plan; true before countStartPlan. O(genes).
+  bool placesAsMuchAsStart(const OperationWithCodeWrapper& individual) const;
   libkestrel::ThreadPool& pool() const;
 
   libkestrel::ThreadPool* pool_ = nullptr;
@@ -168,6 +184,11 @@ class GreedySolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   };
   Kept kept_;
   std::size_t subOperationCount_ = 0;
+  // The start plan's placed units per backlog operation; the tally slot of
+  // each gene position's operation and of each frozen piece's, by id.
+  std::unique_ptr<PlacedBacklog> startPlaced_;
+  std::vector<std::size_t> geneSlots_;
+  std::map<std::string, std::size_t> frozenSlots_;
 };
 
 // A comparator holding the one resource strategy "lastScheduled".

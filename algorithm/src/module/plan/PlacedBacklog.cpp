@@ -28,15 +28,6 @@ double placedQuantity(const aps::Operation& operation) {
 
 }  // namespace
 
-bool leftUnplaced(const aps::Operation& operation) {
-  if (holdsPlacement(operation)) return false;
-  if (operation.getType() != aps::Operation::ORIGINAL_OPERATION) return true;
-  for (const boost::shared_ptr<aps::Operation>& part : operation.getSplittedOperations()) {
-    if (!part || !holdsPlacement(*part)) return true;
-  }
-  return operation.getLeftQuantity() > 0.0;
-}
-
 std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context) {
   std::vector<aps::Operation*> operations;
   std::unordered_set<const aps::Operation*> seen;
@@ -47,13 +38,30 @@ std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context) {
 }
 
 PlacedBacklog::PlacedBacklog(const aps::ApsContext& context) {
-  for (const aps::Operation* operation : distinctBacklog(context)) placed_[operation] = placedQuantity(*operation);
+  for (const aps::Operation* operation : distinctBacklog(context)) {
+    slots_.emplace(operation, operations_.size());
+    operations_.push_back(operation);
+    placed_.push_back(placedQuantity(*operation));
+  }
 }
 
 bool PlacedBacklog::placesAsMuch() const {
+  std::vector<double> tally;
+  tally.reserve(operations_.size());
+  for (const aps::Operation* operation : operations_) tally.push_back(placedQuantity(*operation));
+  return placesAsMuch(tally);
+}
+
+std::size_t PlacedBacklog::slotOf(const aps::Operation* operation) const {
+  const auto found = slots_.find(operation);
+  return found == slots_.end() ? npos : found->second;
+}
+
+bool PlacedBacklog::placesAsMuch(const std::vector<double>& tally) const {
   constexpr double kTolerance = 1e-9;
-  for (const auto& entry : placed_) {
-    if (placedQuantity(*entry.first) + kTolerance < entry.second) return false;
+  if (tally.size() != placed_.size()) return false;
+  for (std::size_t k = 0; k < placed_.size(); ++k) {
+    if (tally[k] + kTolerance < placed_[k]) return false;
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include "module/plan/FrozenWork.h"
 #include "module/plan/PlacedBacklog.h"
 #include "module/plan/SplitPieceTakeDown.h"
+#include "module/plan/UnplacedReasons.h"
 
 namespace algorithm {
 

@@ -17,8 +17,8 @@
 
 #include "algorithm/module/ProgressDisplay.h"
 #include "module/plan/ConfLoaderRan.h"
-#include "module/plan/PlacedBacklog.h"
 #include "module/plan/PlanUnitsOfContext.h"
+#include "module/plan/UnplacedReasons.h"
 #include "algorithm/obj/DefaultSchedulingParameter.h"
 #include "algorithm/strategy/DumoRouteSearch.h"
 #include "algorithm/strategy/OperationCompareForDumoFirst.h"
@@ -68,38 +68,6 @@ void giveBackUnplacedInputPieces(const std::list<aps::Operation*>& backlog) {
       }
     }
     for (aps::Operation* piece : unplacedInput) operation->retrieveOperation(piece, true);
-  }
-}
-
-// Whether the neighbour an operation waits for stayed unplaced: its
-// predecessors when planning forwards, its successors when backwards.
-bool waitsForUnplaced(const aps::Operation& operation, aps::DirectionEnum::Type direction) {
-  const boost::shared_ptr<std::vector<aps::Operation*>>& neighbours =
-      direction == aps::DirectionEnum::Reverse ? operation.getNext4Routing() : operation.getPrev4Routing();
-  if (!neighbours) return false;
-  for (const aps::Operation* neighbour : *neighbours) {
-    if (neighbour && leftUnplaced(*neighbour)) return true;
-  }
-  return false;
-}
-
-void explainUnplaced(aps::Operation& operation, aps::DirectionEnum::Type direction) {
-  if (operation.getPreOrNextUnScheduled() || waitsForUnplaced(operation, direction)) {
-    operation.setPreOrNextUnScheduled(true);
-    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED,
-                                                                  boost::shared_ptr<aps::CandidateResource>(), {}));
-  }
-  const Json::Value reasons = operation.getFailedReason();
-  if (reasons.isArray() && !reasons.empty()) return;
-  // Vetoed or refused without a word, or never handed out: the search found
-  // no time on any of its main resources.
-  const auto& mains = operation.getMainCandidateResources();
-  if (mains.empty()) {
-    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::TIME_NOT_FOUND,
-                                                                  boost::shared_ptr<aps::CandidateResource>(), {}));
-  }
-  for (const boost::shared_ptr<aps::CandidateResource>& main : mains) {
-    operation.appendFailedReason(aps::Operation::getFailedReasons(aps::FailedReasonType::TIME_NOT_FOUND, main, {}));
   }
 }
 

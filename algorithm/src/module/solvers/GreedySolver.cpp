@@ -38,6 +38,8 @@
 #include "libkestrel/utility/Roulette.h"
 #include "libkestrel/utility/ThreadPool.h"
 #include "module/plan/FrozenWork.h"
+#include "module/plan/PlacedBacklog.h"
+#include "module/plan/UnplacedReasons.h"
 #include "objweave/objweave.h"
 
 namespace algorithm {
@@ -74,9 +76,12 @@ double greedyWeightedKpi(const SolutionWithValue& scored, const aps::ApsContext&
   return sum;
 }
 
+// Plans that place as much as the start plan first, each part best first by
+// score: a plan that drops placed work ranks below every plan that keeps it.
 void greedySortBestFirst(GreedySolver::Population& population) {
   std::stable_sort(population.begin(), population.end(),
                    [](const SolutionWithValue::Ptr& a, const SolutionWithValue::Ptr& b) {
+                     if (a->placesAsMuch != b->placesAsMuch) return a->placesAsMuch;
                      return SolutionWithValue::compareMoreWithValue(a, b);
                    });
 }
@@ -222,6 +227,7 @@ SolutionWithValue::Ptr GreedySolver::getSolutions(const aps::ApsContext& context
   for (const auto& entry : individual->solutions) scored->solutions.push_back(entry.second);
   scored->individual = std::move(individual);
   scored->madeOn = std::this_thread::get_id();
+  scored->placesAsMuch = placesAsMuchAsStart(*scored->individual);
   scored->values.push_back(greedyWeightedKpi(*scored, context, kpis));
   return scored;
 }
@@ -262,8 +268,11 @@ SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr 
   // change on a line every worker writes.
   const OperationWithCode::ResourceComparator* comparator = nullptr;
   bool initialised = false;
+  std::vector<const aps::Operation*> handedOut;
+  handedOut.reserve(order.size());
   while (const OperationWithCode::Ptr gene = ready.next()) {
     aps::Operation* operation = gene->operation.get();
+    handedOut.push_back(operation);
     operation->setAssignedIndex(++position);
     if (!initialised || gene->resourceStrategy.get() != comparator) {
       helper->init(gene->resourceStrategy, strategy);
@@ -274,6 +283,18 @@ SolutionWithValue::Ptr GreedySolver::genSolutions(OperationWithCodeWrapper::Ptr 
     aps::IOperationAssignHelper::Parameter request(operation, context.beginTime(), context.endTime(), nullptr);
     request.failedReasons = &reasons;
     if (!helper->assign(request)) operation->setFailedReason(reasons);
+  }
+  // A gene never handed out waits for a neighbour the decode left unplaced:
+  // it says so, as the rule-based solver's operations do, instead of
+  // keeping what its source said in the plan the search started from.
+  if (handedOut.size() < order.size()) {
+    const std::unordered_set<const aps::Operation*> handed(handedOut.begin(), handedOut.end());
+    for (const OperationWithCode::Ptr& gene : order) {
+      aps::Operation* operation = gene->operation.get();
+      if (handed.count(operation)) continue;
+      operation->setFailedReason(Json::Value(Json::arrayValue));
+      explainUnplaced(*operation, aps::DirectionEnum::Positive);
+    }
   }
   return getSolutions(context, std::move(individual), kpis);
 }
@@ -291,6 +312,39 @@ std::vector<aps::Operation*> GreedySolver::movableSubOperations(const aps::ApsCo
     }
   }
   return movable;
+}
+
+void GreedySolver::countStartPlan(const aps::ApsContext& context, const std::vector<aps::Operation*>& genes) {
+  startPlaced_.reset();
+  geneSlots_.clear();
+  frozenSlots_.clear();
+  std::unique_ptr<PlacedBacklog> placed(new PlacedBacklog(context));
+  const auto slotOfParent = [&placed](const aps::Operation& piece) {
+    const boost::shared_ptr<aps::Operation> parent = piece.getParentOperationPtr();
+    return placed->slotOf(parent ? parent.get() : &piece);
+  };
+  geneSlots_.reserve(genes.size());
+  for (const aps::Operation* gene : genes) geneSlots_.push_back(slotOfParent(*gene));
+  for (const aps::Operation* frozen : fixedWork_.frozen) frozenSlots_[frozen->getId()] = slotOfParent(*frozen);
+  startPlaced_ = std::move(placed);
+}
+
+bool GreedySolver::placesAsMuchAsStart(const OperationWithCodeWrapper& individual) const {
+  if (!startPlaced_ || individual.codes.size() != geneSlots_.size()) return true;
+  std::vector<double> tally(startPlaced_->size(), 0.0);
+  for (std::size_t k = 0; k < geneSlots_.size(); ++k) {
+    const aps::Operation* operation = individual.codes[k]->operation.get();
+    if (geneSlots_[k] != PlacedBacklog::npos && ReadyGenes::placed(operation)) {
+      tally[geneSlots_[k]] += operation->getQuantity();
+    }
+  }
+  for (const auto& entry : individual.fixedCopies) {
+    const auto slot = frozenSlots_.find(entry.first);
+    if (slot != frozenSlots_.end() && slot->second != PlacedBacklog::npos && ReadyGenes::placed(entry.second.get())) {
+      tally[slot->second] += entry.second->getQuantity();
+    }
+  }
+  return startPlaced_->placesAsMuch(tally);
 }
 
 GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context) {
@@ -318,6 +372,8 @@ GreedySolver::Population GreedySolver::genInitSolutions(aps::ApsContext* context
     positionOf[operations[i]->getId()] = i;
     base.push_back(gene);
   }
+
+  countStartPlan(*context, operations);
 
   Population members;
   {
@@ -681,6 +737,7 @@ void GreedySolver::processSpec(aps::ApsContext* context) {
   emptyGraves();
   if (population.empty()) return;
   const SolutionWithValue::Ptr& winner = population.front();
+  if (!winner->placesAsMuch) return;
   if (!SolutionWithValue::compareMoreWithValue(winner->values, initialBest)) return;
   commit(context, winner);
 }
