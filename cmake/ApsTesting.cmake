@@ -28,6 +28,13 @@ function(aps_add_tests name)
     APS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   aps_use_pch(${name})
+  # Test code is glue around the libraries, which keep the build type's
+  # optimisation: -O1 takes about a third off compiling the large unity
+  # batches of the test binaries and still defines __OPTIMIZE__, so the
+  # shared precompiled header stays usable.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
