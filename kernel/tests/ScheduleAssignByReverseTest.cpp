@@ -12,6 +12,7 @@
 #include "fakes/SwitchPlant.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/TimeRange.h"
+#include "kernel/strategy/ScheduleAssignStrategyByForward.h"
 #include "kernel/strategy/ScheduleAssignStrategyByReverse.h"
 #include "testsupport/Times.h"
 
@@ -218,6 +219,74 @@ TEST_F(DynamicReverseTest, WithoutAPreviousNeighbourAFailedAttemptEndsTheSearch)
   EXPECT_EQ(minutes(10), s->getSchedule(ScheduleTypeEnum::cleanupSchedule)->getDur());
   EXPECT_TRUE(s->getCandidateResources()->toolResources.empty());
   EXPECT_EQ(before, plant.planText("M1"));
+}
+
+// One "Dynamic" resource, products P1 and P3: every pair of neighbours asks
+// for a 30-minute setup, which the same-product rule cancels between two P3
+// pieces. P1 runs 08:00-09:00 after a zero-length setup, with a zero-length
+// cleanup on its end as a backward placement leaves it (or without one); a
+// second P3 piece follows with its own setup (or without one). A P3 piece
+// placed forwards from 08:00 or backwards from 11:00 takes its setup from
+// the neighbour before it and rebuilds the setup of the one after it, in
+// the gap where both fit; where its setup does not fit after P1 it goes to
+// another gap, sized for the neighbours there.
+struct ChangeoverCase {
+  const char* name;
+  bool forward;
+  bool firstHasCleanup;
+  boost::optional<time_duration> nextSetup;
+  ptime nextBegin;
+  const char* spans;         // of the placed piece
+  const char* carriedSetup;  // the rebuilt setup of the piece after it
+};
+
+std::string placeBetweenProducts(const ChangeoverCase& c) {
+  fakes::SwitchPlant plant;
+  SwitchingOperation first("first"), placed("placed"), after("after");
+  for (SwitchingOperation* o : {&first, &placed, &after}) o->earliestStart = ptime(boost::posix_time::not_a_date_time);
+  first.makes("P1");
+  placed.makes("P3");
+  after.makes("P3");
+  plant.resource("M1", Block(at(0), at(24), 1));
+  plant.dynamic("M1", aps::Resource::Dynamic, true);
+  plant.switching->answer->second.dur = minutes(30);
+  const boost::optional<time_duration> firstCleanup =
+      c.firstHasCleanup ? boost::optional<time_duration>(time_duration(0, 0, 0)) : boost::none;
+  plant.place(plant.schedule(first, "M1", time_duration(0, 0, 0), hours(1), firstCleanup), at(8));
+  plant.place(plant.schedule(after, "M1", c.nextSetup, hours(1), boost::none), c.nextBegin);
+  const auto s = plant.schedule(placed, "M1", time_duration(0, 0, 0), hours(1), boost::none);
+  aps::ScheduleAssignStrategyByForward forwards;
+  aps::ScheduleAssignStrategyByReverse backwards;
+  aps::CandidateResources* candidates = s->getCandidateResources().get();
+  const bool done =
+      c.forward ? forwards.assign(s.get(), candidates, at(8)) : backwards.assign(s.get(), candidates, at(11));
+  if (!done) return "not placed";
+  return reverseSpans(*s) + " / " + reverseSpan(s->getCarriedSetup().get());
+}
+
+TEST(ChangeoverBetweenProducts, APieceTakesTheSetupFromItsNeighbourAndRebuildsTheNextOneInBothDirections) {
+  const boost::optional<time_duration> setup = minutes(30);
+  const std::vector<ChangeoverCase> cases = {
+      // The piece's hour exactly fills the gap after P1.
+      {"forwards, exact gap", true, true, setup, at(10), "09:00:00-09:30:00 | 09:30:00-10:30:00 | none",
+       "10:30:00-10:30:00"},
+      {"backwards, exact gap", false, true, setup, at(10), "09:00:00-09:30:00 | 09:30:00-10:30:00 | none",
+       "10:30:00-10:30:00"},
+      {"forwards, with slack", true, true, setup, at(10, 30), "09:00:00-09:30:00 | 09:30:00-10:30:00 | none",
+       "11:00:00-11:00:00"},
+      {"backwards, with slack", false, true, setup, at(10, 30), "09:30:00-10:00:00 | 10:00:00-11:00:00 | none",
+       "11:00:00-11:00:00"},
+      // The hour fits after P1, its setup does not: forwards the piece goes
+      // after the next one, backwards before P1, whose setup it rebuilds.
+      {"forwards, no room for the setup", true, false, boost::none, at(10),
+       "11:00:00-11:00:00 | 11:00:00-12:00:00 | none", "none"},
+      {"backwards, no room for the setup", false, false, boost::none, at(10),
+       "06:30:00-06:30:00 | 06:30:00-07:30:00 | none", "07:30:00-08:00:00"},
+  };
+  for (const ChangeoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::string(c.spans) + " / " + c.carriedSetup, placeBetweenProducts(c));
+  }
 }
 
 }  // namespace

@@ -794,6 +794,198 @@ class Checker {
   std::vector<std::string> violations_;
 };
 
+// Changeovers on "Dynamic" resources, judged on their own: the pieces of
+// each such resource in process order, and for two consecutive ones of
+// different products the row of the product table that the switching-time
+// lookup takes for the pair (rows without wildcards before those with, the
+// first of the highest priority winning; "*" matches any value, "!" a value
+// other than the other side's, "=" the same value). The later piece's setup
+// and the earlier one's cleanup count where they lie between the two
+// processes on that resource.
+class ChangeoverCheck {
+ public:
+  ChangeoverCheck(const Json::Value& result, const PlanInput& input) : result_(result), input_(input) {}
+
+  std::vector<std::string> run() {
+    for (const Json::Value& operation : input_.operations) operations_[operation["operationId"].asString()] = &operation;
+    for (const Json::Value& order : input_.workOrders) {
+      productOfOrder_[order["id"].asString()] = order["productId"].asString();
+    }
+    for (const Json::Value& product : input_.products) {
+      seriesOf_[product["productId"].asString()] = product.get("productSeries", "").asString();
+    }
+    for (const char* kind : {"singleResources", "multipleResources", "furnaceResources", "continuousResources"}) {
+      for (const Json::Value& resource : input_.resources[kind]) {
+        if (resource.get("dynamicSetupandCleanupDurationLogic", "").asString() != "Dynamic") continue;
+        if (resource.get("infinity", false).asBool()) continue;
+        checkResource(resource);
+      }
+    }
+    return violations_;
+  }
+
+ private:
+  // One operation's work on the resource: its process and the switch
+  // pieces it holds there.
+  struct Run {
+    std::string label;
+    std::string product;
+    bool frozen = false;
+    bool placed = false;  // a process on the resource
+    long long begin = 0;  // of the process
+    long long end = 0;
+    std::vector<Interval> setup;
+    std::vector<Interval> cleanup;
+  };
+
+  static bool on(const Json::Value& schedule, const std::string& resource) {
+    for (const Json::Value& id : schedule["resourceIds"]) {
+      if (id.asString() == resource) return true;
+    }
+    return false;
+  }
+
+  std::string productOf(const std::string& operation) const {
+    const auto found = operations_.find(operation);
+    if (found == operations_.end()) return std::string();
+    const auto order = productOfOrder_.find((*found->second)["workOrderId"].asString());
+    return order == productOfOrder_.end() ? std::string() : order->second;
+  }
+
+  // Adds one piece of a record (or of a frozen element) to `run`.
+  static void fill(Run& run, const std::string& type, const std::vector<Interval>& slots) {
+    if (type == "setupSchedule") run.setup.insert(run.setup.end(), slots.begin(), slots.end());
+    if (type == "cleanupSchedule") run.cleanup.insert(run.cleanup.end(), slots.begin(), slots.end());
+    if (type != "processSchedule") return;
+    for (const Interval& slot : slots) {
+      run.begin = run.placed ? std::min(run.begin, slot.begin) : slot.begin;
+      run.end = run.placed ? std::max(run.end, slot.end) : slot.end;
+      run.placed = true;
+    }
+  }
+
+  void checkResource(const Json::Value& resource) {
+    const std::string id = resource["resourceId"].asString();
+    std::vector<Run> runs;
+    std::set<std::string> written;
+    for (const Json::Value* record : recordsOf(result_)) {
+      const std::string owner = ownerOf(*record);
+      const std::string self = record->get("operationId", owner).asString();
+      written.insert(self);
+      written.insert(owner);
+      Run run;
+      run.label = labelOf(*record);
+      run.product = productOf(owner);
+      for (const Json::Value& schedule : (*record)["schedules"]) {
+        if (on(schedule, id)) fill(run, schedule["type"].asString(), slotsOf(schedule["occupyTime"]));
+      }
+      if (!run.placed) continue;
+      for (const Json::Value& element : resource["fixedSchedules"]) {
+        for (const std::string& type : element.getMemberNames()) run.frozen |= element[type]["operationId"] == self;
+      }
+      runs.push_back(run);
+    }
+    // Frozen work the result does not hold still stands on the resource.
+    std::map<std::string, Run> fixed;
+    for (const Json::Value& element : resource["fixedSchedules"]) {
+      for (const std::string& type : element.getMemberNames()) {
+        const std::string operation = element[type]["operationId"].asString();
+        if (written.count(operation)) continue;
+        Run& run = fixed[operation];
+        run.label = operation;
+        run.product = productOf(operation);
+        run.frozen = true;
+        fill(run, type, slotsOf(element[type]["occupyTime"]));
+      }
+    }
+    for (const auto& entry : fixed) {
+      if (entry.second.placed) runs.push_back(entry.second);
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+      return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+    });
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      const Run& before = runs[i - 1];
+      const Run& after = runs[i];
+      // Pieces that share time are one run written under several
+      // operations, or a capacity fault reported elsewhere.
+      if (after.begin < before.end || before.product.empty() || after.product.empty()) continue;
+      if (before.product == after.product) continue;
+      const Json::Value* row = rowFor(resource, before.product, after.product);
+      if (!row) continue;
+      const std::string pair = "changeover on " + id + " from " + before.label + " (" + before.product + ", ends " +
+                               formatInstant(before.end) + ") to " + after.label + " (" + after.product +
+                               ", begins " + formatInstant(after.begin) + "): ";
+      if (!after.frozen) judge(pair, "setup of " + after.label, after.setup, before, after, (*row)["next"]);
+      if (!before.frozen) judge(pair, "cleanup of " + before.label, before.cleanup, before, after, (*row)["prev"]);
+    }
+  }
+
+  void judge(const std::string& pair, const std::string& what, const std::vector<Interval>& slots, const Run& before,
+             const Run& after, const Json::Value& side) {
+    const long long wanted = side["dur"].isString() ? parseDuration(side["dur"].asString()) : 0;
+    if (wanted <= 0) return;
+    long long given = 0;
+    for (const Interval& slot : slots) {
+      const long long begin = std::max(slot.begin, before.end);
+      const long long end = std::min(slot.end, after.begin);
+      if (end > begin) given += end - begin;
+    }
+    if (given >= wanted) return;
+    violations_.push_back(pair + what + " lasts " + std::to_string(given / kSecond) + "s between the processes, the " +
+                          "changeover table asks " + std::to_string(wanted / kSecond) + "s");
+  }
+
+  static bool matches(const std::string& pattern, const std::string& value, const std::string& other) {
+    if (pattern == "*") return true;
+    if (pattern == "!") return value != other;
+    if (pattern == "=") return value == other;
+    return pattern == value;
+  }
+
+  static bool wild(const Json::Value& side) {
+    for (const char* key : {"series", "productId"}) {
+      const std::string text = side[key].asString();
+      if (text == "*" || text == "!" || text == "=") return true;
+    }
+    return false;
+  }
+
+  const Json::Value* rowFor(const Json::Value& resource, const std::string& prev, const std::string& next) const {
+    const std::string id = resource["resourceId"].asString();
+    const std::string group = resource.get("groupId", "").asString();
+    const std::string prevSeries = seriesOf_.count(prev) ? seriesOf_.at(prev) : std::string();
+    const std::string nextSeries = seriesOf_.count(next) ? seriesOf_.at(next) : std::string();
+    const Json::Value* best = nullptr;
+    for (const bool wildcards : {false, true}) {
+      for (const Json::Value& row : input_.productSwitches) {
+        const Json::Value& p = row["prev"];
+        const Json::Value& n = row["next"];
+        if ((wild(p) || wild(n)) != wildcards) continue;
+        const std::string rowResource = row["resourceId"].asString();
+        const std::string rowGroup = row.get("resourceGroupId", "*").asString();
+        if (rowResource != "*" && rowResource != id) continue;
+        if (rowGroup != "*" && rowGroup != group) continue;
+        if (!matches(p["series"].asString(), prevSeries, nextSeries) ||
+            !matches(n["series"].asString(), nextSeries, prevSeries) ||
+            !matches(p["productId"].asString(), prev, next) || !matches(n["productId"].asString(), next, prev)) {
+          continue;
+        }
+        const long long priority = row.get("priority", 2147483647).asLargestInt();
+        if (!best || priority > best->get("priority", 2147483647).asLargestInt()) best = &row;
+      }
+    }
+    return best;
+  }
+
+  const Json::Value& result_;
+  const PlanInput& input_;
+  std::map<std::string, const Json::Value*> operations_;
+  std::map<std::string, std::string> productOfOrder_;
+  std::map<std::string, std::string> seriesOf_;
+  std::vector<std::string> violations_;
+};
+
 }  // namespace
 
 Json::Value readJsonFile(const std::string& path, const Json::Value& missing) {
@@ -820,6 +1012,8 @@ PlanInput readPlanInput(const std::string& inputFolder) {
   input.transport = readJsonFile(inputFolder + "/transportationDuration.json");
   input.workOrders = readJsonFile(inputFolder + "/workorder.json");
   input.feedback = readJsonFile(inputFolder + "/feedback.json");
+  input.productSwitches = readJsonFile(inputFolder + "/switchDurForProduct.json");
+  input.products = readJsonFile(inputFolder + "/product.json");
   input.combinations = Json::Value(Json::arrayValue);
   for (const char* file : {"/combinationProduction.json", "/groupOperations.json"}) {
     for (const Json::Value& combination : readJsonFile(inputFolder + file)) input.combinations.append(combination);
@@ -872,7 +1066,13 @@ std::string formatInstant(long long micros) {
 }
 
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input) {
-  return Checker(result, input).run();
+  std::vector<std::string> violations = Checker(result, input).run();
+  for (std::string& violation : checkChangeovers(result, input)) violations.push_back(std::move(violation));
+  return violations;
+}
+
+std::vector<std::string> checkChangeovers(const Json::Value& result, const PlanInput& input) {
+  return ChangeoverCheck(result, input).run();
 }
 
 OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId) {

@@ -22,6 +22,10 @@ struct PlanInput {
   Json::Value combinations;
   // feedback.json: the shop floor's reports, facts every plan keeps.
   Json::Value feedback;
+  // switchDurForProduct.json and product.json: the changeovers between
+  // products and the products' series they are matched by.
+  Json::Value productSwitches;
+  Json::Value products;
 };
 
 // Reads a JSON file; a file that does not parse throws std::runtime_error
@@ -56,6 +60,14 @@ std::string formatInstant(long long micros);
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);
+
+// The changeover check, part of checkPlan: on a resource whose setup and
+// cleanup durations are "Dynamic", two consecutive pieces of different
+// products keep the changeover that the product table gives for the pair:
+// the later piece's setup and the earlier piece's cleanup lie between the
+// two processes on that resource and last at least as long as the table
+// says (a piece the input fixes keeps its own).
+std::vector<std::string> checkChangeovers(const Json::Value& result, const PlanInput& input);
 
 // Where one operation of a result ended up: its pieces (own record and split
 // children) and its failure reasons.

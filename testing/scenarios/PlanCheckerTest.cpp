@@ -458,4 +458,113 @@ TEST(PlanChecker, ReadsInstantsAndDurationsAsTheFilesWriteThem) {
   }
 }
 
+// Changeovers on a "Dynamic" LATHE (group TURNING), open 08:00 to 17:00:
+// P1 -> P3 asks 30 minutes of setup (the exact row outranks the wildcard
+// row of an hour, whose priority is lower), P3 -> P1 a 10-minute cleanup
+// and a 20-minute setup (a row for another group asks more), P3 -> P3
+// nothing. The good plan: X (P1) 08:00-09:00,
+// Y (P3) set up 09:00-09:30 and run to 10:30, Z (P3) 10:30-11:30 then
+// cleaned to 11:40, W (P1) set up to 12:00 and run to 13:00.
+TEST(PlanChecker, ChangeoversOnDynamicResourcesFollowTheProductTable) {
+  plancheck::PlanInput input;
+  input.resources = parseJson(R"({"singleResources": [{"resourceId": "LATHE", "groupId": "TURNING",
+    "dynamicSetupandCleanupDurationLogic": "Dynamic",
+    "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}]}]})");
+  input.operations = parseJson(R"([
+    {"operationId": "X", "workOrderId": "W1", "operationOnResource": [{"resourceId": "LATHE"}]},
+    {"operationId": "Y", "workOrderId": "W3", "operationOnResource": [{"resourceId": "LATHE"}]},
+    {"operationId": "Z", "workOrderId": "W3", "operationOnResource": [{"resourceId": "LATHE"}]},
+    {"operationId": "W", "workOrderId": "W1", "operationOnResource": [{"resourceId": "LATHE"}]}])");
+  input.workOrders = parseJson(R"([{"id": "W1", "productId": "P1"}, {"id": "W3", "productId": "P3"}])");
+  input.productSwitches = parseJson(R"([
+    {"resourceGroupId": "*", "resourceId": "*", "priority": 5,
+     "prev": {"series": "*", "productId": "*"}, "next": {"series": "*", "productId": "P3", "dur": "01:00:00"}},
+    {"resourceGroupId": "TURNING", "resourceId": "LATHE",
+     "prev": {"series": "*", "productId": "P1"}, "next": {"series": "*", "productId": "P3", "dur": "00:30:00"}},
+    {"resourceGroupId": "OTHER", "resourceId": "*",
+     "prev": {"series": "", "productId": "P3", "dur": "02:00:00"}, "next": {"series": "", "productId": "P1"}},
+    {"resourceGroupId": "TURNING", "resourceId": "LATHE",
+     "prev": {"series": "", "productId": "P3", "dur": "00:10:00"}, "next": {"series": "", "productId": "P1", "dur": "00:20:00"}}])");
+  const auto goodPlan = [] {
+    Json::Value unit;
+    Json::Value& records = unit["operations"];
+    records.append(record("X", "LATHE", "08:00:00", "09:00:00"));
+    records.append(record("Y", "LATHE", "09:30:00", "10:30:00"));
+    records[1]["schedules"].append(piece("setupSchedule", "LATHE", "09:00:00", "09:30:00"));
+    records.append(record("Z", "LATHE", "10:30:00", "11:30:00"));
+    records[2]["schedules"].append(piece("setupSchedule", "LATHE", "10:30:00", "10:30:00"));
+    records[2]["schedules"].append(piece("cleanupSchedule", "LATHE", "11:30:00", "11:40:00"));
+    records.append(record("W", "LATHE", "12:00:00", "13:00:00"));
+    records[3]["schedules"].append(piece("setupSchedule", "LATHE", "11:40:00", "12:00:00"));
+    Json::Value plan;
+    plan["operations"].append(Json::Value());
+    plan["operations"][0]["planUnits"].append(unit);
+    return plan;
+  };
+  const auto setupOf = [](Json::Value& plan, const std::string& id) -> Json::Value& {
+    return recordOf(plan, id)["schedules"][1]["occupyTime"][0];
+  };
+  const std::string yAfterX =
+      "changeover on LATHE from X (P1, ends 2026-01-05 09:00:00) to Y (P3, begins 2026-01-05 09:30:00): ";
+  const std::string wAfterZ =
+      "changeover on LATHE from Z (P3, ends 2026-01-05 11:30:00) to W (P1, begins 2026-01-05 12:00:00): ";
+  struct Case {
+    const char* name;
+    std::function<void(Json::Value& plan, plancheck::PlanInput& input)> change;
+    std::vector<std::string> violations;
+  };
+  const std::vector<Case> cases = {
+      {"good plan", [](Json::Value&, plancheck::PlanInput&) {}, {}},
+      {"missing setup",
+       [&](Json::Value& plan, plancheck::PlanInput&) { recordOf(plan, "Y")["schedules"].removeIndex(1, nullptr); },
+       {yAfterX + "setup of Y lasts 0s between the processes, the changeover table asks 1800s"}},
+      {"short setup",
+       [&](Json::Value& plan, plancheck::PlanInput&) { setupOf(plan, "Y")["timeBegin"] = "2026-01-05 09:15:00"; },
+       {yAfterX + "setup of Y lasts 900s between the processes, the changeover table asks 1800s"}},
+      {"setup before the earlier process",
+       [&](Json::Value& plan, plancheck::PlanInput&) {
+         moveTo(plan, "X", "08:30:00", "09:00:00");
+         setupOf(plan, "Y")["timeBegin"] = "2026-01-05 08:00:00";
+         setupOf(plan, "Y")["timeEnd"] = "2026-01-05 08:30:00";
+       },
+       {yAfterX + "setup of Y lasts 0s between the processes, the changeover table asks 1800s"}},
+      {"missing cleanup and setup",
+       [&](Json::Value& plan, plancheck::PlanInput&) {
+         recordOf(plan, "Z")["schedules"].removeIndex(2, nullptr);
+         recordOf(plan, "W")["schedules"].removeIndex(1, nullptr);
+       },
+       {wAfterZ + "setup of W lasts 0s between the processes, the changeover table asks 1200s",
+        wAfterZ + "cleanup of Z lasts 0s between the processes, the changeover table asks 600s"}},
+      {"a frozen piece keeps its own setup",
+       [](Json::Value& plan, plancheck::PlanInput& input) {
+         recordOf(plan, "W")["schedules"].removeIndex(1, nullptr);
+         input.resources["singleResources"][0]["fixedSchedules"] = parseJson(R"([{"processSchedule":
+           {"operationId": "W", "occupyTime": [{"timeBegin": "2026-01-05 12:00:00", "timeEnd": "2026-01-05 13:00:00"}]}}])");
+       },
+       {}},
+      {"frozen work the result does not hold",
+       [&](Json::Value& plan, plancheck::PlanInput& input) {
+         removeRecord(plan, "X");
+         input.resources["singleResources"][0]["fixedSchedules"] = parseJson(R"([{"processSchedule":
+           {"operationId": "X", "occupyTime": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 09:00:00"}]}}])");
+         setupOf(plan, "Y")["timeBegin"] = "2026-01-05 09:20:00";
+       },
+       {"frozen X processSchedule on LATHE is missing from the result",
+        yAfterX + "setup of Y lasts 600s between the processes, the changeover table asks 1800s"}},
+      {"not a dynamic resource",
+       [](Json::Value& plan, plancheck::PlanInput& input) {
+         recordOf(plan, "Y")["schedules"].removeIndex(1, nullptr);
+         input.resources["singleResources"][0]["dynamicSetupandCleanupDurationLogic"] = "Max";
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plancheck::PlanInput changed = input;
+    Json::Value plan = goodPlan();
+    c.change(plan, changed);
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, changed));
+  }
+}
+
 }  // namespace

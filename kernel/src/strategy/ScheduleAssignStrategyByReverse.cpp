@@ -218,7 +218,11 @@ bool ScheduleAssignStrategyByReverse::assignByDynamic(OperationSchedule* schedul
       found = process->getPrevAvailableTimeBlock(cursor);
     }
     if (found.empty()) return false;
-    lookup.end = found.beginTime();
+    // The neighbours are those of the whole process block: everything that
+    // begins before its end stands before it, so a zero-length cleanup on
+    // the edge where the block begins belongs to the previous neighbour.
+    lookup.end = found.endTime();
+    lookup.begin = found.beginTime();
     const SwitchDur::NeighborSchedule neighbours = switches.getDurInfo(lookup);
 
     const auto rollback =
@@ -228,8 +232,14 @@ bool ScheduleAssignStrategyByReverse::assignByDynamic(OperationSchedule* schedul
       Schedule* prevPiece = rollback->getNewCleanup();
       Schedule* nextPiece = rollback->getNewSetup();
       const ptime start = nextPiece ? std::min(end, nextPiece->beginTime()) : found.endTime();
+      // The placement stays after the previous neighbour whose changeover
+      // it was sized for, whether or not that neighbour has a cleanup.
       boost::optional<ptime> limit;
-      if (prevPiece) limit = prevPiece->endTime();
+      if (prevPiece) {
+        limit = prevPiece->endTime();
+      } else if (neighbours.prev.neighbour) {
+        limit = neighbours.prev.neighbour->endTime();
+      }
       placement::SwitchAttempt attempt(*schedule, *candidates, neighbours, logic, sameProductFree, withSetup,
                                        withCleanup, prevPiece != nullptr, nextPiece != nullptr);
       if (assignByStatic(schedule, candidates, start, limit)) {
