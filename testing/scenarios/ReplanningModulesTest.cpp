@@ -329,6 +329,70 @@ TEST_F(ReplanningModules, GreedySolverPlacesAsMuchOfEveryOperationAsItsStartPlan
   }
 }
 
+// The local search on a small plant whose press changes over between two
+// products by a table ("Dynamic") and holds a frozen piece (T-1, 11:30 to
+// 12:00 on the first day) amid its other work. After a plan in either
+// direction, each evaluation function draws the work and one of the four
+// optimisers moves it, every optimiser in at least two rows: the run passes
+// the whole-plan checker (the frozen piece where the input put it, nothing
+// written on no resource) and leaves placed all that "solver4Rule" placed.
+TEST_F(ReplanningModules, LocalSearchKeepsFrozenAndPlacedWorkUnderEveryScoreAndOptimizer) {
+  struct Row {
+    const char* evaluation;
+    const char* optimizer;
+  };
+  const Row rows[] = {
+      {"evaluationFunctionForDueDate", "optimizerForDueDate"},
+      {"evaluationFunctionForHasGapWithPrevOperation", "optimizerForHasGapWithPrevOperation"},
+      {"evaluationFunctionForSwitchTask", "optimizerForSwitchTask"},
+      {"evaluationFunctionForWaitingMaterial", "optimizerForWaitingMaterial"},
+      {"evaluationFunctionForInventory", "optimizerForSwitchTask"},
+      {"personalOrDeviceUtilizationRate", "optimizerForHasGapWithPrevOperation"},
+      {"productionCycle", "optimizerForWaitingMaterial"},
+      {"residenceTime", "optimizerForDueDate"},
+      {"specBoundaries", "optimizerForHasGapWithPrevOperation"},
+  };
+  const std::string plant = std::string(APS_SOURCE_DIR) + "/testing/scenarios/frozen-changeover";
+  const Json::Value solver = testsupport::parseJson(R"({"solver4Rule": {}})");
+  for (const char* direction : {"Positive", "Reverse"}) {
+    const std::string base = std::string("base-") + direction;
+    Json::Value solverOnly(Json::arrayValue);
+    solverOnly.append(solver);
+    stageChain(plant, base, direction, solverOnly);
+    const scenario::RunOutcome solved = scenario::runScheduler(base);
+    ASSERT_EQ("{\"status\":1}", solved.status) << solved.errorLog;
+    const plancheck::PlanInput input = plancheck::readPlanInput(base + "/input");
+    const Json::Value before = plancheck::readJsonFile(base + "/output/result.json");
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.evaluation) + " draws, " + row.optimizer + " moves, " + direction);
+      Json::Value evaluation;
+      evaluation[row.evaluation] = Json::Value(Json::objectValue);
+      Json::Value optimizer;
+      optimizer[row.optimizer] = Json::Value(Json::objectValue);
+      Json::Value search;
+      search["evaluationFunctions"].append(evaluation);
+      search["optimizers"].append(optimizer);
+      search["stopCountWithoutBatterSolutions"] = 5;
+      Json::Value step;
+      step["localOptimizer"] = search;
+      Json::Value steps(Json::arrayValue);
+      steps.append(solver);
+      steps.append(step);
+      const std::string dir = std::string(row.evaluation) + "-" + direction;
+      stageChain(plant, dir, direction, steps);
+      const scenario::RunOutcome run = scenario::runScheduler(dir);
+      ASSERT_EQ("{\"status\":1}", run.status) << run.errorLog;
+      const Json::Value after = plancheck::readJsonFile(dir + "/output/result.json");
+      EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(after, input));
+      for (const Json::Value& id : input.backlog) {
+        EXPECT_LE(plancheck::outcomeOf(before, id.asString()).units,
+                  plancheck::outcomeOf(after, id.asString()).units + 1e-9)
+            << id.asString() << " places less after the local search";
+      }
+    }
+  }
+}
+
 const Plant kPlants[] = {
     {"frozen-successor", "testing/scenarios/frozen-successor", false},
     // Successors of frozen work held off by a minimum gap, a transport time

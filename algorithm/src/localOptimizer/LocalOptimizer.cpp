@@ -25,6 +25,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/utility/WorkerPool.h"
 #include "libkestrel/utility/Roulette.h"
+#include "module/plan/FrozenWork.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {
@@ -66,9 +67,12 @@ LocalOptimizer::ScoredOperations LocalOptimizer::getKMinScoreOperations(const st
                                                                         const aps::ApsContext* context,
                                                                         const TriedIds& triedIds) const {
   const boost::posix_time::ptime windowBegin = context->beginTime();
+  // A frozen piece stays where it stands: it is never work to move.
+  const FrozenWork frozen(*context);
   std::vector<aps::Operation*> eligible;
   for (aps::Operation* candidate : candidates) {
     if (triedIds.count(candidate->getId()) || !placedForLocalSearch(*candidate)) continue;
+    if (frozen.isFrozen(*candidate)) continue;
     aps::OperationSchedule& schedule = *candidate->getSchedule();
     if (schedule.beginTime() < windowBegin) continue;
     // A batch furnace's plan is not a sequence one operation can move in.
@@ -195,6 +199,7 @@ void LocalOptimizer::optimize(aps::ApsContext* context) const {
     last->resourceIds.insert(schedule->mainResource()->getKeyStr());
     operation->setLastScheduledInfo(last);
   }
+  const FrozenWork frozen(*context);
   std::map<std::string, aps::Operation*> idMap;
   for (const boost::shared_ptr<aps::Operation>& operation : context->operations) idMap[operation->getId()] = operation.get();
 
@@ -212,7 +217,7 @@ void LocalOptimizer::optimize(aps::ApsContext* context) const {
     // The drawn operation is placed: a group whose parts are all off the plan still works on it.
     if (members.empty()) members.push_back(drawn);
     for (aps::Operation* member : members) {
-      if (!placedForLocalSearch(*member)) continue;
+      if (!placedForLocalSearch(*member) || frozen.isFrozen(*member)) continue;
       const MainResourcesLimit limit(member->getSchedule()->mainResource()->resource().get());
       worked += member->getId() + ":";
       double score = previous;

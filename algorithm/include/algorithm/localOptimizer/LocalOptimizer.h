@@ -34,14 +34,15 @@ class OptimizerBase;
 
 // A randomised local search over a finished plan. Each iteration scores
 // every placed split operation with the composite "evaluationFunctions",
-// keeps those an optimiser could move (not scored 0, not tried since the
-// last gain, not before the window, not on a batch furnace, let move by
-// every optimiser), and draws one among the lowest scores by roulette:
+// keeps those an optimiser could move (not frozen, not scored 0, not tried
+// since the last gain, not before the window, not on a batch furnace, let
+// move by every optimiser), and draws one among the lowest scores by roulette:
 // lower penalties weigh more, and operations worked on without gain weigh
 // less (x1.3 after 1-9 such turns, 3 x the lowest score after 10). The
 // drawn operation, widened to the split operations of its configured group
-// ("optimizeOperationsInPairs", parent ids), is handed member by member to
-// every optimiser ("optimizers", kinds of `OptimizerModules`) with the
+// ("optimizeOperationsInPairs", parent ids; frozen pieces left out), is
+// handed member by member to every optimiser ("optimizers", kinds of
+// `OptimizerModules`) with the
 // search's mean score, which an accepted trial raises. The search ends
 // after "stopCountWithoutBatterSolutions" members in a row without gain
 // (at least one iteration runs), or when nothing is left to draw.

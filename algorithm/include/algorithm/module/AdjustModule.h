@@ -33,8 +33,8 @@ namespace algorithm {
 // The local search uses `adjust`, one move at a time, on modules it makes
 // without settings.
 //
-// Locked work that no move names stays where it is; the rest is placed
-// around it. The production-line rule is set aside only while the module
+// Locked work and frozen pieces that no move names stay where they are; the
+// rest is placed around them. The production-line rule is set aside only while the module
 // re-plans and handed back afterwards, also when the step fails. A bad move
 // file (malformed, unknown key, id that names nothing) fails the step before
 // any operation is taken off; without a file no move is applied.

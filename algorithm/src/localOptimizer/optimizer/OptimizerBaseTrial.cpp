@@ -18,6 +18,7 @@
 #include "algorithm/module/PlanErasure.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -55,6 +56,23 @@ void refreshRestoredBounds(const std::vector<aps::Operation*>& operations) {
   }
 }
 
+// Whether the placement stands on every resource it was made for. One the
+// kernel refused to enter ("... schedule not added") keeps its times but
+// holds no resource: it places nothing.
+bool onItsResources(const aps::OperationSchedule& schedule) {
+  if (!schedule.getCandidateResources()) return false;
+  const std::set<aps::Resource*> assigned = schedule.getAssignedResources();
+  bool any = false;
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : schedule.getCandidateResources()->getAllResources()) {
+    const boost::shared_ptr<aps::Resource> resource = candidate ? candidate->resource() : boost::shared_ptr<aps::Resource>();
+    if (!resource) return false;
+    if (resource->isDummy()) continue;
+    if (!assigned.count(resource.get())) return false;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 double OptimizerBase::relativeGain(double before, double after) { return (1.0 - after / before) * 100.0; }
@@ -75,7 +93,7 @@ bool OptimizerBase::endsInTime(const std::vector<aps::Operation*>& operations, c
   bool inTime = true;
   for (const aps::Operation* operation : operations) {
     const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
-    if (!schedule) return false;
+    if (!schedule || !onItsResources(*schedule)) return false;
     if (schedule->getLatestEnd(limit, false) < schedule->endTime()) inTime = false;
   }
   return inTime;
@@ -121,6 +139,11 @@ void OptimizerBase::restoreCheckpoints(const std::vector<aps::Operation*>& opera
     copy->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
     copy->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
     copy->setAssigned();
+    // A plan that cannot take back what it held is no plan to go on from.
+    if (!onItsResources(*copy)) {
+      throw std::runtime_error("local search: operation:" + operation->getId() +
+                               " could not be put back where it stood before a rejected trial");
+    }
   }
 }
 

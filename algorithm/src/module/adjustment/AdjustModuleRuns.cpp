@@ -19,6 +19,7 @@
 #include "kernel/obj/Solution.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "module/plan/AdjustmentAnchors.h"
+#include "module/plan/FrozenWork.h"
 
 namespace algorithm {
 
@@ -47,11 +48,17 @@ void markFixedPlan(const aps::Resource& resource) {
   }
 }
 
-// A locked anchor is not placed again; it only gives the run its begin.
-void prependAdjustAnchor(AdjustRun& run, const AdjustAnchorId& anchor, const adjustment_anchors::IdIndex& index) {
+// Locked work and frozen pieces keep their place unless the move names them.
+bool staysUnlessNamed(const aps::Operation& operation, const FrozenWork& frozen) {
+  return operation.getStatus() == aps::Operation::StatusEnum::locked || frozen.isFrozen(operation);
+}
+
+// An anchor that stays is not placed again; it only gives the run its begin.
+void prependAdjustAnchor(AdjustRun& run, const AdjustAnchorId& anchor, const adjustment_anchors::IdIndex& index,
+                         const FrozenWork& frozen) {
   if (!anchor) return;
   aps::Operation* operation = index.at(*anchor)->getSchedule()->getOperation();
-  if (operation->getStatus() != aps::Operation::StatusEnum::locked) run.insert(run.begin(), operation);
+  if (!staysUnlessNamed(*operation, frozen)) run.insert(run.begin(), operation);
 }
 
 boost::posix_time::ptime adjustRunBegin(const AdjustSide& side, const aps::ApsContext& context,
@@ -70,12 +77,12 @@ void removeMovedFromRun(AdjustRun& run, const std::vector<aps::Operation*>& move
             run.end());
 }
 
-// Locked work the move does not name keeps its place: the others are placed
-// around it.
-void dropUnnamedLocked(AdjustRun& run, const std::vector<aps::Operation*>& moved) {
+// Locked work and frozen pieces the move does not name keep their place:
+// the others are placed around them.
+void dropUnnamedStaying(AdjustRun& run, const std::vector<aps::Operation*>& moved, const FrozenWork& frozen) {
   run.erase(std::remove_if(run.begin(), run.end(),
-                           [&moved](aps::Operation* operation) {
-                             return operation->getStatus() == aps::Operation::StatusEnum::locked &&
+                           [&moved, &frozen](aps::Operation* operation) {
+                             return staysUnlessNamed(*operation, frozen) &&
                                     std::find(moved.begin(), moved.end(), operation) == moved.end();
                            }),
             run.end());
@@ -148,6 +155,7 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
   }
   const adjustment_anchors::IdIndex index = adjustment_anchors::indexOf(*context, anchors);
   adjustment_anchors::check(move, index);
+  const FrozenWork frozen(*context);
 
   for (aps::Operation* operation : move.operationIds) {
     if (!operation->getLastScheduledInfo()) {
@@ -176,7 +184,7 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
       chosen.anchor = later ? source.anchor : target.anchor;
     }
     Operations run = resource.getOperations(chosen.anchor, true);
-    dropUnnamedLocked(run, move.operationIds);
+    dropUnnamedStaying(run, move.operationIds, frozen);
     removeMovedFromRun(run, move.operationIds);
     const boost::posix_time::ptime begin = adjustRunBegin(chosen, *context, index);
     auto at = run.begin();
@@ -187,7 +195,7 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
       if (anchor != run.end()) at = anchor + 1;
     }
     run.insert(at, move.operationIds.begin(), move.operationIds.end());
-    prependAdjustAnchor(run, chosen.anchor, index);
+    prependAdjustAnchor(run, chosen.anchor, index, frozen);
     LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "开始调整，当前工序数量:" << run.size());
     markFixedPlan(resource);
     result = toBacklogs(run, begin, adjusted);
@@ -197,8 +205,9 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
 
   if (hasSource) {
     Operations run = source.resource->getOperations(source.anchor, false);
+    dropUnnamedStaying(run, move.operationIds, frozen);
     const boost::posix_time::ptime begin = adjustRunBegin(source, *context, index);
-    prependAdjustAnchor(run, source.anchor, index);
+    prependAdjustAnchor(run, source.anchor, index, frozen);
     markFixedPlan(*source.resource);
     removeMovedFromRun(run, move.operationIds);
     result = toBacklogs(run, begin, adjusted);
@@ -209,10 +218,10 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
 
   if (move.to) {
     Operations run = target.resource->getOperations(target.anchor, true);
-    dropUnnamedLocked(run, move.operationIds);
+    dropUnnamedStaying(run, move.operationIds, frozen);
     const boost::posix_time::ptime begin = adjustRunBegin(target, *context, index);
     run.insert(run.begin(), moved.begin(), moved.end());
-    prependAdjustAnchor(run, target.anchor, index);
+    prependAdjustAnchor(run, target.anchor, index, frozen);
     markFixedPlan(*target.resource);
     const Operations prepared = toBacklogs(run, begin, adjusted);
     result.insert(result.end(), prepared.begin(), prepared.end());

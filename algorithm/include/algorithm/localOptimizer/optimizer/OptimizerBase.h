@@ -239,8 +239,8 @@ class OptimizerBase : public objweave::Object {
   // The located sequence as the list a trial takes, each operation numbered
   // by its position (0, 1, ...) as priority; the numbering stays.
   static std::vector<aps::Operation*> numberSequence(const OperationWithContainer& located);
-  // Every operation of the list is placed and ends by its latest end under
-  // `trialLimit` of the window's end.
+  // Every operation of the list is placed, on every resource its placement
+  // names, and ends by its latest end under `trialLimit` of the window's end.
   static bool endsInTime(const std::vector<aps::Operation*>& operations, const aps::ApsContext* context);
   // Every validator, in order, accepts the operations' placements.
   bool validated(const std::vector<aps::Operation*>& operations) const;
@@ -256,7 +256,9 @@ class OptimizerBase : public objweave::Object {
   // back: O(r + m * t) for t the cost of one removal and commit.
   static bool rollback(const std::vector<aps::Operation*>& operations, const std::vector<aps::Operation*>& replanned);
   // Takes the operations off the plan, locked ones too, and commits a copy of
-  // each one's checkpoint without carried switch pieces, in list order.
+  // each one's checkpoint without carried switch pieces, in list order. A
+  // copy the plan refuses to take back throws std::runtime_error naming the
+  // operation: the trial could not be undone.
   static void restoreCheckpoints(const std::vector<aps::Operation*>& operations);
   // The operations' present placements become their checkpoints.
   static void keepPlacements(const std::vector<aps::Operation*>& operations);
