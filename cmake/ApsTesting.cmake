@@ -48,8 +48,11 @@ function(aps_add_tests name)
     DISCOVERY_TIMEOUT 60)
   # The whole binary in one process as well: catches tests that disturb each
   # other and crashes at exit (static destruction, unloaded plug-ins).
+  # It runs every case one after another, so it gets the time of many cases
+  # rather than the per-case default that scripts/test gives ctest.
   add_test(NAME ${name}.whole COMMAND ${name})
-  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" LABELS ${name})
+  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" LABELS ${name}
+    TIMEOUT 1800)
 endfunction()
 
 # aps_add_test_plugin(<name> SOURCES <files...> [LIBS <libs...>] [DIR <output folder>])
