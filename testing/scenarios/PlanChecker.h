@@ -22,6 +22,10 @@ struct PlanInput {
   Json::Value combinations;
   // feedback.json: the shop floor's reports, facts every plan keeps.
   Json::Value feedback;
+  // The run's "scheduleDirection" ("Positive", "Reverse"), from the
+  // confLoader of the "conf.json" beside the input folder; empty when
+  // unknown, which skips the checks that depend on it.
+  std::string direction;
 };
 
 // Reads a JSON file; a file that does not parse throws std::runtime_error
@@ -52,7 +56,10 @@ std::string formatInstant(long long micros);
 // the reported begin and ends at the reported end (or current time). A
 // combination's
 // piece, written under each operation it makes (with that operation's
-// share of the units), is one placement that counts for each. Each
+// share of the units), is one placement that counts for each. A piece
+// that takes time names a resource. In a forward plan no backlog
+// predecessor of a placed operation (other than frozen work) is left
+// without a piece. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);
@@ -71,5 +78,11 @@ struct OperationOutcome {
 };
 
 OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId);
+
+// What a step kept of the plan it was given: every backlog operation that
+// `before` places (whole or in part) is still placed in `after`. One line
+// per operation lost.
+std::vector<std::string> checkKeptPlacements(const Json::Value& before, const Json::Value& after,
+                                             const PlanInput& input);
 
 }  // namespace plancheck
