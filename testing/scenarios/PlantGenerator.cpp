@@ -230,7 +230,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   // A sized plant keeps a fifth of its operations for the later shapes.
   const int orders = draw.between(3, 4);
   int w = 1;
-  for (; w <= orders || static_cast<int>(backlog.size()) < target * 4 / 5; ++w) {
+  for (; w <= orders || static_cast<int>(backlog.size()) < target * (options.laterShapes ? 4 : 5) / 5; ++w) {
     const std::string order = "WO-" + std::to_string(w);
     const std::string product = draw.chance(50) ? "P1" : "P2";
     const int quantity = draw.between(4, 12);
@@ -294,17 +294,20 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   // that what the draws above give a seed stays as it was.
   Draw shapes(seed * 2654435761u + 97u);
   const auto drawCalendar = [&shapes] { return static_cast<Calendar>(shapes.below(4)); };
-  const bool furnace = shapes.chance(60);
-  const bool dynamic = shapes.chance(50);
-  const bool outsourcing = shapes.chance(40);
-  const bool tight = shapes.chance(25);
+  const bool later = options.laterShapes;
+  const bool furnace = shapes.chance(60) && later;
+  const bool dynamic = shapes.chance(50) && later;
+  const bool outsourcing = shapes.chance(40) && later;
+  const bool tight = shapes.chance(25) && later;
   const bool combined = furnace && shapes.chance(70);
   const int lateDay = tight ? 1 : 3;
   const std::size_t base = resources.size();
   // A resource of two shifts a day, with or without breaks, beside the
   // drawn ones.
-  resources.push_back(newResource("SH1"));
-  setCalendar(resources.back(), static_cast<Calendar>(2 + shapes.below(2)));
+  if (later) {
+    resources.push_back(newResource("SH1"));
+    setCalendar(resources.back(), static_cast<Calendar>(2 + shapes.below(2)));
+  }
   Resource* heat = nullptr;
   Resource* changing = nullptr;
   Resource* outside = nullptr;
@@ -338,10 +341,10 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   // The resources a step that is no heat may use.
   std::vector<Resource*> pool;
   for (std::size_t r = 0; r < base; ++r) pool.push_back(&resources[r]);
-  pool.push_back(&resources[base]);
+  if (later) pool.push_back(&resources[base]);
   if (changing) pool.push_back(changing);
 
-  const int shapeOrders = shapes.between(2, 4) + target / 15;
+  const int shapeOrders = later ? shapes.between(2, 4) + target / 15 : 0;
   std::vector<Json::Value> heats;  // the heat steps, for combinations
   std::vector<std::string> frozenHeats;
   for (int k = 0; k < shapeOrders; ++k, ++w) {
@@ -452,6 +455,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   if (heat) resourceFile["furnaceResources"].append(heat->record);
   Json::Value products(Json::arrayValue);
   for (const char* id : {"P1", "P2", "P3"}) {
+    if (!later && std::string(id) == "P3") continue;
     Json::Value product;
     product["productId"] = id;
     product["type"] = "FinishedProduct";

@@ -13,6 +13,10 @@ struct PlantOptions {
   // About how many backlog operations the plant holds (10 to 1,000); 0
   // draws a small plant of ten to twenty.
   int operations = 0;
+  // false: only the first shapes (single and parallel resources, links,
+  // gaps, transport, splits, frozen sub-operation pieces), for a test
+  // whose plant must stay the one its seed drew before the later shapes
+  bool laterShapes = true;
 };
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),

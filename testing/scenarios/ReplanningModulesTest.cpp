@@ -291,12 +291,14 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
 // WO-106-MILL frozen whole between its cut and its hardening.
 const WholeFrozen kWholeMill = {"WO-106-MILL", "MILL", "2026-01-06 06:00:00", "2026-01-06 14:00:00"};
 
-// Generated plant 387 with a horizon that ends at noon of its third day,
-// scored by idle time: a decoded order can leave WO-3-S1 without room, and
-// such a plan scores better than the start plan. "greedySolver" keeps what
+// Generated plant 387 (the first shapes only) with a horizon that ends at
+// noon of its third day, scored by idle time: a decoded order can leave
+// WO-3-S1 without room, and such a plan scores better than the start plan. "greedySolver" keeps what
 // "solver4Rule" placed, unit by unit, and whatever it leaves says why.
 TEST_F(ReplanningModules, GreedySolverPlacesAsMuchOfEveryOperationAsItsStartPlan) {
-  plancheck::generatePlant(387, "generated");
+  plancheck::PlantOptions firstShapes;
+  firstShapes.laterShapes = false;
+  plancheck::generatePlant(387, "generated", firstShapes);
   const Json::Value solver = testsupport::parseJson(R"({"solver4Rule": {}})");
   const Json::Value greedy = testsupport::parseJson(
       R"({"greedySolver": {"solutionCount": 8, "iteratorCount": 3, "target": "minimizeIdleTime"}})");
@@ -331,8 +333,12 @@ const Plant kPlants[] = {
     {"example-plant", "examples/plant", false},
     {"example-plant-whole-operation-frozen", "examples/plant", false, 0, &kWholeMill},
     {"glass-line", "testing/scenarios/glass-line-lunmar", true},
-    {"generated-1", nullptr, false, 1},
-    {"generated-2", nullptr, false, 2},
+    // Heats linked "SSEE" and held off by gaps, a combination of them, a
+    // "Dynamic" resource with its changeovers and an outsourcing resource.
+    {"generated-17", nullptr, false, 17},
+    // Heats linked "SSEE", frozen parts of first steps, an outsourcing
+    // resource beside late last steps.
+    {"generated-22", nullptr, false, 22},
     {"generated-3", nullptr, false, 3},
     // Frozen pieces of a predecessor and its successor that the input puts
     // against their link: the plan answers only for what it places.
@@ -395,8 +401,8 @@ TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkO
 
 std::vector<Case> feedbackCases() {
   std::vector<Case> all;
-  const std::set<std::string> reported = {"frozen-successor", "example-plant", "generated-1", "generated-8",
-                                           "generated-11"};
+  const std::set<std::string> reported = {"frozen-successor", "example-plant", "generated-17", "generated-8",
+                                           "generated-3"};
   for (const Plant& plant : kPlants) {
     if (!reported.count(plant.name)) continue;
     for (const char* direction : {"Positive", "Reverse"}) all.push_back({plant, direction});
