@@ -11,6 +11,7 @@
 // runs that need settings of their own to show a fault.
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,6 +104,48 @@ TEST_F(ReplanningModules, TheTablesNameEveryModuleOfTheRegister) {
   for (const char* name : otherModules()) listed.insert(objweave::ClassRegisterBase::normalizeName(name));
   ASSERT_EQ(1u, census.count("Module"));
   EXPECT_EQ(census.at("Module"), listed) << "a module of the register is missing from the tables, or a name is stale";
+}
+
+// Over a few seeds the generator draws every shape, each plant only some of
+// them; a size asks for about that many backlog operations.
+TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
+  std::map<std::string, int> plantsWith;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const std::string dir = "plant-" + std::to_string(seed);
+    plancheck::generatePlant(seed, dir);
+    const plancheck::PlanInput input = plancheck::readPlanInput(dir + "/input");
+    std::set<std::string> shapes;
+    for (const Json::Value& resource : input.resources["furnaceResources"]) {
+      if (resource.isMember("maxBatchSize")) shapes.insert("furnace");
+    }
+    for (const Json::Value& resource : input.resources["singleResources"]) {
+      if (resource.get("dynamicSetupandCleanupDurationLogic", "").asString() == "Dynamic") shapes.insert("changeover");
+      if (!resource["tags"].empty()) shapes.insert("outsourcing");
+    }
+    if (!input.combinations.empty()) shapes.insert("combination");
+    for (const Json::Value& operation : input.operations) {
+      if (operation.get("connType", "").asString() == "SSEE" && operation["operationCode"].asString() == "heat") {
+        shapes.insert("SSEE heat");
+      }
+    }
+    const Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
+    if (conf["modules"][0]["confLoader"]["endTime"].asString() != "2026-01-10 00:00:00") shapes.insert("tight horizon");
+    EXPECT_GT(6u, shapes.size()) << seed;
+    for (const std::string& shape : shapes) ++plantsWith[shape];
+  }
+  for (const char* shape :
+       {"furnace", "changeover", "outsourcing", "combination", "SSEE heat", "tight horizon"}) {
+    EXPECT_LT(0, plantsWith[shape]) << shape;
+  }
+  for (const int size : {10, 1000}) {
+    plancheck::PlantOptions options;
+    options.operations = size;
+    plancheck::generatePlant(5, "sized", options);
+    const Json::Value backlog = plancheck::readJsonFile("sized/input/operationsNeedSchedule.json");
+    EXPECT_LE(size * 9 / 10, static_cast<int>(backlog.size())) << size;
+    EXPECT_GE(size + 20, static_cast<int>(backlog.size())) << size;
+    fs::remove_all("sized");
+  }
 }
 
 // A fixed piece that names a top-level operation: the whole operation frozen.
