@@ -183,6 +183,7 @@ class Checker {
     checkFrozen();
     checkFeedback();
     checkBacklog();
+    if (input_.direction == "Positive") checkPlacedPredecessors();
     return violations_;
   }
 
@@ -249,6 +250,16 @@ class Checker {
         piece.slots = slotsOf(schedule["occupyTime"]);
         for (const Json::Value& id : schedule["resourceIds"]) piece.resources.push_back(id.asString());
         if (!isWork(piece.type) || piece.slots.empty()) continue;
+        if (piece.resources.empty()) {
+          // Work that takes time takes it on a resource.
+          for (const Interval& slot : piece.slots) {
+            if (slot.end > slot.begin) {
+              violations_.push_back("record " + labelOf(*record) + " " + piece.type + " " + show(slot) + " has no resource");
+              break;
+            }
+          }
+          continue;
+        }
         const bool isProcess = piece.type == "processSchedule";
         for (const Interval& slot : piece.slots) {
           widen(whole, slot);
@@ -495,12 +506,7 @@ class Checker {
   }
 
   void checkRouting() {
-    std::set<std::pair<std::string, std::string>> links;
-    for (const auto& [id, operation] : operations_) {
-      for (const std::string& next : idsOf((*operation)["nextOperationId"])) links.insert({id, next});
-      for (const std::string& prev : idsOf((*operation)["prevOperationId"])) links.insert({prev, id});
-    }
-    for (const auto& [up, down] : links) {
+    for (const auto& [up, down] : routingLinks()) {
       const auto upOp = operations_.find(up);
       const auto downOp = operations_.find(down);
       if (up == down || upOp == operations_.end() || downOp == operations_.end()) continue;
@@ -542,6 +548,34 @@ class Checker {
         }
       }
     }
+  }
+
+  // A forward plan places an operation only after its predecessors: no
+  // backlog predecessor of a placed operation is left without any piece.
+  // Work the input fixes stands whatever its predecessors do.
+  void checkPlacedPredecessors() {
+    std::set<std::string> backlog;
+    for (const Json::Value& id : input_.backlog) backlog.insert(id.asString());
+    for (const auto& [up, down] : routingLinks()) {
+      if (up == down || !backlog.count(up) || placements_.count(up)) continue;
+      const auto placed = placements_.find(down);
+      if (placed == placements_.end()) continue;
+      for (const Placement& after : placed->second) {
+        if (after.frozen) continue;
+        violations_.push_back("forward plan places " + after.record + " at " + formatInstant(after.begin) +
+                              " while its predecessor " + up + " has no piece");
+        break;
+      }
+    }
+  }
+
+  std::set<std::pair<std::string, std::string>> routingLinks() const {
+    std::set<std::pair<std::string, std::string>> links;
+    for (const auto& [id, operation] : operations_) {
+      for (const std::string& next : idsOf((*operation)["nextOperationId"])) links.insert({id, next});
+      for (const std::string& prev : idsOf((*operation)["prevOperationId"])) links.insert({prev, id});
+    }
+    return links;
   }
 
   void checkFrozen() {
@@ -1014,6 +1048,12 @@ PlanInput readPlanInput(const std::string& inputFolder) {
   input.feedback = readJsonFile(inputFolder + "/feedback.json");
   input.productSwitches = readJsonFile(inputFolder + "/switchDurForProduct.json");
   input.products = readJsonFile(inputFolder + "/product.json");
+  const Json::Value conf = readJsonFile(inputFolder + "/../conf.json");
+  for (const Json::Value& module : conf["modules"]) {
+    if (module.isObject() && module.isMember("confLoader")) {
+      input.direction = module["confLoader"].get("scheduleDirection", "").asString();
+    }
+  }
   input.combinations = Json::Value(Json::arrayValue);
   for (const char* file : {"/combinationProduction.json", "/groupOperations.json"}) {
     for (const Json::Value& combination : readJsonFile(inputFolder + file)) input.combinations.append(combination);
@@ -1073,6 +1113,18 @@ std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& i
 
 std::vector<std::string> checkChangeovers(const Json::Value& result, const PlanInput& input) {
   return ChangeoverCheck(result, input).run();
+}
+
+std::vector<std::string> checkKeptPlacements(const Json::Value& before, const Json::Value& after,
+                                             const PlanInput& input) {
+  std::vector<std::string> violations;
+  for (const Json::Value& entry : input.backlog) {
+    const std::string id = entry.asString();
+    if (outcomeOf(before, id).hasPieces && !outcomeOf(after, id).hasPieces) {
+      violations.push_back("backlog operation " + id + " was placed and is placed no more");
+    }
+  }
+  return violations;
 }
 
 OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId) {

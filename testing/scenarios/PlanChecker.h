@@ -26,6 +26,10 @@ struct PlanInput {
   // products and the products' series they are matched by.
   Json::Value productSwitches;
   Json::Value products;
+  // The run's "scheduleDirection" ("Positive", "Reverse"), from the
+  // confLoader of the "conf.json" beside the input folder; empty when
+  // unknown, which skips the checks that depend on it.
+  std::string direction;
 };
 
 // Reads a JSON file; a file that does not parse throws std::runtime_error
@@ -56,7 +60,10 @@ std::string formatInstant(long long micros);
 // the reported begin and ends at the reported end (or current time). A
 // combination's
 // piece, written under each operation it makes (with that operation's
-// share of the units), is one placement that counts for each. Each
+// share of the units), is one placement that counts for each. A piece
+// that takes time names a resource. In a forward plan no backlog
+// predecessor of a placed operation (other than frozen work) is left
+// without a piece. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);
@@ -83,5 +90,11 @@ struct OperationOutcome {
 };
 
 OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId);
+
+// What a step kept of the plan it was given: every backlog operation that
+// `before` places (whole or in part) is still placed in `after`. One line
+// per operation lost.
+std::vector<std::string> checkKeptPlacements(const Json::Value& before, const Json::Value& after,
+                                             const PlanInput& input);
 
 }  // namespace plancheck

@@ -387,6 +387,16 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
        },
        {"resource WELDER: B processSchedule [2026-01-05 10:30:00, 2026-01-05 11:30:00) overlaps D processSchedule "
         "[2026-01-05 10:30:00, 2026-01-05 11:30:00)"}},
+      {"a piece with times and no resource",
+       [](Json::Value& plan) { recordOf(plan, "G3")["schedules"][0]["resourceIds"] = Json::arrayValue; },
+       {"record G3 processSchedule [2026-01-05 10:00:00, 2026-01-05 12:00:00) has no resource"}},
+      {"a zero-length setup with no resource",
+       [](Json::Value& plan) {
+         Json::Value setup = piece("setupSchedule", "SAW", "09:00:00", "09:00:00");
+         setup["resourceIds"] = Json::arrayValue;
+         recordOf(plan, "A")["schedules"].append(setup);
+       },
+       {}},
       {"piece on a resource nobody declared",
        [](Json::Value& plan) { recordOf(plan, "G1")["schedules"][0]["resourceIds"][0] = "GHOST"; },
        {"resource GHOST of G1 is not in resource.json"}},
@@ -443,6 +453,57 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
     moveTo(plan, "D", c.begin, c.end);
     EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
   }
+}
+
+// A -> B and C -> D in a plan of a known direction: forwards, a placed
+// operation has a piece of each backlog predecessor.
+TEST(PlanChecker, AForwardPlanPlacesNoOperationWhosePredecessorHasNoPiece) {
+  struct Case {
+    const char* direction;
+    const char* unplaced;  // the operation left without pieces, with a reason
+    bool splitA;           // A placed in two pieces, the first without work
+    std::vector<std::string> violations;
+  };
+  const std::string bPlaced =
+      "forward plan places B at 2026-01-05 10:00:00 while its predecessor A has no piece";
+  const std::vector<Case> cases = {
+      {"Positive", "", false, {}},
+      {"Positive", "A", false, {bPlaced}},
+      {"Positive", "B", false, {}},
+      {"Positive", "", true, {}},
+      {"Reverse", "A", false, {}},
+      {"", "A", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.direction) + " without " + c.unplaced);
+    plancheck::PlanInput input = plantInput();
+    input.direction = c.direction;
+    Json::Value plan = cleanPlan();
+    if (*c.unplaced) {
+      withReason(recordOf(plan, c.unplaced))["schedules"] = Json::arrayValue;
+      uncover(plan, {c.unplaced}, "75%");
+    }
+    if (c.splitA) {
+      shareOf(plan, "A", 0, "SAW", "09:00:00", "09:30:00", 5);
+      withReason(shareOf(plan, "A", 1, "SAW", "09:00:00", "09:30:00", 5))["schedules"] = Json::arrayValue;
+      uncover(plan, {"A"}, "75%");
+    }
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
+TEST(PlanChecker, NamesEveryOperationAStepTookOffThePlan) {
+  const plancheck::PlanInput input = plantInput();
+  const Json::Value before = cleanPlan();
+  Json::Value after = cleanPlan();
+  EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(before, after, input));
+  shareOf(after, "A", 0, "SAW", "09:00:00", "09:15:00", 5);
+  withReason(recordOf(after, "C"))["schedules"] = Json::arrayValue;
+  removeRecord(after, "D");
+  EXPECT_EQ((std::vector<std::string>{"backlog operation C was placed and is placed no more",
+                                      "backlog operation D was placed and is placed no more"}),
+            plancheck::checkKeptPlacements(before, after, input));
+  EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(after, before, input));
 }
 
 TEST(PlanChecker, ReadsInstantsAndDurationsAsTheFilesWriteThem) {

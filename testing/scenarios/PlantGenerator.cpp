@@ -71,11 +71,135 @@ struct Resource {
   Json::Value record;
 };
 
+// The working days of a resource of the later shapes, one kind drawn per
+// resource: a day shift; a day shift with a break; two shifts a day; two
+// shifts a day, each with a break; round the clock.
+enum class Calendar { day, dayWithBreak, twoShifts, twoShiftsWithBreaks, roundTheClock };
+
+Json::Value shiftSlot(int day, int from, int to, const char* shift) {
+  Json::Value out = slot(day, from, to);
+  out["shift"] = shift;
+  return out;
+}
+
+void setCalendar(Resource& resource, Calendar calendar) {
+  Json::Value& times = resource.record["availableTimes"];
+  times = Json::arrayValue;
+  resource.firstOpen = calendar == Calendar::day ? 8 * 60 : calendar == Calendar::roundTheClock ? 0 : 6 * 60;
+  for (int day = 0; day < kDays; ++day) {
+    switch (calendar) {
+      case Calendar::day:
+        times.append(shiftSlot(day, 8 * 60, 16 * 60, "day"));
+        break;
+      case Calendar::dayWithBreak:
+        times.append(shiftSlot(day, 6 * 60, 10 * 60, "day"));
+        times.append(shiftSlot(day, 11 * 60, 18 * 60, "day"));
+        break;
+      case Calendar::twoShifts:
+        times.append(shiftSlot(day, 6 * 60, 14 * 60, "early"));
+        times.append(shiftSlot(day, 14 * 60, 22 * 60, "late"));
+        break;
+      case Calendar::twoShiftsWithBreaks:
+        times.append(shiftSlot(day, 6 * 60, 10 * 60, "early"));
+        times.append(shiftSlot(day, 10 * 60 + 30, 14 * 60, "early"));
+        times.append(shiftSlot(day, 14 * 60, 18 * 60, "late"));
+        times.append(shiftSlot(day, 18 * 60 + 30, 22 * 60, "late"));
+        break;
+      case Calendar::roundTheClock: {
+        Json::Value whole;
+        whole["timeBegin"] = instant(day, 0);
+        whole["timeEnd"] = instant(day + 1, 0);
+        whole["shift"] = "day";
+        times.append(whole);
+        break;
+      }
+    }
+  }
+}
+
+Resource newResource(const std::string& id) {
+  Resource resource;
+  resource.id = id;
+  resource.record["resourceId"] = id;
+  resource.record["resourceCode"] = id;
+  resource.record["subTaskTypes"].append("processSchedule");
+  resource.record["fixedSchedules"] = Json::arrayValue;
+  return resource;
+}
+
+Json::Value candidateOn(const std::string& resource, Draw& draw, int quantity, bool beside) {
+  Json::Value candidate;
+  candidate["resourceId"] = resource;
+  if (draw.chance(25)) {
+    candidate["processDuration"]["fixedDur"] = duration(draw.between(2, 8) * 15);
+  } else {
+    candidate["processDuration"]["taskDurationEffective"]["dur"] = duration(draw.between(2, 6) * 5);
+    candidate["processDuration"]["taskDurationEffective"]["quantity"] = 1;
+  }
+  if (beside && draw.chance(60)) candidate["maxMadeBatch"] = draw.between(2, quantity - 1);
+  return candidate;
+}
+
+// A fixed piece of `operation` (its own id: the whole operation frozen, or a
+// sub-operation record of part of it) on `on` from its first opening on
+// `day` for `minutes`.
+void freeze(Resource& on, const std::string& operation, int day, int minutes) {
+  on.frozen = true;
+  Json::Value fixed;
+  fixed["processSchedule"]["operationId"] = operation;
+  fixed["processSchedule"]["occupyTime"].append(slot(day, on.firstOpen, on.firstOpen + minutes));
+  on.record["fixedSchedules"].append(fixed);
+}
+
+// A sub-operation record of `quantity` units of `operation`, for a frozen
+// piece of part of it.
+Json::Value partOf(const Json::Value& operation, int quantity) {
+  Json::Value piece = operation;
+  piece["operationId"] = operation["operationId"].asString() + "-F";
+  piece["parentId"] = operation["operationId"];
+  piece["quantity"] = quantity;
+  piece.removeMember("nextOperationId");
+  piece.removeMember("prevOperationId");
+  return piece;
+}
+
+Json::Value workOrderOf(const std::string& order, const std::string& product, int quantity, int dueDay) {
+  Json::Value workOrder;
+  workOrder["id"] = order;
+  workOrder["productId"] = product;
+  workOrder["quantity"] = quantity;
+  workOrder["dueDate"] = instant(dueDay, 16 * 60);
+  workOrder["planUnits"][0]["planUnitId"] = order + "-U1";
+  return workOrder;
+}
+
+// Links written on both sides, or on one side only.
+void link(std::vector<Json::Value>& chain, Draw& draw) {
+  for (std::size_t s = 1; s < chain.size(); ++s) {
+    const int sides = draw.below(3);
+    if (sides != 2) chain[s - 1]["nextOperationId"] = chain[s]["operationId"];
+    if (sides != 1) chain[s]["prevOperationId"] = chain[s - 1]["operationId"];
+  }
+}
+
+Json::Value stepOf(const std::string& order, int s, int quantity) {
+  Json::Value operation;
+  operation["operationId"] = order + "-S" + std::to_string(s);
+  operation["operationCode"] = "s" + std::to_string(s);
+  operation["workOrderId"] = order;
+  operation["planUnitId"] = order + "-U1";
+  operation["quantity"] = quantity;
+  return operation;
+}
+
 }  // namespace
 
-void generatePlant(unsigned seed, const std::string& folder) {
+void generatePlant(unsigned seed, const std::string& folder) { generatePlant(seed, folder, PlantOptions()); }
+
+void generatePlant(unsigned seed, const std::string& folder, const PlantOptions& options) {
+  const int target = options.operations > 0 ? std::min(std::max(options.operations, 10), 1000) : 0;
   Draw draw(seed);
-  std::vector<Resource> resources(static_cast<std::size_t>(draw.between(3, 5)));
+  std::vector<Resource> resources(static_cast<std::size_t>(draw.between(3, 5) + target / 12));
   for (std::size_t r = 0; r < resources.size(); ++r) {
     Resource& resource = resources[r];
     resource.id = "R" + std::to_string(r + 1);
@@ -103,35 +227,24 @@ void generatePlant(unsigned seed, const std::string& folder) {
   Json::Value operations(Json::arrayValue);
   Json::Value backlog(Json::arrayValue);
   Json::Value workOrders(Json::arrayValue);
+  // A sized plant keeps a fifth of its operations for the later shapes.
   const int orders = draw.between(3, 4);
-  for (int w = 1; w <= orders; ++w) {
+  int w = 1;
+  for (; w <= orders || static_cast<int>(backlog.size()) < target * (options.laterShapes ? 4 : 5) / 5; ++w) {
     const std::string order = "WO-" + std::to_string(w);
     const std::string product = draw.chance(50) ? "P1" : "P2";
     const int quantity = draw.between(4, 12);
     const int steps = draw.between(2, 3);
     std::vector<Json::Value> chain;
     for (int s = 0; s < steps; ++s) {
-      Json::Value operation;
-      operation["operationId"] = order + "-S" + std::to_string(s);
-      operation["operationCode"] = "s" + std::to_string(s);
-      operation["workOrderId"] = order;
-      operation["planUnitId"] = order + "-U1";
-      operation["quantity"] = quantity;
+      Json::Value operation = stepOf(order, s, quantity);
       // One to three candidates; beside others, a candidate may take a
       // share of at most "maxMadeBatch" units.
       const int candidates = draw.between(1, 3);
       const int first = draw.below(static_cast<int>(resources.size()));
       for (int c = 0; c < candidates && c < static_cast<int>(resources.size()); ++c) {
-        Json::Value candidate;
-        candidate["resourceId"] = resources[static_cast<std::size_t>((first + c) % resources.size())].id;
-        if (draw.chance(25)) {
-          candidate["processDuration"]["fixedDur"] = duration(draw.between(2, 8) * 15);
-        } else {
-          candidate["processDuration"]["taskDurationEffective"]["dur"] = duration(draw.between(2, 6) * 5);
-          candidate["processDuration"]["taskDurationEffective"]["quantity"] = 1;
-        }
-        if (candidates > 1 && draw.chance(60)) candidate["maxMadeBatch"] = draw.between(2, quantity - 1);
-        operation["operationOnResource"].append(candidate);
+        const std::string& on = resources[static_cast<std::size_t>((first + c) % resources.size())].id;
+        operation["operationOnResource"].append(candidateOn(on, draw, quantity, candidates > 1));
       }
       if (s > 0) {
         const char* conn = kConnTypes[draw.below(7)];
@@ -140,12 +253,7 @@ void generatePlant(unsigned seed, const std::string& folder) {
       }
       chain.push_back(operation);
     }
-    // Links written on both sides, or on one side only.
-    for (std::size_t s = 1; s < chain.size(); ++s) {
-      const int sides = draw.below(3);
-      if (sides != 2) chain[s - 1]["nextOperationId"] = chain[s]["operationId"];
-      if (sides != 1) chain[s]["prevOperationId"] = chain[s - 1]["operationId"];
-    }
+    link(chain, draw);
     for (std::size_t s = 0; s < chain.size(); ++s) {
       operations.append(chain[s]);
       backlog.append(chain[s]["operationId"]);
@@ -160,39 +268,180 @@ void generatePlant(unsigned seed, const std::string& folder) {
         }
       }
       if (!on) continue;
-      on->frozen = true;
-      Json::Value piece = chain[s];
-      piece["operationId"] = chain[s]["operationId"].asString() + "-F";
-      piece["parentId"] = chain[s]["operationId"];
-      piece["quantity"] = draw.between(1, quantity - 1);
-      piece.removeMember("nextOperationId");
-      piece.removeMember("prevOperationId");
+      const Json::Value piece = partOf(chain[s], draw.between(1, quantity - 1));
       operations.append(piece);
-      const int day = s == 0 ? 0 : 2;
-      Json::Value fixed;
-      fixed["processSchedule"]["operationId"] = piece["operationId"];
-      fixed["processSchedule"]["occupyTime"].append(slot(day, on->firstOpen, on->firstOpen + draw.between(2, 6) * 15));
-      on->record["fixedSchedules"].append(fixed);
+      freeze(*on, piece["operationId"].asString(), s == 0 ? 0 : 2, draw.between(2, 6) * 15);
     }
-    Json::Value workOrder;
-    workOrder["id"] = order;
-    workOrder["productId"] = product;
-    workOrder["quantity"] = quantity;
-    workOrder["dueDate"] = instant(draw.between(2, 4), 16 * 60);
-    workOrder["planUnits"][0]["planUnitId"] = order + "-U1";
-    workOrders.append(workOrder);
+    workOrders.append(workOrderOf(order, product, quantity, draw.between(2, 4)));
   }
 
   Json::Value transport(Json::arrayValue);
-  for (const Resource& from : resources) {
-    for (const Resource& to : resources) {
-      if (from.id == to.id || !draw.chance(30)) continue;
+  for (std::size_t f = 0; f < resources.size(); ++f) {
+    for (std::size_t t = 0; t < resources.size(); ++t) {
+      // A sized plant links only neighbouring resources.
+      if (target && (f + 2 < t || t + 2 < f)) continue;
+      if (f == t || !draw.chance(30)) continue;
       Json::Value row;
       row["productId"] = draw.chance(50) ? "P1" : "P2";
-      row["prevResourceId"] = from.id;
-      row["nextResourceId"] = to.id;
+      row["prevResourceId"] = resources[f].id;
+      row["nextResourceId"] = resources[t].id;
       row["dur"] = duration(draw.between(1, 4) * 10);
       transport.append(row);
+    }
+  }
+
+  // The later shapes, each switched on by a draw of their own engine, so
+  // that what the draws above give a seed stays as it was.
+  Draw shapes(seed * 2654435761u + 97u);
+  const auto drawCalendar = [&shapes] { return static_cast<Calendar>(shapes.below(4)); };
+  const bool later = options.laterShapes;
+  const bool furnace = shapes.chance(60) && later;
+  const bool dynamic = shapes.chance(50) && later;
+  const bool outsourcing = shapes.chance(40) && later;
+  const bool tight = shapes.chance(25) && later;
+  const bool combined = furnace && shapes.chance(70);
+  const int lateDay = tight ? 1 : 3;
+  const std::size_t base = resources.size();
+  // A resource of two shifts a day, with or without breaks, beside the
+  // drawn ones.
+  if (later) {
+    resources.push_back(newResource("SH1"));
+    setCalendar(resources.back(), static_cast<Calendar>(2 + shapes.below(2)));
+  }
+  Resource* heat = nullptr;
+  Resource* changing = nullptr;
+  Resource* outside = nullptr;
+  // Pointers into `resources` are taken once it has every member.
+  if (furnace) {
+    resources.push_back(newResource("FUR1"));
+    resources.back().record["maxBatchSize"] = shapes.between(2, 4);
+    setCalendar(resources.back(), drawCalendar());
+  }
+  if (dynamic) {
+    // Changeovers between products, from a table.
+    resources.push_back(newResource("DYN1"));
+    Json::Value& record = resources.back().record;
+    record["groupId"] = "G-DYN";
+    record["dynamicSetupandCleanupDurationLogic"] = "Dynamic";
+    record["subTaskTypes"] = Json::arrayValue;
+    record["subTaskTypes"].append("setupSchedule");
+    record["subTaskTypes"].append("processSchedule");
+    setCalendar(resources.back(), drawCalendar());
+  }
+  if (outsourcing) {
+    resources.push_back(newResource("OUT1"));
+    resources.back().record["tags"].append("outsource");
+    setCalendar(resources.back(), Calendar::roundTheClock);
+  }
+  for (Resource& resource : resources) {
+    if (resource.id == "FUR1") heat = &resource;
+    if (resource.id == "DYN1") changing = &resource;
+    if (resource.id == "OUT1") outside = &resource;
+  }
+  // The resources a step that is no heat may use.
+  std::vector<Resource*> pool;
+  for (std::size_t r = 0; r < base; ++r) pool.push_back(&resources[r]);
+  if (later) pool.push_back(&resources[base]);
+  if (changing) pool.push_back(changing);
+
+  const int shapeOrders = later ? shapes.between(2, 4) + target / 15 : 0;
+  std::vector<Json::Value> heats;  // the heat steps, for combinations
+  std::vector<std::string> frozenHeats;
+  for (int k = 0; k < shapeOrders; ++k, ++w) {
+    const std::string order = "WO-" + std::to_string(w);
+    static const char* const kProducts[] = {"P1", "P2", "P3"};
+    const std::string product = kProducts[shapes.below(3)];
+    const int quantity = shapes.between(4, 12);
+    const int steps = shapes.between(2, 3);
+    std::vector<Json::Value> chain;
+    for (int s = 0; s < steps; ++s) {
+      Json::Value operation = stepOf(order, s, quantity);
+      if (heat && s == 1 && shapes.chance(75)) {
+        // A heat: only the furnace runs it, often ending with its
+        // predecessor ("SSEE").
+        operation["operationCode"] = "heat";
+        Json::Value candidate;
+        candidate["resourceId"] = heat->id;
+        candidate["processDuration"]["fixedDur"] = duration(shapes.between(2, 6) * 30);
+        operation["operationOnResource"].append(candidate);
+        static const char* const kHeatConn[] = {"SSEE", "SSEE", "ES", ""};
+        const char* conn = kHeatConn[shapes.below(4)];
+        if (*conn) operation["connType"] = conn;
+        if (shapes.chance(40)) operation["minTimeConstraint"] = duration(shapes.between(1, 4) * 15);
+      } else {
+        const int candidates = shapes.between(1, 2);
+        const int first = shapes.below(static_cast<int>(pool.size()));
+        for (int c = 0; c < candidates; ++c) {
+          const std::string& on = pool[static_cast<std::size_t>(first + c) % pool.size()]->id;
+          operation["operationOnResource"].append(candidateOn(on, shapes, quantity, candidates > 1));
+        }
+        // A late last step may go out of the house, slowly.
+        if (outside && s + 1 == steps && shapes.chance(70)) {
+          Json::Value candidate;
+          candidate["resourceId"] = outside->id;
+          candidate["processDuration"]["fixedDur"] = duration(shapes.between(4, 8) * 60);
+          operation["operationOnResource"].append(candidate);
+        }
+        if (s > 0) {
+          const char* conn = kConnTypes[shapes.below(7)];
+          if (*conn) operation["connType"] = conn;
+          if (shapes.chance(30)) operation["minTimeConstraint"] = duration(shapes.between(1, 4) * 15);
+        }
+      }
+      chain.push_back(operation);
+    }
+    link(chain, shapes);
+    // A frozen piece of the first or the last step, of the whole operation
+    // or of part of it, early (the first day) or late.
+    const bool frozen = shapes.chance(50);
+    const std::size_t at = shapes.chance(50) ? 0 : chain.size() - 1;
+    const bool whole = shapes.chance(50);
+    const int day = shapes.chance(50) ? 0 : lateDay;
+    const int minutes = shapes.between(2, 6) * 15;
+    for (std::size_t s = 0; s < chain.size(); ++s) {
+      operations.append(chain[s]);
+      backlog.append(chain[s]["operationId"]);
+      if (chain[s]["operationCode"].asString() == "heat") heats.push_back(chain[s]);
+      if (!frozen || s != at) continue;
+      Resource* on = nullptr;
+      for (const Json::Value& candidate : chain[s]["operationOnResource"]) {
+        for (Resource& resource : resources) {
+          if (!on && !resource.frozen && resource.id == candidate["resourceId"].asString()) on = &resource;
+        }
+      }
+      if (!on) continue;
+      std::string id = chain[s]["operationId"].asString();
+      if (!whole) {
+        const Json::Value piece = partOf(chain[s], shapes.between(1, quantity - 1));
+        operations.append(piece);
+        id = piece["operationId"].asString();
+      }
+      freeze(*on, id, day, minutes);
+    }
+    workOrders.append(workOrderOf(order, product, quantity, outside ? shapes.between(0, 1) : shapes.between(2, 4)));
+  }
+
+  // Heats made together: a combination of two or three heat steps, some
+  // held off their predecessors by a minimum gap, one perhaps with part of
+  // its work frozen in the furnace.
+  Json::Value combinations(Json::arrayValue);
+  if (combined && heats.size() >= 2) {
+    const std::size_t members = std::min<std::size_t>(heats.size(), 2 + static_cast<std::size_t>(shapes.below(2)));
+    Json::Value combination;
+    combination["operationId"] = "K1";
+    combination["operationCode"] = "heat";
+    int quantity = 0;
+    for (std::size_t m = 0; m < members; ++m) {
+      combination["operations"].append(heats[m]["operationId"]);
+      quantity += heats[m]["quantity"].asInt();
+    }
+    combination["quantity"] = quantity;
+    combination["operationOnResource"] = heats[0]["operationOnResource"];
+    combinations.append(combination);
+    if (!heat->frozen && shapes.chance(50)) {
+      const Json::Value piece = partOf(heats[members - 1], 1);
+      operations.append(piece);
+      freeze(*heat, piece["operationId"].asString(), 0, 60);
     }
   }
 
@@ -200,14 +449,34 @@ void generatePlant(unsigned seed, const std::string& folder) {
   resourceFile["singleResources"] = Json::arrayValue;
   resourceFile["multipleResources"] = Json::arrayValue;
   for (const Resource& resource : resources) {
+    if (&resource == heat) continue;
     resourceFile[resource.parallel ? "multipleResources" : "singleResources"].append(resource.record);
   }
+  if (heat) resourceFile["furnaceResources"].append(heat->record);
   Json::Value products(Json::arrayValue);
-  for (const char* id : {"P1", "P2"}) {
+  for (const char* id : {"P1", "P2", "P3"}) {
+    if (!later && std::string(id) == "P3") continue;
     Json::Value product;
     product["productId"] = id;
     product["type"] = "FinishedProduct";
     products.append(product);
+  }
+  Json::Value switches(Json::arrayValue);
+  if (changing) {
+    for (const char* from : {"P1", "P2", "P3"}) {
+      for (const char* to : {"P1", "P2", "P3"}) {
+        if (std::string(from) == to) continue;
+        Json::Value row;
+        row["resourceGroupId"] = "G-DYN";
+        row["resourceId"] = changing->id;
+        row["prev"]["series"] = "*";
+        row["prev"]["productId"] = from;
+        row["next"]["series"] = "*";
+        row["next"]["productId"] = to;
+        row["next"]["dur"] = duration(shapes.between(1, 3) * 15);
+        switches.append(row);
+      }
+    }
   }
 
   Json::CharReaderBuilder reader;
@@ -223,6 +492,8 @@ void generatePlant(unsigned seed, const std::string& folder) {
     {"resultDumper": {"resultFile": "result.json"}}]})";
   std::istringstream confIn(confText);
   Json::parseFromStream(reader, confIn, &conf, &errors);
+  // A tight horizon leaves work over.
+  if (tight) conf["modules"][0]["confLoader"]["endTime"] = instant(2, 12 * 60);
 
   boost::filesystem::create_directories(folder + "/input");
   write(folder + "/conf.json", conf);
@@ -233,6 +504,11 @@ void generatePlant(unsigned seed, const std::string& folder) {
   write(folder + "/input/transportationDuration.json", transport);
   write(folder + "/input/product.json", products);
   write(folder + "/input/rules.json", Json::Value(Json::arrayValue));
+  if (changing) write(folder + "/input/switchDurForProduct.json", switches);
+  if (!combinations.empty()) {
+    write(folder + "/input/combinationProduction.json", combinations);
+    write(folder + "/input/groupOperations.json", combinations);
+  }
 }
 
 namespace {
@@ -335,6 +611,39 @@ Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) 
       used.insert(owner);
       break;
     }
+  }
+  // A predecessor reported done and its successor still running, each
+  // placed whole.
+  const auto reportable = [&](const std::string& owner, bool finished) {
+    const auto found = placed.find(owner);
+    if (used.count(owner) || found == placed.end() || found->second.size() != 1) return false;
+    const ReportedPiece& piece = found->second.front();
+    constexpr long long kTwoMinutes = 120LL * 1000000;
+    return !piece.operation.empty() &&
+           (finished || (piece.firstSlotEnd - piece.begin >= kTwoMinutes && piece.quantity >= 0.02 &&
+                         !furnaces.count(piece.resource)));
+  };
+  std::set<std::pair<std::string, std::string>> links;
+  for (const Json::Value& operation : input.operations) {
+    const std::string id = operation["operationId"].asString();
+    if (operation["nextOperationId"].isString()) links.insert({id, operation["nextOperationId"].asString()});
+    if (operation["prevOperationId"].isString()) links.insert({operation["prevOperationId"].asString(), id});
+  }
+  // One moment of the shop floor: the predecessor ended by the time its
+  // successor is reported running.
+  const auto together = [&](const std::pair<std::string, std::string>& one) {
+    if (!reportable(one.first, true) || !reportable(one.second, false)) return false;
+    const Json::Value running = report(placed.at(one.second).front(), false);
+    return placed.at(one.first).front().end <= parseInstant(running["currentTime"].asString());
+  };
+  for (const std::string& owner : order) {
+    const auto link = std::find_if(links.begin(), links.end(), [&](const std::pair<std::string, std::string>& one) {
+      return one.first == owner && together(one);
+    });
+    if (link == links.end()) continue;
+    reports.append(report(placed.at(link->first).front(), true));
+    reports.append(report(placed.at(link->second).front(), false));
+    break;
   }
   return reports;
 }

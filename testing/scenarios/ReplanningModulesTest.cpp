@@ -11,7 +11,7 @@
 // runs that need settings of their own to show a fault.
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,9 +39,12 @@ struct ModuleRow {
   const char* settings;  // the module's conf.json settings
   Place place;
   // false: the module takes work off the plan on purpose, and leaves it
-  // without a failure reason (and out of the key figures) for a later step
-  // to place
+  // without a failure reason (and out of the key figures, its successors
+  // where they stand) for a later step to place
   bool keepsPlaced;
+  // false: the module's forward plans may place an operation whose backlog
+  // predecessor it leaves without a piece, which is not judged here
+  bool placesInRoutingOrder = true;
 };
 
 // The modules that change a plan, with the least settings each needs, where
@@ -68,7 +71,7 @@ const std::vector<ModuleRow>& replanningModules() {
       {"preProcessForInfinityResource", "{}", Place::afterSolver, true},
       {"reduceInventoryModule", "{}", Place::afterSolver, true},
       {"resetThatOperationsOverDelivery", "{}", Place::afterSolver, false},
-      {"resourceLedSchedulingSolver", "{}", Place::insteadOfSolver, true},
+      {"resourceLedSchedulingSolver", "{}", Place::insteadOfSolver, true, false},
       {"resourceMinimizationModule", R"({"chainedModules": {"modules": [{"solver4Rule": {}}]}})", Place::afterSolver,
        true},
       {"solverForQEBSheetMetal", "{}", Place::insteadOfSolver, true},
@@ -101,6 +104,48 @@ TEST_F(ReplanningModules, TheTablesNameEveryModuleOfTheRegister) {
   for (const char* name : otherModules()) listed.insert(objweave::ClassRegisterBase::normalizeName(name));
   ASSERT_EQ(1u, census.count("Module"));
   EXPECT_EQ(census.at("Module"), listed) << "a module of the register is missing from the tables, or a name is stale";
+}
+
+// Over a few seeds the generator draws every shape, each plant only some of
+// them; a size asks for about that many backlog operations.
+TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
+  std::map<std::string, int> plantsWith;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const std::string dir = "plant-" + std::to_string(seed);
+    plancheck::generatePlant(seed, dir);
+    const plancheck::PlanInput input = plancheck::readPlanInput(dir + "/input");
+    std::set<std::string> shapes;
+    for (const Json::Value& resource : input.resources["furnaceResources"]) {
+      if (resource.isMember("maxBatchSize")) shapes.insert("furnace");
+    }
+    for (const Json::Value& resource : input.resources["singleResources"]) {
+      if (resource.get("dynamicSetupandCleanupDurationLogic", "").asString() == "Dynamic") shapes.insert("changeover");
+      if (!resource["tags"].empty()) shapes.insert("outsourcing");
+    }
+    if (!input.combinations.empty()) shapes.insert("combination");
+    for (const Json::Value& operation : input.operations) {
+      if (operation.get("connType", "").asString() == "SSEE" && operation["operationCode"].asString() == "heat") {
+        shapes.insert("SSEE heat");
+      }
+    }
+    const Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
+    if (conf["modules"][0]["confLoader"]["endTime"].asString() != "2026-01-10 00:00:00") shapes.insert("tight horizon");
+    EXPECT_GT(6u, shapes.size()) << seed;
+    for (const std::string& shape : shapes) ++plantsWith[shape];
+  }
+  for (const char* shape :
+       {"furnace", "changeover", "outsourcing", "combination", "SSEE heat", "tight horizon"}) {
+    EXPECT_LT(0, plantsWith[shape]) << shape;
+  }
+  for (const int size : {10, 1000}) {
+    plancheck::PlantOptions options;
+    options.operations = size;
+    plancheck::generatePlant(5, "sized", options);
+    const Json::Value backlog = plancheck::readJsonFile("sized/input/operationsNeedSchedule.json");
+    EXPECT_LE(size * 9 / 10, static_cast<int>(backlog.size())) << size;
+    EXPECT_GE(size + 20, static_cast<int>(backlog.size())) << size;
+    fs::remove_all("sized");
+  }
 }
 
 // A fixed piece that names a top-level operation: the whole operation frozen.
@@ -228,21 +273,12 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     return one;
   }
 
-  // The backlog operations a result places, own record or split pieces.
-  static std::set<std::string> placedIn(const Json::Value& result, const plancheck::PlanInput& input) {
-    std::set<std::string> placed;
-    for (const Json::Value& id : input.backlog) {
-      if (plancheck::outcomeOf(result, id.asString()).hasPieces) placed.insert(id.asString());
-    }
-    return placed;
-  }
-
   // Runs the staged folder `dir` and judges it: a refused run names the
   // module and the direction; a run that ends passes the checker (failure
   // reasons and figures apart for a row that takes work off on purpose) and,
   // given what was placed before the module, still places all of it.
   void judge(const std::string& dir, const ModuleRow& row, const plancheck::PlanInput& input,
-             const std::set<std::string>* placedBefore) const {
+             const Json::Value* before) const {
     const scenario::RunOutcome run = scenario::runScheduler(dir);
     if (run.status != "{\"status\":1}") {
       EXPECT_EQ("{\"status\":-1}", run.status);
@@ -253,21 +289,23 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     }
     const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
     std::vector<std::string> violations = plancheck::checkPlan(result, input);
+    if (!row.placesInRoutingOrder) {
+      violations.erase(std::remove_if(violations.begin(), violations.end(),
+                                      [](const std::string& line) { return line.rfind("forward plan ", 0) == 0; }),
+                       violations.end());
+    }
     if (!row.keepsPlaced) {
       violations.erase(std::remove_if(violations.begin(), violations.end(),
                                       [](const std::string& line) {
                                         return line.find("failure reason") != std::string::npos ||
-                                               line.rfind("kpi ", 0) == 0;
+                                               line.rfind("kpi ", 0) == 0 || line.rfind("forward plan ", 0) == 0;
                                       }),
                        violations.end());
     }
     EXPECT_EQ(std::vector<std::string>(), violations);
-    if (!row.keepsPlaced || !placedBefore) return;
-    const std::set<std::string> placedAfter = placedIn(result, input);
-    std::vector<std::string> lost;
-    std::set_difference(placedBefore->begin(), placedBefore->end(), placedAfter.begin(), placedAfter.end(),
-                        std::back_inserter(lost));
-    EXPECT_EQ(std::vector<std::string>(), lost) << "placed by solver4Rule, unplaced after the module";
+    if (!row.keepsPlaced || !before) return;
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(*before, result, input))
+        << "placed by solver4Rule, unplaced after the module";
   }
 };
 
@@ -280,7 +318,6 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
   const plancheck::PlanInput input = plancheck::readPlanInput("base/input");
   const Json::Value baseResult = plancheck::readJsonFile("base/output/result.json");
   ASSERT_EQ(std::vector<std::string>(), plancheck::checkPlan(baseResult, input));
-  const std::set<std::string> placedBefore = placedIn(baseResult, input);
 
   for (const ModuleRow& row : replanningModules()) {
     SCOPED_TRACE(row.name);
@@ -290,19 +327,21 @@ TEST_P(ReplanningModuleRuns, EachModuleGivesACheckedPlanKeepingFrozenAndPlacedWo
     if (row.place == Place::beforeSolver) steps.append(step("solver4Rule", "{}"));
     const std::string dir = row.name;
     stage(dir, steps);
-    judge(dir, row, input, row.place == Place::afterSolver ? &placedBefore : nullptr);
+    judge(dir, row, input, row.place == Place::afterSolver ? &baseResult : nullptr);
   }
 }
 
 // WO-106-MILL frozen whole between its cut and its hardening.
 const WholeFrozen kWholeMill = {"WO-106-MILL", "MILL", "2026-01-06 06:00:00", "2026-01-06 14:00:00"};
 
-// Generated plant 387 with a horizon that ends at noon of its third day,
-// scored by idle time: a decoded order can leave WO-3-S1 without room, and
-// such a plan scores better than the start plan. "greedySolver" keeps what
+// Generated plant 387 (the first shapes only) with a horizon that ends at
+// noon of its third day, scored by idle time: a decoded order can leave
+// WO-3-S1 without room, and such a plan scores better than the start plan. "greedySolver" keeps what
 // "solver4Rule" placed, unit by unit, and whatever it leaves says why.
 TEST_F(ReplanningModules, GreedySolverPlacesAsMuchOfEveryOperationAsItsStartPlan) {
-  plancheck::generatePlant(387, "generated");
+  plancheck::PlantOptions firstShapes;
+  firstShapes.laterShapes = false;
+  plancheck::generatePlant(387, "generated", firstShapes);
   const Json::Value solver = testsupport::parseJson(R"({"solver4Rule": {}})");
   const Json::Value greedy = testsupport::parseJson(
       R"({"greedySolver": {"solutionCount": 8, "iteratorCount": 3, "target": "minimizeIdleTime"}})");
@@ -401,8 +440,12 @@ const Plant kPlants[] = {
     {"example-plant", "examples/plant", false},
     {"example-plant-whole-operation-frozen", "examples/plant", false, 0, &kWholeMill},
     {"glass-line", "testing/scenarios/glass-line-lunmar", true},
-    {"generated-1", nullptr, false, 1},
-    {"generated-2", nullptr, false, 2},
+    // Heats linked "SSEE" and held off by gaps, a combination of them, a
+    // "Dynamic" resource with its changeovers and an outsourcing resource.
+    {"generated-17", nullptr, false, 17},
+    // Heats linked "SSEE", frozen parts of first steps, an outsourcing
+    // resource beside late last steps.
+    {"generated-22", nullptr, false, 22},
     {"generated-3", nullptr, false, 3},
     // Frozen pieces of a predecessor and its successor that the input puts
     // against their link: the plan answers only for what it places.
@@ -443,7 +486,6 @@ TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkO
   const Json::Value baseResult = plancheck::readJsonFile("base/output/result.json");
   input.feedback = plancheck::feedbackFromPlan(baseResult, input);
   ASSERT_LE(2u, input.feedback.size()) << "the plan has pieces to report on";
-  const std::set<std::string> placedBefore = placedIn(baseResult, input);
 
   std::vector<ModuleRow> rows = {{"feedbackModule", nullptr, Place::afterSolver, true}};
   // A second "feedbackModule" would read the same reports again, on
@@ -460,14 +502,14 @@ TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkO
     const std::string dir = std::string("after-") + (row.settings ? row.name : "feedback");
     stage(dir, steps);
     writeJson(dir + "/input/feedback.json", input.feedback);
-    judge(dir, row, input, &placedBefore);
+    judge(dir, row, input, &baseResult);
   }
 }
 
 std::vector<Case> feedbackCases() {
   std::vector<Case> all;
-  const std::set<std::string> reported = {"frozen-successor", "example-plant", "generated-1", "generated-8",
-                                           "generated-11"};
+  const std::set<std::string> reported = {"frozen-successor", "example-plant", "generated-17", "generated-8",
+                                           "generated-3"};
   for (const Plant& plant : kPlants) {
     if (!reported.count(plant.name)) continue;
     for (const char* direction : {"Positive", "Reverse"}) all.push_back({plant, direction});
