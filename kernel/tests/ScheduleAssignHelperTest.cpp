@@ -1,8 +1,8 @@
 // One schedule over the plans of several resources: the common free time,
 // the round-robin searches forwards and backwards with the schedule's
-// bounds, the capacity-counter test with the placement being made, the pass
-// bound that ends every search, and committing to and clearing from all
-// plans together.
+// bounds, the capacity-counter test with the placement being made, searches
+// that go round ending at once with one line, and committing to and clearing
+// from all plans together.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
