@@ -45,9 +45,9 @@ class Solution;
 // finds them, which may send it back to where it stood before (on a batch
 // timeline the two directions judge joins differently): a state met twice is
 // caught by cycle detection in as many proposals as the circle is long, and
-// the search runs again in a steady form that never steps back, so it finds
-// the earliest block from there or ends at the end of the free time, logging
-// in one WARN line why there is none. `kMaxPasses` proposals remain a last
+// the search runs again from its start in a steady form that never steps
+// back, so it finds a block or ends at the end of the free time, logging in
+// one WARN line why there is none. `kMaxPasses` proposals remain a last
 // bound (an ERROR). An empty block always means no such time; nothing here
 // throws for it.
 //
