@@ -1,8 +1,8 @@
 // One schedule over the plans of several resources: the common free time,
 // the round-robin searches forwards and backwards with the schedule's
-// bounds, the capacity-counter test with the placement being made, the pass
-// bound that ends every search, and committing to and clearing from all
-// plans together.
+// bounds, the capacity-counter test with the placement being made, searches
+// that go round ending at once with one line, and committing to and clearing
+// from all plans together.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -292,7 +292,7 @@ TEST_F(ScheduleAssignHelperTest, AFullShiftDoesNotHoldTheSearchAtTheShiftChange)
   EXPECT_EQ("[12:00:01, 13:00:01]", span(helper->getNextAvailableTimeBlock(at(8))));
 }
 
-TEST_F(ScheduleAssignHelperTest, SearchesThatCannotProgressEndEmptyAfterTheirBound) {
+TEST_F(ScheduleAssignHelperTest, SearchesThatGoRoundEndEmptyAtOnceWithOneLine) {
   testsupport::LogCapture log;
   auto stuck = resource<ScriptedResource>("R1", {assignSlot(at(8), at(12))});
   // Forwards: every block ends before the earliest end, and the block that
@@ -301,7 +301,10 @@ TEST_F(ScheduleAssignHelperTest, SearchesThatCannotProgressEndEmptyAfterTheirBou
                 [](ptime) { return Block({assignSlot(at(9), at(10))}); });
   piece->setEarlistEndTime(at(11, 30));
   EXPECT_EQ("-", span(helperOn({stuck})->getNextAvailableTimeBlock(at(8))));
-  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "forward search from 2021-03-04 08:00:00"));
+  ASSERT_EQ(1u, log.records().size());
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "forward search from 2021-03-04 08:00:00 for operation "));
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL,
+                           " finds no time: resource R1 answers a block before 2021-03-04 10:00:01: 2021-03-04 10:00:00"));
 
   // Backwards: every block begins after the latest begin, and the block from
   // the latest begin sends the search back to the same place.
@@ -311,12 +314,10 @@ TEST_F(ScheduleAssignHelperTest, SearchesThatCannotProgressEndEmptyAfterTheirBou
                 [](ptime) { return Block({assignSlot(at(10), at(11))}); });
   log.clear();
   EXPECT_EQ("-", span(helperOn({stuck})->getPrevAvailableTimeBlock(at(12))));
-  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "backward search from 2021-03-04 12:00:00"));
-  int warnings = 0;
-  for (const auto& record : log.records()) {
-    if (record.message.find("mayby dead loop: latest_begin_time:2021-03-04 09:00:00time_block:\n") == 0) ++warnings;
-  }
-  EXPECT_EQ(1, warnings);
+  ASSERT_EQ(1u, log.records().size());
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "backward search from 2021-03-04 12:00:00 for operation "));
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL,
+                           " finds no time: resource R1 answers a block after 2021-03-04 10:29:59: 2021-03-04 11:00:00"));
 }
 
 TEST_F(ScheduleAssignHelperTest, ReportsSearchesThatFindNoWayBack) {

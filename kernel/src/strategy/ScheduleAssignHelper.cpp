@@ -40,12 +40,37 @@ bool isSet(const ptime& t) { return !t.is_not_a_date_time(); }
 // Time text for log lines; special values have no calendar date.
 std::string text(const ptime& t) { return t.is_special() ? boost::posix_time::to_simple_string(t) : libkestrel::time2str(t); }
 
+// The one line a search that finds no time after it was seen going round
+// leaves: which search, and why it ends.
+void logNoTime(const char* direction, const ptime& from, const Schedule& schedule, const std::string& why) {
+  const Operation* op = schedule.getOperation();
+  LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), direction << " search from " << text(from) << " for operation "
+                                                         << (op ? op->getId() : "-") << " finds no time: " << why);
+}
+
+std::string resourceId(const Solution& plan) {
+  const Resource* resource = plan.getResource();
+  return resource ? resource->resourceId : std::string("-");
+}
+
 void logGaveUp(const char* direction, const ptime& from, const Schedule& schedule) {
   const Operation* op = schedule.getOperation();
   LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
                   direction << " search from " << text(from) << " for operation " << (op ? op->getId() : "-")
                             << " gave up after " << ScheduleAssignHelper::kMaxPasses << " passes");
 }
+
+// Where a round-robin search stands: its time, the plan whose turn it is and
+// how many plans in a row agreed on that time. The next step follows from it
+// alone, so a state seen twice means a search that never ends.
+struct SearchState {
+  ptime cur;
+  std::size_t i;
+  std::size_t agree;
+  bool operator==(const SearchState& other) const {
+    return cur == other.cur && i == other.i && agree == other.agree;
+  }
+};
 
 }  // namespace
 
@@ -237,136 +262,257 @@ TimeBlock ScheduleAssignHelper::getTimeBlockByEnd(const ptime& t) const {
   return block;
 }
 
+// The round robin of the forward search. Run plain, the earliest-end step
+// may send the search back before where it stands, and on a timeline whose
+// two directions judge blocks differently (a batch timeline's joins) the
+// search can come back to a state it was in: it would then go round for
+// ever. A state that comes back is found by Brent's cycle detection and the
+// search answers with `circling` set. Run steady, no step goes back: a block
+// that ends before the earliest end moves the search at least one second
+// past its begin, so the search ends at the end of the free time at the
+// latest; a steady search that finds nothing logs why in one line.
 TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t) const {
-  ptime cur = t;
-  const ptime earliestBegin = schedule_->getEarlistBeginTime();
-  if (isSet(earliestBegin) && t < earliestBegin) cur = earliestBegin;
-  const ptime earliestEnd = schedule_->getEarlistEndTime();
-  const ptime latestBegin = schedule_->getLatestBeginTime();
-  const std::size_t n = solutions_.size();
-  if (n == 0) return {};
+  const auto search = [&](bool steady, bool& circling) -> TimeBlock {
+    circling = false;
+    ptime cur = t;
+    const ptime earliestBegin = schedule_->getEarlistBeginTime();
+    if (isSet(earliestBegin) && t < earliestBegin) cur = earliestBegin;
+    const ptime earliestEnd = schedule_->getEarlistEndTime();
+    const ptime latestBegin = schedule_->getLatestBeginTime();
+    const std::size_t n = solutions_.size();
+    if (n == 0) return {};
 
-  const bool process = isProcess();
-  std::size_t i = 0;
-  std::size_t agree = 0;
-  for (unsigned passes = 1;; ++passes) {
-    if (passes > kMaxPasses) {
-      logGaveUp("forward", t, *schedule_);
-      return {};
-    }
-    const Solution& plan = *solutions_[i];
-    TimeBlock block = plan.getNextTimeBlock(cur, *free_blocks_[i], schedule_.get());
-    if (block.empty()) return {};
-    if (process) {
-      schedule_->setTimeBlock(block);
-      if (const auto counter = illegalCounter(block)) {
-        // A jump is not a proposal: the plans agreed on so far start over.
-        cur = resumeAfter(*counter, block);
-        agree = 0;
-        continue;
-      }
-    }
-    if (isSet(earliestEnd) && earliestEnd > block.endTime()) {
-      const TimeBlock reaching = plan.getPrevTimeBlock(earliestEnd, *free_blocks_[i], schedule_.get());
-      if (reaching.empty()) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+    const bool process = isProcess();
+    std::size_t i = 0;
+    std::size_t agree = 0;
+    SearchState seen{cur, i, agree};
+    unsigned power = 1;
+    unsigned length = 0;
+    for (unsigned passes = 1;; ++passes) {
+      if (passes > kMaxPasses) {
+        if (!steady) {
+          circling = true;
+          return {};
+        }
+        logGaveUp("forward", t, *schedule_);
         return {};
       }
-      agree = 0;
+      if (!steady) {
+        const SearchState now{cur, i, agree};
+        if (passes > 1 && now == seen) {
+          circling = true;
+          return {};
+        }
+        if (++length == power) {
+          seen = now;
+          power *= 2;
+          length = 0;
+        }
+      }
+      const Solution& plan = *solutions_[i];
+      TimeBlock block = plan.getNextTimeBlock(cur, *free_blocks_[i], schedule_.get());
+      if (block.empty()) {
+        if (steady) {
+          logNoTime("forward", t, *schedule_, "no block on resource " + resourceId(plan) + " from " + text(cur));
+        }
+        return {};
+      }
+      if (steady && block.beginTime() < cur) {
+        logNoTime("forward", t, *schedule_,
+                  "resource " + resourceId(plan) + " answers a block before " + text(cur) + ": " +
+                      text(block.beginTime()));
+        return {};
+      }
       if (process) {
-        if (const auto counter = illegalCounter(reaching)) {
-          cur = resumeAfter(*counter, reaching);
+        schedule_->setTimeBlock(block);
+        if (const auto counter = illegalCounter(block)) {
+          // A jump is not a proposal: the plans agreed on so far start over.
+          cur = resumeAfter(*counter, block);
+          agree = 0;
           continue;
         }
       }
-      cur = reaching.endTime() == earliestEnd ? reaching.beginTime() : reaching.beginTime() + seconds(1);
-      continue;
+      if (isSet(earliestEnd) && earliestEnd > block.endTime()) {
+        const TimeBlock reaching = plan.getPrevTimeBlock(earliestEnd, *free_blocks_[i], schedule_.get());
+        if (reaching.empty()) {
+          if (steady) {
+            logNoTime("forward", t, *schedule_,
+                      "no block on resource " + resourceId(plan) + " ends by its earliest end " + text(earliestEnd));
+          } else {
+            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+          }
+          return {};
+        }
+        agree = 0;
+        // Past the refused block's begin at least, when the search must not go back.
+        const ptime past = block.beginTime() + seconds(1);
+        if (process) {
+          if (const auto counter = illegalCounter(reaching)) {
+            cur = resumeAfter(*counter, reaching);
+            if (steady && cur < past) cur = past;
+            continue;
+          }
+        }
+        cur = reaching.endTime() == earliestEnd ? reaching.beginTime() : reaching.beginTime() + seconds(1);
+        if (steady && cur < past) cur = past;
+        continue;
+      }
+      if (isSet(latestBegin) && latestBegin < block.beginTime()) {
+        if (steady) {
+          logNoTime("forward", t, *schedule_,
+                    "the earliest block on resource " + resourceId(plan) + " from " + text(cur) + " begins at " +
+                        text(block.beginTime()) + ", after its latest begin " + text(latestBegin));
+        }
+        return {};
+      }
+      if (block.beginTime() == cur) {
+        ++agree;
+      } else {
+        agree = 1;
+        cur = block.beginTime();
+      }
+      i = (i + 1) % n;
+      if (agree == n) return block;
     }
-    if (isSet(latestBegin) && latestBegin < block.beginTime()) return {};
-    if (block.beginTime() == cur) {
-      ++agree;
-    } else {
-      agree = 1;
-      cur = block.beginTime();
-    }
-    i = (i + 1) % n;
-    if (agree == n) return block;
-  }
+  };
+  bool circling = false;
+  TimeBlock found = search(false, circling);
+  if (circling) found = search(true, circling);
+  return found;
 }
 
 TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlock(const ptime& t) const {
   return getNextAvailableTimeBlockByBegin(t);
 }
 
+// The mirror of the forward search: run plain, the latest-begin step may send
+// the search forward again; run steady, a block that begins after the latest
+// begin moves the search at least one second before its end.
 TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) const {
-  ptime cur = t;
-  const ptime latestEnd = schedule_->getLatestEndTime();
-  if (isSet(latestEnd) && t > latestEnd) cur = latestEnd;
-  const ptime earliestEnd = schedule_->getEarlistEndTime();
-  const ptime latestBegin = schedule_->getLatestBeginTime();
-  const std::size_t n = solutions_.size();
-  if (n == 0) return {};
+  const auto search = [&](bool steady, bool& circling) -> TimeBlock {
+    circling = false;
+    ptime cur = t;
+    const ptime latestEnd = schedule_->getLatestEndTime();
+    if (isSet(latestEnd) && t > latestEnd) cur = latestEnd;
+    const ptime earliestEnd = schedule_->getEarlistEndTime();
+    const ptime latestBegin = schedule_->getLatestBeginTime();
+    const std::size_t n = solutions_.size();
+    if (n == 0) return {};
 
-  const bool process = isProcess();
-  bool warned = false;
-  std::size_t i = 0;
-  std::size_t agree = 0;
-  for (unsigned passes = 1;; ++passes) {
-    if (passes > kMaxPasses) {
-      logGaveUp("backward", t, *schedule_);
-      return {};
-    }
-    const Solution& plan = *solutions_[i];
-    const TimeBlock block = plan.getPrevTimeBlock(cur, *free_blocks_[i], schedule_.get());
-    if (block.empty()) return {};
-    if (process) {
-      if (const auto counter = illegalCounter(block)) {
-        cur = resumeBefore(*counter, block);
-        agree = 0;
-        continue;
-      }
-    }
-    if (isSet(latestBegin) && block.beginTime() > latestBegin) {
-      const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, *free_blocks_[i], schedule_.get());
-      if (fromLatest.empty()) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+    const bool process = isProcess();
+    bool warned = false;
+    std::size_t i = 0;
+    std::size_t agree = 0;
+    SearchState seen{cur, i, agree};
+    unsigned power = 1;
+    unsigned length = 0;
+    for (unsigned passes = 1;; ++passes) {
+      if (passes > kMaxPasses) {
+        if (!steady) {
+          circling = true;
+          return {};
+        }
+        logGaveUp("backward", t, *schedule_);
         return {};
       }
-      agree = 0;
-      if (fromLatest.endTime() == block.endTime()) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
-                        "time error cur_end_time:" << text(cur) << " latest_begin_time:" << text(latestBegin)
-                                                   << " prev time_block:" << block.dumpAsString()
-                                                   << "\n find next time block:" << fromLatest.dumpAsString());
-        cur = block.endTime() - seconds(1);
-        continue;
+      if (!steady) {
+        const SearchState now{cur, i, agree};
+        if (passes > 1 && now == seen) {
+          circling = true;
+          return {};
+        }
+        if (++length == power) {
+          seen = now;
+          power *= 2;
+          length = 0;
+        }
+      }
+      const Solution& plan = *solutions_[i];
+      const TimeBlock block = plan.getPrevTimeBlock(cur, *free_blocks_[i], schedule_.get());
+      if (block.empty()) {
+        if (steady) {
+          logNoTime("backward", t, *schedule_, "no block on resource " + resourceId(plan) + " by " + text(cur));
+        }
+        return {};
+      }
+      if (steady && block.endTime() > cur) {
+        logNoTime("backward", t, *schedule_,
+                  "resource " + resourceId(plan) + " answers a block after " + text(cur) + ": " +
+                      text(block.endTime()));
+        return {};
       }
       if (process) {
-        if (const auto counter = illegalCounter(fromLatest)) {
-          cur = resumeBefore(*counter, fromLatest);
+        if (const auto counter = illegalCounter(block)) {
+          cur = resumeBefore(*counter, block);
+          agree = 0;
           continue;
         }
       }
-      cur = fromLatest.beginTime() == latestBegin ? fromLatest.endTime() : fromLatest.endTime() - seconds(1);
-      if (passes > kSuspiciousPasses && !warned) {
-        warned = true;
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
-                        "mayby dead loop: latest_begin_time:" << text(latestBegin) << "time_block:\n"
-                                                              << block.dumpAsString() << "\nsub_time_block:\n"
-                                                              << fromLatest.dumpAsString());
+      if (isSet(latestBegin) && block.beginTime() > latestBegin) {
+        const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, *free_blocks_[i], schedule_.get());
+        if (fromLatest.empty()) {
+          if (steady) {
+            logNoTime("backward", t, *schedule_,
+                      "no block on resource " + resourceId(plan) + " begins from its latest begin " +
+                          text(latestBegin));
+          } else {
+            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+          }
+          return {};
+        }
+        agree = 0;
+        // Before the refused block's end at least, when the search must not go back.
+        const ptime before = block.endTime() - seconds(1);
+        if (fromLatest.endTime() == block.endTime()) {
+          if (!steady) {
+            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                            "time error cur_end_time:" << text(cur) << " latest_begin_time:" << text(latestBegin)
+                                                       << " prev time_block:" << block.dumpAsString()
+                                                       << "\n find next time block:" << fromLatest.dumpAsString());
+          }
+          cur = before;
+          continue;
+        }
+        if (process) {
+          if (const auto counter = illegalCounter(fromLatest)) {
+            cur = resumeBefore(*counter, fromLatest);
+            if (steady && cur > before) cur = before;
+            continue;
+          }
+        }
+        cur = fromLatest.beginTime() == latestBegin ? fromLatest.endTime() : fromLatest.endTime() - seconds(1);
+        if (steady && cur > before) cur = before;
+        if (passes > kSuspiciousPasses && !warned && !steady) {
+          warned = true;
+          LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                          "mayby dead loop: latest_begin_time:" << text(latestBegin) << "time_block:\n"
+                                                                << block.dumpAsString() << "\nsub_time_block:\n"
+                                                                << fromLatest.dumpAsString());
+        }
+        continue;
       }
-      continue;
+      if (isSet(earliestEnd) && earliestEnd > block.endTime()) {
+        if (steady) {
+          logNoTime("backward", t, *schedule_,
+                    "the latest block on resource " + resourceId(plan) + " by " + text(cur) + " ends at " +
+                        text(block.endTime()) + ", before its earliest end " + text(earliestEnd));
+        }
+        return {};
+      }
+      if (block.endTime() == cur) {
+        ++agree;
+      } else {
+        agree = 1;
+        cur = block.endTime();
+      }
+      i = (i + 1) % n;
+      if (agree == n) return block;
     }
-    if (isSet(earliestEnd) && earliestEnd > block.endTime()) return {};
-    if (block.endTime() == cur) {
-      ++agree;
-    } else {
-      agree = 1;
-      cur = block.endTime();
-    }
-    i = (i + 1) % n;
-    if (agree == n) return block;
-  }
+  };
+  bool circling = false;
+  TimeBlock found = search(false, circling);
+  if (circling) found = search(true, circling);
+  return found;
 }
 
 TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlock(const ptime& t) const {

@@ -41,9 +41,15 @@ class Solution;
 // forbids (at least one second past the refused block, so a counter whose
 // period does not lie ahead cannot hold the search in place).
 //
-// Every search ends: after `kMaxPasses` proposals it gives up, logs an
-// ERROR and answers an empty block, like any search that finds no time. An
-// empty block always means no such time; nothing here throws for it.
+// Every search ends. The round robin follows the schedule's bounds as it
+// finds them, which may send it back to where it stood before (on a batch
+// timeline the two directions judge joins differently): a state met twice is
+// caught by cycle detection in as many proposals as the circle is long, and
+// the search runs again from its start in a steady form that never steps
+// back, so it finds a block or ends at the end of the free time, logging in
+// one WARN line why there is none. `kMaxPasses` proposals remain a last
+// bound (an ERROR). An empty block always means no such time; nothing here
+// throws for it.
 //
 // The schedule and the plans are shared, not copied; the schedule must be
 // owned by a shared pointer (boost::bad_weak_ptr otherwise). Helpers come
