@@ -43,37 +43,46 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
   const Json::Value empty(Json::objectValue);
   if (family == "Operation Compare Strategy") {
     row.confLoader["operatorSortStrategy"] = listOf(named(name));
+    row.refusals = {{"operatorSortStrategy"}};
     row.steps = listOf(solverWith(empty));
   } else if (family == "Resource Compare Strategy") {
     row.confLoader["resourceSelectionStrategy"] = listOf(named(name));
+    row.refusals = {{"resourceSelectionStrategy"}};
     row.steps = listOf(solverWith(empty));
   } else if (family == "Assign Strategy") {
     Json::Value settings(Json::objectValue);
     settings["schedulingParameter"]["assignStrategyForOperation"] = named(name);
+    row.refusals = {{"assignStrategyForOperation"}};
     row.steps = listOf(solverWith(settings));
   } else if (family == "Split Strategy") {
     Json::Value settings(Json::objectValue);
     settings["assignHelper"] = named(name);
+    row.refusals = {{"assignHelper"}};
     row.steps = listOf(solverWith(settings));
   } else if (family == "Pre Process") {
     Json::Value settings(Json::objectValue);
     settings["assignHelper"]["withSplit"]["preProcess"] = named(name);
+    row.refusals = {{"preProcess"}};
     row.steps = listOf(solverWith(settings));
   } else if (family == "Post Process") {
     Json::Value settings(Json::objectValue);
+    // every chain ends with the step that commits a placement
     Json::Value chain = listOf(named(name));
-    chain.append(named("makeEffective"));
+    if (name != "makeeffective") chain.append(named("makeEffective"));
+    row.refusals = {{"postProcessors"}};
     settings["assignHelper"]["withSplit"]["postProcessors"] = chain;
     row.steps = listOf(solverWith(settings));
   } else if (family == "Evaluation Function Strategy") {
     Json::Value settings = localOptimizerSettings();
     settings["evaluationFunctions"] = listOf(named(name));
     row.steps = afterSolver("localOptimizer", settings);
+    row.refusals = {{"evaluationFunctions"}, {"localOptimizer", "$direction"}};
     row.afterSolver = true;
   } else if (family == "OptimizerModules") {
     Json::Value settings = localOptimizerSettings();
     settings["optimizers"] = listOf(named(name));
     row.steps = afterSolver("localOptimizer", settings);
+    row.refusals = {{"optimizers"}, {"localOptimizer", "$direction"}};
     row.afterSolver = true;
   } else if (family == "KPIModules") {
     Json::Value settings(Json::objectValue);
@@ -81,12 +90,15 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
     settings["iteratorCount"] = 2;
     settings["target"] = name;
     row.steps = afterSolver("greedySolver", settings);
+    row.refusals = {{"greedySolver", "$direction"}};
     row.afterSolver = true;
   } else if (family == "ResourceContinueConditionModules" || family == "OperationContinueConditionModules") {
+    const char* const key =
+        family == "ResourceContinueConditionModules" ? "resourceContinueRules" : "operationContinueRules";
     Json::Value settings(Json::objectValue);
-    settings[family == "ResourceContinueConditionModules" ? "resourceContinueRules" : "operationContinueRules"] =
-        listOf(named(name));
+    settings[key] = listOf(named(name));
     row.steps = listOf(named("resourceLedSchedulingSolver", settings));
+    row.refusals = {{key}, {"resourceLedSchedulingSolver", "$direction"}};
   } else {
     return false;
   }
@@ -104,7 +116,7 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
     row.steps = scenario::stepsFor(module);
     row.afterSolver = module.place == scenario::Place::afterSolver;
     row.keepsPlaced = module.keepsPlaced;
-    row.namesDirection = true;
+    row.refusals = {{module.name, "$direction"}};
     rows.push_back(row);
   }
   for (const auto& entry : census) {
@@ -112,7 +124,9 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
       SoakRow row;
       row.label = entry.first + ": " + name;
       row.name = name;
-      if (shape(entry.first, name, row)) rows.push_back(row);
+      if (!shape(entry.first, name, row)) continue;
+      row.refusals.push_back({name});
+      rows.push_back(row);
     }
   }
   return rows;

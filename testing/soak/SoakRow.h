@@ -13,12 +13,18 @@ namespace soak {
 // directions, and how its runs are judged.
 struct SoakRow {
   std::string label;        // the table's row: a module, or "<register>: <name>"
-  std::string name;         // what an ERROR line of a refused run names
+  std::string name;         // the module or strategy name the row runs
   Json::Value confLoader;   // members set on confLoader's settings
   Json::Value steps;        // the chain between the loaders and the result writer
   bool afterSolver = false; // runs after "solver4Rule": keeps what the solver alone placed
   bool keepsPlaced = true;  // false: takes work off the plan on purpose
-  bool namesDirection = false;  // a refusal names the direction too
+  // A run may refuse the row with an ERROR line that holds every fragment
+  // of one of these sets (in any case; "$direction" stands for the run's
+  // direction): a module names itself and the direction it does not serve,
+  // a strategy name its own name or the key path that gives it (a name that
+  // needs settings or input files of its own), or the module that runs it
+  // and the direction.
+  std::vector<std::vector<std::string>> refusals;
 };
 
 // The register table's rows, then one row for each name of every strategy

@@ -155,7 +155,7 @@ class PlantSoak {
     base.name = "solver4Rule";
     base.steps.append(Json::Value(Json::objectValue));
     base.steps[0]["solver4Rule"] = Json::Value(Json::objectValue);
-    base.namesDirection = true;
+    base.refusals = {{"solver4Rule", "$direction"}};
     std::set<std::string> placedBefore;
     bool baseHolds = false;
     try {
@@ -227,9 +227,14 @@ class PlantSoak {
                                         std::to_string(end.exitCode) + "; " + lastLine(stderrText));
         return false;
       }
-      std::vector<std::string> fragments = {row.name};
-      if (row.namesDirection) fragments.push_back(direction_);
-      if (namesAll(errorLog, fragments)) {
+      bool named = false;
+      for (std::vector<std::string> fragments : row.refusals) {
+        for (std::string& fragment : fragments) {
+          if (fragment == "$direction") fragment = direction_;
+        }
+        named = named || namesAll(errorLog, fragments);
+      }
+      if (named) {
         ++outcome_.refused;
       } else {
         add(row.label, "refused without naming it", firstErrorLine(errorLog));
