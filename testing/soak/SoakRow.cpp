@@ -136,7 +136,7 @@ std::vector<std::string> registersWithoutRows(const testsupport::RegisterCensus&
   std::vector<std::string> left;
   for (const auto& entry : census) {
     SoakRow probe;
-    if (entry.first == "Module" || !shape(entry.first, "x", probe)) left.push_back(entry.first);
+    if (entry.first != "Module" && !shape(entry.first, "x", probe)) left.push_back(entry.first);
   }
   return left;
 }
