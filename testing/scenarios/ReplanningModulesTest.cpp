@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "ModuleTable.h"
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
 #include "ScenarioRun.h"
@@ -32,67 +33,12 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-enum class Place { beforeSolver, afterSolver, insteadOfSolver };
-
-struct ModuleRow {
-  const char* name;
-  const char* settings;  // the module's conf.json settings
-  Place place;
-  // false: the module takes work off the plan on purpose, and leaves it
-  // without a failure reason (and out of the key figures, its successors
-  // where they stand) for a later step to place
-  bool keepsPlaced;
-  // false: the module's forward plans may place an operation whose backlog
-  // predecessor it leaves without a piece, which is not judged here
-  bool placesInRoutingOrder = true;
-};
-
-// The modules that change a plan, with the least settings each needs, where
-// a chain runs them: the steps that prepare a solve (cancellation, windows
-// from a backward and a forward plan) before the solver.
-const std::vector<ModuleRow>& replanningModules() {
-  static const std::vector<ModuleRow> rows = {
-      {"adjustmentModuleForQXRestTime", "{}", Place::afterSolver, true},
-      {"autoAdjustThatOperationsOverDeliveryByDueDate", "{}", Place::afterSolver, true},
-      {"autoAdjustThatOperationsSatisfyDeliveryByLatestEnd", "{}", Place::afterSolver, true},
-      {"delayAnalysisModule", "{}", Place::beforeSolver, true},
-      {"feedbackModule", "{}", Place::afterSolver, true},
-      {"greedySolver", R"({"solutionCount": 4, "iteratorCount": 2})", Place::afterSolver, true},
-      {"groupScheduleDetectiveModule", "{}", Place::afterSolver, true},
-      {"localOptimizer",
-       R"({"evaluationFunctions": [{"residenceTime": {}}], "stopCountWithoutBatterSolutions": 2,
-           "maxCountForRoulette": 3})",
-       Place::afterSolver, true},
-      {"LunMarProcessModule", "{}", Place::insteadOfSolver, true},
-      {"outsourceDetectModule", "{}", Place::afterSolver, true},
-      {"overCapacityProductionModule", R"({"maxProcessEfficiency": 1.5, "step": 0.1})", Place::afterSolver, true},
-      {"planCancellationModule", "{}", Place::beforeSolver, true},
-      {"preProcess4CombinationProduction", "{}", Place::afterSolver, true},
-      {"preProcessForInfinityResource", "{}", Place::afterSolver, true},
-      {"reduceInventoryModule", "{}", Place::afterSolver, true},
-      {"resetThatOperationsOverDelivery", "{}", Place::afterSolver, false},
-      {"resourceLedSchedulingSolver", "{}", Place::insteadOfSolver, true, false},
-      {"resourceMinimizationModule", R"({"chainedModules": {"modules": [{"solver4Rule": {}}]}})", Place::afterSolver,
-       true},
-      {"solverForQEBSheetMetal", "{}", Place::insteadOfSolver, true},
-      {"solverForQuexal", "{}", Place::insteadOfSolver, true},
-  };
-  return rows;
-}
-
-// The rest of the register: loaders, writers, the solver every run starts
-// from, steps that only read the plan or bound operations' windows, and two
-// steps whose result is no plan to judge on its own: "adjustmentModule"
-// writes only the work its planner's moves re-plan (the planner-moves
-// scenario checks it), and "reverseModule" is a pass at unlimited capacity
-// whose placements only summarise each operation's time for later steps.
-const std::vector<const char*>& otherModules() {
-  static const std::vector<const char*> names = {
-      "adjustmentModule", "confLoader",   "dataLoader",   "dataLoader4QEBPlastic", "dataLoaderForQEB",
-      "dataLoaderQuexal", "dllLoader",    "lunMarOutput", "resultDumper",          "reverseModule",
-      "ruleLoader",       "solver4Rule",  "timeBoundaryDumper", "timeBoundaryUpdateModule"};
-  return names;
-}
+using scenario::ModuleRow;
+using scenario::Place;
+using scenario::otherModules;
+using scenario::replanningModules;
+using scenario::stageChain;
+using scenario::writeJson;
 
 class ReplanningModules : public testsupport::TempDirTest {};
 
@@ -177,33 +123,6 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   std::string name = std::string(info.param.plant.name) + "_" + info.param.direction;
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
-}
-
-void writeJson(const std::string& path, const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  std::ofstream(path) << Json::writeString(builder, value);
-}
-
-// Stages the plant of `source` in `dir` with the chain's middle steps
-// replaced by `steps` and confLoader set to `direction`; the chain ends with
-// the result writer. Returns the written conf.json for further settings.
-Json::Value stageChain(const std::string& source, const std::string& dir, const std::string& direction,
-                       const Json::Value& steps) {
-  scenario::stageRun(source, dir);
-  Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
-  Json::Value modules(Json::arrayValue);
-  for (const Json::Value& module : conf["modules"]) {
-    const std::string name = module.getMemberNames().front();
-    if (name == "confLoader" || name == "dataLoader" || name == "ruleLoader") modules.append(module);
-  }
-  modules[0]["confLoader"]["scheduleDirection"] = direction;
-  for (const Json::Value& step : steps) modules.append(step);
-  modules.append(testsupport::parseJson(R"({"resultDumper": {"resultFile": "result.json"}})"));
-  conf["modules"] = modules;
-  writeJson(dir + "/conf.json", conf);
-  return conf;
 }
 
 class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::WithParamInterface<Case> {

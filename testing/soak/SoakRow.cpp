@@ -1,0 +1,163 @@
+#include "SoakRow.h"
+
+#include <set>
+
+#include "ModuleTable.h"
+
+namespace soak {
+
+namespace {
+
+Json::Value named(const std::string& name, const Json::Value& settings = Json::Value(Json::objectValue)) {
+  Json::Value one(Json::objectValue);
+  one[name] = settings;
+  return one;
+}
+
+Json::Value listOf(const Json::Value& element) {
+  Json::Value list(Json::arrayValue);
+  list.append(element);
+  return list;
+}
+
+Json::Value solverWith(const Json::Value& settings) { return named("solver4Rule", settings); }
+
+// The chain "solver4Rule" then `module` with `settings`.
+Json::Value afterSolver(const std::string& module, const Json::Value& settings) {
+  Json::Value steps = listOf(solverWith(Json::Value(Json::objectValue)));
+  steps.append(named(module, settings));
+  return steps;
+}
+
+Json::Value localOptimizerSettings() {
+  Json::Value settings(Json::objectValue);
+  settings["evaluationFunctions"] = listOf(named("residenceTime"));
+  settings["stopCountWithoutBatterSolutions"] = 2;
+  settings["maxCountForRoulette"] = 3;
+  return settings;
+}
+
+// Where one register's names go in conf.json; returns false for a register
+// that conf.json does not name bare.
+bool shape(const std::string& family, const std::string& name, SoakRow& row) {
+  const Json::Value empty(Json::objectValue);
+  if (family == "Operation Compare Strategy") {
+    row.confLoader["operatorSortStrategy"] = listOf(named(name));
+    row.refusals = {{"operatorSortStrategy"}};
+    row.steps = listOf(solverWith(empty));
+  } else if (family == "Resource Compare Strategy") {
+    row.confLoader["resourceSelectionStrategy"] = listOf(named(name));
+    row.refusals = {{"resourceSelectionStrategy"}};
+    row.steps = listOf(solverWith(empty));
+  } else if (family == "Assign Strategy") {
+    Json::Value settings(Json::objectValue);
+    settings["schedulingParameter"]["assignStrategyForOperation"] = named(name);
+    row.refusals = {{"assignStrategyForOperation"}};
+    row.steps = listOf(solverWith(settings));
+  } else if (family == "Split Strategy") {
+    Json::Value settings(Json::objectValue);
+    settings["assignHelper"] = named(name);
+    row.refusals = {{"assignHelper"}};
+    row.steps = listOf(solverWith(settings));
+  } else if (family == "Pre Process") {
+    Json::Value settings(Json::objectValue);
+    settings["assignHelper"]["withSplit"]["preProcess"] = named(name);
+    row.refusals = {{"preProcess"}};
+    row.steps = listOf(solverWith(settings));
+  } else if (family == "Post Process") {
+    Json::Value settings(Json::objectValue);
+    // every chain ends with the step that commits a placement
+    Json::Value chain = listOf(named(name));
+    if (name != "makeeffective") chain.append(named("makeEffective"));
+    row.refusals = {{"postProcessors"}};
+    settings["assignHelper"]["withSplit"]["postProcessors"] = chain;
+    row.steps = listOf(solverWith(settings));
+  } else if (family == "Evaluation Function Strategy") {
+    Json::Value settings = localOptimizerSettings();
+    settings["evaluationFunctions"] = listOf(named(name));
+    row.steps = afterSolver("localOptimizer", settings);
+    row.refusals = {{"evaluationFunctions"}, {"localOptimizer", "$direction"}};
+    row.afterSolver = true;
+  } else if (family == "OptimizerModules") {
+    Json::Value settings = localOptimizerSettings();
+    settings["optimizers"] = listOf(named(name));
+    row.steps = afterSolver("localOptimizer", settings);
+    row.refusals = {{"optimizers"}, {"localOptimizer", "$direction"}};
+    row.afterSolver = true;
+  } else if (family == "KPIModules") {
+    Json::Value settings(Json::objectValue);
+    settings["solutionCount"] = 4;
+    settings["iteratorCount"] = 2;
+    settings["target"] = name;
+    row.steps = afterSolver("greedySolver", settings);
+    row.refusals = {{"greedySolver", "$direction"}};
+    row.afterSolver = true;
+  } else if (family == "ResourceContinueConditionModules" || family == "OperationContinueConditionModules") {
+    const char* const key =
+        family == "ResourceContinueConditionModules" ? "resourceContinueRules" : "operationContinueRules";
+    Json::Value settings(Json::objectValue);
+    settings[key] = listOf(named(name));
+    row.steps = listOf(named("resourceLedSchedulingSolver", settings));
+    row.refusals = {{key}, {"resourceLedSchedulingSolver", "$direction"}};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
+  std::vector<SoakRow> rows;
+  for (const scenario::ModuleRow& module : scenario::replanningModules()) {
+    SoakRow row;
+    row.label = module.name;
+    row.name = module.name;
+    row.steps = scenario::stepsFor(module);
+    row.afterSolver = module.place == scenario::Place::afterSolver;
+    row.keepsPlaced = module.keepsPlaced;
+    row.refusals = {{module.name, "$direction"}};
+    rows.push_back(row);
+  }
+  for (const auto& entry : census) {
+    for (const std::string& name : entry.second) {
+      SoakRow row;
+      row.label = entry.first + ": " + name;
+      row.name = name;
+      if (!shape(entry.first, name, row)) continue;
+      row.refusals.push_back({name});
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> registersWithoutRows(const testsupport::RegisterCensus& census) {
+  std::vector<std::string> left;
+  for (const auto& entry : census) {
+    SoakRow probe;
+    if (entry.first != "Module" && !shape(entry.first, "x", probe)) left.push_back(entry.first);
+  }
+  return left;
+}
+
+void completeSchedulingParameters(Json::Value& modules) {
+  const Json::Value& conf = modules[0]["confLoader"];
+  for (Json::Value& module : modules) {
+    if (!module.isMember("solver4Rule") || !module["solver4Rule"].isMember("schedulingParameter")) continue;
+    Json::Value& parameter = module["solver4Rule"]["schedulingParameter"];
+    for (const char* key : {"beginTime", "endTime", "scheduleDirection"}) {
+      if (!parameter.isMember(key) && conf.isMember(key)) parameter[key] = conf[key];
+    }
+    if (!parameter.isMember("sortStrategyForOperation")) {
+      parameter["sortStrategyForOperation"]["strategies"] =
+          conf.get("operatorSortStrategy", Json::Value(Json::arrayValue));
+    }
+    if (!parameter.isMember("sortStrategyForResource")) {
+      parameter["sortStrategyForResource"]["strategies"] =
+          conf.get("resourceSelectionStrategy", Json::Value(Json::arrayValue));
+    }
+  }
+}
+
+}  // namespace soak

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/RegisterCensus.h"
+
+namespace soak {
+
+// One row of the soak table: a chain to run on every plant in both
+// directions, and how its runs are judged.
+struct SoakRow {
+  std::string label;        // the table's row: a module, or "<register>: <name>"
+  std::string name;         // the module or strategy name the row runs
+  Json::Value confLoader;   // members set on confLoader's settings
+  Json::Value steps;        // the chain between the loaders and the result writer
+  bool afterSolver = false; // runs after "solver4Rule": keeps what the solver alone placed
+  bool keepsPlaced = true;  // false: takes work off the plan on purpose
+  // A run may refuse the row with an ERROR line that holds every fragment
+  // of one of these sets (in any case; "$direction" stands for the run's
+  // direction): a module names itself and the direction it does not serve,
+  // a strategy name its own name or the key path that gives it (a name that
+  // needs settings or input files of its own), or the module that runs it
+  // and the direction.
+  std::vector<std::vector<std::string>> refusals;
+};
+
+// The register table's rows, then one row for each name of every strategy
+// register that conf.json names at a key path of its own: orderings of
+// operations and resources (confLoader), assign strategies, split helpers,
+// pre- and post-processors ("solver4Rule"), evaluation functions and
+// optimizers ("localOptimizer"), greedy targets ("greedySolver"), and the
+// resource-led solver's continue rules. `census` is what the registers hold
+// with both plug-ins loaded.
+std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census);
+
+// The registers of `census` that no row draws from: their names are not
+// given bare at a conf.json key path (input files name them, or other
+// objects make them).
+std::vector<std::string> registersWithoutRows(const testsupport::RegisterCensus& census);
+
+// Fills what a "solver4Rule" step's own "schedulingParameter" leaves out
+// from confLoader's settings: the horizon, the direction and the orderings.
+void completeSchedulingParameters(Json::Value& modules);
+
+}  // namespace soak

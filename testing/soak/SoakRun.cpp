@@ -1,0 +1,294 @@
+#include "SoakRun.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/filesystem.hpp>
+
+#include "ModuleTable.h"
+#include "PlanChecker.h"
+#include "PlantGenerator.h"
+#include "ScenarioRun.h"
+#include "ViolationCategory.h"
+
+namespace fs = boost::filesystem;
+
+namespace soak {
+
+namespace {
+
+// How one child process ended.
+struct ProcessEnd {
+  bool timedOut = false;
+  int signal = 0;     // killed by this signal (0: exited)
+  int exitCode = -1;  // when it exited
+};
+
+// Runs the scheduler in `dir` with its output in "stdout.txt" and
+// "stderr.txt"; an alarm set before the program starts (it survives the
+// exec) ends a run that takes longer than `seconds`.
+ProcessEnd runIn(const std::string& scheduler, const std::string& dir, unsigned seconds) {
+  const std::string out = dir + "/stdout.txt";
+  const std::string err = dir + "/stderr.txt";
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+  if (child == 0) {
+    // Only async-signal-safe calls until the exec.
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outFile < 0 || errFile < 0) _exit(126);
+    dup2(outFile, 1);
+    dup2(errFile, 2);
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (nothing >= 0) dup2(nothing, 0);
+    signal(SIGALRM, SIG_DFL);
+    alarm(seconds);
+    execl(scheduler.c_str(), scheduler.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int raw = 0;
+  while (waitpid(child, &raw, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
+  }
+  ProcessEnd end;
+  if (WIFSIGNALED(raw)) {
+    end.signal = WTERMSIG(raw);
+    end.timedOut = end.signal == SIGALRM;
+  } else if (WIFEXITED(raw)) {
+    end.exitCode = WEXITSTATUS(raw);
+  }
+  return end;
+}
+
+std::string firstErrorLine(const std::string& log) {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("ERROR") != std::string::npos) return line;
+  }
+  return "no ERROR line";
+}
+
+std::string lastLine(const std::string& text) {
+  std::string last;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) last = line;
+  }
+  return last;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Whether one ERROR line of `log` holds every one of `fragments`, in any case.
+bool namesAll(const std::string& log, const std::vector<std::string>& fragments) {
+  std::vector<std::string> lowered;
+  for (const std::string& fragment : fragments) lowered.push_back(lower(fragment));
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("ERROR") == std::string::npos) continue;
+    const std::string low = lower(line);
+    bool all = true;
+    for (const std::string& fragment : lowered) all = all && low.find(fragment) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
+std::set<std::string> placedIn(const Json::Value& result, const plancheck::PlanInput& input) {
+  std::set<std::string> placed;
+  for (const Json::Value& id : input.backlog) {
+    if (plancheck::outcomeOf(result, id.asString()).hasPieces) placed.insert(id.asString());
+  }
+  return placed;
+}
+
+std::string safeName(const std::string& label) {
+  std::string name;
+  for (char c : label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  return name;
+}
+
+// Stages one row's chain on `plant` in `dir`.
+void stage(const SoakSetup& setup, const std::string& plant, const std::string& dir, const std::string& direction,
+           const SoakRow& row) {
+  Json::Value conf = scenario::stageChain(plant, dir, direction, row.steps, {});
+  Json::Value& loader = conf["modules"][0]["confLoader"];
+  for (const std::string& key : row.confLoader.getMemberNames()) loader[key] = row.confLoader[key];
+  completeSchedulingParameters(conf["modules"]);
+  scenario::writeJson(dir + "/conf.json", conf);
+  for (const std::string& plugin : setup.plugins) {
+    fs::create_symlink(plugin, fs::path(dir) / "plugins" / fs::path(plugin).filename());
+  }
+}
+
+class PlantSoak {
+ public:
+  PlantSoak(const SoakSetup& setup, unsigned seed, const std::string& direction)
+      : setup_(setup), seed_(seed), direction_(direction),
+        folder_(setup.workFolder + "/seed-" + std::to_string(seed) + "-" + direction) {}
+
+  PlantOutcome run(const std::vector<SoakRow>& rows) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const std::string plant = folder_ + "/plant";
+    try {
+      plancheck::generatePlant(seed_, plant);
+    } catch (const std::exception& error) {
+      add("plant", "generator failed", error.what());
+      return outcome_;
+    }
+    SoakRow base;
+    base.label = "solver4Rule";
+    base.name = "solver4Rule";
+    base.steps.append(Json::Value(Json::objectValue));
+    base.steps[0]["solver4Rule"] = Json::Value(Json::objectValue);
+    base.refusals = {{"solver4Rule", "$direction"}};
+    std::set<std::string> placedBefore;
+    bool baseHolds = false;
+    try {
+      input_ = plancheck::readPlanInput(plant + "/input");
+      baseHolds = runRow(base, plant, nullptr, &placedBefore);
+    } catch (const std::exception& error) {
+      add("solver4Rule", "soak error", error.what());
+    }
+    for (const SoakRow& row : rows) {
+      try {
+        runRow(row, plant, row.afterSolver && row.keepsPlaced && baseHolds ? &placedBefore : nullptr, nullptr);
+      } catch (const std::exception& error) {
+        add(row.label, "soak error", error.what());
+      }
+    }
+    fs::remove_all(folder_);
+    return outcome_;
+  }
+
+ private:
+  void add(const std::string& row, const std::string& category, const std::string& description) {
+    Finding finding;
+    finding.row = row;
+    finding.direction = direction_;
+    finding.category = category;
+    finding.description = description;
+    finding.seed = seed_;
+    outcome_.findings.push_back(finding);
+  }
+
+  // Runs `row` and judges it; `placed` (when not null) receives what the
+  // plan places. Returns whether the run ended with a plan and no fault.
+  bool runRow(const SoakRow& row, const std::string& plant, const std::set<std::string>* placedBefore,
+              std::set<std::string>* placed) {
+    const std::string dir = folder_ + "/" + safeName(row.label);
+    stage(setup_, plant, dir, direction_, row);
+    ++outcome_.runs;
+    const std::size_t before = outcome_.findings.size();
+    const bool holds = judge(row, dir, placedBefore, placed);
+    if (outcome_.findings.size() == before) {
+      fs::remove_all(dir);
+    } else {
+      const fs::path kept = fs::path(setup_.workFolder) / "faults" /
+                            (safeName(row.label) + "-" + direction_ + "-" + std::to_string(seed_));
+      fs::remove_all(kept);
+      fs::create_directories(kept.parent_path());
+      fs::rename(dir, kept);
+    }
+    return holds;
+  }
+
+  bool judge(const SoakRow& row, const std::string& dir, const std::set<std::string>* placedBefore,
+             std::set<std::string>* placed) {
+    const ProcessEnd end = runIn(setup_.scheduler, dir, setup_.timeoutSeconds);
+    const std::string stderrText = scenario::fileText(dir + "/stderr.txt");
+    if (end.timedOut) {
+      add(row.label, "timeout", "still running after " + std::to_string(setup_.timeoutSeconds) + " s");
+      return false;
+    }
+    if (end.signal != 0) {
+      add(row.label, std::string("died (") + strsignal(end.signal) + ")", lastLine(stderrText));
+      return false;
+    }
+    const std::string status = scenario::fileText(dir + "/status.txt");
+    const std::string errorLog = scenario::fileText(dir + "/error_log.txt");
+    if (status != "{\"status\":1}") {
+      if (status != "{\"status\":-1}") {
+        add(row.label, "no status", "status.txt holds \"" + status + "\", exit code " +
+                                        std::to_string(end.exitCode) + "; " + lastLine(stderrText));
+        return false;
+      }
+      bool named = false;
+      for (std::vector<std::string> fragments : row.refusals) {
+        for (std::string& fragment : fragments) {
+          if (fragment == "$direction") fragment = direction_;
+        }
+        named = named || namesAll(errorLog, fragments);
+      }
+      if (named) {
+        ++outcome_.refused;
+      } else {
+        add(row.label, "refused without naming it", firstErrorLine(errorLog));
+      }
+      return false;
+    }
+    if (end.exitCode != 0) {
+      add(row.label, "exit code", "status 1 but exit code " + std::to_string(end.exitCode));
+    }
+    Json::Value result;
+    std::vector<std::string> violations;
+    try {
+      result = plancheck::readJsonFile(dir + "/output/result.json");
+      violations = plancheck::checkPlan(result, input_);
+    } catch (const std::exception& error) {
+      add(row.label, "result unreadable", error.what());
+      return false;
+    }
+    bool holds = true;
+    for (const std::string& line : violations) {
+      const std::string category = categoryOf(line);
+      if (!row.keepsPlaced && (line.find("failure reason") != std::string::npos || category == "kpi")) continue;
+      add(row.label, category, line);
+      holds = false;
+    }
+    if (placed) *placed = placedIn(result, input_);
+    if (placedBefore) {
+      const std::set<std::string> placedAfter = placedIn(result, input_);
+      std::vector<std::string> lost;
+      std::set_difference(placedBefore->begin(), placedBefore->end(), placedAfter.begin(), placedAfter.end(),
+                          std::back_inserter(lost));
+      if (!lost.empty()) {
+        std::string ids;
+        for (const std::string& id : lost) ids += (ids.empty() ? "" : ", ") + id;
+        add(row.label, "lost placed work", "placed by solver4Rule alone, unplaced after the row: " + ids);
+        holds = false;
+      }
+    }
+    return holds;
+  }
+
+  const SoakSetup& setup_;
+  const unsigned seed_;
+  const std::string direction_;
+  const std::string folder_;
+  plancheck::PlanInput input_;
+  PlantOutcome outcome_;
+};
+
+}  // namespace
+
+PlantOutcome soakPlant(const SoakSetup& setup, const std::vector<SoakRow>& rows, unsigned seed,
+                       const std::string& direction) {
+  return PlantSoak(setup, seed, direction).run(rows);
+}
+
+}  // namespace soak

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SoakRow.h"
+
+namespace soak {
+
+// One fault a run showed: a line of the checker, a lost placement, a
+// refusal that does not say what it refuses, or a process that died.
+struct Finding {
+  std::string row;
+  std::string direction;
+  std::string category;
+  std::string description;
+  unsigned seed = 0;
+};
+
+// How the runs of one plant in one direction went.
+struct PlantOutcome {
+  std::vector<Finding> findings;
+  unsigned runs = 0;
+  unsigned refused = 0;  // refusals that name what they refuse
+};
+
+// Where a soak finds its programs and keeps its folders.
+struct SoakSetup {
+  std::string scheduler;
+  std::vector<std::string> plugins;  // the built plug-ins every run loads
+  std::string workFolder;            // each plant's runs in a folder below it
+  unsigned timeoutSeconds = 300;     // a run still going then is killed
+};
+
+// Generates the plant of `seed`, plans it with "solver4Rule" alone in
+// `direction` (the "solver4Rule" row), then runs every row on it: each
+// run's folder is removed when it shows nothing, and kept below
+// "<workFolder>/faults" when it shows a fault.
+PlantOutcome soakPlant(const SoakSetup& setup, const std::vector<SoakRow>& rows, unsigned seed,
+                       const std::string& direction);
+
+}  // namespace soak
