@@ -8,7 +8,8 @@
 // "solver4Rule" plans with the helper without split: each run ends with
 // status 1, no ERROR, a plan that passes the whole-plan checker, the frozen
 // piece written once where the input put it and its operation planned for
-// no more than it lacks.
+// no more than it lacks. The same helper settings plan a glass line whose
+// paired steps share a "connId".
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -29,8 +30,9 @@ class FrozenChangeoverRun : public testsupport::TempDirTest {
  protected:
   // The scenario folder in `dir`, its "solver4Rule" and what follows it
   // replaced by `steps`.
-  static void stage(const std::string& dir, const std::string& steps) {
-    scenario::stageRun(std::string(APS_SCENARIO_DIR) + "/greedy-frozen-changeover", dir);
+  static void stage(const std::string& dir, const std::string& steps,
+                    const std::string& folder = "greedy-frozen-changeover") {
+    scenario::stageRun(std::string(APS_SCENARIO_DIR) + "/" + folder, dir);
     Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
     Json::Value modules(Json::arrayValue);
     for (const Json::Value& module : conf["modules"]) {
@@ -137,6 +139,23 @@ TEST_F(FrozenChangeoverRun, TheHelperWithoutSplitPlacesWhatIsLeftOnce) {
     stage(dir, row.steps);
     expectSoundRun(dir);
   }
+}
+
+// The settings the inventory-reduction post-processor gives its own solver,
+// on the glass line whose pairs of steps run start to start and end to end
+// on resources of one "connId": every step is placed with its pair.
+TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlaceEveryPairedStep) {
+  const std::string dir = tempDir() + "/glass-line";
+  stage(dir,
+        R"([{"solver4Rule": {"assignHelper": {"withoutSplit": {"preProcess": {"forcingSSEE": {}},
+            "postProcessors": [{"makeEffective": {"justSetAssign": true}}]}}}}])",
+        "glass-line-gh");
+  const scenario::RunOutcome outcome = scenario::runScheduler(dir);
+  ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.exitCode << "\n" << outcome.errorLog;
+  EXPECT_FALSE(scenario::hasErrorLine(outcome.errorLog, {})) << outcome.errorLog;
+  const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
+  EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result, plancheck::readPlanInput(dir + "/input")));
+  EXPECT_EQ("100%", result["kpi"]["coverPercent"].asString()) << result["kpi"];
 }
 
 }  // namespace
