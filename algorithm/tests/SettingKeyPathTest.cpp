@@ -49,6 +49,30 @@ TEST_F(SettingKeyPath, AWrongKindOfValueNamesItsKey) {
        "conf.json.modules.1.sortStrategyForResource should be a object"},
       {"a module's settings given as a number", chainOf(R"({"resourceMinimizationModule": 5})"),
        "conf.json.modules.1 should be a object"},
+      {"a split helper whose step leaves the pieces it commits pending",
+       chainOf(R"({"solver4Rule": {"assignHelper": {"withSplit": {"postProcessors": [)"
+               R"({"makeEffective": {"justSetAssign": true}}]}}}})"),
+       "conf.json.modules.1.assignHelper.postProcessors.0.makeEffective.justSetAssign should be false: "
+       "\"withSplit\" commits a piece only by making it effective"},
+      {"a split helper's chain given as an object holding the steps",
+       chainOf(R"({"solver4Rule": {"assignHelper": {"withSplit": {"postProcessors": {"strategies": [)"
+               R"({"makeEffective": {}}, {"makeEffective": {"justSetAssign": true}}]}}}}})"),
+       "conf.json.modules.1.assignHelper.postProcessors.strategies.1.makeEffective.justSetAssign should be false: "
+       "\"withSplit\" commits a piece only by making it effective"},
+      {"a helper without split whose step would make what it places effective",
+       chainOf(R"({"solver4Rule": {"assignHelper": {"withoutSplit": {"postProcessors": [{"makeEffective": {}}]}}}})"),
+       "conf.json.modules.1.assignHelper.postProcessors.0.makeEffective.justSetAssign should be true: "
+       "\"withoutSplit\" makes what it places effective itself"},
+      {"a helper without split with such a step in a nested chain",
+       chainOf(R"({"solver4Rule": {"assignHelper": {"withoutSplit": {"postProcessors": [)"
+               R"({"postProcessors": {"strategies": [{"makeEffective": {"justSetAssign": false}}]}}]}}}})"),
+       "conf.json.modules.1.assignHelper.postProcessors.0.postProcessors.strategies.0.makeEffective.justSetAssign "
+       "should be true: \"withoutSplit\" makes what it places effective itself"},
+      {"the step's key written in another case",
+       chainOf(R"({"solver4Rule": {"assignHelper": {"withoutSplit": {"postProcessors": [)"
+               R"({"makeEffective": {"JustSetAssign": false}}]}}}})"),
+       "conf.json.modules.1.assignHelper.postProcessors.0.makeEffective.JustSetAssign should be true: "
+       "\"withoutSplit\" makes what it places effective itself"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.setting);

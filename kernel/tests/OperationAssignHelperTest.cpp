@@ -53,6 +53,19 @@ using namespace testsupport::timenames;
 using aps::IOperationAssignHelper;
 using aps::OperationAssignHelperWithSplit;
 using aps::OperationAssignHelperWithoutSplit;
+
+// The base helper's own algorithm, without a kind's treatment of pieces.
+class BaseHelper : public aps::IOperationAssignHelper {
+ public:
+  aps::IOperationAssignHelper* clone() const override {
+    BaseHelper* copy = new BaseHelper();
+    copy->preProcess = preProcess;
+    copy->postProcess = postProcess;
+    copy->comparator = comparator;
+    copy->assignStrategy = assignStrategy;
+    return copy;
+  }
+};
 using fakes::HandSplitOperation;
 using testsupport::at;
 typedef aps::Schedule::Block Block;
@@ -251,7 +264,7 @@ TEST_F(AssignHelperTest, ASmallPlantIsPlacedInsideCalendarsWithoutOverlapsOrLeft
       operation("E", 90, {candidate("R3", minutes(1)), candidate("R1", minutes(1))}),
       operation("F", 3, {candidate("R2", hours(1))}),
   };
-  OperationAssignHelperWithoutSplit helper;
+  BaseHelper helper;
   ready(helper);
 
   std::vector<boost::shared_ptr<aps::OperationSchedule>> placed;
@@ -300,7 +313,7 @@ TEST_F(AssignHelperTest, CandidatesAreRankedStablyAndOnlyAnOutrightPreferenceMov
     return sa < sb ? 0 : sa > sb ? 1 : 2;
   };
   Op op = operation("A", 1, candidates);
-  OperationAssignHelperWithoutSplit helper;
+  BaseHelper helper;
   ready(helper);
 
   std::vector<std::string> order;
@@ -324,7 +337,7 @@ TEST_F(AssignHelperTest, WhatIsNeverSearchedAndWhatLeavesAReason) {
   SCOPED_TRACE("a required main resource: other combinations are neither searched nor reported");
   {
     Op op = operation("A", 1, {candidate("R1", hours(1)), candidate("R2", hours(1))});
-    OperationAssignHelperWithoutSplit helper;
+    BaseHelper helper;
     ready(helper);
     aps::AssignedResources keep;
     keep.mainResource = resources.at("R2").get();
@@ -338,7 +351,7 @@ TEST_F(AssignHelperTest, WhatIsNeverSearchedAndWhatLeavesAReason) {
   {
     strategy->asked.clear();
     Op op = operation("B", 5, {candidate("R1", hours(1)), candidate("R2", hours(1))});
-    OperationAssignHelperWithoutSplit helper;
+    BaseHelper helper;
     ready(helper);
     Request r = request(op, at(0), at(12));
     EXPECT_FALSE(helper.assign(r));
@@ -352,7 +365,7 @@ TEST_F(AssignHelperTest, WhatIsNeverSearchedAndWhatLeavesAReason) {
   {
     reasons = Json::Value(Json::arrayValue);
     Op op = operation("C", 1, {});
-    OperationAssignHelperWithoutSplit helper;
+    BaseHelper helper;
     ready(helper);
     EXPECT_FALSE(helper.assign(request(op)));
     EXPECT_EQ(reasonTexts(), std::vector<std::string>{"MAIN_CANDIDATESOURCE_MISSING"});
@@ -362,7 +375,7 @@ TEST_F(AssignHelperTest, WhatIsNeverSearchedAndWhatLeavesAReason) {
 TEST_F(AssignHelperTest, AnOperationWhosePlacementIsCommittedKeepsIt) {
   resource("R1", {{at(8), at(17)}});
   Op op = operation("A", 2, {candidate("R1", hours(1))});
-  OperationAssignHelperWithoutSplit helper;
+  BaseHelper helper;
   ready(helper);
   ASSERT_TRUE(helper.assign(request(op)));
   const boost::shared_ptr<aps::OperationSchedule> committed = op->getSchedule();
@@ -394,7 +407,7 @@ TEST_F(AssignHelperTest, ARefusedHeadIsRolledBackAndNotFollowedByTheNextCandidat
     EXPECT_GE(step->rollbacks, 1);
     EXPECT_TRUE(resources.at("R1")->getCurentSolution()->getAllSchedules().empty());
 
-    OperationAssignHelperWithoutSplit whole;
+    BaseHelper whole;
     whole.postProcess = chainOf(step);
     ready(whole);
     EXPECT_FALSE(whole.assign(r));
@@ -407,7 +420,7 @@ TEST_F(AssignHelperTest, TheMostSuitableScheduleIsSetButNotCommitted) {
   resource("R2", {{at(8), at(17)}});
   resource("R3", {{at(8), at(17)}});
   Op op = operation("A", 1, {candidate("R1", hours(1)), candidate("R2", hours(1)), candidate("R3", hours(1))});
-  OperationAssignHelperWithoutSplit helper;
+  BaseHelper helper;
   ready(helper);
 
   struct Case {
@@ -634,7 +647,7 @@ TEST(AssignHelperSettings, PostProcessorsAsAListOrAsAChainObjectMakeTheSameChain
     std::size_t steps;
   };
   const std::vector<Case> cases = {
-      {R"({"postProcessors": [{"makeEffective": {}}, {"makeEffective": {"justSetAssign": true}}]})", 2},
+      {R"({"postProcessors": [{"makeEffective": {}}, {"makeEffective": {"justSetAssign": false}}]})", 2},
       {R"({"postProcessors": {"strategies": [{"makeEffective": {}}, {"makeEffective": {}}]}})", 2},
       {R"({})", 1},
   };

@@ -63,6 +63,20 @@ TEST_F(BadInputRun, FailsTheRunNamingTheFileAndKey) {
        {"conf.json", "Line 1, Column"}},
       {"unknown module name", [] { replaceIn("conf.json", "\"solver4Rule\"", "\"solver4Rules\""); },
        {"conf.json.modules.3 solver4Rules miss register"}},
+      {"split helper committing pieces without making them effective",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}})",
+                   R"({"solver4Rule": {"assignHelper": {"withSplit": {"postProcessors": [)"
+                   R"({"makeEffective": {"justSetAssign": true}}]}}}})");
+       },
+       {"conf.json.modules.3.assignHelper.postProcessors.0.makeEffective.justSetAssign should be false"}},
+      {"helper without split making a split effective",
+       [] {
+         replaceIn("conf.json", R"({"solver4Rule": {}})",
+                   R"({"solver4Rule": {"assignHelper": {"withoutSplit": {"postProcessors": [)"
+                   R"({"makeEffective": {}}]}}}})");
+       },
+       {"conf.json.modules.3.assignHelper.postProcessors.0.makeEffective.justSetAssign should be true"}},
       {"missing operation file", [] { fs::remove("input/operation.json"); },
        {"input/operation.json", "Can not open file"}},
       {"operation naming an unknown work order", [] { replaceIn("input/operation.json", "\"WO-2\"", "\"WO-9\""); },

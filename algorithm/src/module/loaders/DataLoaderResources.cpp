@@ -272,7 +272,12 @@ void addZeroPiece(const boost::shared_ptr<aps::OperationSchedule>& placement, ap
   const boost::shared_ptr<Piece> piece = zeroPiece<Piece>(at, operation, placement);
   for (const boost::shared_ptr<aps::CandidateResource>& candidate : listed) {
     const boost::shared_ptr<aps::Resource> resource = candidate->resource();
-    if (resource && resource->takes(type)) resource->getFixedSchedulesContainer()->addSchedule(piece.get());
+    if (!resource || !resource->takes(type)) continue;
+    resource->getFixedSchedulesContainer()->addSchedule(piece.get());
+    // The fixed timeline lists the piece by address for the whole run, and
+    // every plan starts as its copy; a placement next to the frozen work
+    // gives the placement a rebuilt piece in its stead and lets this one go.
+    resource->fixedSchedules.push_back(piece);
   }
   const boost::shared_ptr<aps::ScheduleAssignHelper> helper = aps::ScheduleAssignHelper::genHelper(piece.get(), listed);
   ((*placement).*adopt)(piece.get());

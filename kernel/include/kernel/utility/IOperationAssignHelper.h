@@ -139,8 +139,11 @@ class IOperationAssignHelper : public objweave::Object,
   boost::shared_ptr<PostProcessForSchedule> createPostProcess(const Json::Value& json);
   // The kinds' "postProcessors": a list of steps, or an object holding
   // "strategies", becomes one chain; `defaultSteps` when absent. Encoding
-  // writes the current chain and leaves it in place.
-  void bindPostProcessors(objweave::Binder* binder, const Json::Value& defaultSteps);
+  // writes the current chain and leaves it in place. A "makeEffective" step
+  // that leaves what it commits pending on the split kind, or that would
+  // make it effective on the kind without split, is refused naming its
+  // "justSetAssign".
+  void bindPostProcessors(objweave::Binder* binder, const Json::Value& defaultSteps, bool splitKind);
 };
 
 }  // namespace aps

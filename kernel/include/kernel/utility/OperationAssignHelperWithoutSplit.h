@@ -4,14 +4,20 @@
 
 namespace aps {
 
-// "withoutSplit": places an operation whole, exactly as the base helper does.
-// Its post-process chain commits without making a split effective by
-// default, because it places operations and not pieces.
+// "withoutSplit": places an operation whole, never cut by batch sizes. A
+// split piece is placed as it stands, exactly as the base helper does. An
+// operation of its own is placed as one piece of all it has left (frozen
+// pieces and pieces placed earlier keep their quantity), which the helper
+// makes effective once the post-process chain accepts it: plans, routing
+// neighbours and key figures know an operation's placements only through
+// its pieces. So its chain commits without making a split effective
+// ("justSetAssign"), and a chain that would is refused at binding.
 class OperationAssignHelperWithoutSplit : public IOperationAssignHelper {
  public:
   OperationAssignHelperWithoutSplit();
 
   IOperationAssignHelper* clone() const override;
+  bool assign(const Parameter& parameter) const override;
   // "postProcessors" (a list, or an object holding "strategies") and
   // "preProcess"; the post-process steps can bind this helper as "helper".
   void setBind(objweave::Binder* binder, bool decoding) override;

@@ -4,7 +4,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>
 #include <json/value.h>
@@ -54,6 +56,54 @@ int compare(const IScheduleComparator& comparator, const OperationSchedule* firs
   parameter.first = first;
   parameter.second = second;
   return comparator.compare(parameter);
+}
+
+bool sameName(const std::string& a, const char* b) { return boost::algorithm::iequals(a, b); }
+
+// The first "makeEffective" step of `steps` (a list, or an object holding
+// "strategies"; nested "postProcessors" chains included) whose
+// "justSetAssign" differs from `wanted`: the key path below the steps to its
+// "justSetAssign", or empty when every such step agrees.
+std::vector<std::string> justSetAssignOtherThan(const Json::Value& steps, bool wanted) {
+  const Json::Value* list = &steps;
+  std::vector<std::string> path;
+  if (steps.isObject()) {
+    for (const std::string& key : steps.getMemberNames()) {
+      if (!sameName(key, "strategies")) continue;
+      list = &steps[key];
+      path.push_back(key);
+    }
+  }
+  if (!list->isArray()) return {};
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& step = (*list)[i];
+    if (!step.isObject()) continue;
+    for (const std::string& name : step.getMemberNames()) {
+      const Json::Value& settings = step[name];
+      std::vector<std::string> found;
+      if (sameName(name, "makeEffective")) {
+        bool justSetAssign = false;
+        std::string key = "justSetAssign";
+        if (settings.isObject()) {
+          for (const std::string& member : settings.getMemberNames()) {
+            if (!sameName(member, "justSetAssign")) continue;
+            key = member;
+            if (settings[member].isBool()) justSetAssign = settings[member].asBool();
+          }
+        }
+        if (justSetAssign != wanted) found = {key};
+      } else if (sameName(name, "postProcessors")) {
+        found = justSetAssignOtherThan(settings, wanted);
+      }
+      if (found.empty()) continue;
+      std::vector<std::string> full = path;
+      full.push_back(std::to_string(i));
+      full.push_back(name);
+      full.insert(full.end(), found.begin(), found.end());
+      return full;
+    }
+  }
+  return {};
 }
 
 void appendTimeNotFound(Json::Value* reasons, const CandidateResources& combination) {
@@ -309,7 +359,8 @@ bool IOperationAssignHelper::assign(const Parameter& parameter) const {
 
 namespace aps {
 
-void IOperationAssignHelper::bindPostProcessors(objweave::Binder* binder, const Json::Value& defaultSteps) {
+void IOperationAssignHelper::bindPostProcessors(objweave::Binder* binder, const Json::Value& defaultSteps,
+                                               bool splitKind) {
   static const std::string kKey = "postProcessors";
   if (!dynamic_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp())) {
     Json::Value current = postProcess ? postProcess->getJsonValue4Bind() : Json::Value();
@@ -328,6 +379,20 @@ void IOperationAssignHelper::bindPostProcessors(objweave::Binder* binder, const 
   } else {
     // A helper without a post-process step could never commit anything.
     throw objweave::ParseErrorException(kKey, "should be a list of steps or an object holding \"strategies\"");
+  }
+  // The split kind commits a piece only through this step making it
+  // effective: a piece left pending keeps its quantity unplaced and is never
+  // listed under its operation. The kind without split makes the piece it
+  // cuts effective itself and is handed pieces already effective, so the
+  // step would list them twice.
+  const std::vector<std::string> clash = justSetAssignOtherThan(steps, !splitKind);
+  if (!clash.empty()) {
+    objweave::ParseErrorException error(
+        clash.back(), splitKind ? "should be false: \"withSplit\" commits a piece only by making it effective"
+                                : "should be true: \"withoutSplit\" makes what it places effective itself");
+    for (auto node = std::next(clash.rbegin()); node != clash.rend(); ++node) error.addParentNodeName(*node);
+    error.addParentNodeName(kKey);
+    throw error;
   }
   try {
     postProcess = createPostProcess(chain);

@@ -76,7 +76,7 @@ void OperationAssignHelperWithSplit::setBind(objweave::Binder* binder, bool deco
   step["makeEffective"] = Json::Value(Json::objectValue);
   Json::Value steps(Json::arrayValue);
   steps.append(step);
-  bindPostProcessors(binder, steps);
+  bindPostProcessors(binder, steps, true);
   IOperationAssignHelper::setBind(binder, decoding);
 }
 
