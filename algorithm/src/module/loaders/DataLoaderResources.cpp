@@ -272,7 +272,7 @@ void addZeroPiece(const boost::shared_ptr<aps::OperationSchedule>& placement, ap
   const boost::shared_ptr<Piece> piece = zeroPiece<Piece>(at, operation, placement);
   for (const boost::shared_ptr<aps::CandidateResource>& candidate : listed) {
     const boost::shared_ptr<aps::Resource> resource = candidate->resource();
-    if (resource && resource->takes(type)) resource->getFixedSchedulesContainer()->addSchedule(piece.get());
+    if (resource && resource->takes(type)) resource->editFixedSchedules()->addSchedule(piece.get());
   }
   const boost::shared_ptr<aps::ScheduleAssignHelper> helper = aps::ScheduleAssignHelper::genHelper(piece.get(), listed);
   ((*placement).*adopt)(piece.get());
@@ -388,7 +388,7 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   context->setDummyOperations(noDummies);
 
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
-    resource->getFixedSchedulesContainer()->preprocess(FixedScheduleAttachment(*resource, index));
+    resource->editFixedSchedules()->preprocess(FixedScheduleAttachment(*resource, index));
   }
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     resource->init(false);
