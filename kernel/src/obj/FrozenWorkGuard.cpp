@@ -87,6 +87,14 @@ void refuse(const Resource& resource, const Schedule& piece, const char* action)
   fail(resource, operationIdOf(piece), action);
 }
 
+bool untouchable(const Schedule& piece) {
+  if (!piece.hasAssignedResources()) return false;
+  for (const Resource* resource : piece.getAssignedResources()) {
+    if (resource && resource->holdsFrozen(piece) && !FrozenWorkPermit::covers(piece.getOperation())) return true;
+  }
+  return false;
+}
+
 void refuseInstall(const Resource& resource, const Solution& plan) {
   const kernel::SchedulesContainer* fixed = resource.getFixedSchedulesContainer();
   if (!fixed || fixed->isEmpty() || FrozenWorkPermit::coversAll()) return;

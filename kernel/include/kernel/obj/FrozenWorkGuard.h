@@ -81,6 +81,9 @@ void refuse(const Resource& resource, const Schedule& piece, const char* action)
 // current plan, lacks a piece of the resource's fixed timeline and no
 // permit covers it: installing it would take that piece down.
 void refuseInstall(const Resource& resource, const Solution& plan);
+// Whether refuse() would refuse any change of `piece` on a resource it is
+// entered on: for callers that choose another way instead of failing.
+bool untouchable(const Schedule& piece);
 // Throws FrozenWorkViolation unless a permit of this thread covers every
 // piece: changing a fixed timeline is the business of the steps that own it.
 void refuseFixedEdit(const Resource& resource);
