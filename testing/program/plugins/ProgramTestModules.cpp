@@ -69,6 +69,7 @@ class FrozenWorkTaker : public libkestrel::ModuleProcessor<aps::ApsContext, aps:
  public:
   static const char* ClassName() { return "frozenWorkTaker"; }
 
+  void setBind(objweave::Binder*, bool) {}
   void processSpec(aps::ApsContext* context) override {
     for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
       for (aps::Schedule* piece : resource->getFixedSchedulesContainer()->getSchedules()) {

@@ -18,6 +18,7 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CleanupSchedule.h"
@@ -362,6 +363,8 @@ void refuseMainsWithoutProcess(const std::list<aps::Operation*>& operations, con
 }  // namespace
 
 void DataLoader::loadResource(aps::ApsContext* context) const {
+  // This step builds the fixed timelines and the placements on them.
+  const aps::FrozenWorkPermit loading;
   const std::string path = pathOf(data_->resourceFileName);
   objweave::JsonBind bind;
   objweave::JsonDecodeBinder& decoder = bind.getDecodeBinder();
