@@ -1,10 +1,14 @@
 // Adjusting a resource's plan: taking operations off it, rolling it back to
-// the fixed timeline saved before the first removal, and asking which
-// operations lie after a given one.
+// the fixed timeline saved before the first removal, asking which
+// operations lie after a given one, and the refusal to change frozen work
+// (work on the fixed timeline) without a permit.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/ProcessSchedule.h"
@@ -33,7 +38,7 @@ typedef Operation::StatusEnum Status;
 // M1 with the pieces of P_0 (8-9), P_1 (9-10), Q_0 (10-11) and P_2 (11-12),
 // all in its fixed timeline too.
 class ResourceAdjustmentTest : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     m1->resourceId = "M1";
     m1->subTaskTypes = {objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::processSchedule)};
@@ -72,6 +77,9 @@ class ResourceAdjustmentTest : public testing::Test {
 };
 
 TEST_F(ResourceAdjustmentTest, RollingBackRestoresTheTimelineBeforeTheFirstRemoval) {
+  // The placements stand on the fixed timeline: taking them off is a
+  // planner's move of the operations it names.
+  const aps::FrozenWorkPermit move(std::set<const Operation*>{p.get(), q.get()});
   ASSERT_EQ(fixed(), 4u);
   EXPECT_TRUE(m1->removeOperation(p1));
   EXPECT_TRUE(m1->removeOperation(q0));
@@ -87,6 +95,7 @@ TEST_F(ResourceAdjustmentTest, RollingBackRestoresTheTimelineBeforeTheFirstRemov
 }
 
 TEST_F(ResourceAdjustmentTest, RemovingAnOperationThePlanDoesNotHoldChangesNothing) {
+  const aps::FrozenWorkPermit move;
   const auto stranger = HandSplitOperation::make("X", 1);
   const auto unplaced = testsupport::thrownBy([&] { m1->removeOperation(stranger.get()); });
   EXPECT_EQ(unplaced.type, "std::runtime_error");
@@ -127,6 +136,90 @@ TEST_F(ResourceAdjustmentTest, OperationsAfterOneSkipWhatCameBeforeAndLockedOnes
   }
   EXPECT_EQ(m1->getOperations(at(9, 30)), (std::vector<Operation*>{q0, p2}));
   EXPECT_EQ(m1->getOperations(at(9)), (std::vector<Operation*>{p1, q0, p2}));
+}
+
+// A fresh line of its own, for a table whose rows each change one.
+struct FreshLine : ResourceAdjustmentTest {
+  FreshLine() { SetUp(); }
+  void TestBody() override {}
+};
+
+// Every way a step could change a piece of frozen work, each tried on P_1
+// without a permit, with a permit for another operation, with one naming
+// P_1's operation and with one for every piece. Refused, it leaves timeline,
+// plan and piece as they were; permitted, it happens. Work placed after the
+// fixed timeline was taken (R_0) is nobody's frozen work.
+TEST_F(ResourceAdjustmentTest, FrozenWorkChangesOnlyUnderAPermitThatCoversIt) {
+  struct Case {
+    const char* name;
+    const char* refusal;  // text of the refusal, after "module:(no module) may not "
+    bool wholeTimeline;   // changes the fixed timeline itself: a permit for every piece only
+    std::function<void(ResourceAdjustmentTest&)> change;
+    std::function<bool(ResourceAdjustmentTest&)> changed;
+  };
+  const auto onPlan = [](ResourceAdjustmentTest& t) { return t.planned() != 4u; };
+  const auto process = [](Operation* operation) {
+    return operation->getSchedule()->getSchedule(aps::ScheduleTypeEnum::processSchedule);
+  };
+  const Case cases[] = {
+      {"removeOperation", "take down frozen work: operation:P_1 on resource:M1",
+       false, [](ResourceAdjustmentTest& t) { t.m1->removeOperation(t.p1); },
+       [](ResourceAdjustmentTest& t) { return t.fixed() != 4u; }},
+      {"Resource::removeSchedule", "take down frozen work: operation:P_1 on resource:M1",
+       false, [](ResourceAdjustmentTest& t) { t.m1->removeSchedule(t.p1->getSchedule().get()); }, onPlan},
+      {"Solution::removeSchedule of a piece", "take down frozen work: operation:P_1 on resource:M1",
+       false,
+       [process](ResourceAdjustmentTest& t) { t.m1->getCurentSolution()->removeSchedule(process(t.p1), true); },
+       onPlan},
+      {"setTimeBlock", "move frozen work: operation:P_1 on resource:M1",
+       false, [process](ResourceAdjustmentTest& t) { process(t.p1)->setTimeBlock(aps::Schedule::Block(at(13), at(14), 1)); },
+       [process](ResourceAdjustmentTest& t) { return process(t.p1)->beginTime() != at(9); }},
+      {"setDynamicDur", "re-size frozen work: operation:P_1 on resource:M1",
+       false, [process](ResourceAdjustmentTest& t) { process(t.p1)->setDynamicDur(hours(2)); },
+       [process](ResourceAdjustmentTest& t) { return process(t.p1)->getDur() != hours(1); }},
+      {"setCurentSolution without P_1", "take down frozen work: operation:P_1 on resource:M1", false,
+       [](ResourceAdjustmentTest& t) {
+         const boost::shared_ptr<aps::Solution> copy = t.m1->getCurentSolution()->clone();
+         copy->removeSchedule(t.p1->getSchedule().get(), false);
+         t.m1->setCurentSolution(copy);
+       },
+       onPlan},
+      {"editFixedSchedules", "change the fixed timeline of resource:M1", true,
+       [](ResourceAdjustmentTest& t) { t.m1->editFixedSchedules()->clear(); },
+       [](ResourceAdjustmentTest& t) { return t.fixed() != 4u; }},
+  };
+  for (const Case& c : cases) {
+    for (const char* permit : {"none", "Q", "P", "all"}) {
+      FreshLine t;
+      std::unique_ptr<aps::FrozenWorkPermit> held;
+      if (std::string(permit) == "Q") held.reset(new aps::FrozenWorkPermit(std::set<const Operation*>{t.q.get()}));
+      if (std::string(permit) == "P") held.reset(new aps::FrozenWorkPermit(std::set<const Operation*>{t.p.get()}));
+      if (std::string(permit) == "all") held.reset(new aps::FrozenWorkPermit());
+      const bool allowed = std::string(permit) == "all" || (std::string(permit) == "P" && !c.wholeTimeline);
+      const testsupport::Thrown thrown = testsupport::thrownBy([&] { c.change(t); });
+      if (allowed) {
+        EXPECT_FALSE(thrown.thrown) << c.name << " permit " << permit << ": " << thrown.what;
+        EXPECT_TRUE(c.changed(t)) << c.name << " permit " << permit;
+        continue;
+      }
+      EXPECT_EQ(thrown.type, "aps::FrozenWorkViolation") << c.name << " permit " << permit;
+      EXPECT_EQ(thrown.what, std::string("module:(no module) may not ") + c.refusal +
+                                 (c.wholeTimeline ? "" : " stands on the resource's fixed timeline"))
+          << c.name << " permit " << permit;
+      EXPECT_FALSE(c.changed(t)) << c.name << " permit " << permit << ": a refusal changes nothing";
+      EXPECT_EQ(t.fixed(), 4u) << c.name;
+      EXPECT_EQ(t.planned(), 4u) << c.name;
+    }
+  }
+
+  // Work that is not frozen, and copies of a plan, need no permit.
+  const auto r = HandSplitOperation::make("R", 1);
+  Operation* r0 = placed(r, "R_0", 12);
+  ASSERT_EQ(planned(), 5u);
+  const boost::shared_ptr<aps::Solution> copy = m1->getCurentSolution()->clone();
+  EXPECT_TRUE(copy->removeSchedule(p1->getSchedule().get(), false)) << "a copy is no one's frozen work";
+  EXPECT_TRUE(m1->removeOperation(r0));
+  EXPECT_EQ(planned(), 4u);
 }
 
 }  // namespace

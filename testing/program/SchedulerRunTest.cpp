@@ -294,4 +294,26 @@ TEST_F(SchedulerRun, AChainThatWritesNoResultIsToldOnce) {
   }
 }
 
+// A module that takes frozen work down ends the run: status -1, and one
+// ERROR line names the module, the operation and its resource; no result is
+// written from the plan it would have left.
+TEST_F(SchedulerRun, AModuleThatTakesFrozenWorkDownEndsTheRun) {
+  installTestModules();
+  copyExamplePlant();
+  std::string conf = readFile("conf.json");
+  const std::string writer = R"({"resultDumper")";
+  ASSERT_NE(std::string::npos, conf.find(writer)) << conf;
+  conf.insert(conf.find(writer), R"({"frozenWorkTaker": {}},)");
+  writeFile("conf.json", conf);
+  const Outcome result = run();
+  EXPECT_EQ(255, result.exitCode) << result.out << result.err;
+  EXPECT_EQ(R"({"status":-1})", readFile("status.txt"));
+  EXPECT_NE(std::string::npos,
+            readFile("error_log.txt")
+                .find("ERROR - module:frozenWorkTaker may not take down frozen work: operation:WO-101-TURN-1 on "
+                      "resource:LATHE stands on the resource's fixed timeline ["))
+      << readFile("error_log.txt");
+  EXPECT_FALSE(fs::exists("output/result.json"));
+}
+
 }  // namespace

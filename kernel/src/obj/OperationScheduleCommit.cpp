@@ -45,6 +45,12 @@ void OperationSchedule::setUnAssigned(bool clearOperationSchedule) {
   // Detaching from the operation may drop the last owner; stay alive until
   // the neighbours are restored.
   const boost::shared_ptr<Schedule> keep = weak_from_this().lock();
+  // Refused before the counters change, so a refusal changes nothing.
+  for (const Schedule* piece : {static_cast<const Schedule*>(setup_schedule_.get()),
+                                static_cast<const Schedule*>(process_schedule_.get()),
+                                static_cast<const Schedule*>(cleanup_schedule_.get())}) {
+    if (piece) piece->refuseFrozenChange("take down");
+  }
   const ProcessSchedule& process = needForCommit(process_schedule_);
   BOOST_ASSERT(operation_ != nullptr);
   operation_->decreaseCounter(process.beginTime(), process.endTime());

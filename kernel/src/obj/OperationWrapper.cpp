@@ -27,6 +27,13 @@
 
 namespace aps {
 
+void OperationWrapper::setQuantity(double quantity) {
+  if (quantity != quantity_ && schedule_ && schedule_->hasAssignedResources()) {
+    for (const WorkSchedule* piece : schedule_->getWorkSchedules()) piece->refuseFrozenChange("re-size");
+  }
+  quantity_ = quantity;
+}
+
 using boost::posix_time::ptime;
 using boost::posix_time::time_duration;
 

@@ -7,6 +7,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Schedule.h"
@@ -73,9 +74,20 @@ int Resource::getType() const { return SINGLE; }
 
 void Resource::init(bool initialise) { solution_ = TBQ_SharedNew<Solution>(this, initialise); }
 
-void Resource::setCurentSolution(const boost::shared_ptr<Solution>& solution) { solution_ = solution; }
+void Resource::setCurentSolution(const boost::shared_ptr<Solution>& solution) {
+  if (solution && solution != solution_) frozen_work::refuseInstall(*this, *solution);
+  solution_ = solution;
+}
 
-void Resource::setSolutionAsFixed() { fixed_ = solution_->getSchedulesContainer()->clone(); }
+void Resource::setSolutionAsFixed() {
+  frozen_work::refuseInstall(*this, *solution_);
+  fixed_ = solution_->getSchedulesContainer()->clone();
+}
+
+kernel::SchedulesContainer* Resource::editFixedSchedules() {
+  frozen_work::refuseFixedEdit(*this);
+  return fixed_.get();
+}
 
 void Resource::setIsInfinity(bool infinite) {
   infinity = infinite;
@@ -107,6 +119,7 @@ std::size_t Resource::getCount(const Schedule& schedule) const {
 }
 
 void Resource::removeSchedule(Schedule* schedule) {
+  frozen_work::refuse(*this, *schedule, "take down");
   schedule->removeResource(this);
   // The resource is released above already; a second release would only log
   // a false "not found".

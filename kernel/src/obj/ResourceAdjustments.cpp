@@ -11,6 +11,7 @@
 #include <boost/assert.hpp>
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
@@ -65,6 +66,9 @@ bool Resource::removeOperation(Operation* operation) {
     }
   }
   if (!held) throw std::runtime_error(" operation:" + operation->getId() + " not found at:" + resourceId + "!");
+  for (WorkSchedule* piece : schedule->getWorkSchedules()) {
+    if (takes(piece->type())) frozen_work::refuse(*this, *piece, "take down");
+  }
 
   if (!fixed_) fixed_ = kernel::SchedulesContainerFactory::create(this);
   if (!backup_) backup_ = fixed_->clone();
@@ -73,6 +77,19 @@ bool Resource::removeOperation(Operation* operation) {
   }
   if (solution_->removeSchedule(schedule.get(), true)) return true;
   throw std::runtime_error(" operation:" + operation->getId() + " not found at:" + resourceId + "!");
+}
+
+bool Resource::holdsFrozen(const Schedule& piece) const {
+  if (!fixed_ || fixed_->isEmpty()) return false;
+  const auto listed = [this](const Schedule* s) { return s && s->hasTimes() && fixed_->lists(s); };
+  if (piece.type() != ScheduleTypeEnum::operationSchedule && listed(&piece)) return true;
+  const Operation* operation = piece.getOperation();
+  const OperationSchedule* placement = operation ? operation->getSchedule().get() : nullptr;
+  if (!placement) return false;
+  for (const WorkSchedule* other : placement->getWorkSchedules()) {
+    if (other != &piece && listed(other)) return true;
+  }
+  return false;
 }
 
 void Resource::rollbackAdjust() {

@@ -8,6 +8,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
@@ -78,18 +79,36 @@ double Schedule::getQuantity() const { return operation_->getQuantity(); }
 
 std::vector<WorkSchedule*> Schedule::getWorkSchedules() const { return {}; }
 
-void Schedule::setDynamicDur(const boost::posix_time::time_duration& dur) { time_block_->setDur(dur); }
+void Schedule::setDynamicDur(const boost::posix_time::time_duration& dur) {
+  refuseFrozenChange("re-size");
+  time_block_->setDur(dur);
+}
 
 void Schedule::setStaticDur(const boost::posix_time::time_duration& dur) {
   static_dur_ = dur;
   if (time_block_->getTimeBlock().empty()) time_block_->setDur(dur);
 }
 
-void Schedule::setTimeBlock(const Block& block) { time_block_->setTimeBlock(block); }
+void Schedule::setTimeBlock(const Block& block) {
+  refuseFrozenChange("move");
+  time_block_->setTimeBlock(block);
+}
 
-void Schedule::setTimeBlock(Block&& block) { time_block_->setTimeBlock(std::move(block)); }
+void Schedule::setTimeBlock(Block&& block) {
+  refuseFrozenChange("move");
+  time_block_->setTimeBlock(std::move(block));
+}
 
-void Schedule::setTimeBlock4FixedDur(boost::shared_ptr<TimeBlock4FixedDur> block) { time_block_ = std::move(block); }
+void Schedule::setTimeBlock4FixedDur(boost::shared_ptr<TimeBlock4FixedDur> block) {
+  refuseFrozenChange("move");
+  time_block_ = std::move(block);
+}
+
+void Schedule::refuseFrozenChange(const char* action) const {
+  for (const Resource* resource : assigned_resources_) frozen_work::refuse(*resource, *this, action);
+}
+
+bool Schedule::hasTimes() const { return time_block_ && !time_block_->getTimeBlock().empty(); }
 
 bool Schedule::isValid() const {
   if (!time_block_) return false;

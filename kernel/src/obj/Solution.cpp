@@ -9,6 +9,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Product.h"
 #include "kernel/obj/Resource.h"
@@ -218,6 +219,11 @@ bool Solution::removePiece(Schedule* piece, bool release) {
 }
 
 bool Solution::removeSchedule(Schedule* schedule, bool release) {
+  // Frozen work is guarded on the plan its resource works with; a copy a
+  // solver builds is its own.
+  if (resource_ && resource_->getCurentSolution().get() == this) {
+    frozen_work::refuse(*resource_, *schedule, "take down");
+  }
   if (schedule->type() != ScheduleTypeEnum::operationSchedule) return removePiece(schedule, release);
   if (release) schedule->removeResource(resource_);
   bool all = true;

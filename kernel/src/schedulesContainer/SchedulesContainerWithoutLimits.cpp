@@ -171,6 +171,12 @@ bool SchedulesContainerWithoutLimits::holds(aps::Schedule* schedule) const {
   return false;
 }
 
+bool SchedulesContainerWithoutLimits::isEmpty() const { return schedules_.empty(); }
+
+bool SchedulesContainerWithoutLimits::lists(const aps::Schedule* schedule) const {
+  return holds(const_cast<aps::Schedule*>(schedule));
+}
+
 std::unique_ptr<SchedulesContainer::Node> SchedulesContainerWithoutLimits::addSchedule(aps::Schedule* schedule) {
   // Inserted right before the first schedule that is not before it.
   const Listed listed(schedule);

@@ -1,6 +1,7 @@
 // Test modules for whole runs of the scheduler, loaded from the run's
 // "./plugins" like a customer plug-in: one looks at the run from inside the
-// chain, one fails the way a module can fail.
+// chain, one fails the way a module can fail, one takes frozen work down
+// the way a careless module would.
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -9,6 +10,11 @@
 #include <boost/filesystem.hpp>
 
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
+#include "kernel/obj/Schedule.h"
+#include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "libkestrel/module/ModuleProcessor.h"
@@ -57,10 +63,30 @@ class Throwing : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsCon
   }
 };
 
+// Takes the placement of the first operation on a resource's fixed
+// timeline off its resources, without the right to.
+class FrozenWorkTaker : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  static const char* ClassName() { return "frozenWorkTaker"; }
+
+  void setBind(objweave::Binder*, bool) {}
+  void processSpec(aps::ApsContext* context) override {
+    for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
+      for (aps::Schedule* piece : resource->getFixedSchedulesContainer()->getSchedules()) {
+        aps::Operation* operation = piece->getOperation();
+        if (!operation || !operation->getSchedule()) continue;
+        operation->getSchedule()->setUnAssigned(true);
+        return;
+      }
+    }
+  }
+};
+
 struct Registration {
   Registration() {
     aps::RegistersManager::regist<StatusProbe>(aps::RegistersKey::MODULE);
     aps::RegistersManager::regist<Throwing>(aps::RegistersKey::MODULE);
+    aps::RegistersManager::regist<FrozenWorkTaker>(aps::RegistersKey::MODULE);
   }
 } registration;
 

@@ -20,6 +20,7 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/FailedReason.h"
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
@@ -171,12 +172,16 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
   std::set<aps::Operation*> adjusted;
   Operations listed;
   std::set<aps::Operation*> movedLocked;
+  std::set<const aps::Operation*> named;
   for (const Adjustment4Operation& move : *moves) {
     const Operations affected = getAdjustOperations(move, copy.get(), adjusted);
     listed.insert(listed.end(), affected.begin(), affected.end());
-    const std::set<aps::Operation*> named = adjustment_anchors::lockedNamed(move);
-    movedLocked.insert(named.begin(), named.end());
+    const std::set<aps::Operation*> locked = adjustment_anchors::lockedNamed(move);
+    movedLocked.insert(locked.begin(), locked.end());
+    named.insert(move.operationIds.begin(), move.operationIds.end());
   }
+  // The planner's moves may take the work they name off a fixed timeline.
+  const aps::FrozenWorkPermit moving(named);
   Operations operations;
   std::set<aps::Operation*> seen;
   for (aps::Operation* operation : listed) {

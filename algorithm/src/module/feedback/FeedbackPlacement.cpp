@@ -18,6 +18,7 @@
 #include "kernel/obj/AssignedResources.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -89,7 +90,7 @@ bool calendarHolds(const aps::Resource& resource, const boost::posix_time::ptime
 void pinAsFixed(aps::Operation& operation) {
   const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
   for (aps::Resource* resource : schedule->getAssignedResources()) {
-    kernel::SchedulesContainer* fixed = resource->getFixedSchedulesContainer();
+    kernel::SchedulesContainer* fixed = resource->editFixedSchedules();
     for (aps::WorkSchedule* piece : schedule->getWorkSchedules()) {
       if (!piece || !resource->takes(piece->type())) continue;
       if (fixed) fixed->addSchedule(piece);
@@ -102,6 +103,8 @@ void pinAsFixed(aps::Operation& operation) {
 
 boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext* context,
                                                                  const FeedbackWithStrategy& record) const {
+  // Placing a report is the feedback module's right over frozen work.
+  const aps::FrozenWorkPermit placing;
   aps::Operation* operation = record.operation;
   aps::Resource* resource = record.resource;
   // Only a piece is placed; an operation the plan has not cut a piece from

@@ -10,6 +10,7 @@
 #include "kernel/manager/CounterManager.h"
 #include "kernel/manager/OperationsGroupManager.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
 #include "module/plan/EveryOperation.h"
@@ -67,6 +68,8 @@ void DataLoader::processSpec(aps::ApsContext* context) {
     throw std::runtime_error(
         "conf.json modules: \"dataLoader\" runs a second time on a context that already holds a plant; list it once!");
   }
+  // The loader builds the fixed timelines and the placements on them.
+  const aps::FrozenWorkPermit loading;
   context->inputFolder = data_->inputFolder;
   loadProduct(context);
   loadWorkOrder(context);

@@ -18,6 +18,7 @@
 #include "algorithm/module/DataLoader.h"
 #include "algorithm/registers/ScheduleModules.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CleanupSchedule.h"
@@ -273,7 +274,7 @@ void addZeroPiece(const boost::shared_ptr<aps::OperationSchedule>& placement, ap
   for (const boost::shared_ptr<aps::CandidateResource>& candidate : listed) {
     const boost::shared_ptr<aps::Resource> resource = candidate->resource();
     if (!resource || !resource->takes(type)) continue;
-    resource->getFixedSchedulesContainer()->addSchedule(piece.get());
+    resource->editFixedSchedules()->addSchedule(piece.get());
     // The fixed timeline lists the piece by address for the whole run, and
     // every plan starts as its copy; a placement next to the frozen work
     // gives the placement a rebuilt piece in its stead and lets this one go.
@@ -367,6 +368,8 @@ void refuseMainsWithoutProcess(const std::list<aps::Operation*>& operations, con
 }  // namespace
 
 void DataLoader::loadResource(aps::ApsContext* context) const {
+  // This step builds the fixed timelines and the placements on them.
+  const aps::FrozenWorkPermit loading;
   const std::string path = pathOf(data_->resourceFileName);
   objweave::JsonBind bind;
   objweave::JsonDecodeBinder& decoder = bind.getDecodeBinder();
@@ -393,7 +396,7 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
   context->setDummyOperations(noDummies);
 
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
-    resource->getFixedSchedulesContainer()->preprocess(FixedScheduleAttachment(*resource, index));
+    resource->editFixedSchedules()->preprocess(FixedScheduleAttachment(*resource, index));
   }
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     resource->init(false);

@@ -22,7 +22,9 @@ std::set<const aps::Operation*> frozenOperations(const aps::ApsContext& context)
 // cancelled or placed again, and keeps its quantity. An operation whose split
 // pieces include a frozen one "holds" frozen work: a step that would take
 // the whole operation down takes down only its other pieces, and a step
-// that can only move the operation whole leaves it where it is.
+// that can only move the operation whole leaves it where it is. The kernel
+// holds every step to it: taking down, moving or re-sizing frozen work
+// without a permit (kernel/obj/FrozenWorkGuard.h) ends the run.
 //
 // The set is read once from the resources' fixed timelines when the object
 // is made; the fixed timelines never change during a run, so one object

@@ -555,16 +555,9 @@ void GreedySolver::keepBestChildren(Population& children) {
 
 void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue::Ptr& winner) {
   const SolutionWithValue& best = *winner;
-  std::map<std::string, boost::shared_ptr<aps::Solution>> committed;
-  for (const boost::shared_ptr<aps::Solution>& plan : best.solutions) {
-    aps::Resource* resource = plan->getResource();
-    if (!resource) continue;
-    resource->setCurentSolution(plan);
-    committed[resource->resourceId] = plan;
-  }
-  // Frozen parts stay the context's own: the committed plans take them back
-  // in place of the candidate's copies, and the links between them and the
-  // re-planned copies are made to meet.
+  // Frozen parts stay the context's own: the candidate's plans take them
+  // back in place of its copies before they are committed, and the links
+  // between them and the re-planned copies are made to meet.
   std::map<std::string, boost::shared_ptr<aps::Operation>> replannedById;
   for (const OperationWithCode::Ptr& gene : best.individual->codes) replannedById[gene->operation->getId()] = gene->operation;
   for (aps::Operation* frozen : fixedWork_.frozen) {
@@ -583,6 +576,13 @@ void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue::Ptr
         plan->addSchedule(frozen->getSchedule().get(), false);
       }
     }
+  }
+  std::map<std::string, boost::shared_ptr<aps::Solution>> committed;
+  for (const boost::shared_ptr<aps::Solution>& plan : best.solutions) {
+    aps::Resource* resource = plan->getResource();
+    if (!resource) continue;
+    resource->setCurentSolution(plan);
+    committed[resource->resourceId] = plan;
   }
   // Each operation keeps its parts in the order of their shares: a part's
   // routing links were made for its share, and whoever reads the parts in

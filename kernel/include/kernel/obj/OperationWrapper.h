@@ -104,7 +104,9 @@ class OperationWrapper : public Operation {
 
   // ---- Operation -----------------------------------------------------------
 
-  void setQuantity(double quantity) override { quantity_ = quantity; }
+  // A placed piece of frozen work keeps its quantity unless a permit covers
+  // it (FrozenWorkViolation, FrozenWorkGuard.h).
+  void setQuantity(double quantity) override;
 
   // Routing links. Adding one neighbour keeps the list free of two entries
   // with one key string; a missing list is created (pooled) on first use.

@@ -99,13 +99,23 @@ class Resource : public boost::enable_shared_from_this<Resource>,
   void setBind(objweave::Binder* binder, bool decoding);
 
   const boost::shared_ptr<Solution>& getCurentSolution() const { return solution_; }
+  // Throws FrozenWorkViolation (FrozenWorkGuard.h), changing nothing, when
+  // the new plan lacks a piece of the fixed timeline that no permit covers.
   void setCurentSolution(const boost::shared_ptr<Solution>& solution);
-  // The fixed timeline becomes a copy of the current plan's timeline.
+  // The fixed timeline becomes a copy of the current plan's timeline; the
+  // same refusal as setCurentSolution when that would drop a fixed piece.
   void setSolutionAsFixed();
-  // Null until the record is bound.
+  // The fixed timeline: the placements that may not move, frozen input and
+  // the shop floor's reports. Null until the record is bound.
   const kernel::SchedulesContainer* getFixedSchedulesContainer() const { return fixed_.get(); }
-  kernel::SchedulesContainer* getFixedSchedulesContainer() { return fixed_.get(); }
+  // The fixed timeline to change, for the steps that own it: only under a
+  // FrozenWorkPermit for every piece (FrozenWorkViolation otherwise).
+  kernel::SchedulesContainer* editFixedSchedules();
   const std::vector<boost::shared_ptr<Schedule>>& getFixedSchedules() const { return fixedSchedules; }
+  // Whether `piece` belongs to work frozen here: it, or another piece of its
+  // operation's current placement, stands on the fixed timeline. O(1) while
+  // the fixed timeline is empty, else O(log f) per piece of the placement.
+  bool holdsFrozen(const Schedule& piece) const;
 
   void setIsInfinity(bool infinite);
   bool isInfinity() const { return infinity; }
@@ -114,15 +124,17 @@ class Resource : public boost::enable_shared_from_this<Resource>,
 
   // Capacity units `schedule` takes here; needs the schedule's operation.
   std::size_t getCount(const Schedule& schedule) const;
-  // Takes the schedule off this resource and out of the current plan.
+  // Takes the schedule off this resource and out of the current plan;
+  // frozen work only under a permit (FrozenWorkViolation otherwise).
   void removeSchedule(Schedule* schedule);
 
   // Adjusting a finished plan: operations are taken off the fixed timeline
   // and the plan, the first removal saving the fixed timeline so that
   // rollbackAdjust can restore it and start the plan afresh from it. A
   // removal checks that the plan holds the operation before it changes
-  // anything and throws std::runtime_error otherwise; a rollback without a
-  // saved timeline throws std::runtime_error.
+  // anything and throws std::runtime_error otherwise, and FrozenWorkViolation
+  // for frozen work that no permit covers; a rollback without a saved
+  // timeline throws std::runtime_error.
   // A removal costs O(p log r) for p pieces on a timeline of r schedules
   // (the check finds each piece by its times), besides giving the pieces'
   // time back to the free time; the first one also copies the fixed

@@ -86,7 +86,8 @@ class Schedule : public objweave::Object, public boost::enable_shared_from_this<
   // cleanup; a piece has none. Plans enter a placement piece by piece.
   virtual std::vector<WorkSchedule*> getWorkSchedules() const;
 
-  // The three need a time block.
+  // The three need a time block. setDynamicDur, like the setTimeBlock calls
+  // below, refuses (refuseFrozenChange) to re-size or move frozen work.
   void setDynamicDur(const boost::posix_time::time_duration& dur);
   void setStaticDur(const boost::posix_time::time_duration& dur);
   const boost::posix_time::time_duration& getStaticDur() const { return static_dur_; }
@@ -97,6 +98,12 @@ class Schedule : public objweave::Object, public boost::enable_shared_from_this<
   void setTimeBlock4FixedDur(boost::shared_ptr<TimeBlock4FixedDur> block);
   // A time block whose slots add up to more than nothing.
   bool isValid() const;
+  // A time block with at least one slot, zero-length ones included.
+  bool hasTimes() const;
+  // Throws FrozenWorkViolation (FrozenWorkGuard.h) when this belongs to
+  // frozen work on a resource it is entered on and no permit covers it;
+  // `action` says what the caller is about to do. O(1) while unassigned.
+  void refuseFrozenChange(const char* action) const;
 
   Operation* getOperation() const { return operation_; }
   void setOperation(Operation* op) { operation_ = op; }

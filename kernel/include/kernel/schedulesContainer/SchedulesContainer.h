@@ -61,6 +61,10 @@ class SchedulesContainer {
   virtual void clear() = 0;
   virtual std::unique_ptr<SchedulesContainer> clone() const = 0;
   virtual const std::vector<aps::Schedule*>& getSchedules() const = 0;
+  // Whether nothing is listed; the base lays the list out.
+  virtual bool isEmpty() const;
+  // Whether `schedule` itself is listed; the base walks the laid-out list.
+  virtual bool lists(const aps::Schedule* schedule) const;
   virtual void preprocess(boost::function<void(aps::Schedule*&)> f) = 0;
   // Takes a rule for the kind (batch limits); the base ignores it.
   virtual void addRule(boost::shared_ptr<objweave::Object> rule);

@@ -52,6 +52,10 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   void clear() override;
   std::unique_ptr<SchedulesContainer> clone() const override;
   const std::vector<aps::Schedule*>& getSchedules() const override;
+  // O(1), without laying the list out.
+  bool isEmpty() const override;
+  // holds(): O(log n).
+  bool lists(const aps::Schedule* schedule) const override;
   void preprocess(boost::function<void(aps::Schedule*&)> f) override;
   std::pair<aps::OperationSchedule*, aps::OperationSchedule*> getNeighbor(
       const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) const override;
