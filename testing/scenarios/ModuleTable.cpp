@@ -56,7 +56,7 @@ const std::vector<ModuleRow>& replanningModules() {
       {"preProcessForInfinityResource", "{}", Place::afterSolver, true},
       {"reduceInventoryModule", "{}", Place::afterSolver, true},
       {"resetThatOperationsOverDelivery", "{}", Place::afterSolver, false},
-      {"resourceLedSchedulingSolver", "{}", Place::insteadOfSolver, true, false},
+      {"resourceLedSchedulingSolver", "{}", Place::insteadOfSolver, true},
       {"resourceMinimizationModule", R"({"chainedModules": {"modules": [{"solver4Rule": {}}]}})", Place::afterSolver,
        true},
       {"solverForQEBSheetMetal", "{}", Place::insteadOfSolver, true},

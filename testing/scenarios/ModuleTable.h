@@ -20,9 +20,6 @@ struct ModuleRow {
   // without a failure reason (and out of the key figures, its successors
   // where they stand) for a later step to place
   bool keepsPlaced;
-  // false: the module's forward plans may place an operation whose backlog
-  // predecessor it leaves without a piece, which is not judged here
-  bool placesInRoutingOrder = true;
 };
 
 // The modules of the "Module" register that change a plan, with the least

@@ -208,11 +208,6 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     }
     const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
     std::vector<std::string> violations = plancheck::checkPlan(result, input);
-    if (!row.placesInRoutingOrder) {
-      violations.erase(std::remove_if(violations.begin(), violations.end(),
-                                      [](const std::string& line) { return line.rfind("forward plan ", 0) == 0; }),
-                       violations.end());
-    }
     if (!row.keepsPlaced) {
       violations.erase(std::remove_if(violations.begin(), violations.end(),
                                       [](const std::string& line) {

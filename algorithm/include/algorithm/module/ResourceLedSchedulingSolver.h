@@ -58,7 +58,10 @@ class ResourceContinueRule;
 // Unknown "schedulingStrategy" names are logged at ERROR and ignored; other
 // configuration errors are the binding library's and end the run. An
 // operation that cannot be placed is data: it stays unplaced, with the
-// reasons the assign helper recorded. Single-threaded.
+// reasons the assign helper recorded, and the backlog work downstream of it
+// in its routings is taken off the plan with "PREVIOUS_OR_NEXT_UN_SCHEDULED"
+// (a later resource's run may have left a predecessor unplaced after an
+// earlier run placed its successor). Single-threaded.
 //
 // Cost (benchmarks/ResourceLedSolverBenchmark.cpp), for c candidates of the
 // served resource and a pool of P operations: the candidates are drawn from

@@ -33,6 +33,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "module/plan/PlanUnitsOfContext.h"
+#include "module/plan/WorkAfterUnplaced.h"
 #include "objweave/Binder.h"
 
 namespace algorithm {
@@ -231,6 +232,9 @@ void ResourceLedSchedulingSolver::processSpec(aps::ApsContext* context) {
   std::set<std::string> pendingIds;
   for (aps::Operation* operation : context->getBacklogOperations()) {
     if (!operation) continue;
+    // Served from here on; only the work after unplaced work is told at the
+    // end that it waits for a neighbour.
+    operation->setPreOrNextUnScheduled(false);
     aps::Operation* pooled = operation;
     if (operation->getType() == aps::Operation::ORIGINAL_OPERATION) {
       // Nothing left to split off: the kernel refuses such a split.
@@ -308,6 +312,11 @@ void ResourceLedSchedulingSolver::processSpec(aps::ApsContext* context) {
   }
 
   retriveOperations(context);
+  // Resources are served one after another, so an operation can be placed
+  // on its resource before the run of its predecessor's resource finds no
+  // place for the predecessor; such work waits for the unplaced work, as in
+  // the list solver's forward plans.
+  takeDownWorkAfterUnplaced(*context);
 }
 
 }  // namespace algorithm
