@@ -232,7 +232,11 @@ class OperationSchedule : public Schedule {
 
   // Sizes the quantity by the minimum-duration rule, lets the operation
   // assign this placement, and counts the process piece on its counters.
-  void setAssigned();
+  // All or nothing: when a plan refuses it (no free capacity there), it
+  // leaves the plans that took it, the neighbours get back the switch pieces
+  // it swapped in, the operation no longer holds it, nothing is counted, and
+  // the answer is false.
+  bool setAssigned();
   // Uncounts, takes the placement out of the plans (the operation keeps it
   // as its previous placement), optionally detaches it from the operation,
   // and restores the neighbours' switch pieces it carried.
@@ -275,6 +279,11 @@ class OperationSchedule : public Schedule {
   const boost::shared_ptr<Schedule>& switchPiece(SwitchPieceMember which) const;
   void setSwitchPiece(SwitchPieceMember which, const boost::shared_ptr<Schedule>& piece);
 
+  // Whether a commit put this placement into the plan of every resource it
+  // names.
+  bool enteredEveryPlan() const;
+  // Undoes a commit that a plan refused.
+  void withdrawRefused();
   // Owner link and operation of a piece.
   void link(Schedule* piece);
   // Shared pointer to `piece`: its own when it has one, else a new owning one.
