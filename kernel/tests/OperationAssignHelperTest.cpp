@@ -402,52 +402,6 @@ TEST_F(AssignHelperTest, ARefusedHeadIsRolledBackAndNotFollowedByTheNextCandidat
   }
 }
 
-// A step that places other work before the chain commits: the first time
-// it runs, B goes through a helper of its own into the time the placement
-// under way has chosen.
-class PlacesOtherWorkFirst : public aps::PostProcessForSchedule {
- public:
-  explicit PlacesOtherWorkFirst(std::function<void()> placeOther) : placeOther_(std::move(placeOther)) {}
-  kernel::ProcessStatus process(const Parameter&) override {
-    if (placeOther_) std::exchange(placeOther_, nullptr)();
-    return kernel::Accepted;
-  }
-
- private:
-  std::function<void()> placeOther_;
-};
-
-TEST_F(AssignHelperTest, APlacementThePlanRefusesIsNoPlacementAndLeavesAReason) {
-  for (const bool split : {false, true}) {
-    SCOPED_TRACE(split ? "with split" : "without split");
-    const std::string on = split ? "R2" : "R1";
-    resource(on, {{at(8), at(17)}});
-    reasons = Json::Value(Json::arrayValue);
-    Op a = operation("A", 1, {candidate(on, hours(1))});
-    Op b = operation("B", 1, {candidate(on, hours(1))});
-    OperationAssignHelperWithoutSplit other;
-    ready(other);
-    auto chain = boost::make_shared<kernel::PostProcessorsForSchedule>();
-    chain->strategies.push_back(boost::make_shared<PlacesOtherWorkFirst>([&] {
-      Request forB(b.get(), at(0), at(23, 59), nullptr);
-      ASSERT_TRUE(other.assign(forB));
-    }));
-    chain->strategies.push_back(boost::make_shared<aps::PostProcessForMakeEffective>());
-    OperationAssignHelperWithSplit withSplit{boost::shared_ptr<aps::PostProcessForSchedule>(chain)};
-    OperationAssignHelperWithoutSplit whole;
-    whole.postProcess = chain;
-    IOperationAssignHelper& helper = split ? static_cast<IOperationAssignHelper&>(ready(withSplit)) : ready(whole);
-
-    EXPECT_FALSE(helper.assign(request(a))) << "the helper learns that the commit failed";
-    EXPECT_FALSE(a->getSchedule() && !a->getSchedule()->getAssignedResources().empty());
-    EXPECT_TRUE(a->getSplittedOperations().empty()) << "no piece of A is kept";
-    EXPECT_EQ(reasonTexts(), std::vector<std::string>{"TIME_NOT_FOUND C" + on});
-    const std::vector<aps::Schedule*> plan = resources.at(on)->getCurentSolution()->getAllSchedules();
-    ASSERT_EQ(plan.size(), 1u);
-    EXPECT_EQ(plan[0]->getOperation(), b.get()) << "B keeps the time it took";
-  }
-}
-
 TEST_F(AssignHelperTest, TheMostSuitableScheduleIsSetButNotCommitted) {
   resource("R1", {{at(8), at(17)}});
   resource("R2", {{at(8), at(17)}});

@@ -782,25 +782,6 @@ TEST_F(SwitchRollbackTest, CommitThenRollbackLeavesThePlanExactlyAsBefore) {
   EXPECT_TRUE(snapshot() == before);
 }
 
-TEST_F(SwitchRollbackTest, ACommitThePlanRefusesLeavesThePlanExactlyAsBefore) {
-  // X already holds S's hour on M1.
-  RecordingOperation opX{"X"};
-  auto x = processOnly(opX, at(11), at(12));
-  ASSERT_TRUE(x->setAssigned());
-  const Snapshot before = snapshot();
-  EXPECT_FALSE(s->setAssigned());
-  const Snapshot after = snapshot();
-  EXPECT_EQ(after.timeline, before.timeline);
-  EXPECT_EQ(after.free, before.free);
-  EXPECT_EQ(after.piecesA, before.piecesA) << "the neighbours' switch pieces go back";
-  EXPECT_EQ(after.piecesB, before.piecesB);
-  EXPECT_EQ(after.resourcesA, before.resourcesA);
-  EXPECT_EQ(after.resourcesB, before.resourcesB);
-  EXPECT_FALSE(s->hasAssignedResources());
-  EXPECT_FALSE(opS.schedule) << "the operation holds no placement that is on no plan";
-  EXPECT_TRUE(opS.increased.empty()) << "nothing counted";
-}
-
 TEST_F(OperationScheduleTest, RollbackWithTwoResourcesTakingTheSwitchKindRestoresBoth) {
   // A tool that takes cleanup pieces too.
   resource("T2", {ScheduleTypeEnum::processSchedule, ScheduleTypeEnum::cleanupSchedule});

@@ -9,7 +9,6 @@
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/Operation.h"
-#include "kernel/obj/OperationGroup.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
@@ -37,46 +36,10 @@ bool OperationSchedule::setAssigned() {
     const CandidateResourceImpl& record = needForCommit(needForCommit(needForCommit(candidate_resources_).mainResource).getImpl());
     needForCommit(process_schedule_).setDynamicDur(record.processDuration.calDur(quantity));
   }
-  // Detaching from the operation may drop the last owner.
-  const boost::shared_ptr<Schedule> keep = weak_from_this().lock();
   operation_->assign(this);
-  if (!enteredEveryPlan()) {
-    withdrawRefused();
-    return false;
-  }
   const ProcessSchedule& process = needForCommit(process_schedule_);
   operation_->increaseCounter(process.beginTime(), process.endTime());
   return true;
-}
-
-bool OperationSchedule::enteredEveryPlan() const {
-  // A group commits copies of its placement for its members, never the
-  // placement itself; each copy answers for itself.
-  if (dynamic_cast<const OperationGroup*>(operation_) != nullptr || operation_->getSchedule().get() != this) {
-    return true;
-  }
-  for (const Candidate& candidate : needForCommit(candidate_resources_).getAllResources()) {
-    Resource* resource = needForCommit(needForCommit(candidate).getSolution()).getResource();
-    if (resource && !resource->isDummy() && Schedule::getAssignedResources().count(resource) == 0) return false;
-  }
-  return true;
-}
-
-void OperationSchedule::withdrawRefused() {
-  for (const Candidate& candidate : needForCommit(candidate_resources_).getAllResources()) {
-    Solution& plan = needForCommit(needForCommit(candidate).getSolution());
-    if (Schedule::getAssignedResources().count(plan.getResource()) != 0) plan.removeSchedule(this, true);
-  }
-  // The switch pieces of the neighbours that this placement swapped in go
-  // back out.
-  if (switches_) {
-    for (boost::shared_ptr<Schedule>* carried : {&switches_->carriedSetup, &switches_->carriedCleanup}) {
-      if (!*carried) continue;
-      const boost::shared_ptr<OperationSchedule> owner = (*carried)->getOperationSchedule();
-      if (owner && owner->getSchedule((*carried)->type()) == carried->get()) owner->recoverySwitch((*carried)->type());
-    }
-  }
-  operation_->setSchedule(boost::shared_ptr<OperationSchedule>());
 }
 
 void OperationSchedule::setUnAssigned(bool clearOperationSchedule) {

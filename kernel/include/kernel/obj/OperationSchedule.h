@@ -232,10 +232,8 @@ class OperationSchedule : public Schedule {
 
   // Sizes the quantity by the minimum-duration rule, lets the operation
   // assign this placement, and counts the process piece on its counters.
-  // All or nothing: when a plan refuses it (no free capacity there), it
-  // leaves the plans that took it, the neighbours get back the switch pieces
-  // it swapped in, the operation no longer holds it, nothing is counted, and
-  // the answer is false.
+  // A plan without room for it logs the refusal and keeps the rest (several
+  // heads of one main resource work at once); the answer is true.
   bool setAssigned();
   // Uncounts, takes the placement out of the plans (the operation keeps it
   // as its previous placement), optionally detaches it from the operation,
