@@ -11,6 +11,7 @@
 
 #include "PlacingPlant.h"
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/manager/RelationManager.h"
 #include "testsupport/Thrown.h"
 #include "torven/strategy/CombinationScheduleProcessor.h"
@@ -177,6 +178,23 @@ TEST_F(CombinationSchedule, HandsEachGroupToTheRelationStoreOnce) {
   EXPECT_EQ(2u, store.findPrev(p.get()).size()) << "P and Q listed once each; the group with R is incomplete";
   store.setPrev(p.get(), {});
   store.setPrev(q.get(), {});
+}
+
+TEST_F(CombinationSchedule, RefusesABackwardPlanBeforeAnythingIsPlaced) {
+  aps::ApsContext context;
+  context.schedulingParameter = boost::make_shared<aps::SchedulingParameter>();
+  const auto step = createdStep(helper, kPairStep);
+  for (const aps::DirectionEnum::Type direction : {aps::DirectionEnum::Positive, aps::DirectionEnum::Reverse}) {
+    context.schedulingParameter->scheduleDirection = boost::make_shared<aps::DirectionEnum::Type>(direction);
+    const testsupport::Thrown thrown = testsupport::thrownBy([&] { step->init(&context); });
+    if (direction == aps::DirectionEnum::Positive) {
+      EXPECT_FALSE(thrown.thrown) << thrown.what;
+      continue;
+    }
+    EXPECT_NE(std::string::npos, thrown.what.find("combinationSchedule")) << thrown.what;
+    EXPECT_NE(std::string::npos, thrown.what.find("\"scheduleDirection\" \"Reverse\"")) << thrown.what;
+  }
+  EXPECT_TRUE(helper.requests.empty());
 }
 
 TEST_F(CombinationSchedule, ReadsItsSettings) {

@@ -19,6 +19,7 @@
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/obj/AssignedResources.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/strategy/PostProcessForSchedule.h"
@@ -49,6 +50,12 @@ class PlacedOperation : public OrderedOperation {
   std::vector<boost::shared_ptr<aps::CandidateResource>>& getCandidateResource() override { return candidates; }
   void setCandidateResource(const std::vector<boost::shared_ptr<aps::CandidateResource>>& list) override {
     candidates = list;
+  }
+  // A commit enters the placement into its resources' plans.
+  void assign(aps::OperationSchedule* placement) override {
+    setSchedule(placement->getShared());
+    placement->setOperation(this);
+    placement->getCandidateResources()->setAssigned(placement);
   }
 
   boost::shared_ptr<boost::posix_time::ptime> extraEarliestStart;

@@ -1,6 +1,7 @@
 // The step that places the successors of a tagged operation together with
 // it: whole solver runs on a small plant, where a successor that cannot be
-// placed takes the whole placement back, and its required key.
+// placed takes the whole placement back, a successor never takes the tagged
+// operation's time, and its required key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +85,20 @@ TEST_F(TogetherRun, ASuccessorThatCannotBePlacedTakesTheWholePlacementBack) {
     EXPECT_EQ("-", placement(*find(context, "B"))) << kind << ": placed first, then rolled back";
     EXPECT_EQ("-", placement(*find(context, "C"))) << kind;
     EXPECT_TRUE(resourceEmpty(context)) << kind;
+  }
+}
+
+TEST_F(TogetherRun, ASuccessorThatMayStartWithItsPredecessorNeverTakesItsTime) {
+  for (const char* kind : {"withSplit", "withoutSplit"}) {
+    aps::ApsContext context;
+    // B may start as soon as A starts, on A's only resource.
+    load(context,
+         {op("A", on({"M1"}) + R"(, "tags": ["T"])"), op("B", on({"M1"}) + ", " + after("A", R"(, "connType": "SS")"))},
+         {"A"});
+    run(context, kind);
+    EXPECT_EQ("M1 2021-Mar-04 08:00:00-09:00:00", placement(*find(context, "A"))) << kind;
+    EXPECT_EQ("M1 2021-Mar-04 09:00:00-10:00:00", placement(*find(context, "B"))) << kind;
+    EXPECT_EQ(std::vector<std::string>{}, checkPlan(context)) << kind;
   }
 }
 

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "ModuleTable.h"
 #include "PlanChecker.h"
+#include "PlantGenerator.h"
 #include "ScenarioRun.h"
 #include "testsupport/Json.h"
 #include "testsupport/TempDirTest.h"
@@ -377,6 +379,35 @@ TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
     EXPECT_EQ(std::vector<std::string>(), check(dir));
     EXPECT_EQ((std::vector<std::string>{"R1 01-05 10:00:00~10:36:00 x3", "R1 01-05 10:36:00~12:00:00 x7"}),
               placementsOf(resultOf(dir), "WO-2-A"));
+  }
+}
+
+// Generated plants whose solver4Rule plan splits operations over several
+// resources, reported back as the plan stands: a report on one piece of a
+// split operation is taken, and the pieces it does not cover stay placed.
+TEST_F(FeedbackRun, AReportOnOnePieceOfASplitOperationKeepsTheOtherPieces) {
+  const std::pair<unsigned, const char*> cases[] = {{12, "Positive"}, {4, "Reverse"}};
+  for (const auto& one : cases) {
+    const std::string name = "seed" + std::to_string(one.first) + "-" + one.second;
+    SCOPED_TRACE(name);
+    const std::string source = name + "-plant";
+    plancheck::generatePlant(one.first, source);
+    Json::Value steps(Json::arrayValue);
+    steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
+    scenario::stageChain(source, name + "-base", one.second, steps);
+    const scenario::RunOutcome base = scenario::runScheduler(name + "-base");
+    ASSERT_EQ("{\"status\":1}", base.status) << base.errorLog;
+    plancheck::PlanInput input = plancheck::readPlanInput(name + "-base/input");
+    const Json::Value before = plancheck::readJsonFile(name + "-base/output/result.json");
+    input.feedback = plancheck::feedbackFromPlan(before, input);
+    steps.append(testsupport::parseJson(R"({"feedbackModule": {}})"));
+    scenario::stageChain(source, name, one.second, steps);
+    scenario::writeJson(name + "/input/feedback.json", input.feedback);
+    const scenario::RunOutcome outcome = scenario::runScheduler(name);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    const Json::Value after = plancheck::readJsonFile(name + "/output/result.json");
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(after, input));
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(before, after, input));
   }
 }
 

@@ -97,7 +97,7 @@ class FrozenChangeoverRun : public testsupport::TempDirTest {
       EXPECT_LE(placed, entry.second) << entry.first << " is planned for more than it holds";
       if (placed == entry.second) ++covered;
     }
-    EXPECT_EQ(std::to_string(covered * 100 / 7) + "%", result["kpi"]["coverPercent"].asString())
+    EXPECT_EQ(std::to_string(100 - (7 - covered) * 100 / 7) + "%", result["kpi"]["coverPercent"].asString())
         << "the key figures count what the plan covers:\n"
         << result["kpi"];
     for (const Json::Value& id : result["kpi"]["uncoverInfo"]["operations"]) {

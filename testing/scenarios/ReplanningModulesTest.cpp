@@ -346,6 +346,69 @@ TEST_F(ReplanningModules, LocalSearchKeepsFrozenAndPlacedWorkUnderEveryScoreAndO
   }
 }
 
+// The records of `result` that hold work in time on no resource.
+std::vector<std::string> workOnNoResource(const Json::Value& result) {
+  std::vector<std::string> found;
+  for (const Json::Value& workOrder : result["operations"]) {
+    for (const Json::Value& unit : workOrder["planUnits"]) {
+      for (const Json::Value& record : unit["operations"]) {
+        for (const Json::Value& schedule : record["schedules"]) {
+          if (schedule["resourceIds"].empty() && !schedule["occupyTime"].empty()) {
+            found.push_back(record.get("operationId", record["parentId"]).asString() + " " +
+                            schedule["type"].asString() + " " + schedule["occupyTime"][0]["timeBegin"].asString());
+          }
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// Post-processors of "solver4Rule" that place or move further work inside a
+// placement, on generated plants with frozen pieces, their steps tagged
+// "hot": "reduceInventory" (the later steps tagged) places their
+// predecessors again backwards, "scheduleTogether" (the first steps tagged)
+// brings their successors along. The plan passes the checker (frozen work
+// where the input put it, every link kept), no placement is refused by the
+// plans after its step went on, and no record holds work on no resource.
+TEST_F(ReplanningModules, PostProcessorsKeepFrozenWorkLinksAndTheirOwnPlacement) {
+  struct Row {
+    const char* name;
+    unsigned seed;
+    bool firstSteps;  // which steps are tagged
+    const char* step;
+  };
+  const Row rows[] = {
+      {"reduceInventory", 1, false, R"({"reduceInventory": {"tags": ["hot"]}})"},
+      {"scheduleTogether", 3, true, R"({"scheduleTogether": {"operationTagsWithNext": ["hot"]}})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string source = std::string("generated-") + row.name;
+    plancheck::generatePlant(row.seed, source);
+    Json::Value operations = plancheck::readJsonFile(source + "/input/operation.json");
+    for (Json::Value& operation : operations) {
+      const bool first = operation["operationId"].asString().find("-S0") != std::string::npos;
+      if (first == row.firstSteps) operation["tags"].append("hot");
+    }
+    writeJson(source + "/input/operation.json", operations);
+    Json::Value solver;
+    Json::Value& chain = solver["solver4Rule"]["assignHelper"]["withSplit"]["postProcessors"];
+    chain.append(testsupport::parseJson(row.step));
+    chain.append(testsupport::parseJson(R"({"makeEffective": {}})"));
+    Json::Value steps(Json::arrayValue);
+    steps.append(solver);
+    stageChain(source, row.name, "Positive", steps);
+    const scenario::RunOutcome run = scenario::runScheduler(row.name);
+    ASSERT_EQ("{\"status\":1}", run.status) << run.errorLog;
+    EXPECT_FALSE(scenario::hasErrorLine(run.errorLog, {"schedule not added"})) << run.errorLog;
+    const Json::Value result = plancheck::readJsonFile(std::string(row.name) + "/output/result.json");
+    EXPECT_EQ(std::vector<std::string>(),
+              plancheck::checkPlan(result, plancheck::readPlanInput(std::string(row.name) + "/input")));
+    EXPECT_EQ(std::vector<std::string>(), workOnNoResource(result));
+  }
+}
+
 const Plant kPlants[] = {
     {"frozen-successor", "testing/scenarios/frozen-successor", false},
     // Successors of frozen work held off by a minimum gap, a transport time

@@ -1,6 +1,7 @@
 #include "torven/strategy/CombinationScheduleProcessor.h"
 
 #include <map>
+#include <stdexcept>
 
 #include <boost/date_time/posix_time/date_duration_operators.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -8,8 +9,10 @@
 #include <json/value.h>
 
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/kernel/DirectionEnum.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistrationGroup.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/manager/RelationManager.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/Resource.h"
@@ -67,6 +70,12 @@ void CombinationScheduleProcessor::setBind(objweave::Binder* binder, bool decodi
 }
 
 void CombinationScheduleProcessor::init(aps::ApsContext* context) {
+  const aps::SchedulingParameter* parameter = context->schedulingParameter.get();
+  if (parameter && parameter->scheduleDirection && *parameter->scheduleDirection == aps::DirectionEnum::Reverse) {
+    throw std::runtime_error(
+        "combinationSchedule: conf.json \"scheduleDirection\" \"Reverse\" is not supported: a partner placed "
+        "beside a piece while planning backwards would stand before its own successors are placed");
+  }
   std::map<std::string, aps::Operation*> byId;
   for (const boost::shared_ptr<aps::Operation>& operation : context->operations) {
     byId.emplace(operation->getId(), operation.get());
@@ -91,6 +100,7 @@ void CombinationScheduleProcessor::init(aps::ApsContext* context) {
 }
 
 kernel::ProcessStatus CombinationScheduleProcessor::process(const Parameter& parameter) {
+  const kernel::CommittedAhead::Run run(ahead_);
   const aps::Resource* resource = parameter.mainResource ? parameter.mainResource->resource().get() : nullptr;
   if (!resource || !carriesTag(resource, resourceTag) || !parameter.remainingOperations) return kernel::Accepted;
   const kernel::ProcessStatus status =
@@ -133,7 +143,9 @@ kernel::ProcessStatus CombinationScheduleProcessor::assignLeftOperations(std::li
       break;
     }
   }
-  if (!partner) {
+  // The piece stands on the plan while its partner is placed, so that the
+  // partner goes beside it, never into its time on its own resource.
+  if (!partner || !ahead_.commit(*piece)) {
     current_processed_operations_.erase(pieceKey);
     return kernel::Rejected;
   }
@@ -232,6 +244,12 @@ void CombinationScheduleProcessor::rollback() {
     const boost::shared_ptr<aps::OperationSchedule> schedule = operation->getSchedule();
     if (schedule && !schedule->getAssignedResources().empty()) schedule->setUnAssigned(true);
   }
+  ahead_.takeBack();
+}
+
+void CombinationScheduleProcessor::makeEffective() {
+  ahead_.forget();
+  PostProcessForSchedule::makeEffective();
 }
 
 void registerCombinationSchedule() {

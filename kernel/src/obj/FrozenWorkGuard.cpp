@@ -49,6 +49,13 @@ void fail(const Resource& resource, const std::string& operationId, const char* 
   throw FrozenWorkViolation(module, action, operationId, resource.resourceId);
 }
 
+// The setup and cleanup beside frozen work follow its neighbours on the
+// resource: work placed before a frozen piece of another product gives it
+// the changeover the table asks for, while the piece itself stays put.
+bool isSwitch(const Schedule& piece) {
+  return piece.type() == ScheduleTypeEnum::setupSchedule || piece.type() == ScheduleTypeEnum::cleanupSchedule;
+}
+
 }  // namespace
 
 FrozenWorkViolation::FrozenWorkViolation(const std::string& module, const std::string& action,
@@ -82,17 +89,9 @@ bool FrozenWorkPermit::covers(const Operation* operation) {
 namespace frozen_work {
 
 void refuse(const Resource& resource, const Schedule& piece, const char* action) {
-  if (!resource.holdsFrozen(piece)) return;
+  if (isSwitch(piece) || !resource.holdsFrozen(piece)) return;
   if (FrozenWorkPermit::covers(piece.getOperation())) return;
   fail(resource, operationIdOf(piece), action);
-}
-
-bool untouchable(const Schedule& piece) {
-  if (!piece.hasAssignedResources()) return false;
-  for (const Resource* resource : piece.getAssignedResources()) {
-    if (resource && resource->holdsFrozen(piece) && !FrozenWorkPermit::covers(piece.getOperation())) return true;
-  }
-  return false;
 }
 
 void refuseInstall(const Resource& resource, const Solution& plan) {
@@ -100,7 +99,7 @@ void refuseInstall(const Resource& resource, const Solution& plan) {
   if (!fixed || fixed->isEmpty() || FrozenWorkPermit::coversAll()) return;
   const kernel::SchedulesContainer* timeline = plan.getSchedulesContainer();
   for (const Schedule* piece : fixed->getSchedules()) {
-    if (timeline && timeline->lists(piece)) continue;
+    if (isSwitch(*piece) || (timeline && timeline->lists(piece))) continue;
     if (FrozenWorkPermit::covers(piece->getOperation())) continue;
     fail(resource, operationIdOf(*piece), "take down");
   }

@@ -28,7 +28,7 @@ T& needForCommit(const boost::shared_ptr<T>& p) {
 
 }  // namespace
 
-void OperationSchedule::setAssigned() {
+bool OperationSchedule::setAssigned() {
   BOOST_ASSERT(operation_ != nullptr);
   if (operation_->getMinProcessDur()) {
     const double quantity = getQuantity();
@@ -39,6 +39,7 @@ void OperationSchedule::setAssigned() {
   operation_->assign(this);
   const ProcessSchedule& process = needForCommit(process_schedule_);
   operation_->increaseCounter(process.beginTime(), process.endTime());
+  return true;
 }
 
 void OperationSchedule::setUnAssigned(bool clearOperationSchedule) {

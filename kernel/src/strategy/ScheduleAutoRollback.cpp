@@ -9,7 +9,6 @@
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/CleanupSchedule.h"
-#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Schedule.h"
@@ -51,11 +50,6 @@ boost::shared_ptr<T> rebuilt(const WorkSchedule& old, const boost::posix_time::t
 boost::shared_ptr<ScheduleAssignHelper::ScheduleAutoRollback> ScheduleAssignHelper::ScheduleAutoRollback::genBackup(
     const SwitchDur::NeighborSchedule& neighbours, Operation* op, Resource::DurationLogic logic,
     bool noSwitchIfSameProduct) {
-  // A switch piece of frozen work keeps its length: no placement beside it
-  // that would rebuild it is tried.
-  for (const Schedule* piece : {neighbours.prev.piece, neighbours.next.piece}) {
-    if (piece && frozen_work::untouchable(*piece)) return {};
-  }
   boost::shared_ptr<ScheduleAutoRollback> record = TBQ_SharedNew<ScheduleAutoRollback>();
 
   if (Schedule* old = neighbours.prev.piece) {

@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "kernel/strategy/PostProcessForSchedule.h"
+#include "kernel/utility/CommittedAhead.h"
 
 namespace Json {
 class Value;
@@ -33,8 +34,17 @@ namespace torven {
 // "PARALLEL_PRODUCTION_NOT_MEET" is recorded. The nested placement of the
 // partner is recognised by its family key and accepted at once.
 //
+// The piece goes on the plan before its partner is placed (the chain's
+// commit step then leaves it as it is), so that the partner stands beside
+// it and never takes its time on its own resource; a refusal anywhere in
+// the chain takes back the piece and the partner alike, so nothing the step
+// placed stays.
+//
 // `init` registers each complete group with the process-wide relation
-// store, each group once however often the step is initialised.
+// store, each group once however often the step is initialised. It refuses
+// a backward plan ("scheduleDirection" "Reverse") with a std::runtime_error
+// before anything is placed: a partner placed with the piece would stand
+// before its own successors are placed, which a backward plan places first.
 // "maxCombinationDur" and "withoutSplit" are read and kept only. The helper
 // is the foreign object "helper"; not owned. One placement at a time, on
 // the helper's thread; nothing is locked.
@@ -63,8 +73,10 @@ class CombinationScheduleProcessor : public aps::PostProcessForSchedule {
   kernel::ProcessStatus process(const Parameter& parameter) override;
   void init(aps::ApsContext* context) override;
   // Split partners lose their placement with the neighbours' switch pieces
-  // restored; whole ones lose their split children.
+  // restored; whole ones lose their split children; the piece committed
+  // here leaves the plan.
   void rollback() override;
+  void makeEffective() override;
 
   kernel::ProcessStatus assignLeftOperations(std::list<aps::Operation*>* left, aps::Operation* piece,
                                              Json::Value* reasons);
@@ -89,6 +101,7 @@ class CombinationScheduleProcessor : public aps::PostProcessForSchedule {
   std::set<std::string> current_processed_operations_;
   // The groups already handed to the relation store.
   std::set<std::vector<const aps::Operation*>> registeredGroups_;
+  kernel::CommittedAhead ahead_;
 };
 
 }  // namespace torven

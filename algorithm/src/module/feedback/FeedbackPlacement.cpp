@@ -99,6 +99,24 @@ void pinAsFixed(aps::Operation& operation) {
   }
 }
 
+// Whether another piece of `parent` than the reported one and its
+// remainder stands, or stood before the re-planning took it down, on a
+// resource other than `resource`. Such a piece is planned again on its own
+// resources, so the parent's other candidates must stay usable.
+bool siblingElsewhere(const aps::Operation& parent, const aps::Operation& reported, const aps::Operation& remainder,
+                      const aps::Resource& resource) {
+  for (const boost::shared_ptr<aps::Operation>& piece : parent.getSplittedOperations()) {
+    if (!piece || piece.get() == &reported || piece.get() == &remainder) continue;
+    const boost::shared_ptr<aps::OperationSchedule>& schedule =
+        piece->getSchedule() ? piece->getSchedule() : piece->getOrignalSchedule();
+    if (!schedule) continue;
+    for (aps::Resource* used : schedule->getAssignedResources()) {
+      if (used != &resource) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext* context,
@@ -177,7 +195,9 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
     throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
   }
   pinAsFixed(*operation);
-  if (remainder) disableCandidateResource(remainder->getParentOperationPtr().get(), resource);
+  if (remainder && !siblingElsewhere(*remainder->getParentOperationPtr(), *operation, *remainder, *resource)) {
+    disableCandidateResource(remainder->getParentOperationPtr().get(), resource);
+  }
   return remainder;
 }
 

@@ -15,6 +15,7 @@
 #include "kernel/obj/ScheduleTypeEnum.h"
 #include "kernel/obj/SpecKey.h"
 #include "kernel/obj/WorkSchedule.h"
+#include "kernel/utility/ToolsForEffectiveOneTime.h"
 #include "libkestrel/module/Module.h"
 #include "objweave/ParseErrorException.h"
 #include "objweave/objweave.h"
@@ -68,6 +69,31 @@ std::string reduceInventoryPlacementText(const aps::OperationSchedule& schedule)
   return text;
 }
 
+// Whether a piece of `operation` stands on the fixed timeline of one of its
+// resources: frozen work, which no step moves.
+bool reduceInventoryFrozen(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  if (!schedule) return false;
+  for (const aps::Resource* resource : schedule->getAssignedResources()) {
+    for (const boost::shared_ptr<aps::Schedule>& fixed : resource->getFixedSchedules()) {
+      if (fixed && fixed->getOperation() == &operation) return true;
+    }
+  }
+  return false;
+}
+
+// A split piece the helper has chosen a placement for but not yet made part
+// of its operation.
+bool reduceInventoryPending(const aps::Operation& operation) {
+  if (operation.getType() != aps::Operation::SUB_OPERATION) return false;
+  const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
+  if (!parent) return false;
+  for (const boost::shared_ptr<aps::Operation>& piece : parent->getSplittedOperations()) {
+    if (piece.get() == &operation) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PostProcessForReduceInventory::PostProcessForReduceInventory() = default;
@@ -100,18 +126,36 @@ std::vector<boost::shared_ptr<aps::Operation>> PostProcessForReduceInventory::ge
   const boost::shared_ptr<std::vector<aps::Operation*>>& listed = operation->getPrev4Routing();
   if (!listed) return prevs;
   for (aps::Operation* prev : *listed) {
-    if (!prev->getSpec(reduceInventoryFilmKey())) prevs.push_back(prev->shared_from_this());
+    if (!prev->getSpec(reduceInventoryFilmKey()) && !reduceInventoryFrozen(*prev)) {
+      prevs.push_back(prev->shared_from_this());
+    }
   }
   return prevs;
 }
 
 kernel::ProcessStatus PostProcessForReduceInventory::process(const Parameter& parameter) {
-  const aps::Operation& placed = *parameter.splitted;
+  aps::Operation& placed = *parameter.splitted;
   bool tagged = false;
   for (const std::string& tag : tags) tagged = tagged || placed.hasTag(tag);
   if (!tagged) return kernel::Accepted;
+  const kernel::CommittedAhead::Run run(ahead_);
+  // The predecessors are placed again against this placement: it stands on
+  // the plan meanwhile, and a piece counts in its operation, linked to the
+  // predecessors' pieces, so that the backward solver finds it placed.
+  if (!ahead_.commit(placed)) return kernel::Rejected;
+  const kernel::ToolsForEffectiveOneTime effective(reduceInventoryPending(placed) ? &placed : nullptr);
   for (const boost::shared_ptr<aps::Operation>& prev : getPrevOperations(&placed)) replan(prev);
   return kernel::Accepted;
+}
+
+void PostProcessForReduceInventory::rollback() {
+  PostProcessForSchedule::rollback();
+  ahead_.takeBack();
+}
+
+void PostProcessForReduceInventory::makeEffective() {
+  ahead_.forget();
+  PostProcessForSchedule::makeEffective();
 }
 
 void PostProcessForReduceInventory::replan(const boost::shared_ptr<aps::Operation>& prev) const {
@@ -141,7 +185,9 @@ void PostProcessForReduceInventory::replan(const boost::shared_ptr<aps::Operatio
   }
   if (now && !now->getAssignedResources().empty()) now->setUnAssigned(true);
   prev->setSchedule(nullptr);
-  original->setAssigned();
+  if (!original->setAssigned()) {
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "operation:" << prev->getId() << " could not be put back");
+  }
 }
 
 }  // namespace algorithm

@@ -11,33 +11,6 @@
 
 namespace algorithm {
 
-namespace {
-
-// For the scope of a joint placement, a whole operation's placement (made
-// by a helper that does not split) stands on its resources, so that its
-// successors are placed after it, as a split piece counts as effective; the
-// commit that follows the chain puts it there for good.
-class TogetherWholePlacementScope {
- public:
-  explicit TogetherWholePlacementScope(aps::Operation& placed) {
-    if (placed.getType() == aps::Operation::SUB_OPERATION) return;
-    const boost::shared_ptr<aps::OperationSchedule>& schedule = placed.getSchedule();
-    if (!schedule || !schedule->getAssignedResources().empty()) return;
-    schedule->setAssigned();
-    schedule_ = schedule;
-  }
-  ~TogetherWholePlacementScope() {
-    if (schedule_) schedule_->setUnAssigned(false);
-  }
-  TogetherWholePlacementScope(const TogetherWholePlacementScope&) = delete;
-  TogetherWholePlacementScope& operator=(const TogetherWholePlacementScope&) = delete;
-
- private:
-  boost::shared_ptr<aps::OperationSchedule> schedule_;
-};
-
-}  // namespace
-
 void ScheduleTogether::setBind(objweave::Binder* binder, bool decoding) {
   if (decoding && binder->getBinderImp()) {
     helper_ = binder->getBinderImp()->getForeignObj<aps::IOperationAssignHelper*>("helper");
@@ -53,6 +26,7 @@ kernel::ProcessStatus ScheduleTogether::process(const Parameter& parameter) {
 }
 
 kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
+  const kernel::CommittedAhead::Run run(ahead_);
   aps::IOperationAssignHelper::Parameter request(nullptr, parameter.beginTime,
                                                  boost::posix_time::ptime(boost::posix_time::not_a_date_time), nullptr);
   request.remainingOperations = parameter.remainingOperations;
@@ -63,10 +37,12 @@ kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
   Json::Value discarded;
   if (parameter.failedReasons) request.failedReasons = &discarded;
 
-  // The successors must see their predecessor as placed.
+  // The successors must see their predecessor placed: on the plan, so that
+  // none of them takes its time, and, for a split piece, counted in its
+  // operation.
   aps::Operation* piece = parameter.splitted.get();
+  if (!ahead_.commit(*piece)) return kernel::Rejected;
   const kernel::ToolsForEffectiveOneTime effective(piece->getType() == aps::Operation::SUB_OPERATION ? piece : nullptr);
-  const TogetherWholePlacementScope standing(*piece);
   const boost::shared_ptr<std::vector<aps::Operation*>>& nexts = parameter.parentOperation->getNext4Routing();
   if (!nexts) return kernel::Accepted;
   for (aps::Operation* next : *nexts) {
@@ -92,6 +68,12 @@ void ScheduleTogether::rollback() {
     schedule->setUnAssigned(true);
   }
   PostProcessForSchedule::rollback();
+  ahead_.takeBack();
+}
+
+void ScheduleTogether::makeEffective() {
+  ahead_.forget();
+  PostProcessForSchedule::makeEffective();
 }
 
 }  // namespace algorithm

@@ -73,7 +73,8 @@ class FrozenWorkPermit {
 // on a fixed timeline of f pieces.
 namespace frozen_work {
 
-// Throws FrozenWorkViolation when `piece` belongs to work frozen on
+// Throws FrozenWorkViolation when `piece` (a process piece; the changeovers
+// beside frozen work follow its neighbours) belongs to work frozen on
 // `resource` and no permit of this thread covers its operation. `action` is
 // what the step tried ("take down", "move", "re-size").
 void refuse(const Resource& resource, const Schedule& piece, const char* action);
@@ -81,9 +82,6 @@ void refuse(const Resource& resource, const Schedule& piece, const char* action)
 // current plan, lacks a piece of the resource's fixed timeline and no
 // permit covers it: installing it would take that piece down.
 void refuseInstall(const Resource& resource, const Solution& plan);
-// Whether refuse() would refuse any change of `piece` on a resource it is
-// entered on: for callers that choose another way instead of failing.
-bool untouchable(const Schedule& piece);
 // Throws FrozenWorkViolation unless a permit of this thread covers every
 // piece: changing a fixed timeline is the business of the steps that own it.
 void refuseFixedEdit(const Resource& resource);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/strategy/PostProcessForSchedule.h"
+#include "kernel/utility/CommittedAhead.h"
 
 namespace aps {
 class IOperationAssignHelper;
@@ -18,10 +19,16 @@ namespace algorithm {
 // and status "complete" goes through the owning assign helper at once,
 // marked as placed inside another placement; one successor that cannot be
 // placed refuses the whole placement, and the chain's rollback takes back
-// the successors placed before it (they are recorded for that). Successors
-// run the whole chain, this step included, so a tagged successor brings
-// its own successors along. Successors placed whole, by a helper that does
-// not split, are taken back as well as split pieces.
+// the successors placed before it (they are recorded for that) and the
+// tagged placement itself. Successors run the whole chain, this step
+// included, so a tagged successor brings its own successors along.
+// Successors placed whole, by a helper that does not split, are taken back
+// as well as split pieces.
+//
+// The tagged placement goes on the plan before any successor is placed
+// (the chain's commit step then leaves it as it is): a successor must
+// follow it, and must not take its time on a shared resource. One the plans
+// refuse is refused before any successor is placed.
 //
 // The helper is the foreign object "helper" its owner binds; not owned.
 class ScheduleTogether : public aps::PostProcessForSchedule {
@@ -31,14 +38,17 @@ class ScheduleTogether : public aps::PostProcessForSchedule {
   // 0 accept, 1 refuse; never 2.
   kernel::ProcessStatus process(const Parameter& parameter) override;
   kernel::ProcessStatus assignNext(const Parameter& parameter);
-  // Takes back the successors placed here, whole ones included.
+  // Takes back the successors placed here, whole ones included, and the
+  // tagged placement committed here.
   void rollback() override;
+  void makeEffective() override;
 
   const std::set<std::string>& getOperationTagsWithNext() const { return operationTagsWithNext_; }
 
  private:
   aps::IOperationAssignHelper* helper_ = nullptr;
   std::set<std::string> operationTagsWithNext_;
+  kernel::CommittedAhead ahead_;
 };
 
 }  // namespace algorithm
