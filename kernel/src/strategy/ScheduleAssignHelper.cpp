@@ -72,6 +72,28 @@ struct SearchState {
   }
 };
 
+// Brent's cycle detection over a search's states: the next step depends only
+// on the state, so a state seen again means the search goes round for good.
+class CycleWatch {
+ public:
+  explicit CycleWatch(const SearchState& first) : saved_(first) {}
+  // Whether `now`, the state of pass `passes`, repeats an earlier one.
+  bool repeats(unsigned passes, const SearchState& now) {
+    if (passes > 1 && now == saved_) return true;
+    if (++length_ == power_) {
+      saved_ = now;
+      power_ *= 2;
+      length_ = 0;
+    }
+    return false;
+  }
+
+ private:
+  SearchState saved_;
+  unsigned power_ = 1;
+  unsigned length_ = 0;
+};
+
 }  // namespace
 
 boost::shared_ptr<ScheduleAssignHelper> ScheduleAssignHelper::genHelper(Schedule* schedule,
@@ -285,9 +307,7 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
     const bool process = isProcess();
     std::size_t i = 0;
     std::size_t agree = 0;
-    SearchState seen{cur, i, agree};
-    unsigned power = 1;
-    unsigned length = 0;
+    CycleWatch watch(SearchState{cur, i, agree});
     for (unsigned passes = 1;; ++passes) {
       if (passes > kMaxPasses) {
         if (!steady) {
@@ -297,17 +317,9 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
         logGaveUp("forward", t, *schedule_);
         return {};
       }
-      if (!steady) {
-        const SearchState now{cur, i, agree};
-        if (passes > 1 && now == seen) {
-          circling = true;
-          return {};
-        }
-        if (++length == power) {
-          seen = now;
-          power *= 2;
-          length = 0;
-        }
+      if (!steady && watch.repeats(passes, SearchState{cur, i, agree})) {
+        circling = true;
+        return {};
       }
       const Solution& plan = *solutions_[i];
       TimeBlock block = plan.getNextTimeBlock(cur, *free_blocks_[i], schedule_.get());
@@ -403,9 +415,7 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
     bool warned = false;
     std::size_t i = 0;
     std::size_t agree = 0;
-    SearchState seen{cur, i, agree};
-    unsigned power = 1;
-    unsigned length = 0;
+    CycleWatch watch(SearchState{cur, i, agree});
     for (unsigned passes = 1;; ++passes) {
       if (passes > kMaxPasses) {
         if (!steady) {
@@ -415,17 +425,9 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
         logGaveUp("backward", t, *schedule_);
         return {};
       }
-      if (!steady) {
-        const SearchState now{cur, i, agree};
-        if (passes > 1 && now == seen) {
-          circling = true;
-          return {};
-        }
-        if (++length == power) {
-          seen = now;
-          power *= 2;
-          length = 0;
-        }
+      if (!steady && watch.repeats(passes, SearchState{cur, i, agree})) {
+        circling = true;
+        return {};
       }
       const Solution& plan = *solutions_[i];
       const TimeBlock block = plan.getPrevTimeBlock(cur, *free_blocks_[i], schedule_.get());
