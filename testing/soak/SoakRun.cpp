@@ -160,6 +160,9 @@ class PlantSoak {
     bool baseHolds = false;
     try {
       input_ = plancheck::readPlanInput(plant + "/input");
+      // The generated conf.json plans forwards; every run here plans in
+      // this soak's direction.
+      input_.direction = direction_;
       baseHolds = runRow(base, plant, nullptr, &placedBefore);
     } catch (const std::exception& error) {
       add("solver4Rule", "soak error", error.what());
