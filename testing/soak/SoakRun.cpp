@@ -259,7 +259,13 @@ class PlantSoak {
     bool holds = true;
     for (const std::string& line : violations) {
       const std::string category = categoryOf(line);
-      if (!row.keepsPlaced && (line.find("failure reason") != std::string::npos || category == "kpi")) continue;
+      // A row that takes work off on purpose leaves it without a reason, out
+      // of the figures and with its successors where they stand, as the
+      // register table judges it.
+      if (!row.keepsPlaced && (line.find("failure reason") != std::string::npos || category == "kpi" ||
+                               line.rfind("forward plan ", 0) == 0)) {
+        continue;
+      }
       add(row.label, category, line);
       holds = false;
     }
