@@ -28,7 +28,7 @@ T& needForCommit(const boost::shared_ptr<T>& p) {
 
 }  // namespace
 
-bool OperationSchedule::setAssigned() {
+void OperationSchedule::setAssigned() {
   BOOST_ASSERT(operation_ != nullptr);
   if (operation_->getMinProcessDur()) {
     const double quantity = getQuantity();
@@ -39,7 +39,6 @@ bool OperationSchedule::setAssigned() {
   operation_->assign(this);
   const ProcessSchedule& process = needForCommit(process_schedule_);
   operation_->increaseCounter(process.beginTime(), process.endTime());
-  return true;
 }
 
 void OperationSchedule::setUnAssigned(bool clearOperationSchedule) {

@@ -1,8 +1,5 @@
 #include "kernel/strategy/PostProcessForMakeEffective.h"
 
-#include <json/value.h>
-
-#include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "objweave/Binder.h"
@@ -20,15 +17,7 @@ kernel::ProcessStatus PostProcessForMakeEffective::process(const Parameter& para
   if (!schedule) return kernel::Rejected;
   // A step before this one may have committed it already, so that what it
   // placed meanwhile met it on the plan.
-  if (!schedule->hasAssignedResources() && !schedule->setAssigned()) {
-    if (parameter.failedReasons) {
-      const boost::shared_ptr<CandidateResources>& combination = schedule->getCandidateResources();
-      parameter.failedReasons->append(Operation::getFailedReasons(
-          "TIME_NOT_FOUND", combination ? combination->mainResource : boost::shared_ptr<CandidateResource>(),
-          combination ? combination->toolResources : std::vector<boost::shared_ptr<CandidateResource>>()));
-    }
-    return kernel::Rejected;
-  }
+  if (!schedule->hasAssignedResources()) schedule->setAssigned();
   if (!justSetAssign) schedule->getOperation()->makeTheSplitEffective(true);
   return kernel::Accepted;
 }

@@ -185,9 +185,7 @@ void PostProcessForReduceInventory::replan(const boost::shared_ptr<aps::Operatio
   }
   if (now && !now->getAssignedResources().empty()) now->setUnAssigned(true);
   prev->setSchedule(nullptr);
-  if (!original->setAssigned()) {
-    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "operation:" << prev->getId() << " could not be put back");
-  }
+  original->setAssigned();
 }
 
 }  // namespace algorithm

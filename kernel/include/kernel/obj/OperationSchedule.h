@@ -234,7 +234,7 @@ class OperationSchedule : public Schedule {
   // assign this placement, and counts the process piece on its counters.
   // A plan without room for it logs the refusal and keeps the rest (several
   // heads of one main resource work at once); the answer is true.
-  bool setAssigned();
+  void setAssigned();
   // Uncounts, takes the placement out of the plans (the operation keeps it
   // as its previous placement), optionally detaches it from the operation,
   // and restores the neighbours' switch pieces it carried.

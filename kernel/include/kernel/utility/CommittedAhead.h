@@ -44,8 +44,7 @@ class CommittedAhead {
   ~CommittedAhead();
 
   // Commits the placement `operation` holds unless it stands on the plan
-  // already. False when it holds none or the plans refuse it; nothing of it
-  // is then on the plan.
+  // already. False when it holds none.
   bool commit(aps::Operation& operation);
   // Takes back, latest first, what the ended runs committed.
   void takeBack();

@@ -15,7 +15,7 @@ bool CommittedAhead::commit(aps::Operation& operation) {
   // Taking it back would record it as the operation's previous placement,
   // which it never was.
   const boost::shared_ptr<aps::OperationSchedule> previous = operation.getOrignalSchedule();
-  if (!placement->setAssigned()) return false;
+  placement->setAssigned();
   committed_.push_back(Entry{&operation, placement, previous, running_});
   return true;
 }
