@@ -12,6 +12,8 @@
 #include "algorithm/strategy/OperationAssignStrategy4FixedTime.h"
 #include "algorithm/strategy/ScheduleGenerators.h"
 #include "fakes/SwitchPlant.h"
+#include "kernel/obj/FurnaceResource.h"
+#include "kernel/obj/WorkingTime.h"
 #include "kernel/strategy/OperationAssignParameter.h"
 #include "testsupport/Times.h"
 
@@ -44,6 +46,18 @@ Block calendar(std::vector<std::pair<ptime, ptime>> spans) {
   Block::TimeSlotsType slots;
   for (const auto& s : spans) slots.push_back(Block(s.first, s.second, 1).time_slots_.front());
   return Block(std::move(slots));
+}
+
+// Working time as a bound calendar has it, the holes kept as invalid slots:
+// a plan takes a piece only over time without holes.
+Block boundCalendar(std::vector<std::pair<ptime, ptime>> spans, unsigned long units = 1) {
+  Block::TimeSlotsType slots;
+  for (const auto& s : spans) slots.push_back(Block(s.first, s.second, units).time_slots_.front());
+  return Block(aps::WorkingTime::normalize(slots, units));
+}
+
+void takesOnlyProcess(aps::Resource& resource) {
+  resource.subTaskTypes = {objweave::EnumHelper<ScheduleTypeEnum>(ScheduleTypeEnum::processSchedule)};
 }
 
 // The strategies' request, by the name the strategy class gives it.
@@ -94,9 +108,10 @@ TEST(FixedBeginTimeAssign, WithoutSetupAndCleanupOnlyTheProcessIsSet) {
                                                    blockText(*s, ScheduleTypeEnum::cleanupSchedule));
 }
 
-// The process piece's slots, its fixed duration, and the setup and
-// cleanup markers, for "fixedProcessTime" on one resource open 08:00-12:00
-// and 13:00-17:00 holding another operation 09:00-10:00.
+// The process piece's slots and its fixed duration for "fixedProcessTime"
+// on one resource open 08:00-12:00 and 13:00-17:00 holding another
+// operation 09:00-10:00. The resource takes process pieces only, so the
+// setup and cleanup markers (their own test below) stay off its plan.
 struct FixedTimeCase {
   const char* name;
   double quantity;
@@ -109,7 +124,7 @@ struct FixedTimeCase {
 std::string fixedTimeResult(const aps::OperationAssignStrategy& strategy, const FixedTimeCase& c,
                             ptime limit = ptime()) {
   fakes::SwitchPlant plant;
-  plant.resource("M1", calendar({{at(8), at(12)}, {at(13), at(17)}}));
+  takesOnlyProcess(*plant.resource("M1", boundCalendar({{at(8), at(12)}, {at(13), at(17)}})));
   SwitchingOperation other("other");
   const auto placed = plant.schedule(other, "M1", boost::none, hours(1), boost::none);
   plant.place(placed, at(9));
@@ -139,6 +154,9 @@ TEST(FixedTimeAssign, ProcessOverTheReportedWindowAndTheWorkLeftAfterIt) {
            FixedTimeCase{"work after a break", 5.0, at(10), at(12, 30), "10:00:00-12:00:00,13:00:00-14:00:00",
                          "03:00:00"},
            FixedTimeCase{"no free time after the end", 5.0, at(15), at(17), "refused", ""},
+           // Work still to do is placed like any other: the resource cannot
+           // hold the window and the other operation at once.
+           FixedTimeCase{"work left, window over another schedule", 5.0, at(9, 30), at(11), "refused", ""},
            FixedTimeCase{"begin after end, work left", 5.0, at(11), at(10), "refused", ""},
            FixedTimeCase{"begin after end, nothing left", 0.0, at(11), at(10), "refused", ""},
            FixedTimeCase{"no begin", 0.0, ptime(), at(10), "refused", ""},
@@ -157,13 +175,51 @@ TEST(FixedTimeAssign, SetupAndCleanupAreOneMicrosecondTouchingTheWindow) {
     SwitchingOperation op;
     op.quantity = quantity;
     const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
-    ASSERT_TRUE(run(algorithm::OperationAssignStrategy4FixedTime(), s, at(9), at(10)));
+    // With work left the process runs on past the end, over the cleanup
+    // marker, and a resource that takes both cannot hold them at once: the
+    // placement is refused, its blocks written all the same.
+    EXPECT_EQ(quantity == 0.0, run(algorithm::OperationAssignStrategy4FixedTime(), s, at(9), at(10)));
     const aps::Schedule* setup = s->getSchedule(ScheduleTypeEnum::setupSchedule);
     const aps::Schedule* cleanup = s->getSchedule(ScheduleTypeEnum::cleanupSchedule);
     EXPECT_EQ(at(9) - microseconds(1), setup->beginTime());
     EXPECT_EQ(at(9), setup->endTime());
     EXPECT_EQ(at(10), cleanup->beginTime());
     EXPECT_EQ(at(10) + microseconds(1), cleanup->endTime());
+  }
+}
+
+// A furnace open 08:00-17:00 for two lots holds a heat 09:00-10:00. Work
+// left in a window is one heat from the window's begin to the end of the
+// work: it may only lie apart from that heat, whatever room is left.
+TEST(FixedTimeAssign, WorkLeftOnAFurnaceIsAHeatApartFromTheOthers) {
+  struct Case {
+    const char* name;
+    ptime begin;
+    ptime end;
+    const char* process;  // "refused" when assign answers false
+  };
+  for (const Case& c : {
+           Case{"after the heat", at(10), at(10, 30), "10:00:00-10:30:00,10:30:00-11:30:00"},
+           Case{"across the heat", at(8), at(9, 30), "refused"},
+           Case{"ending in the heat", at(8, 30), at(8, 45), "refused"},
+       }) {
+    SCOPED_TRACE(c.name);
+    fakes::SwitchPlant plant;
+    const auto furnace = boost::make_shared<aps::FurnaceResource>(false);
+    furnace->resourceId = "F";
+    furnace->maxBatchSize = 2;
+    takesOnlyProcess(*furnace);
+    furnace->availableTimes = boundCalendar({{at(8), at(17)}}, 2);
+    furnace->init(true);
+    plant.resources["F"] = furnace;
+    SwitchingOperation heated("heated");
+    plant.place(plant.schedule(heated, "F", boost::none, hours(1), boost::none), at(9));
+    SwitchingOperation op;
+    op.quantity = 5.0;
+    const auto s = plant.schedule(op, "F", boost::none, hours(1), boost::none);
+    EXPECT_EQ(c.process, run(algorithm::OperationAssignStrategy4FixedTime(), s, c.begin, c.end)
+                             ? blockText(*s, ScheduleTypeEnum::processSchedule)
+                             : std::string("refused"));
   }
 }
 

@@ -6,7 +6,9 @@
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkSchedule.h"
+#include "kernel/schedulesContainer/SchedulesContainerForBatch.h"
 #include "kernel/strategy/OperationAssignParameter.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
 
@@ -56,6 +58,35 @@ TimeBlock extended(const TimeBlock& work, TimeBlock::TimeSlotsType window) {
   return TimeBlock(std::move(window));
 }
 
+// On a batch timeline the process piece is a heat of its own: a heat it
+// meets must coincide with it and be able to run with it.
+bool joinsOrMissesHeats(const aps::Solution& plan, const aps::Schedule& process) {
+  const auto* batches = dynamic_cast<const kernel::SchedulesContainerForBatch*>(plan.getSchedulesContainer());
+  if (!batches || plan.getResource()->isInfinity()) return true;
+  std::vector<const aps::Schedule*> heat{&process};
+  for (const aps::Schedule* listed : batches->getSchedules()) {
+    if (!(listed->beginTime() < process.endTime() && process.beginTime() < listed->endTime())) continue;
+    if (listed->beginTime() != process.beginTime() || listed->endTime() != process.endTime()) return false;
+    heat.push_back(listed);
+  }
+  return batches->canTogether(heat, &process.getTimeBlock()->getTimeBlock());
+}
+
+// Whether the plans of the combination would take the placement as it
+// stands: a window that was reported, not searched, may meet work already
+// planned there.
+bool plansTake(const aps::CandidateResources& candidates, aps::OperationSchedule& schedule) {
+  const aps::Schedule* process = schedule.getSchedule(ScheduleTypeEnum::processSchedule);
+  for (const auto& candidate : candidates.getAllResources()) {
+    if (!candidate) continue;
+    const boost::shared_ptr<aps::Solution>& plan = candidate->getSolution();
+    if (!plan || !plan->getResource() || plan->getResource()->isDummy()) continue;
+    if (!plan->fits(&schedule)) return false;
+    if (plan->getResource()->takes(process->type()) && !joinsOrMissesHeats(*plan, *process)) return false;
+  }
+  return true;
+}
+
 bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
   auto* schedule = dynamic_cast<aps::OperationSchedule*>(p.schedule);
   if (!schedule || !p.candidateResources || !schedule->getOperation()) return false;
@@ -75,8 +106,9 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
   aps::WorkSchedule* processPiece = schedule->getSchedule(ScheduleTypeEnum::processSchedule);
   if (!process || !processPiece->getTimeBlock()) return false;
 
+  const bool workLeft = schedule->getOperation()->getQuantity() > 0.0;
   TimeBlock block;
-  if (schedule->getOperation()->getQuantity() <= 0.0) {
+  if (!workLeft) {
     block = TimeBlock(windowSlots(*p.candidateResources, p.beginTime, p.endTime));
   } else {
     TimeBlock work = process->getNextAvailableTimeBlock(p.endTime);
@@ -101,7 +133,9 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
 
   if (setup) setup->setTimeBlock(TimeBlock(stepped(p.beginTime, -1), p.beginTime, 1));
   if (cleanup) cleanup->setTimeBlock(TimeBlock(p.endTime, stepped(p.endTime, 1), 1));
-  return true;
+  // Work that is done stands where it was reported; work still to do must
+  // find its window free.
+  return !workLeft || plansTake(*p.candidateResources, *schedule);
 }
 
 }  // namespace

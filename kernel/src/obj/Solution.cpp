@@ -159,6 +159,27 @@ std::vector<Schedule*> Solution::piecesOf(Schedule* schedule) const {
   return pieces;
 }
 
+bool Solution::fits(Schedule* schedule) const {
+  const std::vector<Schedule*> pieces = piecesOf(schedule);
+  // Pieces of one placement may overlap each other, so from the second on
+  // each is tried on what the ones before it would leave.
+  Block left;
+  const Block* free = free_.get();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Schedule& piece = *pieces[i];
+    const std::size_t units = resource_->getCount(piece);
+    if (units == 0 || !(piece.beginTime() < piece.endTime())) continue;
+    if (!holds(*free, piece.beginTime(), piece.endTime(), units)) return false;
+    if (i + 1 == pieces.size()) break;
+    if (free != &left) {
+      left = *free_;
+      free = &left;
+    }
+    left.removeSlot(piece.beginTime(), piece.endTime(), units);
+  }
+  return true;
+}
+
 bool Solution::cut(const Schedule& piece) {
   const std::size_t units = resource_->getCount(piece);
   if (units == 0 || !(piece.beginTime() < piece.endTime())) return true;

@@ -12,8 +12,12 @@ namespace algorithm {
 // the end of that work; its fixed duration is the length of that extended
 // block, the window counted once. Setup and cleanup become one-microsecond
 // markers touching the window. A window that ends before it begins, or
-// that overlaps the work found after it, cannot be written and gives false;
-// nothing here throws on placement data.
+// that overlaps the work found after it, cannot be written and gives false.
+// With quantity left the placement is also refused (false) when the plans
+// of the combination would not take it as it stands, for example a window
+// over work already planned or a heat a furnace holds that it would overlap
+// without coinciding: the answer true always means a placement that can be
+// committed whole. Nothing here throws on placement data.
 class OperationAssignStrategy4FixedTime : public aps::OperationAssignStrategy {
  public:
   bool assign(aps::OperationAssignParameter& parameter) const override;

@@ -60,6 +60,9 @@ class Solution {
   // the resource on the schedule first). Answers false, logs an ERROR and
   // changes nothing when a piece does not fit the free time.
   bool addSchedule(Schedule* schedule, bool assign);
+  // Whether addSchedule would take `schedule` now: every piece the resource
+  // takes fits the free time left by the pieces before it. Changes nothing.
+  bool fits(Schedule* schedule) const;
   // Takes the pieces back out (`release`: forgets the resource on the
   // schedule) and gives their time back; false when a piece was not listed.
   bool removeSchedule(Schedule* schedule, bool release);
