@@ -385,8 +385,11 @@ TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
 // Generated plants whose solver4Rule plan splits operations over several
 // resources, reported back as the plan stands: a report on one piece of a
 // split operation is taken, and the pieces it does not cover stay placed.
+// In plant 23, planned backwards, WO-1-S0 is reported finished at 12:50
+// while WO-1-S1, which may not end before it ("SSEE"), is reported running
+// since 12:00 at 12:30: both reports are facts and both are placed.
 TEST_F(FeedbackRun, AReportOnOnePieceOfASplitOperationKeepsTheOtherPieces) {
-  const std::pair<unsigned, const char*> cases[] = {{12, "Positive"}, {4, "Reverse"}};
+  const std::pair<unsigned, const char*> cases[] = {{12, "Positive"}, {4, "Reverse"}, {23, "Reverse"}};
   for (const auto& one : cases) {
     const std::string name = "seed" + std::to_string(one.first) + "-" + one.second;
     SCOPED_TRACE(name);

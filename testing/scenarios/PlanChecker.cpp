@@ -505,6 +505,33 @@ class Checker {
     return conn;
   }
 
+  // Whether `placement` of operation `id` is frozen input or stands at a
+  // report of the feedback file: on the reported resource, from the reported
+  // begin to the reported end (or current time), the report naming the
+  // operation or a piece of it.
+  bool isFact(const std::string& id, const Placement& placement) const {
+    if (placement.frozen) return true;
+    for (const Json::Value& report : input_.feedback) {
+      const std::string named = report["operationId"].asString();
+      const auto record = operations_.find(named);
+      if (named != id && (record == operations_.end() || record->second->get("parentId", "").asString() != id)) {
+        continue;
+      }
+      const Json::Value& endText = report.isMember("processEndTime") ? report["processEndTime"] : report["currentTime"];
+      const std::string resource = report["resourceId"].asString();
+      if (!endText.isString() || !report["processBeginTime"].isString() ||
+          std::find(placement.processResources.begin(), placement.processResources.end(), resource) ==
+              placement.processResources.end()) {
+        continue;
+      }
+      if (parseInstant(report["processBeginTime"].asString()) == placement.begin &&
+          parseInstant(endText.asString()) == placement.end) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   void checkRouting() {
     for (const auto& [up, down] : routingLinks()) {
       const auto upOp = operations_.find(up);
@@ -526,9 +553,9 @@ class Checker {
         const std::string conn = connOf(*downOp->second, mainResourceOf(down, after));
         const bool startToStart = conn == "SS" || conn == "SSEE";
         for (const Placement& before : upPlaced->second) {
-          // Two pieces the input fixes stand where the floor put them: the
-          // plan answers for the links of what it placed.
-          if (!linked(before, after) || (before.frozen && after.frozen)) continue;
+          // Two pieces the input fixes or the floor reports stand where the
+          // floor put them: the plan answers for the links of what it placed.
+          if (!linked(before, after) || (isFact(up, before) && isFact(down, after))) continue;
           const long long gap = gapBetween(*upOp->second, *downOp->second, mainResourceOf(up, before),
                                            mainResourceOf(down, after));
           if (conn == "SSEE" && after.end < before.end + gap) {

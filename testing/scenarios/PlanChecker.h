@@ -49,7 +49,9 @@ std::string formatInstant(long long micros);
 // input alone so that a fault of the planner cannot hide behind the same
 // fault in the checker: capacity per resource kind, working calendars,
 // routing links with their gaps (from process piece to process piece, so a
-// successor may begin during its predecessor's cleanup), frozen work, and
+// successor may begin during its predecessor's cleanup; two pieces that are
+// frozen input or stand at their reports are facts whatever their link
+// says), frozen work, and
 // the quantities: every record written under an input operation holds its
 // quantity, the units a backlog operation's records place stay within its
 // quantity and any rest carries a failure reason; where the result holds

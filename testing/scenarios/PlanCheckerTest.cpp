@@ -455,6 +455,35 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
   }
 }
 
+// B begins at 09:45, 15 minutes after A ends, before the 30 minutes of gap
+// are over. Pieces the floor reported are facts: two of them stand whatever
+// their link says, while a planned piece is judged against a reported one.
+TEST(PlanChecker, TwoReportedPiecesStandWhateverTheirLinkSays) {
+  const std::string tooEarly =
+      "routing A -> B (NONE, gap 1800s): B begins 2026-01-05 09:45:00, before 2026-01-05 10:00:00 (A ends "
+      "2026-01-05 09:30:00)";
+  const std::string onA = R"({"operationId": "A", "resourceId": "SAW", "status": "finished",
+      "processBeginTime": "2026-01-05 09:00:00", "processEndTime": "2026-01-05 09:30:00", "quantity": 10})";
+  const std::string onB = R"({"operationId": "B", "resourceId": "WELDER", "status": "processing",
+      "processBeginTime": "2026-01-05 09:45:00", "currentTime": "2026-01-05 10:15:00", "quantity": 10})";
+  const struct {
+    std::string feedback;
+    std::vector<std::string> violations;
+  } cases[] = {
+      {"[" + onA + ", " + onB + "]", {}},
+      {"[" + onB + "]", {tooEarly}},
+      {"[" + onA + "]", {tooEarly}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.feedback);
+    plancheck::PlanInput input = plantInput();
+    input.feedback = parseJson(c.feedback);
+    Json::Value plan = cleanPlan();
+    moveTo(plan, "B", "09:45:00", "10:15:00");
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
 // A -> B and C -> D in a plan of a known direction: forwards, a placed
 // operation has a piece of each backlog predecessor.
 TEST(PlanChecker, AForwardPlanPlacesNoOperationWhosePredecessorHasNoPiece) {

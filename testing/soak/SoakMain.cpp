@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
   std::vector<soak::Finding> findings;
   unsigned runs = 0;
   unsigned refused = 0;
+  unsigned skipped = 0;
   std::size_t done = 0;
   auto work = [&] {
     for (std::size_t index = next++; index < tasks.size(); index = next++) {
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
       findings.insert(findings.end(), outcome.findings.begin(), outcome.findings.end());
       runs += outcome.runs;
       refused += outcome.refused;
+      skipped += outcome.skipped;
       ++done;
       std::cerr << "\r[" << done << "/" << tasks.size() << "] seed " << tasks[index].seed << " "
                 << tasks[index].direction << ": " << findings.size() << " findings so far   " << std::flush;
@@ -219,7 +221,9 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "soak: seeds " << options.first << "-" << options.last << ", " << rows.size()
             << " rows x 2 directions, " << runs << " runs in " << static_cast<long>(seconds) << " s on "
-            << workers.size() << " workers; " << refused << " runs refused, naming what they refuse\n";
+            << workers.size() << " workers; " << refused << " runs refused, naming what they refuse";
+  if (skipped) std::cout << "; " << skipped << " runs after feedback not made (the reports row did not hold)";
+  std::cout << "\n";
   std::cout << "registers without rows (conf.json does not name them bare): " << joined(unrowed, ", ") << "\n";
   std::cout << "row | direction | category | seeds | first seeds | first seed's line | explained\n";
   unsigned unexplained = 0;

@@ -1,6 +1,7 @@
 #include "SoakRow.h"
 
 #include <set>
+#include <string>
 
 #include "ModuleTable.h"
 
@@ -107,6 +108,19 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
 
 }  // namespace
 
+const char* const kReportsRow = "feedbackModule with reports";
+
+SoakRow reportsRow() {
+  SoakRow row;
+  row.label = kReportsRow;
+  row.name = "feedbackModule";
+  row.steps = afterSolver("feedbackModule", Json::Value(Json::objectValue));
+  row.afterSolver = true;
+  row.afterFeedback = true;
+  row.refusals = {{"feedbackModule", "$direction"}};
+  return row;
+}
+
 std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
   std::vector<SoakRow> rows;
   for (const scenario::ModuleRow& module : scenario::replanningModules()) {
@@ -115,6 +129,24 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
     row.name = module.name;
     row.steps = scenario::stepsFor(module);
     row.afterSolver = module.place == scenario::Place::afterSolver;
+    row.keepsPlaced = module.keepsPlaced;
+    row.refusals = {{module.name, "$direction"}};
+    rows.push_back(row);
+  }
+  // A second "feedbackModule" would read the same reports again, on
+  // operations the first one split: the reports row runs it once.
+  rows.push_back(reportsRow());
+  for (const scenario::ModuleRow& module : scenario::replanningModules()) {
+    if (module.place != scenario::Place::afterSolver || std::string(module.name) == "feedbackModule") continue;
+    const Json::Value alone = scenario::stepsFor(module);
+    SoakRow row;
+    row.label = std::string(module.name) + " after feedback";
+    row.name = module.name;
+    row.steps = listOf(alone[0]);
+    row.steps.append(named("feedbackModule"));
+    row.steps.append(alone[1]);
+    row.afterSolver = true;
+    row.afterFeedback = true;
     row.keepsPlaced = module.keepsPlaced;
     row.refusals = {{module.name, "$direction"}};
     rows.push_back(row);

@@ -18,6 +18,11 @@ struct SoakRow {
   Json::Value steps;        // the chain between the loaders and the result writer
   bool afterSolver = false; // runs after "solver4Rule": keeps what the solver alone placed
   bool keepsPlaced = true;  // false: takes work off the plan on purpose
+  // The chain begins with "solver4Rule" then "feedbackModule", given the
+  // reports a shop floor would send on the solver's plan had the work gone
+  // as planned ("feedback.json"): every reported piece stays at its window
+  // on its resource.
+  bool afterFeedback = false;
   // A run may refuse the row with an ERROR line that holds every fragment
   // of one of these sets (in any case; "$direction" stands for the run's
   // direction): a module names itself and the direction it does not serve,
@@ -27,7 +32,16 @@ struct SoakRow {
   std::vector<std::vector<std::string>> refusals;
 };
 
-// The register table's rows, then one row for each name of every strategy
+// The label of the row that runs "feedbackModule" alone on the reports.
+extern const char* const kReportsRow;
+
+// The row "solver4Rule" then "feedbackModule" on the reports: the rows
+// after feedback run on a plant and direction only where it holds.
+SoakRow reportsRow();
+
+// The register table's rows, then the row of the reports and the table's
+// rows that run after the solver again after "feedbackModule" on the
+// reports ("<module> after feedback"), then one row for each name of every strategy
 // register that conf.json names at a key path of its own: orderings of
 // operations and resources (confLoader), assign strategies, split helpers,
 // pre- and post-processors ("solver4Rule"), evaluation functions and

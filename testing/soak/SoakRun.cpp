@@ -158,18 +158,46 @@ class PlantSoak {
     base.refusals = {{"solver4Rule", "$direction"}};
     std::set<std::string> placedBefore;
     bool baseHolds = false;
+    Json::Value baseResult;
     try {
       input_ = plancheck::readPlanInput(plant + "/input");
       // The generated conf.json plans forwards; every run here plans in
       // this soak's direction.
       input_.direction = direction_;
-      baseHolds = runRow(base, plant, nullptr, &placedBefore);
+      baseHolds = runRow(base, plant, input_, nullptr, &placedBefore, &baseResult);
     } catch (const std::exception& error) {
       add("solver4Rule", "soak error", error.what());
     }
-    for (const SoakRow& row : rows) {
+    // The reports on the solver's plan; the rows after feedback run where
+    // "feedbackModule" alone holds on them, so that each of their lines
+    // belongs to the module after it.
+    plancheck::PlanInput reported = input_;
+    bool reportsHold = false;
+    const bool anyAfterFeedback =
+        std::any_of(rows.begin(), rows.end(), [](const SoakRow& row) { return row.afterFeedback; });
+    if (anyAfterFeedback && baseHolds) {
+      const auto own =
+          std::find_if(rows.begin(), rows.end(), [](const SoakRow& row) { return row.label == kReportsRow; });
+      const SoakRow reports = own != rows.end() ? *own : reportsRow();
       try {
-        runRow(row, plant, row.afterSolver && row.keepsPlaced && baseHolds ? &placedBefore : nullptr, nullptr);
+        reported.feedback = plancheck::feedbackFromPlan(baseResult, input_);
+        reportsHold = runRow(reports, plant, reported, &placedBefore, nullptr, nullptr);
+      } catch (const std::exception& error) {
+        add(reports.label, "soak error", error.what());
+      }
+    }
+    for (const SoakRow& row : rows) {
+      if (row.label == kReportsRow) {
+        if (!baseHolds) ++outcome_.skipped;
+        continue;
+      }
+      if (row.afterFeedback && !reportsHold) {
+        ++outcome_.skipped;
+        continue;
+      }
+      try {
+        runRow(row, plant, row.afterFeedback ? reported : input_,
+               row.afterSolver && row.keepsPlaced && baseHolds ? &placedBefore : nullptr, nullptr, nullptr);
       } catch (const std::exception& error) {
         add(row.label, "soak error", error.what());
       }
@@ -189,15 +217,18 @@ class PlantSoak {
     outcome_.findings.push_back(finding);
   }
 
-  // Runs `row` and judges it; `placed` (when not null) receives what the
-  // plan places. Returns whether the run ended with a plan and no fault.
-  bool runRow(const SoakRow& row, const std::string& plant, const std::set<std::string>* placedBefore,
-              std::set<std::string>* placed) {
+  // Runs `row` and judges it against `input` (its feedback file, when the
+  // row runs after feedback, goes into the run's input folder); `placed`
+  // and `result` (when not null) receive what the plan places and the plan.
+  // Returns whether the run ended with a plan and no fault.
+  bool runRow(const SoakRow& row, const std::string& plant, const plancheck::PlanInput& input,
+              const std::set<std::string>* placedBefore, std::set<std::string>* placed, Json::Value* result) {
     const std::string dir = folder_ + "/" + safeName(row.label);
     stage(setup_, plant, dir, direction_, row);
+    if (row.afterFeedback) scenario::writeJson(dir + "/input/feedback.json", input.feedback);
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
-    const bool holds = judge(row, dir, placedBefore, placed);
+    const bool holds = judge(row, dir, input, placedBefore, placed, result);
     if (outcome_.findings.size() == before) {
       fs::remove_all(dir);
     } else {
@@ -210,8 +241,8 @@ class PlantSoak {
     return holds;
   }
 
-  bool judge(const SoakRow& row, const std::string& dir, const std::set<std::string>* placedBefore,
-             std::set<std::string>* placed) {
+  bool judge(const SoakRow& row, const std::string& dir, const plancheck::PlanInput& input,
+             const std::set<std::string>* placedBefore, std::set<std::string>* placed, Json::Value* plan) {
     const ProcessEnd end = runIn(setup_.scheduler, dir, setup_.timeoutSeconds);
     const std::string stderrText = scenario::fileText(dir + "/stderr.txt");
     if (end.timedOut) {
@@ -251,7 +282,7 @@ class PlantSoak {
     std::vector<std::string> violations;
     try {
       result = plancheck::readJsonFile(dir + "/output/result.json");
-      violations = plancheck::checkPlan(result, input_);
+      violations = plancheck::checkPlan(result, input);
     } catch (const std::exception& error) {
       add(row.label, "result unreadable", error.what());
       return false;
@@ -269,9 +300,10 @@ class PlantSoak {
       add(row.label, category, line);
       holds = false;
     }
-    if (placed) *placed = placedIn(result, input_);
+    if (placed) *placed = placedIn(result, input);
+    if (plan) *plan = result;
     if (placedBefore) {
-      const std::set<std::string> placedAfter = placedIn(result, input_);
+      const std::set<std::string> placedAfter = placedIn(result, input);
       std::vector<std::string> lost;
       std::set_difference(placedBefore->begin(), placedBefore->end(), placedAfter.begin(), placedAfter.end(),
                           std::back_inserter(lost));

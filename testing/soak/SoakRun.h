@@ -22,6 +22,9 @@ struct PlantOutcome {
   std::vector<Finding> findings;
   unsigned runs = 0;
   unsigned refused = 0;  // refusals that name what they refuse
+  // runs after feedback not made: the solver's plan or the reports row
+  // on it showed a fault of its own
+  unsigned skipped = 0;
 };
 
 // Where a soak finds its programs and keeps its folders.
@@ -33,7 +36,9 @@ struct SoakSetup {
 };
 
 // Generates the plant of `seed`, plans it with "solver4Rule" alone in
-// `direction` (the "solver4Rule" row), then runs every row on it: each
+// `direction` (the "solver4Rule" row), then runs every row on it (the rows
+// after feedback on the reports made from that plan, once the reports row
+// holds on them): each
 // run's folder is removed when it shows nothing, and kept below
 // "<workFolder>/faults" when it shows a fault.
 PlantOutcome soakPlant(const SoakSetup& setup, const std::vector<SoakRow>& rows, unsigned seed,

@@ -184,7 +184,8 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
     }
   }
 
-  const aps::IOperationAssignHelper::Parameter request(operation, begin, end, &placer.assigned);
+  aps::IOperationAssignHelper::Parameter request(operation, begin, end, &placer.assigned);
+  request.reported = true;
   // The helper answers for the request; the resource's plan may still turn
   // the placement away (a window outside its calendar), which leaves the
   // operation with a schedule on no resource.

@@ -73,6 +73,9 @@ class IOperationAssignHelper : public objweave::Object,
     // Set by a post-process step that places a further operation inside
     // another placement, so the chain leaves committing to its outer run.
     bool nestedAssign = false;
+    // A placement the shop floor reported: it stands where the report puts
+    // it, whatever the links to the neighbours already placed say.
+    bool reported = false;
     boost::posix_time::ptime extraBegin;
     boost::posix_time::ptime extraEnd;
   };

@@ -260,7 +260,7 @@ std::list<IOperationAssignHelper::BestSchedule> IOperationAssignHelper::genSched
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources, parameter.extraBegin, parameter.extraEnd);
-      if (!assignStrategy->assign(assignParameter) || breaksPlacedNeighbour(*schedule)) {
+      if (!assignStrategy->assign(assignParameter) || (!parameter.reported && breaksPlacedNeighbour(*schedule))) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         continue;
       }
@@ -293,7 +293,7 @@ IOperationAssignHelper::BestSchedule IOperationAssignHelper::genMostSuitableSche
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources);
-      if (!assignStrategy->assign(assignParameter) || breaksPlacedNeighbour(*schedule)) {
+      if (!assignStrategy->assign(assignParameter) || (!parameter.reported && breaksPlacedNeighbour(*schedule))) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         if (!best.schedule) operation->setSchedule(boost::shared_ptr<OperationSchedule>());
         continue;
