@@ -40,8 +40,8 @@ bool isSet(const ptime& t) { return !t.is_not_a_date_time(); }
 // Time text for log lines; special values have no calendar date.
 std::string text(const ptime& t) { return t.is_special() ? boost::posix_time::to_simple_string(t) : libkestrel::time2str(t); }
 
-// The one line a search that finds no time after it was seen going round
-// leaves: which search, and why it ends.
+// The one line a search that ends without time leaves where a resource
+// offers none: which search, for which operation, and why it ends.
 void logNoTime(const char* direction, const ptime& from, const Schedule& schedule, const std::string& why) {
   const Operation* op = schedule.getOperation();
   LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), direction << " search from " << text(from) << " for operation "
@@ -347,12 +347,9 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
       if (isSet(earliestEnd) && earliestEnd > block.endTime()) {
         const TimeBlock reaching = plan.getPrevTimeBlock(earliestEnd, *free_blocks_[i], schedule_.get());
         if (reaching.empty()) {
-          if (steady) {
-            logNoTime("forward", t, *schedule_,
-                      "no block on resource " + resourceId(plan) + " ends by its earliest end " + text(earliestEnd));
-          } else {
-            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
-          }
+          if (!steady) LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+          logNoTime("forward", t, *schedule_,
+                    "no block on resource " + resourceId(plan) + " ends by its earliest end " + text(earliestEnd));
           return {};
         }
         agree = 0;
@@ -453,13 +450,9 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
       if (isSet(latestBegin) && block.beginTime() > latestBegin) {
         const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, *free_blocks_[i], schedule_.get());
         if (fromLatest.empty()) {
-          if (steady) {
-            logNoTime("backward", t, *schedule_,
-                      "no block on resource " + resourceId(plan) + " begins from its latest begin " +
-                          text(latestBegin));
-          } else {
-            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
-          }
+          if (!steady) LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+          logNoTime("backward", t, *schedule_,
+                    "no block on resource " + resourceId(plan) + " begins from its latest begin " + text(latestBegin));
           return {};
         }
         agree = 0;
