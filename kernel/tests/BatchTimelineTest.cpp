@@ -271,11 +271,12 @@ class RandomFurnace {
     }
     return {};
   }
-  // The latest window ending at or before t, on the minute grid.
-  Block latest(const ptime& t, const aps::Schedule* s) const {
+  // The latest window ending at or before t and beginning at or before
+  // `beginNotAfter`, on the minute grid.
+  Block latest(const ptime& t, const aps::Schedule* s, const ptime& beginNotAfter = at(24)) const {
     for (ptime e = t; e > at(0); e -= minutes(1)) {
       const Block w = timeline().SchedulesContainerWithoutLimits::getTimeBlockByEnd(e, free(), s);
-      if (!w.empty() && w.endTime() == e && allows(w, s)) return w;
+      if (!w.empty() && w.endTime() == e && w.beginTime() <= beginNotAfter && allows(w, s)) return w;
     }
     return {};
   }
@@ -356,6 +357,37 @@ TEST(BatchTimelineOracle, AForwardSearchWithAnEarliestEndFindsTheEarliestWindowT
       const auto helper = aps::ScheduleAssignHelper::genHelper(heat.get(), {fakes::candidateOn(model.furnace)});
       ASSERT_TRUE(helper);
       EXPECT_EQ(text(expected), text(helper->getNextAvailableTimeBlock(from)));
+      if (testing::Test::HasFailure()) return;
+      ++(expected.empty() ? none : placed);
+    }
+  }
+  EXPECT_GT(placed, 100);
+  EXPECT_GT(none, 20);
+}
+
+// The backward search of a heat that must begin no later than its successor
+// allows: the latest window by the given end that begins in time, whenever
+// the grid has one.
+TEST(BatchTimelineOracle, ABackwardSearchWithALatestBeginFindsTheLatestWindowThatBeginsInTime) {
+  int placed = 0;
+  int none = 0;
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    RandomFurnace model(seed);
+    for (int query = 0; query < 4; ++query) {
+      const auto heat = boost::make_shared<aps::ProcessSchedule>(minutes(30 * model.random.between(1, 3)));
+      aps::Schedule* like = model.drawn();
+      heat->setOperation(like->getOperation());
+      heat->setOperationSchedule(like->getOperationSchedule());
+      const ptime to = at(0) + minutes(10 * model.random.between(48, 140));
+      const ptime latestBegin = to - minutes(10 * model.random.between(0, 60));
+      heat->setLatestEndTime(to);
+      heat->setLatestBeginTime(latestBegin);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", query " + std::to_string(query) + " to " + clock(to) +
+                   ", latest begin " + clock(latestBegin) + ", " + minutesOf(*heat) + "\n" + model.describe.str());
+      const Block expected = model.latest(to, heat.get(), latestBegin);
+      const auto helper = aps::ScheduleAssignHelper::genHelper(heat.get(), {fakes::candidateOn(model.furnace)});
+      ASSERT_TRUE(helper);
+      EXPECT_EQ(text(expected), text(helper->getPrevAvailableTimeBlock(to)));
       if (testing::Test::HasFailure()) return;
       ++(expected.empty() ? none : placed);
     }

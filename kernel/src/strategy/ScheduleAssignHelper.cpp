@@ -18,6 +18,7 @@
 #include "kernel/obj/ScheduleTypeEnum.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 #include "kernel/strategy/CounterSelection.h"
 #include "kernel/strategy/ICounter.h"
 #include "libkestrel/time/TimeFormat.h"
@@ -51,6 +52,15 @@ void logNoTime(const char* direction, const ptime& from, const Schedule& schedul
 std::string resourceId(const Solution& plan) {
   const Resource* resource = plan.getResource();
   return resource ? resource->resourceId : std::string("-");
+}
+
+// The first block of the free time from t, as the resource's timeline finds
+// it before its own rules (loads, units) judge it; empty for a timeline of
+// another make.
+TimeBlock freeTimeFrom(const Solution& plan, const ptime& t, const TimeBlock& free, const Schedule& schedule) {
+  const auto* timeline = dynamic_cast<const kernel::SchedulesContainerWithoutLimits*>(plan.getSchedulesContainer());
+  if (!timeline) return {};
+  return timeline->SchedulesContainerWithoutLimits::getNextTimeBlock(t, free, &schedule);
 }
 
 void logGaveUp(const char* direction, const ptime& from, const Schedule& schedule) {
@@ -450,6 +460,15 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
       if (isSet(latestBegin) && block.beginTime() > latestBegin) {
         const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, *free_blocks_[i], schedule_.get());
         if (fromLatest.empty()) {
+          // The resource's rules let nothing begin from the latest begin, but
+          // a block may still begin before it: none ends after the free time's
+          // first block from the latest begin, which the search goes back to.
+          const TimeBlock bound = freeTimeFrom(plan, latestBegin, *free_blocks_[i], *schedule_);
+          if (!bound.empty() && bound.endTime() < cur) {
+            agree = 0;
+            cur = bound.beginTime() == latestBegin ? bound.endTime() : bound.endTime() - seconds(1);
+            continue;
+          }
           if (!steady) LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
           logNoTime("backward", t, *schedule_,
                     "no block on resource " + resourceId(plan) + " begins from its latest begin " + text(latestBegin));
