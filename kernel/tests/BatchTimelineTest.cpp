@@ -2,9 +2,13 @@
 // duration, within the size limit and the assembly rules) or takes time no
 // load crosses; the searches move past loads they cannot join, and the two
 // availability tests differ in what they make of the time between loads.
+// Random furnaces are checked against a minute-grid oracle: the earliest
+// (latest) window a search may answer is one that crosses no load, or
+// coincides with a load that takes the schedule.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,8 @@
 #include "kernel/obj/SetupSchedule.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/schedulesContainer/SchedulesContainerForBatch.h"
+#include "kernel/strategy/ScheduleAssignHelper.h"
+#include "testsupport/Random.h"
 #include "testsupport/Times.h"
 
 namespace {
@@ -180,6 +186,215 @@ TEST_F(BatchTimelineTest, RulesAreSharedWithClonesAndOnlyBatchRulesAreTaken) {
   EXPECT_EQ(clock(batches[1].begin()), "12:00");
 }
 
+
+// ---- random furnaces against the minute grid --------------------------------
+
+// A furnace of two to four units over two or three working stretches of a
+// day, holding loads of one to three pieces of 30, 60 or 90 minutes in two
+// colours (a load is one colour); every load placed is a window the oracle
+// allows.
+class RandomFurnace {
+ public:
+  explicit RandomFurnace(std::uint32_t seed) : random(seed) {
+    furnace->resourceId = "F";
+    furnace->maxBatchSize = static_cast<unsigned long>(random.between(2, 4));
+    furnace->subTaskTypes = {objweave::EnumHelper<aps::ScheduleTypeEnum>(aps::ScheduleTypeEnum::processSchedule)};
+    redOrder->spec = {&redSpec};
+    blueOrder->spec = {&blueSpec};
+    Block::TimeSlotsType slots;
+    int minute = 6 * 60 + 10 * random.below(6);
+    for (int n = random.between(2, 3); n > 0; --n) {
+      const int length = 10 * random.between(9, 30);
+      slots.push_back(Block(at(0) + minutes(minute), at(0) + minutes(minute + length),
+                            static_cast<int>(furnace->maxBatchSize))
+                          .time_slots_.front());
+      minute += length + 10 * random.between(1, 9);
+    }
+    furnace->availableTimes = Block(std::move(slots));
+    furnace->init(true);
+    furnace->addRule(boost::make_shared<fakes::SameValueRule>());
+    describe << "units " << furnace->maxBatchSize << ", calendar:\n" << furnace->availableTimes.dumpAsString();
+    for (int n = random.between(3, 9); n > 0; --n) {
+      aps::Schedule* s = drawn();
+      const Block w = earliest(at(0) + minutes(10 * random.between(36, 130)), s);
+      if (w.empty()) continue;
+      for (int members = random.between(1, 3); members > 0; --members) {
+        aps::Schedule* member = members == 1 ? s : like(*s);
+        if (!allows(w, member)) break;
+        member->setTimeBlock(w);
+        plan().addSchedule(member, true);
+      }
+    }
+    for (const aps::Schedule* s : plan().getAllSchedules()) {
+      describe << clock(s->beginTime()) << "-" << clock(s->endTime()) << (blue(*s) ? " blue" : " red") << "\n";
+    }
+  }
+
+  aps::Solution& plan() const { return *furnace->getCurentSolution(); }
+  const Block& free() const { return plan().getFreeTime(); }
+  const SchedulesContainerForBatch& timeline() const {
+    return dynamic_cast<const SchedulesContainerForBatch&>(*plan().getSchedulesContainer());
+  }
+
+  // A piece to place: a drawn duration and colour.
+  aps::Schedule* drawn() {
+    static const int kMinutes[] = {30, 60, 90};
+    return make(random.chance(50) ? blueOrder : redOrder, minutes(kMinutes[random.below(3)]));
+  }
+  // Whether the window crosses no load, or coincides with one that takes s.
+  bool allows(const Block& w, const aps::Schedule* s) const {
+    if (w.empty()) return false;
+    for (const Batch& load : Batch::getBatchs(timeline().getSchedules())) {
+      if (load.end() <= w.beginTime() || load.begin() >= w.endTime()) continue;
+      if (!load.canTogether(&timeline(), s, w, true)) return false;
+    }
+    return true;
+  }
+  // Forwards a window that ends where a load begins is not taken: it would
+  // be that load's to join, and the search moves on to the load.
+  bool allowsForwards(const Block& w, const aps::Schedule* s) const {
+    if (!allows(w, s)) return false;
+    for (const Batch& load : Batch::getBatchs(timeline().getSchedules())) {
+      if (load.begin() == w.beginTime() && load.end() == w.endTime()) return true;
+    }
+    for (const Batch& load : Batch::getBatchs(timeline().getSchedules())) {
+      if (load.begin() == w.endTime()) return false;
+    }
+    return true;
+  }
+  // The earliest window beginning at or after t and ending at or after
+  // `endNotBefore`, on the minute grid.
+  Block earliest(const ptime& t, const aps::Schedule* s, const ptime& endNotBefore = at(0)) const {
+    for (ptime b = t; b < at(24); b += minutes(1)) {
+      const Block w = timeline().SchedulesContainerWithoutLimits::getTimeBlockByBegin(b, free(), s);
+      if (!w.empty() && w.beginTime() == b && w.endTime() >= endNotBefore && allowsForwards(w, s)) return w;
+    }
+    return {};
+  }
+  // The latest window ending at or before t and beginning at or before
+  // `beginNotAfter`, on the minute grid.
+  Block latest(const ptime& t, const aps::Schedule* s, const ptime& beginNotAfter = at(24)) const {
+    for (ptime e = t; e > at(0); e -= minutes(1)) {
+      const Block w = timeline().SchedulesContainerWithoutLimits::getTimeBlockByEnd(e, free(), s);
+      if (!w.empty() && w.endTime() == e && w.beginTime() <= beginNotAfter && allows(w, s)) return w;
+    }
+    return {};
+  }
+
+  testsupport::Random random;
+  boost::shared_ptr<aps::FurnaceResource> furnace = boost::make_shared<aps::FurnaceResource>(false);
+  std::ostringstream describe;
+
+ private:
+  aps::Schedule* make(const boost::shared_ptr<aps::WorkOrder>& order, time_duration dur) {
+    operations.emplace_back(new fakes::OrderedOperation("OP" + std::to_string(operations.size()), order));
+    pieces.push_back(fakes::placePiece<aps::ProcessSchedule>(operations.back().get(), at(0), at(0) + dur,
+                                                             fakes::candidateOn(furnace), {}, dur));
+    return pieces.back().get();
+  }
+  aps::Schedule* like(const aps::Schedule& s) { return make(blue(s) ? blueOrder : redOrder, s.getDur()); }
+  bool blue(const aps::Schedule& s) const {
+    return static_cast<const fakes::OrderedOperation*>(s.getOperation())->workOrder == blueOrder;
+  }
+
+  aps::Spec redSpec = fakes::makeSpec("colour", "red");
+  aps::Spec blueSpec = fakes::makeSpec("colour", "blue");
+  boost::shared_ptr<aps::WorkOrder> redOrder = boost::make_shared<aps::WorkOrder>();
+  boost::shared_ptr<aps::WorkOrder> blueOrder = boost::make_shared<aps::WorkOrder>();
+  std::vector<std::unique_ptr<fakes::OrderedOperation>> operations;
+  std::vector<PlacedPiece> pieces;
+};
+
+std::string minutesOf(const aps::Schedule& s) { return std::to_string(s.getDur().total_seconds() / 60) + " min"; }
+
+TEST(BatchTimelineOracle, SearchesAnswerTheEarliestAndLatestWindowsTheGridAllows) {
+  int joins = 0;
+  int none = 0;
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    RandomFurnace model(seed);
+    for (int query = 0; query < 6; ++query) {
+      const aps::Schedule* s = model.drawn();
+      const ptime t = at(0) + minutes(10 * model.random.between(36, 140));
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", query " + std::to_string(query) + " from " + clock(t) + ", " +
+                   minutesOf(*s) + "\n" + model.describe.str());
+      const Block forward = model.earliest(t, s);
+      const Block backward = model.latest(t, s);
+      EXPECT_EQ(text(forward), text(model.plan().getNextTimeBlock(t, model.free(), s))) << "forwards";
+      EXPECT_EQ(text(backward), text(model.plan().getPrevTimeBlock(t, model.free(), s))) << "backwards";
+      if (testing::Test::HasFailure()) return;
+      for (const Block& w : {forward, backward}) {
+        if (w.empty()) ++none;
+        for (const Batch& load : Batch::getBatchs(model.timeline().getSchedules())) {
+          if (!w.empty() && load.begin() == w.beginTime() && load.end() == w.endTime()) ++joins;
+        }
+      }
+    }
+  }
+  EXPECT_GT(joins, 50);
+  EXPECT_GT(none, 50);
+}
+
+// The forward search of a heat that must end no earlier than its
+// predecessor: it answers the earliest window from its earliest begin that
+// ends in time, whenever the grid has one.
+TEST(BatchTimelineOracle, AForwardSearchWithAnEarliestEndFindsTheEarliestWindowThatEndsInTime) {
+  int placed = 0;
+  int none = 0;
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    RandomFurnace model(seed);
+    for (int query = 0; query < 4; ++query) {
+      const auto heat = boost::make_shared<aps::ProcessSchedule>(minutes(30 * model.random.between(1, 3)));
+      aps::Schedule* like = model.drawn();
+      heat->setOperation(like->getOperation());
+      heat->setOperationSchedule(like->getOperationSchedule());
+      const ptime from = at(0) + minutes(10 * model.random.between(36, 120));
+      const ptime earliestEnd = from + minutes(10 * model.random.between(0, 60));
+      heat->setEarlistBeginTime(from);
+      heat->setEarlistEndTime(earliestEnd);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", query " + std::to_string(query) + " from " + clock(from) +
+                   ", earliest end " + clock(earliestEnd) + ", " + minutesOf(*heat) + "\n" + model.describe.str());
+      const Block expected = model.earliest(from, heat.get(), earliestEnd);
+      const auto helper = aps::ScheduleAssignHelper::genHelper(heat.get(), {fakes::candidateOn(model.furnace)});
+      ASSERT_TRUE(helper);
+      EXPECT_EQ(text(expected), text(helper->getNextAvailableTimeBlock(from)));
+      if (testing::Test::HasFailure()) return;
+      ++(expected.empty() ? none : placed);
+    }
+  }
+  EXPECT_GT(placed, 100);
+  EXPECT_GT(none, 20);
+}
+
+// The backward search of a heat that must begin no later than its successor
+// allows: the latest window by the given end that begins in time, whenever
+// the grid has one.
+TEST(BatchTimelineOracle, ABackwardSearchWithALatestBeginFindsTheLatestWindowThatBeginsInTime) {
+  int placed = 0;
+  int none = 0;
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    RandomFurnace model(seed);
+    for (int query = 0; query < 4; ++query) {
+      const auto heat = boost::make_shared<aps::ProcessSchedule>(minutes(30 * model.random.between(1, 3)));
+      aps::Schedule* like = model.drawn();
+      heat->setOperation(like->getOperation());
+      heat->setOperationSchedule(like->getOperationSchedule());
+      const ptime to = at(0) + minutes(10 * model.random.between(48, 140));
+      const ptime latestBegin = to - minutes(10 * model.random.between(0, 60));
+      heat->setLatestEndTime(to);
+      heat->setLatestBeginTime(latestBegin);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", query " + std::to_string(query) + " to " + clock(to) +
+                   ", latest begin " + clock(latestBegin) + ", " + minutesOf(*heat) + "\n" + model.describe.str());
+      const Block expected = model.latest(to, heat.get(), latestBegin);
+      const auto helper = aps::ScheduleAssignHelper::genHelper(heat.get(), {fakes::candidateOn(model.furnace)});
+      ASSERT_TRUE(helper);
+      EXPECT_EQ(text(expected), text(helper->getPrevAvailableTimeBlock(to)));
+      if (testing::Test::HasFailure()) return;
+      ++(expected.empty() ? none : placed);
+    }
+  }
+  EXPECT_GT(placed, 100);
+  EXPECT_GT(none, 20);
+}
 }  // namespace
 
 namespace {

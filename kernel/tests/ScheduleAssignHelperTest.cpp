@@ -327,6 +327,18 @@ TEST_F(ScheduleAssignHelperTest, ReportsSearchesThatFindNoWayBack) {
   piece->setEarlistEndTime(at(10));
   EXPECT_EQ("-", span(helperOn({r})->getNextAvailableTimeBlock(at(8))));
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "反向找不到更有结果？"));
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL,
+                           " finds no time: no block on resource R1 ends by its earliest end 2021-03-04 10:00:00"));
+
+  piece->setEarlistEndTime(ptime());
+  piece->setLatestBeginTime(at(9));
+  r->script([](ptime) { return Block(); }, [](ptime) { return Block({assignSlot(at(10), at(11))}); });
+  log.clear();
+  EXPECT_EQ("-", span(helperOn({r})->getPrevAvailableTimeBlock(at(12))));
+  EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "反向找不到更有结果？"));
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "backward search from 2021-03-04 12:00:00 for operation "));
+  EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL,
+                           " finds no time: no block on resource R1 begins from its latest begin 2021-03-04 09:00:00"));
 }
 
 TEST_F(ScheduleAssignHelperTest, ABackwardBlockFromTheLatestBeginEndingAlikeIsReported) {

@@ -127,7 +127,10 @@ SchedulesContainer::Block SchedulesContainerForBatch::getPrevTimeBlock(const pti
       // Every batch left ends before the block does; only the last of them
       // can still reach into it.
       if (last == batches.begin() || found.beginTime() >= (last - 1)->end()) return found;
-      cur = (last - 1)->begin();
+      // The block reaches into that batch: the latest block is the batch
+      // itself when it takes the schedule, else one before it.
+      const Batch& reached = *(last - 1);
+      cur = reached.canTogether(this, schedule, found, false) ? reached.end() : reached.begin();
       continue;
     }
     const bool ok = met->canTogether(this, schedule, found, false);

@@ -18,6 +18,7 @@
 #include "kernel/obj/ScheduleTypeEnum.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 #include "kernel/strategy/CounterSelection.h"
 #include "kernel/strategy/ICounter.h"
 #include "libkestrel/time/TimeFormat.h"
@@ -40,8 +41,8 @@ bool isSet(const ptime& t) { return !t.is_not_a_date_time(); }
 // Time text for log lines; special values have no calendar date.
 std::string text(const ptime& t) { return t.is_special() ? boost::posix_time::to_simple_string(t) : libkestrel::time2str(t); }
 
-// The one line a search that finds no time after it was seen going round
-// leaves: which search, and why it ends.
+// The one line a search that ends without time leaves where a resource
+// offers none: which search, for which operation, and why it ends.
 void logNoTime(const char* direction, const ptime& from, const Schedule& schedule, const std::string& why) {
   const Operation* op = schedule.getOperation();
   LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), direction << " search from " << text(from) << " for operation "
@@ -51,6 +52,15 @@ void logNoTime(const char* direction, const ptime& from, const Schedule& schedul
 std::string resourceId(const Solution& plan) {
   const Resource* resource = plan.getResource();
   return resource ? resource->resourceId : std::string("-");
+}
+
+// The first block of the free time from t, as the resource's timeline finds
+// it before its own rules (loads, units) judge it; empty for a timeline of
+// another make.
+TimeBlock freeTimeFrom(const Solution& plan, const ptime& t, const TimeBlock& free, const Schedule& schedule) {
+  const auto* timeline = dynamic_cast<const kernel::SchedulesContainerWithoutLimits*>(plan.getSchedulesContainer());
+  if (!timeline) return {};
+  return timeline->SchedulesContainerWithoutLimits::getNextTimeBlock(t, free, &schedule);
 }
 
 void logGaveUp(const char* direction, const ptime& from, const Schedule& schedule) {
@@ -347,12 +357,9 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
       if (isSet(earliestEnd) && earliestEnd > block.endTime()) {
         const TimeBlock reaching = plan.getPrevTimeBlock(earliestEnd, *free_blocks_[i], schedule_.get());
         if (reaching.empty()) {
-          if (steady) {
-            logNoTime("forward", t, *schedule_,
-                      "no block on resource " + resourceId(plan) + " ends by its earliest end " + text(earliestEnd));
-          } else {
-            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
-          }
+          if (!steady) LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+          logNoTime("forward", t, *schedule_,
+                    "no block on resource " + resourceId(plan) + " ends by its earliest end " + text(earliestEnd));
           return {};
         }
         agree = 0;
@@ -453,13 +460,18 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
       if (isSet(latestBegin) && block.beginTime() > latestBegin) {
         const TimeBlock fromLatest = plan.getNextTimeBlock(latestBegin, *free_blocks_[i], schedule_.get());
         if (fromLatest.empty()) {
-          if (steady) {
-            logNoTime("backward", t, *schedule_,
-                      "no block on resource " + resourceId(plan) + " begins from its latest begin " +
-                          text(latestBegin));
-          } else {
-            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+          // The resource's rules let nothing begin from the latest begin, but
+          // a block may still begin before it: none ends after the free time's
+          // first block from the latest begin, which the search goes back to.
+          const TimeBlock bound = freeTimeFrom(plan, latestBegin, *free_blocks_[i], *schedule_);
+          if (!bound.empty() && bound.endTime() < cur) {
+            agree = 0;
+            cur = bound.beginTime() == latestBegin ? bound.endTime() : bound.endTime() - seconds(1);
+            continue;
           }
+          if (!steady) LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "反向找不到更有结果？");
+          logNoTime("backward", t, *schedule_,
+                    "no block on resource " + resourceId(plan) + " begins from its latest begin " + text(latestBegin));
           return {};
         }
         agree = 0;
