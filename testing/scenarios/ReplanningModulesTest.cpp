@@ -494,27 +494,27 @@ std::vector<Case> feedbackCases() {
     if (!reported.count(plant.name)) continue;
     for (const char* direction : {"Positive", "Reverse"}) all.push_back({plant, direction});
   }
-  // One module each, on the plant and direction that showed its fault:
-  // "resourceMinimizationModule" and "overCapacityProductionModule", undoing
-  // an attempt, merged the remainders the feedback left unplaced back into
-  // their operations and lost why they found no room (and, with them, which
-  // share a successor's piece follows); "groupScheduleDetectiveModule" took
-  // down the work placed to end before a reported piece and found no room
-  // for it again, leaving the reported successor placed.
-  const struct {
-    const char* plant;
+  // One module each, on the generated plant and direction that showed its
+  // fault: "resourceMinimizationModule" and "overCapacityProductionModule",
+  // undoing an attempt, merged the remainders the feedback left unplaced
+  // back into their operations and lost why they found no room (and, with
+  // them, which share a successor's piece follows);
+  // "groupScheduleDetectiveModule" took down the work placed to end before
+  // a reported piece and found no room for it again, leaving the reported
+  // successor placed (on 112, work linked to the reported piece through a
+  // share the report cut).
+  static const struct {
+    const char* name;
+    unsigned seed;
     const char* direction;
     const char* module;
   } single[] = {
-      {"generated-11", "Reverse", "resourceMinimizationModule"},
-      {"generated-122", "Positive", "overCapacityProductionModule"},
-      {"generated-11", "Positive", "groupScheduleDetectiveModule"},
+      {"generated-11", 11, "Reverse", "resourceMinimizationModule"},
+      {"generated-122", 122, "Positive", "overCapacityProductionModule"},
+      {"generated-11", 11, "Positive", "groupScheduleDetectiveModule"},
+      {"generated-112", 112, "Positive", "groupScheduleDetectiveModule"},
   };
-  for (const auto& one : single) {
-    for (const Plant& plant : kPlants) {
-      if (plant.name == std::string(one.plant)) all.push_back({plant, one.direction, one.module});
-    }
-  }
+  for (const auto& one : single) all.push_back({{one.name, nullptr, false, one.seed}, one.direction, one.module});
   return all;
 }
 

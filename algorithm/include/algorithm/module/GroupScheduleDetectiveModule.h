@@ -110,8 +110,8 @@ class GroupScheduleDetectiveModule : public libkestrel::ModuleProcessor<aps::Aps
                                                             const CombinationIndex& index) const;
   // Takes down every placement of the combinations, their members and the
   // backlog operations that are not locked, frozen pieces (on a resource's
-  // fixed timeline of `context`) and the placed pieces upstream of them
-  // along the routing excepted, and lists what is to be planned
+  // fixed timeline of `context`) and the placed pieces of the operations
+  // upstream of them along the routing excepted, and lists what is to be planned
   // again: the combinations, then the backlog operations that are no
   // members, each once.
   std::list<boost::shared_ptr<aps::Operation>> toBacklogs(

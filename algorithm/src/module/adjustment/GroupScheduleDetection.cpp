@@ -38,32 +38,42 @@ bool detectionPlaced(const aps::Operation& piece) {
 }
 
 // The pieces the re-plan leaves where they stand: the frozen ones, and the
-// placed pieces upstream of frozen work along the routing, each link back
-// as long as the pieces met are placed. Such a piece was placed to end in
-// time for work that cannot move (a report of the shop floor, a fixed
-// piece of the input); a re-plan from the beginning of the plan that finds
-// its window taken would leave it off the plan and the frozen work after it
-// on.
+// placed pieces of the operations upstream of frozen work along the
+// routing, operation by operation back as long as the operations met hold
+// placed pieces. Such work was placed to end in time for work that cannot
+// move (a report of the shop floor, a fixed piece of the input); a re-plan
+// from the beginning of the plan that finds its window taken would leave it
+// off the plan and the frozen work after it on. Operations, not the pieces'
+// own links, are followed: a report that cuts a piece re-sizes the shares
+// its neighbours' pieces were linked by.
 std::set<const aps::Operation*> detectionKept(const aps::ApsContext& context) {
   std::set<const aps::Operation*> kept = frozenOperations(context);
-  std::vector<const aps::Operation*> open(kept.begin(), kept.end());
+  std::set<const aps::Operation*> seen;
+  std::vector<const aps::Operation*> open;
+  const auto ownerOf = [](const aps::Operation* operation) -> const aps::Operation* {
+    if (operation->getType() != aps::Operation::SUB_OPERATION) return operation;
+    const boost::shared_ptr<aps::Operation> parent = operation->getParentOperationPtr();
+    return parent ? parent.get() : operation;
+  };
+  for (const aps::Operation* frozen : kept) {
+    if (seen.insert(ownerOf(frozen)).second) open.push_back(ownerOf(frozen));
+  }
   while (!open.empty()) {
     const aps::Operation* operation = open.back();
     open.pop_back();
     const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation->getPrev4Routing();
     if (!prevs) continue;
-    for (aps::Operation* prev : *prevs) {
-      std::vector<aps::Operation*> pieces;
-      if (prev->getType() == aps::Operation::SUB_OPERATION) {
-        pieces.push_back(prev);
-      } else {
-        for (const boost::shared_ptr<aps::Operation>& piece : prev->getSplittedOperations()) {
-          if (piece) pieces.push_back(piece.get());
+    for (const aps::Operation* prev : *prevs) {
+      const aps::Operation* owner = ownerOf(prev);
+      if (!seen.insert(owner).second) continue;
+      bool holdsPlaced = false;
+      for (const boost::shared_ptr<aps::Operation>& piece : owner->getSplittedOperations()) {
+        if (piece && detectionPlaced(*piece)) {
+          kept.insert(piece.get());
+          holdsPlaced = true;
         }
       }
-      for (aps::Operation* piece : pieces) {
-        if (detectionPlaced(*piece) && kept.insert(piece).second) open.push_back(piece);
-      }
+      if (holdsPlaced) open.push_back(owner);
     }
   }
   return kept;
