@@ -38,9 +38,9 @@ bool detectionPlaced(const aps::Operation& piece) {
 }
 
 // The pieces the re-plan leaves where they stand: the frozen ones, and the
-// placed pieces of the operations upstream of frozen work along the
-// routing, operation by operation back as long as the operations met hold
-// placed pieces. Such work was placed to end in time for work that cannot
+// pieces of the operations upstream of frozen work along the routing,
+// operation by operation back as long as the operations met hold placed
+// pieces. Such work was placed to end in time for work that cannot
 // move (a report of the shop floor, a fixed piece of the input); a re-plan
 // from the beginning of the plan that finds its window taken would leave it
 // off the plan and the frozen work after it on. Operations, not the pieces'
@@ -66,14 +66,17 @@ std::set<const aps::Operation*> detectionKept(const aps::ApsContext& context) {
     for (const aps::Operation* prev : *prevs) {
       const aps::Operation* owner = ownerOf(prev);
       if (!seen.insert(owner).second) continue;
-      bool holdsPlaced = false;
-      for (const boost::shared_ptr<aps::Operation>& piece : owner->getSplittedOperations()) {
-        if (piece && detectionPlaced(*piece)) {
-          kept.insert(piece.get());
-          holdsPlaced = true;
-        }
+      const std::vector<boost::shared_ptr<aps::Operation>>& pieces = owner->getSplittedOperations();
+      const bool holdsPlaced =
+          std::any_of(pieces.begin(), pieces.end(),
+                      [](const boost::shared_ptr<aps::Operation>& piece) { return piece && detectionPlaced(*piece); });
+      if (!holdsPlaced) continue;
+      // Its pieces left unplaced stay too, with their reasons: the shares of
+      // the operation keep their order.
+      for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
+        if (piece) kept.insert(piece.get());
       }
-      if (holdsPlaced) open.push_back(owner);
+      open.push_back(owner);
     }
   }
   return kept;
