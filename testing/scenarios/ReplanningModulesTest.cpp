@@ -117,10 +117,12 @@ struct Plant {
 struct Case {
   Plant plant;
   const char* direction;
+  const char* module = nullptr;  // the one module to run after the feedback row; null: every one
 };
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   std::string name = std::string(info.param.plant.name) + "_" + info.param.direction;
+  if (info.param.module) name += std::string("_") + info.param.module;
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 }
@@ -468,7 +470,8 @@ TEST_P(FeedbackThenModuleRuns, EachModuleKeepsTheReportedPiecesAndThePlacedWorkO
   // A second "feedbackModule" would read the same reports again, on
   // operations the first one split: the row above runs it once.
   for (const ModuleRow& row : replanningModules()) {
-    if (row.place == Place::afterSolver && std::string(row.name) != "feedbackModule") rows.push_back(row);
+    if (row.place != Place::afterSolver || std::string(row.name) == "feedbackModule") continue;
+    if (!GetParam().module || std::string(row.name) == GetParam().module) rows.push_back(row);
   }
   for (const ModuleRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -491,6 +494,27 @@ std::vector<Case> feedbackCases() {
     if (!reported.count(plant.name)) continue;
     for (const char* direction : {"Positive", "Reverse"}) all.push_back({plant, direction});
   }
+  // One module each, on the generated plant and direction that showed its
+  // fault: "resourceMinimizationModule" and "overCapacityProductionModule",
+  // undoing an attempt, merged the remainders the feedback left unplaced
+  // back into their operations and lost why they found no room (and, with
+  // them, which share a successor's piece follows);
+  // "groupScheduleDetectiveModule" took down the work placed to end before
+  // a reported piece and found no room for it again, leaving the reported
+  // successor placed (on 112, work linked to the reported piece through a
+  // share the report cut).
+  static const struct {
+    const char* name;
+    unsigned seed;
+    const char* direction;
+    const char* module;
+  } single[] = {
+      {"generated-11", 11, "Reverse", "resourceMinimizationModule"},
+      {"generated-122", 122, "Positive", "overCapacityProductionModule"},
+      {"generated-11", 11, "Positive", "groupScheduleDetectiveModule"},
+      {"generated-112", 112, "Positive", "groupScheduleDetectiveModule"},
+  };
+  for (const auto& one : single) all.push_back({{one.name, nullptr, false, one.seed}, one.direction, one.module});
   return all;
 }
 

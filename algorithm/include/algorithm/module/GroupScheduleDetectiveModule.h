@@ -96,7 +96,8 @@ class GroupScheduleDetectiveModule : public libkestrel::ModuleProcessor<aps::Aps
   void dumpPrevs(const aps::Operation* op, std::stringstream& out) const;
 
   // Member id to the loaded combinations that list it, more members first.
-  // A combination with a member that holds frozen work is left out.
+  // A combination with a member that holds frozen work, or placed work
+  // upstream of frozen work, is left out.
   CombinationIndex getCombinations(aps::ApsContext* context) const;
   PlacedOperations transformNeedOperations(aps::ApsContext* context) const;
   // The operations the schedules place, each once, in order.
@@ -109,7 +110,8 @@ class GroupScheduleDetectiveModule : public libkestrel::ModuleProcessor<aps::Aps
                                                             const CombinationIndex& index) const;
   // Takes down every placement of the combinations, their members and the
   // backlog operations that are not locked, frozen pieces (on a resource's
-  // fixed timeline of `context`) excepted, and lists what is to be planned
+  // fixed timeline of `context`) and the placed pieces of the operations
+  // upstream of them along the routing excepted, and lists what is to be planned
   // again: the combinations, then the backlog operations that are no
   // members, each once.
   std::list<boost::shared_ptr<aps::Operation>> toBacklogs(

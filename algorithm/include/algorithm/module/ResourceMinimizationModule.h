@@ -67,8 +67,7 @@ class ResourceMinimizationModule : public libkestrel::ModuleProcessor<aps::ApsCo
   // Takes each piece down (`takeDownSplitPiece`).
   static void cancelOperations(const Pieces& pieces);
   // Puts each piece back on the placement it kept and into its parent's
-  // split list. A piece that had no placement stays with its parent, whose
-  // quantity then shows as left to plan.
+  // split list; a piece that had no placement goes back unplaced.
   static void setOperations(const Pieces& pieces);
   // The share of on-time work orders in percent, larger is better.
   static double getKPI(const aps::ApsContext& context);

@@ -32,14 +32,73 @@ bool detectionLocked(const aps::Operation& operation) {
   return operation.getStatus() == aps::Operation::StatusEnum::locked;
 }
 
-// Every split piece of `operation` but the frozen ones off its plans and
+bool detectionPlaced(const aps::Operation& piece) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = piece.getSchedule();
+  return schedule && schedule->hasAssignedResources();
+}
+
+// The pieces the re-plan leaves where they stand: the frozen ones, and the
+// pieces of the operations upstream of frozen work along the routing,
+// operation by operation back as long as the operations met hold placed
+// pieces. Such work was placed to end in time for work that cannot
+// move (a report of the shop floor, a fixed piece of the input); a re-plan
+// from the beginning of the plan that finds its window taken would leave it
+// off the plan and the frozen work after it on. Operations, not the pieces'
+// own links, are followed: a report that cuts a piece re-sizes the shares
+// its neighbours' pieces were linked by.
+std::set<const aps::Operation*> detectionKept(const aps::ApsContext& context) {
+  std::set<const aps::Operation*> kept = frozenOperations(context);
+  std::set<const aps::Operation*> seen;
+  std::vector<const aps::Operation*> open;
+  const auto ownerOf = [](const aps::Operation* operation) -> const aps::Operation* {
+    if (operation->getType() != aps::Operation::SUB_OPERATION) return operation;
+    const boost::shared_ptr<aps::Operation> parent = operation->getParentOperationPtr();
+    return parent ? parent.get() : operation;
+  };
+  for (const aps::Operation* frozen : kept) {
+    if (seen.insert(ownerOf(frozen)).second) open.push_back(ownerOf(frozen));
+  }
+  while (!open.empty()) {
+    const aps::Operation* operation = open.back();
+    open.pop_back();
+    const boost::shared_ptr<std::vector<aps::Operation*>>& prevs = operation->getPrev4Routing();
+    if (!prevs) continue;
+    for (const aps::Operation* prev : *prevs) {
+      const aps::Operation* owner = ownerOf(prev);
+      if (!seen.insert(owner).second) continue;
+      const std::vector<boost::shared_ptr<aps::Operation>>& pieces = owner->getSplittedOperations();
+      const bool holdsPlaced =
+          std::any_of(pieces.begin(), pieces.end(),
+                      [](const boost::shared_ptr<aps::Operation>& piece) { return piece && detectionPlaced(*piece); });
+      if (!holdsPlaced) continue;
+      // Its pieces left unplaced stay too, with their reasons: the shares of
+      // the operation keep their order.
+      for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
+        if (piece) kept.insert(piece.get());
+      }
+      open.push_back(owner);
+    }
+  }
+  return kept;
+}
+
+bool detectionHoldsKept(const aps::Operation& operation, const std::set<const aps::Operation*>& kept) {
+  if (kept.count(&operation)) return true;
+  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
+    if (piece && kept.count(piece.get())) return true;
+  }
+  return false;
+}
+
+// Every split piece of `operation` but the kept ones off its plans and
 // back to it: the operation is whole and unplaced again, less what its
-// frozen pieces hold. Change-over links are dropped first, so that no
+// kept pieces hold. Change-over links are dropped first, so that no
 // neighbour is asked to restore a piece.
-void detectionTakeDown(aps::Operation& operation, const FrozenWork& frozen) {
-  for (aps::Operation* movable : frozen.movablePieces(operation)) {
-    // Held here: handing the piece back drops its parent's hold on it.
-    const boost::shared_ptr<aps::Operation> piece = movable->shared_from_this();
+void detectionTakeDown(aps::Operation& operation, const std::set<const aps::Operation*>& kept) {
+  // A copy: every piece handed back leaves the list.
+  const std::vector<boost::shared_ptr<aps::Operation>> pieces = operation.getSplittedOperations();
+  for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
+    if (!piece || kept.count(piece.get())) continue;
     if (const boost::shared_ptr<aps::OperationSchedule> schedule = piece->getSchedule()) {
       schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
       schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
@@ -53,18 +112,21 @@ void detectionTakeDown(aps::Operation& operation, const FrozenWork& frozen) {
 
 GroupScheduleDetectiveModule::CombinationIndex GroupScheduleDetectiveModule::getCombinations(
     aps::ApsContext* context) const {
-  const FrozenWork frozen(*context);
+  const std::set<const aps::Operation*> kept = detectionKept(*context);
   CombinationIndex index;
   for (const Combination& combination : preProcess_->getCombinations()) {
-    // A combination planned in place of a member that holds frozen work
-    // would make that work a second time.
+    // A combination planned in place of a member that holds work the
+    // re-plan keeps would make that work a second time.
     const std::vector<aps::Operation*>& members = combination->getOperations();
-    const auto holding = std::find_if(members.begin(), members.end(),
-                                      [&frozen](const aps::Operation* member) { return frozen.holdsFrozen(*member); });
+    const auto holding = std::find_if(members.begin(), members.end(), [&kept](const aps::Operation* member) {
+      return detectionHoldsKept(*member, kept);
+    });
     if (holding != members.end()) {
+      const bool frozen = detectionHoldsKept(**holding, frozenOperations(*context));
       LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
                      "combination " << combination->getId() << ": member " << (*holding)->getId()
-                                    << " holds frozen work, the combination is not formed");
+                                    << (frozen ? " holds frozen work" : " holds work placed before frozen work")
+                                    << ", the combination is not formed");
       continue;
     }
     for (const std::string& id : combination->getOperationIds()) index[id].push_back(combination);
@@ -154,7 +216,7 @@ std::vector<GroupScheduleDetectiveModule::Combination> GroupScheduleDetectiveMod
 std::list<boost::shared_ptr<aps::Operation>> GroupScheduleDetectiveModule::toBacklogs(
     aps::ApsContext* context, std::vector<Combination>& combinations,
     const std::list<boost::shared_ptr<aps::Operation>>& backlog) const {
-  const FrozenWork frozen(*context);
+  const std::set<const aps::Operation*> kept = detectionKept(*context);
   std::set<std::string> ids;
   for (const Combination& combination : combinations) {
     ids.insert(combination->getOperationIds().begin(), combination->getOperationIds().end());
@@ -163,17 +225,17 @@ std::list<boost::shared_ptr<aps::Operation>> GroupScheduleDetectiveModule::toBac
   std::list<boost::shared_ptr<aps::Operation>> rebuilt;
   for (const Combination& combination : combinations) {
     if (detectionLocked(*combination)) continue;
-    detectionTakeDown(*combination, frozen);
+    detectionTakeDown(*combination, kept);
     // The run stands for its members: what the first plan placed of them
     // would otherwise keep its resources busy unseen.
     for (aps::Operation* member : combination->getOperations()) {
-      if (!detectionLocked(*member)) detectionTakeDown(*member, frozen);
+      if (!detectionLocked(*member)) detectionTakeDown(*member, kept);
     }
     if (listed.insert(combination.get()).second) rebuilt.push_back(combination);
   }
   for (const boost::shared_ptr<aps::Operation>& operation : backlog) {
     if (detectionLocked(*operation)) continue;
-    detectionTakeDown(*operation, frozen);
+    detectionTakeDown(*operation, kept);
     if (!ids.insert(operation->getId()).second || !listed.insert(operation.get()).second) continue;
     rebuilt.push_back(operation->shared_from_this());
   }

@@ -20,9 +20,7 @@ void takeDownSplitPiece(aps::Operation& piece) {
 }
 
 void putBackSplitPiece(aps::Operation& piece) {
-  const boost::shared_ptr<aps::OperationSchedule> placement = piece.getSchedule();
-  if (!placement) return;
-  placement->setAssigned();
+  if (const boost::shared_ptr<aps::OperationSchedule> placement = piece.getSchedule()) placement->setAssigned();
   piece.makeTheSplitEffective(true);
 }
 
