@@ -182,15 +182,20 @@ void link(std::vector<Json::Value>& chain, Draw& draw) {
   }
 }
 
-// Puts both steps of the "SSEE" links of `chain` that `draw` picks on one
-// linked line: the successor's candidate records and the predecessor's
-// first one (its others perhaps) carry the same connection id, named after
-// the two steps' first resources, so that orders on those resources share
-// the line; both steps carry the tag "line", which a post-processor that
-// acts on tagged work may be given.
+// Puts both steps of the gap-free "SSEE" links of `chain` that `draw` picks
+// on one linked line: the successor's candidate records and the
+// predecessor's first one (its others perhaps) carry the same connection
+// id, named after the two steps' first resources, so that orders on those
+// resources share the line; both steps carry the tag "line", which a
+// post-processor that acts on tagged work may be given.
 void joinLines(std::vector<Json::Value>& chain, Draw& draw) {
   for (std::size_t s = 1; s < chain.size(); ++s) {
-    if (chain[s].get("connType", "").asString() != "SSEE" || !draw.chance(70)) continue;
+    // A line runs both steps together: a minimum gap between them is no
+    // line.
+    if (chain[s].get("connType", "").asString() != "SSEE" || chain[s].isMember("minTimeConstraint") ||
+        !draw.chance(70)) {
+      continue;
+    }
     const std::string line = "LINE-" + chain[s - 1]["operationOnResource"][0]["resourceId"].asString() + "-" +
                              chain[s]["operationOnResource"][0]["resourceId"].asString();
     Json::Value& before = chain[s - 1]["operationOnResource"];
