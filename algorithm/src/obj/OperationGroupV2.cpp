@@ -335,10 +335,13 @@ Json::Value OperationGroupV2::dump(bool withSchedules, const aps::Operation* par
     if (schedule_) {
       for (const aps::WorkSchedule* piece : schedule_->getWorkSchedules()) {
         if (!piece->isValid()) continue;
-        Json::Value out = piece->getTimeBlock()->dump(getBreakLimitTags(), false);
         std::set<aps::Resource*> shown;
         for (aps::Resource* resource : piece->getAssignedResources())
           if (resources.count(resource)) shown.insert(resource);
+        // A piece on other members' resources only (a changeover of the
+        // line's first resource) is not this parent's work.
+        if (parent && shown.empty() && !piece->getAssignedResources().empty()) continue;
+        Json::Value out = piece->getTimeBlock()->dump(getBreakLimitTags(), false);
         piece->dumpResource(shown, out);
         out["type"] = aps::ScheduleTypeEnum::enum_str_info[piece->type()];
         pieces.append(std::move(out));
