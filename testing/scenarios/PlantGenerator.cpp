@@ -331,7 +331,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   // Linked lines draw from an engine of their own and only add connection
   // ids: every plan that does not group by them stays as it was.
   Draw lines(seed * 2246822519u + 31u);
-  const bool lined = later && lines.chance(60);
+  const bool lined = lines.chance(60) && later && options.linkedLines;
   const int lateDay = tight ? 1 : 3;
   const std::size_t base = resources.size();
   // A resource of two shifts a day, with or without breaks, beside the

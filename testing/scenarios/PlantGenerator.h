@@ -17,6 +17,9 @@ struct PlantOptions {
   // gaps, transport, splits, frozen sub-operation pieces), for a test
   // whose plant must stay the one its seed drew before the later shapes
   bool laterShapes = true;
+  // false: no linked lines (connection ids on steps linked "SSEE"), for a
+  // test whose plant must stay the one its seed drew before them
+  bool linkedLines = true;
 };
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),

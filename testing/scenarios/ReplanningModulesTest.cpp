@@ -137,7 +137,10 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     std::string source = std::string(APS_SOURCE_DIR) + "/" + (plant.folder ? plant.folder : "");
     if (!plant.folder) {
       source = tempDir() + "/generated";
-      if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source);
+      // The plants these cases pin were drawn before linked lines.
+      plancheck::PlantOptions pinned;
+      pinned.linkedLines = false;
+      if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source, pinned);
     }
     stageChain(source, dir, GetParam().direction, steps);
     if (GetParam().plant.addFrozenCut) addFrozenCut(dir + "/input");
