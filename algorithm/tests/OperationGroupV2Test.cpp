@@ -111,6 +111,19 @@ TEST_F(LinkedLine, SharedResourceCountsOneMoreBatchOnTheGroupsOwnRecord) {
   EXPECT_EQ(1, pb.candidateResources->mainResource->getImpl()->processDuration.unitBatchSize);
 }
 
+// Part of B placed before: the group stands for the larger member, and
+// each parent's record tells its own member's quantity.
+TEST_F(LinkedLine, EachParentsRecordTellsItsOwnMembersQuantity) {
+  const auto pa = piece(a, "a", 0);
+  const OperationGroupV2::OperationWithCandidateResources pb{b->tentativeChild("b", 3), combination(on(1))};
+  pb.operation->setPlanUnit(unit);
+  pb.operation->setPrev4Routings(boost::make_shared<std::vector<aps::Operation*>>());
+  const OperationGroupV2 group({pa, pb});
+  EXPECT_EQ(5.0, group.getQuantity());
+  EXPECT_EQ(5.0, group.dump(false, a.get())[0]["quantity"].asDouble());
+  EXPECT_EQ(3.0, group.dump(false, b.get())[0]["quantity"].asDouble());
+}
+
 TEST_F(LinkedLine, GapFoldKeepsInfinityAndNotADateTime) {
   const time_duration inf(boost::posix_time::pos_infin), nadt(boost::posix_time::not_a_date_time);
   const time_duration negInf(boost::posix_time::neg_infin);

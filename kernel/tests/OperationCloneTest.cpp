@@ -126,6 +126,21 @@ TEST_F(OperationCloneTest, AnUnplacedSourceGivesNoScheduleAndNoPriorSchedule) {
   EXPECT_TRUE(bare->getToolCandidateResources().empty());
 }
 
+// A schedule made for an attempt that found no time has no placement to
+// remember: the copy keeps the source's last placement.
+TEST_F(OperationCloneTest, ASourceScheduleWithoutTimeLeavesTheLastPlacementAsItWas) {
+  const auto attempt = aps::TBQ_SharedNew<aps::OperationSchedule>(
+      child.get(), aps::TBQ_SharedNew<aps::CandidateResources>(candidate, std::vector<Candidate>{}));
+  attempt->processSchedule(boost::posix_time::hours(1));
+  child->setSchedule(attempt);
+  const auto last = boost::make_shared<aps::IOperation::LastScheduleInfo>();
+  child->setLastScheduledInfo(last);
+  for (const bool withSchedule : {false, true}) {
+    const auto copy = child->clone(planCopies(), withSchedule);
+    EXPECT_EQ(copy->getLastScheduledInfo(), last) << withSchedule;
+  }
+}
+
 TEST_F(OperationCloneTest, NeighbourListsAreTheCopysOwn) {
   const auto x = HandSplitOperation::make("X", 1);
   const auto y = HandSplitOperation::make("Y", 1);

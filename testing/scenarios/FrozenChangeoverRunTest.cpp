@@ -9,7 +9,7 @@
 // status 1, no ERROR, a plan that passes the whole-plan checker, the frozen
 // piece written once where the input put it and its operation planned for
 // no more than it lacks. The same helper settings plan a glass line whose
-// paired steps share a "connId".
+// paired steps share a "connId", and generated plants with linked lines.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -17,9 +17,12 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ModuleTable.h"
 #include "PlanChecker.h"
+#include "PlantGenerator.h"
 #include "ScenarioRun.h"
 #include "testsupport/Json.h"
 #include "testsupport/TempDirTest.h"
@@ -156,6 +159,29 @@ TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlaceEveryPairedS
   const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
   EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result, plancheck::readPlanInput(dir + "/input")));
   EXPECT_EQ("100%", result["kpi"]["coverPercent"].asString()) << result["kpi"];
+}
+
+// The same settings on generated plants whose steps run on linked lines
+// beside frozen work: a line step tried on a later combination after an
+// attempt that found no time (52), a line whose first resource changes over
+// before its pieces (62), and a line member of which part is frozen, planned
+// backwards (3). Each run ends with a plan the whole-plan checker passes.
+TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlanGeneratedLinkedLines) {
+  const std::pair<unsigned, const char*> plants[] = {{52, "Positive"}, {62, "Positive"}, {3, "Reverse"}};
+  const Json::Value steps = testsupport::parseJson(
+      R"([{"solver4Rule": {"assignHelper": {"withoutSplit": {"preProcess": {"forcingSSEE": {}},
+          "postProcessors": [{"makeEffective": {"justSetAssign": true}}]}}}}])");
+  for (const auto& plant : plants) {
+    const std::string name = tempDir() + "/seed" + std::to_string(plant.first) + "-" + plant.second;
+    SCOPED_TRACE(name);
+    plancheck::generatePlant(plant.first, name + "-plant");
+    scenario::stageChain(name + "-plant", name, plant.second, steps);
+    const scenario::RunOutcome outcome = scenario::runScheduler(name);
+    EXPECT_EQ("{\"status\":1}", outcome.status) << outcome.exitCode << "\n" << outcome.errorLog;
+    if (outcome.status != "{\"status\":1}") continue;
+    const Json::Value result = plancheck::readJsonFile(name + "/output/result.json");
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result, plancheck::readPlanInput(name + "/input")));
+  }
 }
 
 }  // namespace

@@ -182,6 +182,34 @@ void link(std::vector<Json::Value>& chain, Draw& draw) {
   }
 }
 
+// Puts both steps of the gap-free "SSEE" links of `chain` that `draw` picks
+// on one linked line: the successor's candidate records and the
+// predecessor's first one (its others perhaps) carry the same connection
+// id, named after the two steps' first resources, so that orders on those
+// resources share the line; both steps carry the tag "line", which a
+// post-processor that acts on tagged work may be given.
+void joinLines(std::vector<Json::Value>& chain, Draw& draw) {
+  for (std::size_t s = 1; s < chain.size(); ++s) {
+    // A line runs both steps together: a minimum gap between them is no
+    // line.
+    if (chain[s].get("connType", "").asString() != "SSEE" || chain[s].isMember("minTimeConstraint") ||
+        !draw.chance(70)) {
+      continue;
+    }
+    const std::string line = "LINE-" + chain[s - 1]["operationOnResource"][0]["resourceId"].asString() + "-" +
+                             chain[s]["operationOnResource"][0]["resourceId"].asString();
+    Json::Value& before = chain[s - 1]["operationOnResource"];
+    for (Json::ArrayIndex c = 0; c < before.size(); ++c) {
+      if (c == 0 || draw.chance(50)) before[c]["connId"] = line;
+    }
+    for (Json::Value& candidate : chain[s]["operationOnResource"]) candidate["connId"] = line;
+    for (std::size_t side : {s - 1, s}) {
+      Json::Value& tags = chain[side]["tags"];
+      if (tags.empty()) tags.append("line");
+    }
+  }
+}
+
 Json::Value stepOf(const std::string& order, int s, int quantity) {
   Json::Value operation;
   operation["operationId"] = order + "-S" + std::to_string(s);
@@ -300,6 +328,10 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   const bool outsourcing = shapes.chance(40) && later;
   const bool tight = shapes.chance(25) && later;
   const bool combined = furnace && shapes.chance(70);
+  // Linked lines draw from an engine of their own and only add connection
+  // ids: every plan that does not group by them stays as it was.
+  Draw lines(seed * 2246822519u + 31u);
+  const bool lined = lines.chance(60) && later && options.linkedLines;
   const int lateDay = tight ? 1 : 3;
   const std::size_t base = resources.size();
   // A resource of two shifts a day, with or without breaks, beside the
@@ -391,6 +423,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
       chain.push_back(operation);
     }
     link(chain, shapes);
+    if (lined) joinLines(chain, lines);
     // A frozen piece of the first or the last step, of the whole operation
     // or of part of it, early (the first day) or late.
     const bool frozen = shapes.chance(50);

@@ -17,6 +17,9 @@ struct PlantOptions {
   // gaps, transport, splits, frozen sub-operation pieces), for a test
   // whose plant must stay the one its seed drew before the later shapes
   bool laterShapes = true;
+  // false: no linked lines (connection ids on steps linked "SSEE"), for a
+  // test whose plant must stay the one its seed drew before them
+  bool linkedLines = true;
 };
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),
@@ -27,7 +30,9 @@ struct PlantOptions {
 // pieces of some operations. Beside them, each shape switched on by a draw
 // of its own: a resource of two shifts a day (with or without breaks); a
 // furnace (batch) resource with its "maxBatchSize" and heat steps that run
-// only there, linked "SSEE" or with gaps; a "Dynamic" resource with a
+// only there, linked "SSEE" or with gaps; steps linked "SSEE" put on one
+// linked line by a connection id ("connId") on their candidate records,
+// frozen parts of them carrying it too; a "Dynamic" resource with a
 // changeover table between products; an outsourcing resource open round
 // the clock beside the last steps of orders due early; frozen pieces of
 // first and last steps, of a whole operation or of part of one, early or

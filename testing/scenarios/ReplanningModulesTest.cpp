@@ -73,14 +73,17 @@ TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
       if (operation.get("connType", "").asString() == "SSEE" && operation["operationCode"].asString() == "heat") {
         shapes.insert("SSEE heat");
       }
+      for (const Json::Value& candidate : operation["operationOnResource"]) {
+        if (candidate.isMember("connId")) shapes.insert("linked line");
+      }
     }
     const Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
     if (conf["modules"][0]["confLoader"]["endTime"].asString() != "2026-01-10 00:00:00") shapes.insert("tight horizon");
-    EXPECT_GT(6u, shapes.size()) << seed;
+    EXPECT_GT(7u, shapes.size()) << seed;
     for (const std::string& shape : shapes) ++plantsWith[shape];
   }
   for (const char* shape :
-       {"furnace", "changeover", "outsourcing", "combination", "SSEE heat", "tight horizon"}) {
+       {"furnace", "changeover", "outsourcing", "combination", "SSEE heat", "tight horizon", "linked line"}) {
     EXPECT_LT(0, plantsWith[shape]) << shape;
   }
   for (const int size : {10, 1000}) {
@@ -136,7 +139,10 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     std::string source = std::string(APS_SOURCE_DIR) + "/" + (plant.folder ? plant.folder : "");
     if (!plant.folder) {
       source = tempDir() + "/generated";
-      if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source);
+      // The plants these cases pin were drawn before linked lines.
+      plancheck::PlantOptions pinned;
+      pinned.linkedLines = false;
+      if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source, pinned);
     }
     stageChain(source, dir, GetParam().direction, steps);
     if (GetParam().plant.addFrozenCut) addFrozenCut(dir + "/input");

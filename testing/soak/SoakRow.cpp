@@ -68,7 +68,11 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
   } else if (family == "Post Process") {
     Json::Value settings(Json::objectValue);
     // every chain ends with the step that commits a placement
-    Json::Value chain = listOf(named(name));
+    // the steps that act on tagged work act on the generator's linked lines
+    Json::Value step(Json::objectValue);
+    if (name == "reduceinventory") step["tags"] = listOf("line");
+    if (name == "scheduletogether") step["operationTagsWithNext"] = listOf("line");
+    Json::Value chain = listOf(named(name, step));
     if (name != "makeeffective") chain.append(named("makeEffective"));
     row.refusals = {{"postProcessors"}};
     settings["assignHelper"]["withSplit"]["postProcessors"] = chain;
@@ -161,6 +165,22 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
       rows.push_back(row);
     }
   }
+  // The helper that the inventory-reduction post-processor gives its own
+  // solver: no split, steps on one linked line placed as one group, and
+  // placements committed without making a split effective.
+  SoakRow lined;
+  lined.label = "Split Strategy: withoutSplit with forcingSSEE";
+  lined.name = "withoutSplit";
+  Json::Value helper(Json::objectValue);
+  helper["preProcess"] = named("forcingSSEE");
+  Json::Value justSetAssign(Json::objectValue);
+  justSetAssign["justSetAssign"] = true;
+  helper["postProcessors"] = listOf(named("makeEffective", justSetAssign));
+  Json::Value settings(Json::objectValue);
+  settings["assignHelper"] = named("withoutSplit", helper);
+  lined.steps = listOf(solverWith(settings));
+  lined.refusals = {{"assignHelper"}, {"forcingSSEE"}, {"withoutSplit"}};
+  rows.push_back(lined);
   return rows;
 }
 

@@ -296,11 +296,17 @@ Json::Value OperationGroupV2::dump(bool withSchedules, const aps::Operation* par
   Json::Value record(Json::objectValue);
   record["index"] = Json::Value::UInt64(index_);
   std::set<aps::Resource*> resources;
+  // Each parent tells the quantity of its own member: a member may hold
+  // less than the largest, when part of its operation was placed before.
+  double quantity = quantity_;
+  bool own = false;
   for (const GroupV2Member& member : current_operations_) {
     const std::string& id = member.operation->getType() == SUB_OPERATION
                                 ? groupV2ParentOf(member.operation.get())->getId()
                                 : member.operation->getId();
     if (!parent || id != parent->getId()) continue;
+    if (!own) quantity = member.operation->getQuantity();
+    own = true;
     for (const auto& candidate : member.candidateResources->getAllResources())
       resources.insert(candidate->resource().get());
   }
@@ -314,7 +320,7 @@ Json::Value OperationGroupV2::dump(bool withSchedules, const aps::Operation* par
   }
   record["failedReason"] = schedule_ && !schedule_->getAssignedResources().empty() ? Json::Value(Json::arrayValue)
                                                                                    : failed_reason_.valueOrEmpty();
-  record["quantity"] = quantity_;
+  record["quantity"] = quantity;
   record["operationType"] = getOperationType();
   record["partCapacityType"] = getPartCapacityType();
   // The bounds are derived again for the report over a window that never
@@ -329,10 +335,13 @@ Json::Value OperationGroupV2::dump(bool withSchedules, const aps::Operation* par
     if (schedule_) {
       for (const aps::WorkSchedule* piece : schedule_->getWorkSchedules()) {
         if (!piece->isValid()) continue;
-        Json::Value out = piece->getTimeBlock()->dump(getBreakLimitTags(), false);
         std::set<aps::Resource*> shown;
         for (aps::Resource* resource : piece->getAssignedResources())
           if (resources.count(resource)) shown.insert(resource);
+        // A piece on other members' resources only (a changeover of the
+        // line's first resource) is not this parent's work.
+        if (parent && shown.empty() && !piece->getAssignedResources().empty()) continue;
+        Json::Value out = piece->getTimeBlock()->dump(getBreakLimitTags(), false);
         piece->dumpResource(shown, out);
         out["type"] = aps::ScheduleTypeEnum::enum_str_info[piece->type()];
         pieces.append(std::move(out));

@@ -19,9 +19,31 @@
 #include "kernel/obj/OperationImpl.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/OperationWrapper.h"
+#include "kernel/obj/ScheduleTypeEnum.h"
 #include "kernel/obj/Solution.h"
+#include "kernel/obj/WorkSchedule.h"
 
 namespace aps {
+
+namespace {
+
+// Whether the pieces that give `schedule` its begin and its end stand in
+// time. A schedule made for an attempt that found no time (or whose time
+// was not searched yet) has no begin or end to remember.
+bool cloneStandsInTime(const OperationSchedule& schedule) {
+  const WorkSchedule* first = nullptr;
+  const WorkSchedule* last = nullptr;
+  for (const ScheduleTypeEnum::Type type :
+       {ScheduleTypeEnum::setupSchedule, ScheduleTypeEnum::processSchedule, ScheduleTypeEnum::cleanupSchedule}) {
+    if (const WorkSchedule* piece = schedule.getSchedule(type)) {
+      if (!first) first = piece;
+      last = piece;
+    }
+  }
+  return first && first->hasTimes() && last->hasTimes();
+}
+
+}  // namespace
 
 OperationWrapper::OperationWrapper(const OperationWrapper& source, CopyForClone)
     : Operation(source),
@@ -66,7 +88,7 @@ boost::shared_ptr<Operation> OperationWrapper::clone(const std::map<std::string,
     }
   }
 
-  if (schedule_) {
+  if (schedule_ && cloneStandsInTime(*schedule_)) {
     const boost::shared_ptr<LastScheduleInfo> info = boost::make_shared<LastScheduleInfo>();
     info->processStart = schedule_->beginTime();
     info->processEnd = schedule_->endTime();
