@@ -188,6 +188,37 @@ TEST(FixedTimeAssign, SetupAndCleanupAreOneMicrosecondTouchingTheWindow) {
   }
 }
 
+// A report that begins as the calendar opens or ends as it closes: the
+// marker beside it would lie outside working time, where no plan holds
+// it, so it is the instant it touches and the plan takes the placement.
+TEST(FixedTimeAssign, AWindowAtTheCalendarsEdgesStandsOnThePlan) {
+  struct Case {
+    const char* name;
+    ptime begin;
+    ptime end;
+    ptime setupBegin;
+    ptime cleanupEnd;
+  };
+  for (const Case& c : {
+           Case{"beginning as the calendar opens", at(8), at(9), at(8), at(9) + microseconds(1)},
+           Case{"ending as the calendar closes", at(16), at(17), at(16) - microseconds(1), at(17)},
+           Case{"the whole calendar", at(8), at(17), at(8), at(17)},
+       }) {
+    SCOPED_TRACE(c.name);
+    fakes::SwitchPlant plant;
+    const auto resource = plant.resource("M1", boundCalendar({{at(8), at(17)}}));
+    SwitchingOperation op;
+    op.quantity = 0.0;
+    const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));
+    ASSERT_TRUE(run(algorithm::OperationAssignStrategy4FixedTime(), s, c.begin, c.end));
+    EXPECT_EQ(c.setupBegin, s->getSchedule(ScheduleTypeEnum::setupSchedule)->beginTime());
+    EXPECT_EQ(c.begin, s->getSchedule(ScheduleTypeEnum::setupSchedule)->endTime());
+    EXPECT_EQ(c.end, s->getSchedule(ScheduleTypeEnum::cleanupSchedule)->beginTime());
+    EXPECT_EQ(c.cleanupEnd, s->getSchedule(ScheduleTypeEnum::cleanupSchedule)->endTime());
+    EXPECT_TRUE(resource->getCurentSolution()->addSchedule(s.get(), true));
+  }
+}
+
 // A furnace open 08:00-17:00 for two lots holds a heat 09:00-10:00. Work
 // left in a window is one heat from the window's begin to the end of the
 // work: it may only lie apart from that heat, whatever room is left.

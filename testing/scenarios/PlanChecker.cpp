@@ -862,7 +862,8 @@ class Checker {
 // first of the highest priority winning; "*" matches any value, "!" a value
 // other than the other side's, "=" the same value). The later piece's setup
 // and the earlier one's cleanup count where they lie between the two
-// processes on that resource.
+// processes on that resource. Frozen pieces and pieces that stand at a
+// report keep the switch pieces they have.
 class ChangeoverCheck {
  public:
   ChangeoverCheck(const Json::Value& result, const PlanInput& input) : result_(result), input_(input) {}
@@ -892,6 +893,9 @@ class ChangeoverCheck {
     std::string label;
     std::string product;
     bool frozen = false;
+    // Stands at a report of the feedback file: its switch pieces are the
+    // ones the floor reported, not the table's.
+    bool reported = false;
     bool placed = false;  // a process on the resource
     long long begin = 0;  // of the process
     long long end = 0;
@@ -925,6 +929,22 @@ class ChangeoverCheck {
     }
   }
 
+  // Whether a report of the feedback file puts the operation `self` (or
+  // the operation `owner` it is a piece of) on `resource` with its process
+  // beginning at `begin`.
+  bool reportedAt(const std::string& resource, const std::string& self, const std::string& owner,
+                  long long begin) const {
+    for (const Json::Value& report : input_.feedback) {
+      const std::string named = report["operationId"].asString();
+      if ((named != self && named != owner) || report["resourceId"].asString() != resource ||
+          !report["processBeginTime"].isString()) {
+        continue;
+      }
+      if (parseInstant(report["processBeginTime"].asString()) == begin) return true;
+    }
+    return false;
+  }
+
   void checkResource(const Json::Value& resource) {
     const std::string id = resource["resourceId"].asString();
     std::vector<Run> runs;
@@ -944,6 +964,7 @@ class ChangeoverCheck {
       for (const Json::Value& element : resource["fixedSchedules"]) {
         for (const std::string& type : element.getMemberNames()) run.frozen |= element[type]["operationId"] == self;
       }
+      run.reported = reportedAt(id, self, owner, run.begin);
       runs.push_back(run);
     }
     // Frozen work the result does not hold still stands on the resource.
@@ -977,8 +998,12 @@ class ChangeoverCheck {
       const std::string pair = "changeover on " + id + " from " + before.label + " (" + before.product + ", ends " +
                                formatInstant(before.end) + ") to " + after.label + " (" + after.product +
                                ", begins " + formatInstant(after.begin) + "): ";
-      if (!after.frozen) judge(pair, "setup of " + after.label, after.setup, before, after, (*row)["next"]);
-      if (!before.frozen) judge(pair, "cleanup of " + before.label, before.cleanup, before, after, (*row)["prev"]);
+      if (!after.frozen && !after.reported) {
+        judge(pair, "setup of " + after.label, after.setup, before, after, (*row)["next"]);
+      }
+      if (!before.frozen && !before.reported) {
+        judge(pair, "cleanup of " + before.label, before.cleanup, before, after, (*row)["prev"]);
+      }
     }
   }
 

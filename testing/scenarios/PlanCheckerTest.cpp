@@ -632,6 +632,17 @@ TEST(PlanChecker, ChangeoversOnDynamicResourcesFollowTheProductTable) {
            {"operationId": "W", "occupyTime": [{"timeBegin": "2026-01-05 12:00:00", "timeEnd": "2026-01-05 13:00:00"}]}}])");
        },
        {}},
+      {"reported pieces keep the switch pieces of their reports",
+       [&](Json::Value& plan, plancheck::PlanInput& input) {
+         recordOf(plan, "Z")["schedules"].removeIndex(2, nullptr);
+         setupOf(plan, "W")["timeBegin"] = "2026-01-05 11:59:59";
+         input.feedback = parseJson(R"([
+           {"operationId": "Z", "resourceId": "LATHE", "status": "finished",
+            "processBeginTime": "2026-01-05 10:30:00", "processEndTime": "2026-01-05 11:30:00"},
+           {"operationId": "W", "resourceId": "LATHE", "status": "processing",
+            "processBeginTime": "2026-01-05 12:00:00", "currentTime": "2026-01-05 13:00:00"}])");
+       },
+       {}},
       {"frozen work the result does not hold",
        [&](Json::Value& plan, plancheck::PlanInput& input) {
          removeRecord(plan, "X");

@@ -50,6 +50,39 @@ TimeBlock::TimeSlotsType windowSlots(const aps::CandidateResources& candidates, 
   return slots;
 }
 
+// Whether [from, to] lies in working time of every resource of the
+// combination that takes pieces of `type`; an unlimited resource works at
+// any time.
+bool worksThrough(const aps::CandidateResources& candidates, ScheduleTypeEnum::Type type, const ptime& from,
+                  const ptime& to) {
+  for (const auto& candidate : candidates.getAllResources()) {
+    const aps::Resource* resource = candidate ? candidate->resource().get() : nullptr;
+    if (!resource || resource->isInfinity() || !resource->takes(type)) continue;
+    bool held = false;
+    for (const auto& slot : resource->availableTimes.time_slots_) {
+      if (slot.valid && !(from < slot.begin_time_) && !(slot.end_time_ < to)) {
+        held = true;
+        break;
+      }
+    }
+    if (!held) return false;
+  }
+  return true;
+}
+
+// The one-step marker of a switch piece beside a reported window: the step
+// before `begin` (setup) or after `end` (cleanup). A report states what was
+// done, so a marker that would fall outside working time, where no plan
+// could hold it, shrinks to the instant it touches.
+TimeBlock marker(const aps::CandidateResources& candidates, ScheduleTypeEnum::Type type, const ptime& from,
+                 const ptime& to) {
+  if (!worksThrough(candidates, type, from, to)) {
+    const ptime& at = type == ScheduleTypeEnum::setupSchedule ? to : from;
+    return TimeBlock(at, at, 1);
+  }
+  return TimeBlock(from, to, 1);
+}
+
 // The window joined in front of the work found after it; empty when the two
 // would overlap.
 TimeBlock extended(const TimeBlock& work, TimeBlock::TimeSlotsType window) {
@@ -131,8 +164,14 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
   process->setTimeBlock(std::move(block));
   processPiece->getTimeBlock()->setDur(length);
 
-  if (setup) setup->setTimeBlock(TimeBlock(stepped(p.beginTime, -1), p.beginTime, 1));
-  if (cleanup) cleanup->setTimeBlock(TimeBlock(p.endTime, stepped(p.endTime, 1), 1));
+  if (setup) {
+    setup->setTimeBlock(
+        marker(*p.candidateResources, ScheduleTypeEnum::setupSchedule, stepped(p.beginTime, -1), p.beginTime));
+  }
+  if (cleanup) {
+    cleanup->setTimeBlock(
+        marker(*p.candidateResources, ScheduleTypeEnum::cleanupSchedule, p.endTime, stepped(p.endTime, 1)));
+  }
   // Work that is done stands where it was reported; work still to do must
   // find its window free.
   return !workLeft || plansTake(*p.candidateResources, *schedule);
