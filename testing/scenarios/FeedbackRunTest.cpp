@@ -387,9 +387,12 @@ TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
 // split operation is taken, and the pieces it does not cover stay placed.
 // In plant 23, planned backwards, WO-1-S0 is reported finished at 12:50
 // while WO-1-S1, which may not end before it ("SSEE"), is reported running
-// since 12:00 at 12:30: both reports are facts and both are placed.
+// since 12:00 at 12:30: both reports are facts and both are placed. In
+// plant 60, planned backwards, a report cuts a piece of WO-4-S0: the pieces
+// of WO-4-S1 stay bound to the shares of WO-4-S0 they were planned after.
 TEST_F(FeedbackRun, AReportOnOnePieceOfASplitOperationKeepsTheOtherPieces) {
-  const std::pair<unsigned, const char*> cases[] = {{12, "Positive"}, {4, "Reverse"}, {23, "Reverse"}};
+  const std::pair<unsigned, const char*> cases[] = {
+      {12, "Positive"}, {4, "Reverse"}, {23, "Reverse"}, {60, "Reverse"}};
   for (const auto& one : cases) {
     const std::string name = "seed" + std::to_string(one.first) + "-" + one.second;
     SCOPED_TRACE(name);

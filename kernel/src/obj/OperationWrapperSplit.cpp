@@ -230,6 +230,45 @@ void OperationWrapper::setSplittedOperations(const std::vector<boost::shared_ptr
   }
 }
 
+void OperationWrapper::moveSplitOperationAfter(const Operation* child, const Operation* anchor) {
+  BOOST_ASSERT(type_ != SUB_OPERATION);
+  const auto held = std::find_if(splitted_operations_.begin(), splitted_operations_.end(),
+                                 [child](const boost::shared_ptr<Operation>& piece) { return piece.get() == child; });
+  if (held == splitted_operations_.end() || held->get() == anchor) return;
+  const boost::shared_ptr<Operation> moved = *held;
+  splitted_operations_.erase(held);
+  const auto at = std::find_if(splitted_operations_.begin(), splitted_operations_.end(),
+                               [anchor](const boost::shared_ptr<Operation>& piece) { return piece.get() == anchor; });
+  splitted_operations_.insert(at == splitted_operations_.end() ? at : at + 1, moved);
+}
+
+void OperationWrapper::relinkSplitOperation(Operation* child) {
+  BOOST_ASSERT(type_ != SUB_OPERATION);
+  OperationWrapper* wrapper = dynamic_cast<OperationWrapper*>(child);
+  BOOST_ASSERT(wrapper);
+  double offset = 0.0;
+  for (const boost::shared_ptr<Operation>& held : splitted_operations_) {
+    if (held.get() == child) break;
+    offset += held->getQuantity();
+  }
+  if (const Neighbours& prevs = wrapper->prev4routing_) {
+    for (Operation* prev : *prevs) removeFrom(prev->getNext4Routing(), child);
+  }
+  if (const Neighbours& nexts = wrapper->next4routing_) {
+    for (Operation* next : *nexts) removeFrom(next->getPrev4Routing(), child);
+  }
+  wrapper->prev4routing_.reset();
+  wrapper->next4routing_.reset();
+  if (next4routing_) {
+    wrapper->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+    bindNextRelation(wrapper, next4routing_, offset, true, false);
+  }
+  if (prev4routing_) {
+    wrapper->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+    bindPrevRelation(wrapper, prev4routing_, offset, true, false);
+  }
+}
+
 Operation* OperationWrapper::splitSubOperation(double quantity) {
   const boost::shared_ptr<Operation> rootOperation = parent_operation_.lock();
   BOOST_ASSERT(rootOperation);

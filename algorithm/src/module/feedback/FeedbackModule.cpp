@@ -3,6 +3,7 @@
 #include "algorithm/module/FeedbackModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <map>
 #include <memory>
@@ -98,6 +99,40 @@ bool glassLineRemainder(const aps::Operation& remainder, const aps::Operation* p
     return key;
   }();
   return remainder.hasTag("中空") || remainder.hasTag("夹层") || (parent && parent->getSpec(coating));
+}
+
+// The share of its parent's quantity each piece holds: where it begins
+// in the list of pieces and how much it takes.
+typedef std::map<const aps::Operation*, std::pair<double, double>> Shares;
+
+Shares sharesOf(const aps::Operation& parent) {
+  Shares shares;
+  double offset = 0.0;
+  for (const boost::shared_ptr<aps::Operation>& piece : parent.getSplittedOperations()) {
+    shares.emplace(piece.get(), std::make_pair(offset, piece->getQuantity()));
+    offset += piece->getQuantity();
+  }
+  return shares;
+}
+
+// A report that cuts a piece keeps the shares of the other pieces: the
+// rest of the reported piece follows it in the list of pieces, where the
+// piece's cut-off share lies. Every piece whose share moved all the same
+// is linked anew to the pieces of its routing neighbours that its share
+// overlaps now, so that the plan binds the work that really flows into it.
+void keepShares(aps::Operation& parent, const Shares& before, const aps::Operation& reported,
+                const aps::Operation* remainder) {
+  auto* root = dynamic_cast<aps::OperationWrapper*>(&parent);
+  if (!root) return;
+  if (remainder) root->moveSplitOperationAfter(remainder, &reported);
+  for (const auto& now : sharesOf(parent)) {
+    const auto was = before.find(now.first);
+    if (was != before.end() && std::abs(was->second.first - now.second.first) <= 1e-9 &&
+        std::abs(was->second.second - now.second.second) <= 1e-9) {
+      continue;
+    }
+    root->relinkSplitOperation(const_cast<aps::Operation*>(now.first));
+  }
 }
 
 void markComplete(aps::Operation& operation) {
@@ -290,22 +325,63 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   for (const auto& entry : byResource) {
     for (const FeedbackWithStrategy& record : entry.second) {
       later.erase(record.operation);
+      const boost::shared_ptr<aps::Operation> parent = record.operation->getParentOperationPtr();
+      const Shares before = parent ? sharesOf(*parent) : Shares();
       const boost::shared_ptr<aps::Operation> remainder = module.assignFeedback(&clone, record);
-      if (!remainder) continue;
-      const boost::shared_ptr<aps::Operation> parent = remainder->getParentOperationPtr();
+      if (!remainder) {
+        if (parent) keepShares(*parent, before, *record.operation, nullptr);
+        continue;
+      }
       if (glassLineRemainder(*remainder, parent.get())) {
         for (const boost::shared_ptr<aps::Operation>& piece : parent->getSplittedOperations()) {
           piece->setStatus(aps::Operation::StatusEnum::locked);
         }
         handedBack.insert(parent.get());
+        keepShares(*parent, before, *record.operation, nullptr);
       } else {
         remainders.push_back(remainder);
         remainder->makeTheSplitEffective(true);
+        keepShares(*parent, before, *record.operation, remainder.get());
       }
     }
   }
   // A later step of the chain plans the glass line's parents.
   for (aps::Operation* parent : handedBack) context.addBacklogOperation(parent->shared_from_this());
+
+  // The predecessors placed backwards are those the reported pieces are
+  // linked to once the reports have cut their pieces: one that only feeds
+  // the rest of a cut piece is planned forwards with the rest of the plan,
+  // and one that a moved share links to a report is taken down now.
+  {
+    std::map<aps::Operation*, boost::posix_time::ptime> endNow;
+    for (const Feedback& report : merged) {
+      std::set<aps::Operation*> walked;
+      walkSplitPredecessors(report.operation, *report.processBeginTime, frozen, endNow, walked);
+    }
+    OperationSet linkedNow(byOrder);
+    OperationSet standing(byOrder);
+    for (const auto& entry : endNow) {
+      if (reported.count(entry.first)) continue;
+      if (backwards.count(entry.first)) {
+        linkedNow.insert(entry.first);
+        continue;
+      }
+      const boost::shared_ptr<aps::OperationSchedule>& schedule = entry.first->getSchedule();
+      if (!schedule || !schedule->hasAssignedResources() || entry.second < processEnd(*schedule)) {
+        linkedNow.insert(entry.first);
+        if (schedule) standing.insert(entry.first);
+      }
+    }
+    for (aps::Operation* operation : backwards) {
+      if (!linkedNow.count(operation)) later.insert(operation);
+    }
+    for (aps::Operation* operation : standing) {
+      if (!later.count(operation)) rememberPlacement(*operation);
+      later.erase(operation);
+    }
+    retract(standing);
+    backwards.swap(linkedNow);
+  }
 
   // 7. The predecessors that do not end before their reports, backwards
   // from them and from the rest of their successors.

@@ -209,6 +209,15 @@ class OperationWrapper : public Operation {
   const std::string& getPlanUnitId() const;
   Type getType() const override { return static_cast<Type>(type_); }
   void setSplittedOperations(const std::vector<boost::shared_ptr<Operation>>& children, bool relink) override;
+  // A root: puts its effective child `child` right after its child `anchor`
+  // in the list of children, so that `child` takes the share of the
+  // quantity that follows `anchor`'s. Indices, ids and links stay.
+  void moveSplitOperationAfter(const Operation* child, const Operation* anchor);
+  // A root: links its effective child `child` anew by the share of the
+  // quantity it holds in the list now. The piece leaves the lists of the
+  // neighbours' pieces it was linked to and links both ways to those whose
+  // share overlaps its own.
+  void relinkSplitOperation(Operation* child);
   bool canSplit() const override { return type_ == ORIGINAL_OPERATION; }
   boost::shared_ptr<Operation> clone(const std::map<std::string, boost::shared_ptr<Solution>>& solutions,
                                      bool withSchedule) const override;
