@@ -508,7 +508,8 @@ std::vector<Case> feedbackCases() {
   // "groupScheduleDetectiveModule" took down the work placed to end before
   // a reported piece and found no room for it again, leaving the reported
   // successor placed (on 112, work linked to the reported piece through a
-  // share the report cut).
+  // share the report cut); on 85 and 124 its re-plan found no room for
+  // work it had taken down, before reported work or with none near.
   static const struct {
     const char* name;
     unsigned seed;
@@ -519,6 +520,8 @@ std::vector<Case> feedbackCases() {
       {"generated-122", 122, "Positive", "overCapacityProductionModule"},
       {"generated-11", 11, "Positive", "groupScheduleDetectiveModule"},
       {"generated-112", 112, "Positive", "groupScheduleDetectiveModule"},
+      {"generated-85", 85, "Reverse", "groupScheduleDetectiveModule"},
+      {"generated-124", 124, "Positive", "groupScheduleDetectiveModule"},
   };
   for (const auto& one : single) all.push_back({{one.name, nullptr, false, one.seed}, one.direction, one.module});
   return all;
