@@ -508,10 +508,12 @@ std::vector<Case> feedbackCases() {
   // "groupScheduleDetectiveModule" took down the work placed to end before
   // a reported piece and found no room for it again, leaving the reported
   // successor placed (on 112, work linked to the reported piece through a
-  // share the report cut); on 9, a report that cut a piece of a split
-  // operation left the pieces after it linked by their former shares, so
-  // that the feedback placed a predecessor's piece backwards against the
-  // wrong pieces and "greedySolver" followed the same links.
+  // share the report cut); on 85 and 124 its re-plan found no room for
+  // work it had taken down, before reported work or with none near. On 9,
+  // a report that cut a piece of a split operation left the pieces after
+  // it linked by their former shares, so that the feedback placed a
+  // predecessor's piece backwards against the wrong pieces and
+  // "greedySolver" followed the same links.
   static const struct {
     const char* name;
     unsigned seed;
@@ -522,6 +524,8 @@ std::vector<Case> feedbackCases() {
       {"generated-122", 122, "Positive", "overCapacityProductionModule"},
       {"generated-11", 11, "Positive", "groupScheduleDetectiveModule"},
       {"generated-112", 112, "Positive", "groupScheduleDetectiveModule"},
+      {"generated-85", 85, "Reverse", "groupScheduleDetectiveModule"},
+      {"generated-124", 124, "Positive", "groupScheduleDetectiveModule"},
       {"generated-9", 9, "Positive", "greedySolver"},
   };
   for (const auto& one : single) all.push_back({{one.name, nullptr, false, one.seed}, one.direction, one.module});

@@ -49,7 +49,12 @@ class PreProcess4CombinationProduction;
 // "/final/": first everything but the coating ("膜系") operations, then the
 // coating operations alone, by priority and then by the earliest end of a
 // placed predecessor, with the "Last" assign strategy, then the rest once
-// more.
+// more. The plan found is the candidate: when the re-plan places fewer
+// units of a backlog operation than it did (a member counts its share of
+// what its combination placed), or leaves one short of units with no
+// reason it did not lack before, the plan found is put back whole (routing,
+// backlog, combination records, every piece on its placement, reasons) and
+// a WARN line says so.
 //
 // Matching is greedy: a furnace's operations are walked in plan order, each
 // one trying the combinations that list its (parent) id, larger first; a

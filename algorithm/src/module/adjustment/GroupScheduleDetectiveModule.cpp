@@ -33,6 +33,7 @@
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "module/plan/DumpFolderSuffix.h"
+#include "module/plan/PlanBeforeRegrouping.h"
 #include "objweave/ParseErrorException.h"
 #include "objweave/objweave.h"
 
@@ -200,6 +201,9 @@ void GroupScheduleDetectiveModule::processGroup(aps::ApsContext* context) const 
     throw std::runtime_error(
         "groupScheduleDetectiveModule: the context has no scheduling parameter: run \"confLoader\" first");
   }
+  // The plan found is the candidate: taking it down must not end with less
+  // of it placed.
+  const PlanBeforeRegrouping before(*context);
   const CombinationIndex index = getCombinations(context);
   std::vector<Combination> realised = transformToCombinationOperations(transformNeedOperations(context), index);
   preProcess_->setCombinations(realised);
@@ -321,6 +325,12 @@ void GroupScheduleDetectiveModule::processGroup(aps::ApsContext* context) const 
   // The coating operations are work of the run as much as the others: the
   // backlog left for the later steps and the key figures holds them too.
   context->backlogOperations.insert(context->backlogOperations.end(), coating.begin(), coating.end());
+
+  const std::string lost = before.shortfall(*context);
+  if (lost.empty()) return;
+  LOG4CPLUS_WARN(logger, "groupScheduleDetectiveModule: the re-plan places less than the plan it took down ("
+                             << lost << "), that plan is put back");
+  before.restore(*context);
 }
 
 void GroupScheduleDetectiveModule::dumpPrevs(const aps::Operation* op, std::stringstream& out) const {
