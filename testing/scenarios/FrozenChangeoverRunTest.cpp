@@ -165,17 +165,33 @@ TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlaceEveryPairedS
 // beside frozen work: a line step tried on a later combination after an
 // attempt that found no time (52), a line whose first resource changes over
 // before its pieces (62), and a line member of which part is frozen, planned
-// backwards (3). Each run ends with a plan the whole-plan checker passes.
+// backwards (3). The splitting helper on such plants: a line pair whose
+// second step takes a smaller piece than the first (57, 81, backwards), and
+// a tagged step whose successor is placed piece by piece until a piece finds
+// no room beside its own successor (56). Each run ends with a plan the
+// whole-plan checker passes: all work placed, or left with a reason and
+// counted uncovered, and no piece left with times but no resource.
 TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlanGeneratedLinkedLines) {
-  const std::pair<unsigned, const char*> plants[] = {{52, "Positive"}, {62, "Positive"}, {3, "Reverse"}};
-  const Json::Value steps = testsupport::parseJson(
+  const char* const withoutSplit =
       R"([{"solver4Rule": {"assignHelper": {"withoutSplit": {"preProcess": {"forcingSSEE": {}},
-          "postProcessors": [{"makeEffective": {"justSetAssign": true}}]}}}}])");
-  for (const auto& plant : plants) {
-    const std::string name = tempDir() + "/seed" + std::to_string(plant.first) + "-" + plant.second;
-    SCOPED_TRACE(name);
-    plancheck::generatePlant(plant.first, name + "-plant");
-    scenario::stageChain(name + "-plant", name, plant.second, steps);
+          "postProcessors": [{"makeEffective": {"justSetAssign": true}}]}}}}])";
+  const char* const withSplit =
+      R"([{"solver4Rule": {"assignHelper": {"withSplit": {"preProcess": {"forcingssee": {}}}}}}])";
+  const char* const together = R"([{"solver4Rule": {"assignHelper": {"withSplit": {"postProcessors":
+          [{"scheduletogether": {"operationTagsWithNext": ["line"]}}, {"makeEffective": {}}]}}}}])";
+  struct Plant {
+    unsigned seed;
+    const char* direction;
+    const char* steps;
+  };
+  const Plant plants[] = {{52, "Positive", withoutSplit}, {62, "Positive", withoutSplit},
+                          {3, "Reverse", withoutSplit},   {57, "Reverse", withSplit},
+                          {81, "Reverse", withSplit},     {56, "Positive", together}};
+  for (const Plant& plant : plants) {
+    const std::string name = tempDir() + "/seed" + std::to_string(plant.seed) + "-" + plant.direction;
+    SCOPED_TRACE(name + " " + plant.steps);
+    plancheck::generatePlant(plant.seed, name + "-plant");
+    scenario::stageChain(name + "-plant", name, plant.direction, testsupport::parseJson(plant.steps));
     const scenario::RunOutcome outcome = scenario::runScheduler(name);
     EXPECT_EQ("{\"status\":1}", outcome.status) << outcome.exitCode << "\n" << outcome.errorLog;
     if (outcome.status != "{\"status\":1}") continue;

@@ -62,6 +62,18 @@ void reportNotLinked(const Operation* operation, const Operation* neighbour) {
                   "工序:" << operation->getId() << "不在当前路径里，请检查!" << neighbour->getId());
 }
 
+// What one effective child takes of its root's quantity. A group placed for
+// several operations stands in the split list of each member's operation;
+// its quantity is the largest member's, so each operation counts only what
+// its own member holds.
+double quantityTakenBy(const Operation& root, const Operation& child) {
+  for (const boost::shared_ptr<Operation>& member : child.getGroupMembers()) {
+    if (member && member->getType() == Operation::SUB_OPERATION && member->getParentOperationPtr().get() == &root)
+      return member->getQuantity();
+  }
+  return child.getQuantity();
+}
+
 }  // namespace
 
 double OperationWrapper::getSplittedQuantity() const {
@@ -69,7 +81,7 @@ double OperationWrapper::getSplittedQuantity() const {
   double split = 0.0;
   for (const boost::shared_ptr<Operation>& child : splitted_operations_) {
     BOOST_ASSERT(child);
-    split += child->getQuantity();
+    split += quantityTakenBy(*this, *child);
   }
   return split;
 }
@@ -159,7 +171,7 @@ void OperationWrapper::addSplitOperation(const boost::shared_ptr<Operation>& chi
   double before = 0.0;
   for (const boost::shared_ptr<Operation>& held : splitted_operations_) {
     indices.push_back(static_cast<std::int32_t>(held->getIndex()));
-    before += held->getQuantity();
+    before += quantityTakenBy(*this, *held);
   }
 
   OperationWrapper* wrapper = asWrapper(child);

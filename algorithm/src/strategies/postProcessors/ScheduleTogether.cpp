@@ -1,5 +1,8 @@
 #include "algorithm/strategies/postProcessors/ScheduleTogether.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <json/value.h>
 
 #include "kernel/obj/Operation.h"
@@ -10,6 +13,31 @@
 #include "objweave/BinderImpBase.h"
 
 namespace algorithm {
+
+namespace {
+
+// A successor the helper refuses may have had pieces made effective before
+// the refusal (a splitting helper places piece after piece): the joint
+// placement is all or nothing, so they go too, latest first. A piece whose
+// placement a nested run already took off the plan is only taken out of its
+// operation. The pieces taken back are added to `kept`.
+void takeBackPiecesSince(aps::Operation& operation, const std::vector<boost::shared_ptr<aps::Operation>>& before,
+                         std::vector<boost::shared_ptr<aps::Operation>>& kept) {
+  const std::vector<boost::shared_ptr<aps::Operation>> now = operation.getSplittedOperations();
+  for (auto piece = now.rbegin(); piece != now.rend(); ++piece) {
+    if (std::find(before.begin(), before.end(), *piece) != before.end()) continue;
+    kept.push_back(*piece);
+    const boost::shared_ptr<aps::OperationSchedule> placement = (*piece)->getSchedule();
+    if (placement && placement->hasAssignedResources()) {
+      placement->setUnAssigned(true);
+    } else if (placement) {
+      (*piece)->setSchedule(boost::shared_ptr<aps::OperationSchedule>());
+    }
+    (*piece)->retrieve(true);
+  }
+}
+
+}  // namespace
 
 void ScheduleTogether::setBind(objweave::Binder* binder, bool decoding) {
   if (decoding && binder->getBinderImp()) {
@@ -50,7 +78,11 @@ kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
       continue;
     }
     request.operation = next;
-    if (!helper_ || !helper_->assign(request)) return kernel::Rejected;
+    const std::vector<boost::shared_ptr<aps::Operation>> before = next->getSplittedOperations();
+    if (!helper_ || !helper_->assign(request)) {
+      takeBackPiecesSince(*next, before, takenBack_);
+      return kernel::Rejected;
+    }
     record.push_back(next);
   }
   return kernel::Accepted;
@@ -73,6 +105,7 @@ void ScheduleTogether::rollback() {
 
 void ScheduleTogether::makeEffective() {
   ahead_.forget();
+  takenBack_.clear();
   PostProcessForSchedule::makeEffective();
 }
 

@@ -254,6 +254,10 @@ std::list<IOperationAssignHelper::BestSchedule> IOperationAssignHelper::genSched
   const auto visit = [&](const boost::shared_ptr<CandidateResources>& combination, bool&) {
     if (onOtherMain(parameter, *combination)) return true;
     const PreProcessForSchedule::Result answer = askPreProcess(*preProcess, parameter, combination);
+    // A combination the pre-process step offers nothing on (a linked partner
+    // with nothing left to run beside, a route too long) finds no time: work
+    // left unplaced for it says so.
+    if (answer.entries.empty()) appendTimeNotFound(parameter.failedReasons, *combination);
     for (const PreProcessForSchedule::Result::Data& entry : answer.entries) {
       const boost::shared_ptr<OperationSchedule> schedule =
           TBQ_SharedNew<OperationSchedule>(entry.operation.get(), entry.candidateResources);

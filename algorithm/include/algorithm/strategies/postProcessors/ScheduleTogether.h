@@ -2,6 +2,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "kernel/strategy/PostProcessForSchedule.h"
 #include "kernel/utility/CommittedAhead.h"
@@ -18,8 +21,9 @@ namespace algorithm {
 // carries one of "operationTagsWithNext", each successor with quantity left
 // and status "complete" goes through the owning assign helper at once,
 // marked as placed inside another placement; one successor that cannot be
-// placed refuses the whole placement, and the chain's rollback takes back
-// the successors placed before it (they are recorded for that) and the
+// placed refuses the whole placement: the pieces of that successor placed
+// before the refusal are taken back at once, and the chain's rollback takes
+// back the successors placed before it (they are recorded for that) and the
 // tagged placement itself. Successors run the whole chain, this step
 // included, so a tagged successor brings its own successors along.
 // Successors placed whole, by a helper that does not split, are taken back
@@ -49,6 +53,9 @@ class ScheduleTogether : public aps::PostProcessForSchedule {
   aps::IOperationAssignHelper* helper_ = nullptr;
   std::set<std::string> operationTagsWithNext_;
   kernel::CommittedAhead ahead_;
+  // Pieces taken back from a refused successor, kept alive until the chain
+  // commits: what the runs committed ahead may still name them.
+  std::vector<boost::shared_ptr<aps::Operation>> takenBack_;
 };
 
 }  // namespace algorithm
