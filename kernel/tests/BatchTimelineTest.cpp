@@ -334,66 +334,46 @@ TEST(BatchTimelineOracle, SearchesAnswerTheEarliestAndLatestWindowsTheGridAllows
   EXPECT_GT(none, 50);
 }
 
-// The forward search of a heat that must end no earlier than its
-// predecessor: it answers the earliest window from its earliest begin that
-// ends in time, whenever the grid has one.
-TEST(BatchTimelineOracle, AForwardSearchWithAnEarliestEndFindsTheEarliestWindowThatEndsInTime) {
-  int placed = 0;
-  int none = 0;
-  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-    RandomFurnace model(seed);
-    for (int query = 0; query < 4; ++query) {
-      const auto heat = boost::make_shared<aps::ProcessSchedule>(minutes(30 * model.random.between(1, 3)));
-      aps::Schedule* like = model.drawn();
-      heat->setOperation(like->getOperation());
-      heat->setOperationSchedule(like->getOperationSchedule());
-      const ptime from = at(0) + minutes(10 * model.random.between(36, 120));
-      const ptime earliestEnd = from + minutes(10 * model.random.between(0, 60));
-      heat->setEarlistBeginTime(from);
-      heat->setEarlistEndTime(earliestEnd);
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", query " + std::to_string(query) + " from " + clock(from) +
-                   ", earliest end " + clock(earliestEnd) + ", " + minutesOf(*heat) + "\n" + model.describe.str());
-      const Block expected = model.earliest(from, heat.get(), earliestEnd);
-      const auto helper = aps::ScheduleAssignHelper::genHelper(heat.get(), {fakes::candidateOn(model.furnace)});
-      ASSERT_TRUE(helper);
-      EXPECT_EQ(text(expected), text(helper->getNextAvailableTimeBlock(from)));
-      if (testing::Test::HasFailure()) return;
-      ++(expected.empty() ? none : placed);
+// A heat bound on its far side: forwards, it must end no earlier than its
+// predecessor allows; backwards, begin no later than its successor allows.
+// The helper's search answers the window the grid finds first from the
+// given end of the search that keeps the bound, whenever the grid has one.
+TEST(BatchTimelineOracle, ASearchBoundOnItsFarSideFindsTheFirstWindowThatKeepsTheBound) {
+  for (const bool forwards : {true, false}) {
+    SCOPED_TRACE(forwards ? "forwards, with an earliest end" : "backwards, with a latest begin");
+    int placed = 0;
+    int none = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+      RandomFurnace model(seed);
+      for (int query = 0; query < 4; ++query) {
+        const auto heat = boost::make_shared<aps::ProcessSchedule>(minutes(30 * model.random.between(1, 3)));
+        aps::Schedule* like = model.drawn();
+        heat->setOperation(like->getOperation());
+        heat->setOperationSchedule(like->getOperationSchedule());
+        const ptime from = at(0) + minutes(10 * (forwards ? model.random.between(36, 120) : model.random.between(48, 140)));
+        const ptime bound = forwards ? from + minutes(10 * model.random.between(0, 60))
+                                     : from - minutes(10 * model.random.between(0, 60));
+        if (forwards) {
+          heat->setEarlistBeginTime(from);
+          heat->setEarlistEndTime(bound);
+        } else {
+          heat->setLatestEndTime(from);
+          heat->setLatestBeginTime(bound);
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", query " + std::to_string(query) + " from " + clock(from) +
+                     ", bound " + clock(bound) + ", " + minutesOf(*heat) + "\n" + model.describe.str());
+        const Block expected = forwards ? model.earliest(from, heat.get(), bound) : model.latest(from, heat.get(), bound);
+        const auto helper = aps::ScheduleAssignHelper::genHelper(heat.get(), {fakes::candidateOn(model.furnace)});
+        ASSERT_TRUE(helper);
+        EXPECT_EQ(text(expected), text(forwards ? helper->getNextAvailableTimeBlock(from)
+                                                : helper->getPrevAvailableTimeBlock(from)));
+        if (testing::Test::HasFailure()) return;
+        ++(expected.empty() ? none : placed);
+      }
     }
+    EXPECT_GT(placed, 100);
+    EXPECT_GT(none, 20);
   }
-  EXPECT_GT(placed, 100);
-  EXPECT_GT(none, 20);
-}
-
-// The backward search of a heat that must begin no later than its successor
-// allows: the latest window by the given end that begins in time, whenever
-// the grid has one.
-TEST(BatchTimelineOracle, ABackwardSearchWithALatestBeginFindsTheLatestWindowThatBeginsInTime) {
-  int placed = 0;
-  int none = 0;
-  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-    RandomFurnace model(seed);
-    for (int query = 0; query < 4; ++query) {
-      const auto heat = boost::make_shared<aps::ProcessSchedule>(minutes(30 * model.random.between(1, 3)));
-      aps::Schedule* like = model.drawn();
-      heat->setOperation(like->getOperation());
-      heat->setOperationSchedule(like->getOperationSchedule());
-      const ptime to = at(0) + minutes(10 * model.random.between(48, 140));
-      const ptime latestBegin = to - minutes(10 * model.random.between(0, 60));
-      heat->setLatestEndTime(to);
-      heat->setLatestBeginTime(latestBegin);
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", query " + std::to_string(query) + " to " + clock(to) +
-                   ", latest begin " + clock(latestBegin) + ", " + minutesOf(*heat) + "\n" + model.describe.str());
-      const Block expected = model.latest(to, heat.get(), latestBegin);
-      const auto helper = aps::ScheduleAssignHelper::genHelper(heat.get(), {fakes::candidateOn(model.furnace)});
-      ASSERT_TRUE(helper);
-      EXPECT_EQ(text(expected), text(helper->getPrevAvailableTimeBlock(to)));
-      if (testing::Test::HasFailure()) return;
-      ++(expected.empty() ? none : placed);
-    }
-  }
-  EXPECT_GT(placed, 100);
-  EXPECT_GT(none, 20);
 }
 }  // namespace
 

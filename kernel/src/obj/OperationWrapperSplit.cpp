@@ -190,16 +190,7 @@ void OperationWrapper::addSplitOperation(const boost::shared_ptr<Operation>& chi
     }
   }
 
-  if (relink) {
-    if (next4routing_) {
-      wrapper->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
-      bindNextRelation(wrapper, next4routing_, before, true, false);
-    }
-    if (prev4routing_) {
-      wrapper->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
-      bindPrevRelation(wrapper, prev4routing_, before, true, false);
-    }
-  }
+  if (relink) linkPiece(wrapper, before);
   splitted_operations_.push_back(child);
 }
 
@@ -228,16 +219,7 @@ void OperationWrapper::setSplittedOperations(const std::vector<boost::shared_ptr
     wrapper->parent_operation_ = self;
     wrapper->index_ = index++;
     wrapper->counters_ = counters_;
-    if (relink) {
-      if (next4routing_) {
-        wrapper->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
-        bindNextRelation(wrapper, next4routing_, offset, true, false);
-      }
-      if (prev4routing_) {
-        wrapper->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
-        bindPrevRelation(wrapper, prev4routing_, offset, true, false);
-      }
-    }
+    if (relink) linkPiece(wrapper, offset);
     offset += wrapper->quantity_;
   }
 }
@@ -271,13 +253,17 @@ void OperationWrapper::relinkSplitOperation(Operation* child) {
   }
   wrapper->prev4routing_.reset();
   wrapper->next4routing_.reset();
+  linkPiece(wrapper, offset);
+}
+
+void OperationWrapper::linkPiece(OperationWrapper* child, double offset) const {
   if (next4routing_) {
-    wrapper->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
-    bindNextRelation(wrapper, next4routing_, offset, true, false);
+    child->next4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+    bindNextRelation(child, next4routing_, offset, true, false);
   }
   if (prev4routing_) {
-    wrapper->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
-    bindPrevRelation(wrapper, prev4routing_, offset, true, false);
+    child->prev4routing_ = TBQ_SharedNew<std::vector<Operation*>>();
+    bindPrevRelation(child, prev4routing_, offset, true, false);
   }
 }
 

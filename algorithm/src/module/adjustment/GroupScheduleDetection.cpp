@@ -18,6 +18,7 @@
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/Solution.h"
 #include "module/plan/FrozenWork.h"
+#include "module/plan/PlacedBacklog.h"
 
 namespace algorithm {
 
@@ -30,11 +31,6 @@ std::string detectionParentId(const aps::Operation& operation) {
 
 bool detectionLocked(const aps::Operation& operation) {
   return operation.getStatus() == aps::Operation::StatusEnum::locked;
-}
-
-bool detectionPlaced(const aps::Operation& piece) {
-  const boost::shared_ptr<aps::OperationSchedule>& schedule = piece.getSchedule();
-  return schedule && schedule->hasAssignedResources();
 }
 
 // The pieces the re-plan leaves where they stand: the frozen ones, and the
@@ -69,7 +65,7 @@ std::set<const aps::Operation*> detectionKept(const aps::ApsContext& context) {
       const std::vector<boost::shared_ptr<aps::Operation>>& pieces = owner->getSplittedOperations();
       const bool holdsPlaced =
           std::any_of(pieces.begin(), pieces.end(),
-                      [](const boost::shared_ptr<aps::Operation>& piece) { return piece && detectionPlaced(*piece); });
+                      [](const boost::shared_ptr<aps::Operation>& piece) { return piece && holdsPlacement(*piece); });
       if (!holdsPlaced) continue;
       // Its pieces left unplaced stay too, with their reasons: the shares of
       // the operation keep their order.

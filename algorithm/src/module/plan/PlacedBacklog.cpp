@@ -10,23 +10,18 @@
 
 namespace algorithm {
 
-namespace {
-
-bool holdsPlacement(const aps::Operation& operation) {
-  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+bool holdsPlacement(const aps::Operation& piece) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = piece.getSchedule();
   return schedule && schedule->hasAssignedResources();
 }
 
-// The quantity of `operation` that its placed split pieces hold.
 double placedQuantity(const aps::Operation& operation) {
   double placed = 0;
   for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
-    if (holdsPlacement(*piece)) placed += piece->getQuantity();
+    if (piece && holdsPlacement(*piece)) placed += piece->getQuantity();
   }
   return placed;
 }
-
-}  // namespace
 
 std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context) {
   std::vector<aps::Operation*> operations;

@@ -14,6 +14,12 @@ namespace algorithm {
 // Each backlog operation once, in backlog order.
 std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context);
 
+// Whether a piece stands on a resource: it has a schedule with resources.
+bool holdsPlacement(const aps::Operation& piece);
+
+// The quantity of `operation` that its placed split pieces hold.
+double placedQuantity(const aps::Operation& operation);
+
 // What each backlog operation has placed: the quantity its split pieces hold
 // on resources, taken before a step re-plans the backlog. A re-plan is no
 // worse than the plan it replaces only when it places at least as much of

@@ -23,19 +23,6 @@ namespace {
 
 constexpr double kUnitTolerance = 1e-9;
 
-bool regroupingPlaced(const aps::Operation& piece) {
-  const boost::shared_ptr<aps::OperationSchedule>& schedule = piece.getSchedule();
-  return schedule && schedule->hasAssignedResources();
-}
-
-double regroupingUnits(const aps::Operation& operation) {
-  double placed = 0;
-  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
-    if (piece && regroupingPlaced(*piece)) placed += piece->getQuantity();
-  }
-  return placed;
-}
-
 // Units left to place, with no reason on the operation or any of its
 // pieces to say why.
 bool regroupingShortWithoutReason(const aps::Operation& operation) {
@@ -43,7 +30,7 @@ bool regroupingShortWithoutReason(const aps::Operation& operation) {
   bool reasoned = !operation.getFailedReason().empty();
   for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
     if (!piece) continue;
-    if (!regroupingPlaced(*piece)) shortOfUnits = true;
+    if (!holdsPlacement(*piece)) shortOfUnits = true;
     if (!piece->getFailedReason().empty()) reasoned = true;
   }
   return shortOfUnits && !reasoned;
@@ -55,10 +42,10 @@ PlanBeforeRegrouping::PlanBeforeRegrouping(const aps::ApsContext& context)
     : backlog_(context.backlogOperations), combinations_(context.combinationInfos), reasons_(context) {
   const FrozenWork frozen(context);
   for (aps::Operation* operation : distinctBacklog(context)) {
-    placed_.push_back(Placed{operation, regroupingUnits(*operation)});
+    placed_.push_back(Placed{operation, placedQuantity(*operation)});
     if (regroupingShortWithoutReason(*operation)) shortWithoutReason_.insert(operation);
     for (aps::Operation* piece : frozen.movablePieces(*operation)) {
-      pieces_.push_back(Piece{piece->shared_from_this(), regroupingPlaced(*piece)
+      pieces_.push_back(Piece{piece->shared_from_this(), holdsPlacement(*piece)
                                                              ? piece->getSchedule()
                                                              : boost::shared_ptr<aps::OperationSchedule>()});
     }
@@ -104,11 +91,11 @@ std::string PlanBeforeRegrouping::shortfall(const aps::ApsContext& context) cons
   const std::unordered_set<const aps::Operation*> listed(backlog.begin(), backlog.end());
   std::ostringstream lost;
   for (const Placed& before : placed_) {
-    double units = regroupingUnits(*before.operation);
+    double units = placedQuantity(*before.operation);
     const auto combination = combinationOf.find(before.operation);
     if (!listed.count(before.operation) && combination != combinationOf.end() &&
         combination->second->getQuantity() > kUnitTolerance) {
-      units = before.operation->getQuantity() * regroupingUnits(*combination->second) /
+      units = before.operation->getQuantity() * placedQuantity(*combination->second) /
               combination->second->getQuantity();
     }
     if (units + kUnitTolerance < before.units) {

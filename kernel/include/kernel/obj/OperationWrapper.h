@@ -393,6 +393,10 @@ class OperationWrapper : public Operation {
   static const boost::shared_ptr<CandidateLists>& noCandidates();
   // Takes the lists of the operation this one is cut from.
   void shareCandidatesOf(const OperationWrapper& source);
+  // Gives the piece `child` fresh routing lists, linked to the pieces of
+  // this operation's neighbours that overlap its share (`offset` units lie
+  // before it).
+  void linkPiece(OperationWrapper* child, double offset) const;
   // The lists, made this operation's own first if they are shared.
   CandidateLists& ownCandidates();
   // Takes `all` as the candidates and draws the main and tool lists.
