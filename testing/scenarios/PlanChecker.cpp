@@ -491,6 +491,15 @@ class Checker {
     return std::max(gap, transport(product, upMain, downMain));
   }
 
+  // The linked line of `operation`'s record on `resource`: its "connId",
+  // empty when it has none.
+  static std::string connIdOf(const Json::Value& operation, const std::string& resource) {
+    for (const Json::Value& candidate : operation["operationOnResource"]) {
+      if (candidate["resourceId"].asString() == resource) return candidate.get("connId", "").asString();
+    }
+    return std::string();
+  }
+
   // The link type of a placement of `down` on its main resource: that
   // candidate's "connType", else the operation's. "SS" and "SSEE" start
   // after the predecessor's start ("SSEE" also ends after its end); every
@@ -556,8 +565,15 @@ class Checker {
           // Two pieces the input fixes or the floor reports stand where the
           // floor put them: the plan answers for the links of what it placed.
           if (!linked(before, after) || (isFact(up, before) && isFact(down, after))) continue;
-          const long long gap = gapBetween(*upOp->second, *downOp->second, mainResourceOf(up, before),
-                                           mainResourceOf(down, after));
+          // Two steps of one linked line (both records carry the same
+          // "connId") run together, start to start and end to end: the
+          // line has no gap between them.
+          const std::string upMain = mainResourceOf(up, before);
+          const std::string downMain = mainResourceOf(down, after);
+          const std::string line = connIdOf(*upOp->second, upMain);
+          const long long gap = conn == "SSEE" && !line.empty() && line == connIdOf(*downOp->second, downMain)
+                                    ? 0
+                                    : gapBetween(*upOp->second, *downOp->second, upMain, downMain);
           if (conn == "SSEE" && after.end < before.end + gap) {
             violations_.push_back("routing " + before.record + " -> " + after.record + " (SSEE, gap " +
                                   std::to_string(gap / kSecond) + "s): " + after.record + " ends " +
@@ -579,7 +595,8 @@ class Checker {
 
   // A forward plan places an operation only after its predecessors: no
   // backlog predecessor of a placed operation is left without any piece.
-  // Work the input fixes stands whatever its predecessors do.
+  // Work the input fixes, and work the shop floor reports, stands whatever
+  // its predecessors do.
   void checkPlacedPredecessors() {
     std::set<std::string> backlog;
     for (const Json::Value& id : input_.backlog) backlog.insert(id.asString());
@@ -588,7 +605,7 @@ class Checker {
       const auto placed = placements_.find(down);
       if (placed == placements_.end()) continue;
       for (const Placement& after : placed->second) {
-        if (after.frozen) continue;
+        if (isFact(down, after)) continue;
         violations_.push_back("forward plan places " + after.record + " at " + formatInstant(after.begin) +
                               " while its predecessor " + up + " has no piece");
         break;

@@ -412,7 +412,7 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
 
 // C -> D with D's link type set on the operation or on its candidate (which
 // replaces the operation's); the gap is the hour of transport, C runs 09:30
-// to 11:30.
+// to 11:30. Two steps of one linked line run "SSEE" together, without it.
 TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
   struct Case {
     const char* conn;           // the operation's "connType"; empty: none
@@ -420,6 +420,7 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
     const char* begin;
     const char* end;
     std::vector<std::string> violations;
+    bool line = false;  // C's and D's records carry one "connId"
   };
   // D begins at 10:30, before C's end and the transport.
   const auto beginsEarly = [](const std::string& conn) {
@@ -441,14 +442,24 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
         "2026-01-05 11:30:00)"}},
       {"SS", "ES", "10:30:00", "11:30:00", {beginsEarly("ES")}},
       {"ES", "SS", "10:30:00", "11:30:00", {}},
+      {"SSEE", "", "10:30:00", "11:30:00", {}, true},
+      {"SSEE", "", "10:30:00", "11:00:00",
+       {"routing C -> D (SSEE, gap 0s): D ends 2026-01-05 11:00:00, before 2026-01-05 11:30:00 (C ends "
+        "2026-01-05 11:30:00)"},
+       true},
+      {"ES", "", "10:30:00", "11:30:00", {beginsEarly("ES")}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.conn) + "/" + c.candidateConn + " " + c.begin);
+    SCOPED_TRACE(std::string(c.conn) + "/" + c.candidateConn + " " + c.begin + (c.line ? " on a line" : ""));
     plancheck::PlanInput input = plantInput();
     Json::Value& d = input.operations[3];
     d.removeMember("connType");
     if (*c.conn) d["connType"] = c.conn;
     if (*c.candidateConn) d["operationOnResource"][0]["connType"] = c.candidateConn;
+    if (c.line) {
+      input.operations[2]["operationOnResource"][0]["connId"] = "LINE";
+      d["operationOnResource"][0]["connId"] = "LINE";
+    }
     Json::Value plan = cleanPlan();
     moveTo(plan, "D", c.begin, c.end);
     EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
@@ -485,28 +496,34 @@ TEST(PlanChecker, TwoReportedPiecesStandWhateverTheirLinkSays) {
 }
 
 // A -> B and C -> D in a plan of a known direction: forwards, a placed
-// operation has a piece of each backlog predecessor.
+// operation has a piece of each backlog predecessor, unless the floor
+// reported the piece where it stands.
 TEST(PlanChecker, AForwardPlanPlacesNoOperationWhosePredecessorHasNoPiece) {
   struct Case {
     const char* direction;
     const char* unplaced;  // the operation left without pieces, with a reason
     bool splitA;           // A placed in two pieces, the first without work
+    const char* feedback;
     std::vector<std::string> violations;
   };
   const std::string bPlaced =
       "forward plan places B at 2026-01-05 10:00:00 while its predecessor A has no piece";
+  const std::string bReported = R"([{"operationId": "B", "resourceId": "WELDER", "status": "processing",
+      "processBeginTime": "2026-01-05 10:00:00", "currentTime": "2026-01-05 10:30:00", "quantity": 10}])";
   const std::vector<Case> cases = {
-      {"Positive", "", false, {}},
-      {"Positive", "A", false, {bPlaced}},
-      {"Positive", "B", false, {}},
-      {"Positive", "", true, {}},
-      {"Reverse", "A", false, {}},
-      {"", "A", false, {}},
+      {"Positive", "", false, "[]", {}},
+      {"Positive", "A", false, "[]", {bPlaced}},
+      {"Positive", "A", false, bReported.c_str(), {}},
+      {"Positive", "B", false, "[]", {}},
+      {"Positive", "", true, "[]", {}},
+      {"Reverse", "A", false, "[]", {}},
+      {"", "A", false, "[]", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.direction) + " without " + c.unplaced);
+    SCOPED_TRACE(std::string(c.direction) + " without " + c.unplaced + ", reports " + c.feedback);
     plancheck::PlanInput input = plantInput();
     input.direction = c.direction;
+    input.feedback = parseJson(c.feedback);
     Json::Value plan = cleanPlan();
     if (*c.unplaced) {
       withReason(recordOf(plan, c.unplaced))["schedules"] = Json::arrayValue;

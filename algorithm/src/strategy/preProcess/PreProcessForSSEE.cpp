@@ -16,6 +16,7 @@
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/UsabilityRuleParameter.h"
+#include "module/plan/FrozenWork.h"
 
 namespace algorithm {
 
@@ -80,6 +81,18 @@ PreProcessForSSEE::~PreProcessForSSEE() = default;
 void PreProcessForSSEE::init(const aps::ApsContext* context) {
   const boost::shared_ptr<aps::DirectionEnum::Type>& direction = context->schedulingParameter->scheduleDirection;
   forward_ = !direction || *direction == aps::DirectionEnum::Positive;
+  frozen_ = frozenOperations(*context);
+}
+
+bool PreProcessForSSEE::holdsFrozen(const aps::Operation& operation) const {
+  if (frozen_.empty()) return false;
+  const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
+  const aps::Operation& root = parent ? *parent : operation;
+  if (frozen_.count(&root) || frozen_.count(&operation)) return true;
+  for (const boost::shared_ptr<aps::Operation>& piece : root.getSplittedOperations()) {
+    if (frozen_.count(piece.get())) return true;
+  }
+  return false;
 }
 
 aps::PreProcessForSchedule::Result PreProcessForSSEE::process(const Parameter& parameter) const {
@@ -114,13 +127,13 @@ aps::PreProcessForSchedule::Result PreProcessForSSEE::processInDirection(const P
   Result result;
   if (!transportAllows(op, main)) return result;
   const boost::shared_ptr<std::string>& connId = sseeConnIdOf(main);
-  if (!connId) return Result(op->shared_from_this(), combination);
+  if (!connId || holdsFrozen(*op)) return Result(op->shared_from_this(), combination);
 
   // The neighbour on the excluding side already on this line places op
   // within its own group.
   if (const auto& excluding = forward ? op->getPrev4Routing() : op->getNext4Routing()) {
     for (aps::Operation* x : *excluding) {
-      if (!(forward ? sseeCounts(x, op) : sseeCounts(op, x))) continue;
+      if (!(forward ? sseeCounts(x, op) : sseeCounts(op, x)) || holdsFrozen(*x)) continue;
       for (const auto& candidate : x->getMainCandidateResources()) {
         const boost::shared_ptr<std::string>& other = sseeConnIdOf(candidate);
         if (other && *other == *connId) return Result();
@@ -165,7 +178,7 @@ PreProcessForSSEE::Chain PreProcessForSSEE::getSameConnectIdResources(aps::Opera
 void PreProcessForSSEE::visitChain(aps::Operation* operation, const std::string& connId,
                                    std::set<const aps::Operation*>& visited, bool anyType, Chain& chain) const {
   if (!visited.insert(operation).second) return;
-  if (operation->getStatus() != aps::Operation::StatusEnum::complete) return;
+  if (operation->getStatus() != aps::Operation::StatusEnum::complete || holdsFrozen(*operation)) return;
   OperationWithCandidateResources element;
   element.operation = operation;
   aps::CandidateResources::enumCandidateResources(

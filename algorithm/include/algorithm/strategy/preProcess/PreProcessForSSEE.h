@@ -38,6 +38,11 @@ struct OperationWithCandidateResources {
 // kMaxGroupsPerCall groups (with one WARN): a long line with many
 // alternatives would otherwise exhaust memory. After init the object is
 // only read; its per-call scratch is per thread.
+//
+// Frozen work on a line ran with its partners as it was recorded, not as a
+// group here: a step that holds frozen work is neither grouped nor left to
+// a neighbour's group, and is placed on its own, linked to its neighbours
+// by its routing like any step.
 class PreProcessForSSEE : public aps::PreProcessForSchedule {
  public:
   typedef std::vector<OperationWithCandidateResources> Chain;
@@ -61,9 +66,13 @@ class PreProcessForSSEE : public aps::PreProcessForSchedule {
   void visitChain(aps::Operation* operation, const std::string& connId, std::set<const aps::Operation*>& visited,
                   bool anyType, Chain& chain) const;
   bool transportAllows(aps::Operation* operation, const boost::shared_ptr<aps::CandidateResource>& main) const;
+  // Whether the operation of `operation` (it, or its parent when it is a
+  // piece) or one of its pieces stands on a resource's fixed timeline.
+  bool holdsFrozen(const aps::Operation& operation) const;
 
   bool forward_ = true;
   UsabilityRule4TransportRoute transport_;
+  std::set<const aps::Operation*> frozen_;
 };
 
 }  // namespace algorithm
