@@ -171,7 +171,9 @@ TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlaceEveryPairedS
 // no room beside its own successor (56). A line whose first step holds
 // frozen work three days on, with either helper and in both directions
 // (22): the line is not grouped, and its second step ends after the frozen
-// work. Each run ends with a plan the
+// work. A tagged step whose refused attempt takes back its successor's
+// pieces, one of them frozen (189): only the pieces of the attempt go. Each
+// run ends with a plan the
 // whole-plan checker passes: all work placed, or left with a reason and
 // counted uncovered, and no piece left with times but no resource.
 TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlanGeneratedLinkedLines) {
@@ -190,7 +192,8 @@ TEST_F(FrozenChangeoverRun, TheInventoryReductionSolverSettingsPlanGeneratedLink
   const Plant plants[] = {{52, "Positive", withoutSplit}, {62, "Positive", withoutSplit},
                           {3, "Reverse", withoutSplit},   {57, "Reverse", withSplit},
                           {81, "Reverse", withSplit},     {56, "Positive", together},
-                          {22, "Positive", withSplit},    {22, "Reverse", withoutSplit}};
+                          {22, "Positive", withSplit},    {22, "Reverse", withoutSplit},
+                          {189, "Positive", together}};
   for (const Plant& plant : plants) {
     const std::string name = tempDir() + "/seed" + std::to_string(plant.seed) + "-" + plant.direction;
     SCOPED_TRACE(name + " " + plant.steps);

@@ -84,21 +84,33 @@ kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
       return kernel::Rejected;
     }
     record.push_back(next);
+    placed_.push_back(Placed{next, before});
   }
   return kernel::Accepted;
 }
 
 void ScheduleTogether::rollback() {
   // A successor placed whole (by a helper that does not split) holds its
-  // placement itself; the base only takes back split pieces.
-  for (aps::Operation* operation : record) {
-    if (operation->getType() == aps::Operation::SUB_OPERATION) continue;
-    const boost::shared_ptr<aps::OperationSchedule> schedule = operation->getSchedule();
-    if (!schedule || schedule->getAssignedResources().empty()) continue;
-    schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
-    schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
-    schedule->setUnAssigned(true);
+  // placement itself; of its pieces, only those made here go. The base
+  // would clear every piece of a whole operation, so it is left the pieces
+  // alone.
+  for (auto placed = placed_.rbegin(); placed != placed_.rend(); ++placed) {
+    aps::Operation& operation = *placed->operation;
+    if (operation.getType() == aps::Operation::SUB_OPERATION) continue;
+    const boost::shared_ptr<aps::OperationSchedule> schedule = operation.getSchedule();
+    if (schedule && !schedule->getAssignedResources().empty()) {
+      schedule->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
+      schedule->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
+      schedule->setUnAssigned(true);
+    }
+    takeBackPiecesSince(operation, placed->before, takenBack_);
   }
+  record.erase(std::remove_if(record.begin(), record.end(),
+                              [](const aps::Operation* operation) {
+                                return operation->getType() != aps::Operation::SUB_OPERATION;
+                              }),
+               record.end());
+  placed_.clear();
   PostProcessForSchedule::rollback();
   ahead_.takeBack();
 }
@@ -106,6 +118,7 @@ void ScheduleTogether::rollback() {
 void ScheduleTogether::makeEffective() {
   ahead_.forget();
   takenBack_.clear();
+  placed_.clear();
   PostProcessForSchedule::makeEffective();
 }
 

@@ -27,7 +27,8 @@ namespace algorithm {
 // tagged placement itself. Successors run the whole chain, this step
 // included, so a tagged successor brings its own successors along.
 // Successors placed whole, by a helper that does not split, are taken back
-// as well as split pieces.
+// as well as split pieces; pieces a successor held before the placement
+// (frozen work, earlier placements) stay where they are.
 //
 // The tagged placement goes on the plan before any successor is placed
 // (the chain's commit step then leaves it as it is): a successor must
@@ -56,6 +57,14 @@ class ScheduleTogether : public aps::PostProcessForSchedule {
   // Pieces taken back from a refused successor, kept alive until the chain
   // commits: what the runs committed ahead may still name them.
   std::vector<boost::shared_ptr<aps::Operation>> takenBack_;
+  // Each successor placed here, with the pieces it held before: a rollback
+  // takes back only what the placement made, never work the successor held
+  // already (frozen work above all).
+  struct Placed {
+    aps::Operation* operation;
+    std::vector<boost::shared_ptr<aps::Operation>> before;
+  };
+  std::vector<Placed> placed_;
 };
 
 }  // namespace algorithm
