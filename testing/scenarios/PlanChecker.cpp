@@ -240,8 +240,11 @@ class Checker {
       // A piece of a combination run is written once under each operation
       // the run makes, with the same schedules: one placement, whose work
       // occupies its resources once. The same schedules under operations
-      // that no combination of the input makes together are work of each.
-      const bool repeated = record->isMember("parentId") && madeTogetherBefore(owner, (*record)["schedules"]);
+      // that no combination of the input makes together are work of each,
+      // and so is a frozen piece: the input's own record, which work the
+      // plan places may join but never repeats.
+      const bool repeated =
+          !whole.frozen && record->isMember("parentId") && madeTogetherBefore(owner, (*record)["schedules"]);
       for (const Json::Value& schedule : (*record)["schedules"]) {
         Piece piece;
         piece.operation = self;
