@@ -43,8 +43,11 @@ namespace algorithm {
 // It plans on a clone of the context with its own resource order, so the
 // context's scheduling parameter keeps its comparator; the clone shares the
 // plans, so the re-placements are the context's. Every chain tried is
-// placed anew whether or not it helped; an operation that then finds no room
-// stays unplaced with its failure reasons. Frozen pieces (on a resource's
+// placed anew whether or not it helped. A re-placement that places less of
+// a backlog operation than the plan it replaced (a step left without room
+// before a successor already placed elsewhere) does not stand: the plan is
+// put back whole, with one WARN, and the chain counts as still late. Frozen
+// pieces (on a resource's
 // fixed timeline) stay where they are. Times compare by their tick counts,
 // so a time that is not a date-time is later than every real time.
 class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
@@ -76,7 +79,7 @@ class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext
   // the chain and the count as it found them and answers the count.
   int depthProcess(aps::Operation* operation, Chain& chain, int& depth);
   // Re-places the chain from its earliest operation on; -1 when the first
-  // operation is still late, 0 otherwise.
+  // operation is still late or the plan was put back, 0 otherwise.
   int scheduleOperations(const Chain& chain);
 
   std::string tag = "outsource";
@@ -90,6 +93,8 @@ class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext
   boost::shared_ptr<aps::OperationAssignHelperWithSplit> assignHelper_;
   aps::SchedulingParameter schedulingParameter_;
   std::set<const aps::Operation*> frozen_;
+  // The clone a run plans on; null outside a run.
+  aps::ApsContext* clone_ = nullptr;
 };
 
 }  // namespace algorithm

@@ -6,6 +6,9 @@
 #include <map>
 
 #include <boost/make_shared.hpp>
+#include <boost/optional.hpp>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
 #include <json/value.h>
 
 #include "algorithm/module/ProgressDisplay.h"
@@ -24,6 +27,7 @@
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/plan/FrozenWork.h"
+#include "module/plan/PlanBeforeRegrouping.h"
 #include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
 
@@ -88,10 +92,12 @@ void OutsourceDetectModule::processSpec(aps::ApsContext* context) {
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   resetSchedulingParameter(*clone->schedulingParameter);
   frozen_ = frozenOperations(*clone);
+  clone_ = clone.get();
   const std::vector<aps::Operation*> candidates = getReassignOperationsNew(*clone);
   Chain chain;
   int depth = 0;
   for (aps::Operation* candidate : candidates) depthProcess(candidate, chain, depth);
+  clone_ = nullptr;
   frozen_.clear();
 }
 
@@ -198,6 +204,8 @@ void OutsourceDetectModule::place(aps::Operation* operation) const {
 }
 
 int OutsourceDetectModule::scheduleOperations(const Chain& chain) {
+  boost::optional<PlanBeforeRegrouping> before;
+  if (clone_) before.emplace(*clone_);
   std::unordered_set<aps::Operation*> pending(chain.begin(), chain.end());
   std::list<aps::Operation*> work(chain.begin(), chain.end());
   aps::Operation* next = selectNext(work, pending);
@@ -209,6 +217,15 @@ int OutsourceDetectModule::scheduleOperations(const Chain& chain) {
     next = selectNext(work, pending);
   }
   bar.finish();
+  if (before) {
+    const std::string lost = before->shortfall(*clone_);
+    if (!lost.empty()) {
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "outsourceDetectModule: placing " << chain.front()->getId()
+                                                       << " again left " << lost << "; the plan is put back");
+      before->restore(*clone_);
+      return -1;
+    }
+  }
   return isLate(chain.front()) ? -1 : 0;
 }
 
