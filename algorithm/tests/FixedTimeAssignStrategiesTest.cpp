@@ -198,15 +198,23 @@ TEST(FixedTimeAssign, AWindowAtTheCalendarsEdgesStandsOnThePlan) {
     ptime end;
     ptime setupBegin;
     ptime cleanupEnd;
+    bool neighbours = false;  // work placed 08:00-09:00 and 10:00-11:00
   };
   for (const Case& c : {
            Case{"beginning as the calendar opens", at(8), at(9), at(8), at(9) + microseconds(1)},
            Case{"ending as the calendar closes", at(16), at(17), at(16) - microseconds(1), at(17)},
            Case{"the whole calendar", at(8), at(17), at(8), at(17)},
+           Case{"between work placed on either side", at(9), at(10), at(9), at(10), true},
        }) {
     SCOPED_TRACE(c.name);
     fakes::SwitchPlant plant;
     const auto resource = plant.resource("M1", boundCalendar({{at(8), at(17)}}));
+    SwitchingOperation before;
+    SwitchingOperation after;
+    if (c.neighbours) {
+      plant.place(plant.schedule(before, "M1", boost::none, hours(1), boost::none), at(8));
+      plant.place(plant.schedule(after, "M1", boost::none, hours(1), boost::none), at(10));
+    }
     SwitchingOperation op;
     op.quantity = 0.0;
     const auto s = plant.schedule(op, "M1", minutes(10), hours(1), minutes(10));

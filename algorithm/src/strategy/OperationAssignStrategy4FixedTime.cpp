@@ -70,13 +70,36 @@ bool worksThrough(const aps::CandidateResources& candidates, ScheduleTypeEnum::T
   return true;
 }
 
+// Whether [from, to] is free on the plan of every resource of the
+// combination that takes pieces of `type`: the step beside a reported
+// window may be held by the work placed or reported next to it.
+bool freeThrough(const aps::CandidateResources& candidates, ScheduleTypeEnum::Type type, const ptime& from,
+                 const ptime& to) {
+  for (const auto& candidate : candidates.getAllResources()) {
+    const aps::Resource* resource = candidate ? candidate->resource().get() : nullptr;
+    if (!resource || resource->isInfinity() || resource->isDummy() || !resource->takes(type)) continue;
+    const boost::shared_ptr<aps::Solution>& plan = candidate->getSolution();
+    if (!plan) continue;
+    bool free = false;
+    for (const auto& slot : plan->getFreeTime().time_slots_) {
+      if (slot.valid && slot.blockCount > 0 && !(from < slot.begin_time_) && !(slot.end_time_ < to)) {
+        free = true;
+        break;
+      }
+    }
+    if (!free) return false;
+  }
+  return true;
+}
+
 // The one-step marker of a switch piece beside a reported window: the step
 // before `begin` (setup) or after `end` (cleanup). A report states what was
-// done, so a marker that would fall outside working time, where no plan
-// could hold it, shrinks to the instant it touches.
+// done, so a marker that would fall outside working time, or on time that
+// other work holds, where no plan could hold it, shrinks to the instant it
+// touches.
 TimeBlock marker(const aps::CandidateResources& candidates, ScheduleTypeEnum::Type type, const ptime& from,
                  const ptime& to) {
-  if (!worksThrough(candidates, type, from, to)) {
+  if (!worksThrough(candidates, type, from, to) || !freeThrough(candidates, type, from, to)) {
     const ptime& at = type == ScheduleTypeEnum::setupSchedule ? to : from;
     return TimeBlock(at, at, 1);
   }
