@@ -47,9 +47,9 @@ namespace algorithm {
 // a backlog operation than the plan it replaced (a step left without room
 // before a successor already placed elsewhere) does not stand: the plan is
 // put back whole, with one WARN, and the chain counts as still late. Frozen
-// pieces (on a resource's
-// fixed timeline) stay where they are. Times compare by their tick counts,
-// so a time that is not a date-time is later than every real time.
+// pieces (on a resource's fixed timeline) stay where they are. Times compare
+// by their tick counts, so a time that is not a date-time is later than
+// every real time.
 class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> ResourceComparator;

@@ -92,8 +92,8 @@ kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
 void ScheduleTogether::rollback() {
   // A successor placed whole (by a helper that does not split) holds its
   // placement itself; of its pieces, only those made here go. The base
-  // would clear every piece of a whole operation, so it is left the pieces
-  // alone.
+  // would clear every piece of a whole operation, so it is given the split
+  // pieces only.
   for (auto placed = placed_.rbegin(); placed != placed_.rend(); ++placed) {
     aps::Operation& operation = *placed->operation;
     if (operation.getType() == aps::Operation::SUB_OPERATION) continue;
