@@ -328,21 +328,20 @@ void Replanning::run(const std::vector<Feedback>& records) const {
       const boost::shared_ptr<aps::Operation> parent = record.operation->getParentOperationPtr();
       const Shares before = parent ? sharesOf(*parent) : Shares();
       const boost::shared_ptr<aps::Operation> remainder = module.assignFeedback(&clone, record);
-      if (!remainder) {
-        if (parent) keepShares(*parent, before, *record.operation, nullptr);
-        continue;
-      }
-      if (glassLineRemainder(*remainder, parent.get())) {
+      // The rest planned here follows the reported piece; a rest the glass
+      // line takes, or none, leaves the pieces where they are.
+      const aps::Operation* rest = nullptr;
+      if (remainder && glassLineRemainder(*remainder, parent.get())) {
         for (const boost::shared_ptr<aps::Operation>& piece : parent->getSplittedOperations()) {
           piece->setStatus(aps::Operation::StatusEnum::locked);
         }
         handedBack.insert(parent.get());
-        keepShares(*parent, before, *record.operation, nullptr);
-      } else {
+      } else if (remainder) {
         remainders.push_back(remainder);
         remainder->makeTheSplitEffective(true);
-        keepShares(*parent, before, *record.operation, remainder.get());
+        rest = remainder.get();
       }
+      if (parent) keepShares(*parent, before, *record.operation, rest);
     }
   }
   // A later step of the chain plans the glass line's parents.

@@ -81,18 +81,17 @@ PreProcessForSSEE::~PreProcessForSSEE() = default;
 void PreProcessForSSEE::init(const aps::ApsContext* context) {
   const boost::shared_ptr<aps::DirectionEnum::Type>& direction = context->schedulingParameter->scheduleDirection;
   forward_ = !direction || *direction == aps::DirectionEnum::Positive;
-  frozen_ = frozenOperations(*context);
+  frozen_.clear();
+  for (const aps::Operation* frozen : frozenOperations(*context)) frozen_.insert(&rootOf(*frozen));
+}
+
+const aps::Operation& PreProcessForSSEE::rootOf(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
+  return parent ? *parent : operation;
 }
 
 bool PreProcessForSSEE::holdsFrozen(const aps::Operation& operation) const {
-  if (frozen_.empty()) return false;
-  const boost::shared_ptr<aps::Operation> parent = operation.getParentOperationPtr();
-  const aps::Operation& root = parent ? *parent : operation;
-  if (frozen_.count(&root) || frozen_.count(&operation)) return true;
-  for (const boost::shared_ptr<aps::Operation>& piece : root.getSplittedOperations()) {
-    if (frozen_.count(piece.get())) return true;
-  }
-  return false;
+  return !frozen_.empty() && frozen_.count(&rootOf(operation)) > 0;
 }
 
 aps::PreProcessForSchedule::Result PreProcessForSSEE::process(const Parameter& parameter) const {

@@ -69,9 +69,12 @@ class PreProcessForSSEE : public aps::PreProcessForSchedule {
   // Whether the operation of `operation` (it, or its parent when it is a
   // piece) or one of its pieces stands on a resource's fixed timeline.
   bool holdsFrozen(const aps::Operation& operation) const;
+  // The operation a piece is cut from; an operation is its own.
+  static const aps::Operation& rootOf(const aps::Operation& operation);
 
   bool forward_ = true;
   UsabilityRule4TransportRoute transport_;
+  // The operations that hold frozen work, themselves or in a piece.
   std::set<const aps::Operation*> frozen_;
 };
 
