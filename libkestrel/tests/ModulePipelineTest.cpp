@@ -7,6 +7,7 @@
 #include <json/json.h>
 #include <log4cplus/loglevel.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -59,6 +60,7 @@ class RecordingData : public libkestrel::ModuleData {
     calls.push_back("debug");
     debugDirs.push_back(dir);
   }
+  void settle() override { calls.push_back("settle"); }
 };
 
 class OtherData : public libkestrel::ModuleData {};
@@ -272,6 +274,8 @@ TEST_F(ModulePipelineTest, FailingModuleStopsTheChain) {
   runLog().clear();
   EXPECT_THROW(chain.processImp(&data), std::runtime_error);
   EXPECT_EQ("w/1_Step/", data.dumpDir);
+  // Only the step that ended settled the data.
+  EXPECT_EQ(1, std::count(data.calls.begin(), data.calls.end(), "settle"));
   ASSERT_NE(&stats, data.statisticsContainer);
   EXPECT_EQ("Module::Step", data.statisticsContainer->getName());
   EXPECT_EQ(2u, data.statisticsContainer->toJsonValue4Bind()["Module::Step"].size());  // no "contextOut"
@@ -290,7 +294,8 @@ TEST_F(ModulePipelineTest, ProcessDumpsAndRecordsInOrderAroundTheWork) {
 
   // Without statistics the summary is asked for once on each side.
   step->process(&data);
-  EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "work", "info", "detail", "debug"}), data.calls);
+  EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "work", "settle", "info", "detail", "debug"}),
+            data.calls);
   EXPECT_EQ(parseJson(R"({"orders": 3})"), parseJson(readFile("d/in_info.json")));
   EXPECT_EQ(parseJson(R"({"orders": 3, "last": "t"})"), parseJson(readFile("d/out_info.json")));
   EXPECT_NE(std::string::npos, readFile("d/module_stat.json").find("seen"));
@@ -301,7 +306,8 @@ TEST_F(ModulePipelineTest, ProcessDumpsAndRecordsInOrderAroundTheWork) {
   data.info = parseJson(R"({"orders": 4})");
   data.calls.clear();
   step->process(&data);
-  EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "info", "work", "info", "info", "detail", "debug"}),
+  EXPECT_EQ((std::vector<std::string>{"info", "detail", "debug", "info", "work", "settle", "info", "info", "detail",
+                                      "debug"}),
             data.calls);
   EXPECT_EQ(&stats, data.statisticsContainer);
   Json::Value scope = stats.toJsonValue4Bind()["run"][0]["Module::Step"];
@@ -387,6 +393,12 @@ TEST_F(ModulePipelineTest, NestedChainRunsUnderItsStepAndEmptyRootUsesUniqueDire
   root.processImp(&data);
   EXPECT_EQ((std::vector<std::string>{"Step:x@w/0_Nest/0_Step/", "Step:y@w/0_Nest/1_Step/"}), runLog());
   EXPECT_EQ("w/", data.dumpDir);
+  // The data settles once, when the outermost module's work has ended.
+  std::vector<std::string> work;
+  for (const std::string& call : data.calls) {
+    if (call == "work" || call == "settle") work.push_back(call);
+  }
+  EXPECT_EQ((std::vector<std::string>{"work", "work", "settle"}), work);
 
   // Without a dump root every step gets a fresh random prefix.
   runLog().clear();

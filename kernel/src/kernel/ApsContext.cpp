@@ -6,6 +6,7 @@
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/manager/RuleManager.h"
 #include "kernel/obj/Operation.h"
+#include "kernel/strategy/ChangeoverRefresh.h"
 
 namespace aps {
 
@@ -106,6 +107,8 @@ void ApsContext::clearSubOperations() {
 }
 
 void ApsContext::addResource(const boost::shared_ptr<Resource>& resource) { resources.push_back(resource); }
+
+void ApsContext::settle() { ChangeoverRefresh::run(resources); }
 
 void ApsContext::setProducts(std::list<boost::shared_ptr<Product>>&& list) {
   if (&list != &products) products = list;

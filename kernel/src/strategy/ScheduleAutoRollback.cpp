@@ -147,6 +147,16 @@ void ScheduleAssignHelper::ScheduleAutoRollback::setCarriedSchedule(OperationSch
   new_helpers_.clear();
 }
 
+void ScheduleAssignHelper::ScheduleAutoRollback::keepInPlace() {
+  for (const auto& helper : new_helpers_) {
+    const boost::shared_ptr<Schedule>& piece = helper->getSchedule();
+    const boost::shared_ptr<OperationSchedule> owner = piece->getOperationSchedule();
+    if (owner) owner->setSchedule(piece.get());
+  }
+  new_helpers_.clear();
+  old_backups_.clear();
+}
+
 void ScheduleAssignHelper::ScheduleAutoRollback::clear() { old_backups_.clear(); }
 
 void ScheduleAssignHelper::ScheduleAutoRollback::dumpBackupNew() const {

@@ -50,6 +50,7 @@ void Module::process(ModuleData* data) {
   {
     const OutermostModule::Scope outermost(*this);
     processImp(data);
+    if (outermost.claimed()) data->settle();
   }
 
   if (parent != nullptr) {

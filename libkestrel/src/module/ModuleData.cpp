@@ -10,5 +10,6 @@ ModuleData::~ModuleData() = default;
 Json::Value ModuleData::getBaiscInfoJson() const { return Json::Value(); }
 void ModuleData::dumpDetailInfo(std::string) const {}
 void ModuleData::dump4Debug(std::string) const {}
+void ModuleData::settle() {}
 
 }  // namespace libkestrel

@@ -109,6 +109,11 @@ class ApsContext : public libkestrel::ModuleData {
   boost::posix_time::ptime beginTime() const;
   boost::posix_time::ptime endTime() const;
 
+  // After each module: a setup or cleanup that work taken off its
+  // resource left shorter than the changeover table asks is lengthened
+  // (ChangeoverRefresh).
+  void settle() override;
+
   // Debug dumps into `folder` (created when missing; files are rewritten).
   // dump4Debug writes nothing unless dumpDebugDetail is on; then it writes
   // the operations, plans, uncovered demand, occupied working times and the

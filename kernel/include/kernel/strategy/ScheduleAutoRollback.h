@@ -61,6 +61,10 @@ class ScheduleAssignHelper::ScheduleAutoRollback {
   // The rebuilt pieces become the schedule's carried pieces and leave the
   // timelines.
   void setCarriedSchedule(OperationSchedule* schedule);
+  // The rebuilt pieces stay on the timelines and become their owners' own
+  // pieces (the owners keep the old ones as replaced); the old pieces are
+  // no longer put back.
+  void keepInPlace();
   // Forgets the old pieces: they are no longer put back.
   void clear();
   void dumpBackupNew() const;

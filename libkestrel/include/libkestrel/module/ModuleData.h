@@ -25,6 +25,10 @@ class ModuleData {
   virtual void dumpDetailInfo(std::string path) const;
   // Debug dumps into the directory `dir` (which ends with "/").
   virtual void dump4Debug(std::string dir) const;
+  // Called when the work of an outermost module (OutermostModule) has ended
+  // without an exception, before its dumps: the data's chance to bring what
+  // the module left back into a consistent state. Does nothing by default.
+  virtual void settle();
 
   // Not owned. While a module runs it designates that module's own child
   // container; null means no statistics are kept.

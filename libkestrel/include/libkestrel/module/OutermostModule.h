@@ -41,6 +41,9 @@ class OutermostModule {
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
+    // Whether this scope took the place: its module is the outermost one.
+    bool claimed() const { return claimed_ != nullptr; }
+
    private:
     const Module* claimed_;
   };
