@@ -60,15 +60,46 @@ std::string pairText(const Resource& resource, const OperationSchedule& prev, co
          libkestrel::time2str(next.getSchedule(ScheduleTypeEnum::processSchedule)->beginTime()) + ")";
 }
 
-// Rebuilds one side's piece with the answer's duration at its anchor and
-// keeps it; false, with nothing changed, when the plans do not hold it.
-bool lengthen(const SwitchDur::NeighborSchedule& side, Operation* other, const Resource& resource) {
+// Lengthens `piece`, the setup of `next` or the cleanup of `prev`, to what
+// the changeover table asks for that side, asked at the time a placement
+// asks it (the later placement's begin, the earlier one's end), where it is
+// shorter: rebuilt at its anchor and kept when the plans hold it, left as it
+// is with a WARN line otherwise. Whether it was lengthened.
+bool mend(WorkSchedule& piece, const ISwitchingTimeCalculator& calculator, const Placement& prev,
+          const Placement& next, const Resource& resource) {
+  const bool setup = piece.type() == ScheduleTypeEnum::setupSchedule;
+  ISwitchingTimeCalculator::Parameter ask;
+  ask.prev = prev.get();
+  ask.next = next.get();
+  ask.switchDur = resource.switchDur.get();
+  ask.time = setup ? next->beginTime() : prev->endTime();
+  const boost::shared_ptr<SwitchDur::Result> result = calculator.getSwitchTime(ask);
+  if (!result) return false;
+  const SwitchDur::Result::Switch& answer = setup ? result->second : result->first;
+  Operation* other = setup ? prev->getOperation() : next->getOperation();
+  const Resource::DurationLogic logic = resource.dynamicSetupandCleanupDurationLogic;
+  const bool sameProductFree = resource.switchDur->noSwitchIfSameProduct;
+  const time_duration wanted = ScheduleAssignStrategy::calDurWithLogic(answer.dur, &piece, logic, sameProductFree, other);
+  if (piece.getDur() >= wanted) return false;
+
+  SwitchDur::NeighborSchedule sides;
+  SwitchDur::NeighborSchedule::InnerType& side = setup ? sides.next : sides.prev;
+  side.piece = &piece;
+  side.neighbour = setup ? next : prev;
+  (setup ? side.secondDur : side.firstDur) = answer.dur;
+  (setup ? side.secondJson : side.firstJson) = answer.json;
+  (setup ? side.secondRanges : side.firstRanges) = answer.allowedTimeRanges;
   const boost::shared_ptr<ScheduleAssignHelper::ScheduleAutoRollback> record =
-      ScheduleAssignHelper::ScheduleAutoRollback::genBackup(side, other, resource.dynamicSetupandCleanupDurationLogic,
-                                                            resource.switchDur->noSwitchIfSameProduct);
-  if (!record || (!record->getNewSetup() && !record->getNewCleanup())) return false;
-  record->keepInPlace();
-  return true;
+      ScheduleAssignHelper::ScheduleAutoRollback::genBackup(sides, other, logic, sameProductFree);
+  if (record && (record->getNewSetup() || record->getNewCleanup())) {
+    record->keepInPlace();
+    return true;
+  }
+  LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                 pairText(resource, *prev, *next)
+                     << ": the table asks " << wanted.total_seconds() << "s of " << (setup ? "setup" : "cleanup")
+                     << ", the plan holds " << piece.getDur().total_seconds() << "s and has no room for more");
+  return false;
 }
 
 }  // namespace
@@ -89,9 +120,6 @@ std::size_t ChangeoverRefresh::run(Solution& plan) {
   }
   const boost::shared_ptr<ISwitchingTimeCalculator> calculator = CalculatorMgr::instance().switchingTimeCalculator;
   if (!calculator) return 0;
-  const Resource::DurationLogic logic = resource->dynamicSetupandCleanupDurationLogic;
-  const bool sameProductFree = resource->switchDur->noSwitchIfSameProduct;
-
   std::size_t lengthened = 0;
   const std::vector<Placement> placements = placementsOf(plan);
   for (std::size_t i = 1; i < placements.size(); ++i) {
@@ -110,53 +138,11 @@ std::size_t ChangeoverRefresh::run(Solution& plan) {
     const OperationSchedule::Candidate& nextMain = next->mainResource();
     if (!prevMain || !nextMain || prevMain->resource() != nextMain->resource()) continue;
 
-    ISwitchingTimeCalculator::Parameter ask;
-    ask.prev = prev.get();
-    ask.next = next.get();
-    ask.switchDur = resource->switchDur.get();
-    ask.time = next->beginTime();
-    const boost::shared_ptr<SwitchDur::Result> answer = calculator->getSwitchTime(ask);
-    if (!answer) continue;
-
     if (WorkSchedule* setup = nextSide ? next->getSchedule(ScheduleTypeEnum::setupSchedule) : nullptr) {
-      const time_duration wanted =
-          ScheduleAssignStrategy::calDurWithLogic(answer->second.dur, setup, logic, sameProductFree, prev->getOperation());
-      if (setup->getDur() < wanted) {
-        SwitchDur::NeighborSchedule side;
-        side.next.piece = setup;
-        side.next.neighbour = next;
-        side.next.secondDur = answer->second.dur;
-        side.next.secondJson = answer->second.json;
-        side.next.secondRanges = answer->second.allowedTimeRanges;
-        if (lengthen(side, prev->getOperation(), *resource)) {
-          ++lengthened;
-        } else {
-          LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
-                         pairText(*resource, *prev, *next)
-                             << ": the table asks " << wanted.total_seconds() << "s of setup, the plan holds "
-                             << setup->getDur().total_seconds() << "s and has no room for more");
-        }
-      }
+      lengthened += mend(*setup, *calculator, prev, next, *resource) ? 1 : 0;
     }
     if (WorkSchedule* cleanup = prevSide ? prev->getSchedule(ScheduleTypeEnum::cleanupSchedule) : nullptr) {
-      const time_duration wanted =
-          ScheduleAssignStrategy::calDurWithLogic(answer->first.dur, cleanup, logic, sameProductFree, next->getOperation());
-      if (cleanup->getDur() < wanted) {
-        SwitchDur::NeighborSchedule side;
-        side.prev.piece = cleanup;
-        side.prev.neighbour = prev;
-        side.prev.firstDur = answer->first.dur;
-        side.prev.firstJson = answer->first.json;
-        side.prev.firstRanges = answer->first.allowedTimeRanges;
-        if (lengthen(side, next->getOperation(), *resource)) {
-          ++lengthened;
-        } else {
-          LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
-                         pairText(*resource, *prev, *next)
-                             << ": the table asks " << wanted.total_seconds() << "s of cleanup, the plan holds "
-                             << cleanup->getDur().total_seconds() << "s and has no room for more");
-        }
-      }
+      lengthened += mend(*cleanup, *calculator, prev, next, *resource) ? 1 : 0;
     }
   }
   return lengthened;
