@@ -6,8 +6,12 @@
 // direction and kind of fault, with the first seeds that show it. The exit
 // status is 1 when a line is not on the list of explained lines.
 //
-//   soak --seeds FIRST-LAST [--rows REGEX] [--jobs N] [--timeout SECONDS]
-//        [--work FOLDER] [--explained FILE] [--list]
+//   soak --seeds FIRST-LAST [--operations N[-M]] [--rows REGEX] [--jobs N]
+//        [--timeout SECONDS] [--work FOLDER] [--explained FILE] [--list]
+//
+// Without --operations each plant is the generator's small one (ten to
+// twenty operations); with it, about N operations, or a size between N and
+// M that the seed draws (10 to 1,000).
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +44,8 @@ struct Options {
   unsigned first = 0;
   unsigned last = 0;
   bool seedsGiven = false;
+  int smallest = 0;  // plant sizes; 0: the generator's small plants
+  int largest = 0;
   std::string rows;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   unsigned timeout = 300;
@@ -49,8 +55,8 @@ struct Options {
 };
 
 const char* const kUsage =
-    "usage: soak --seeds FIRST-LAST [--rows REGEX] [--jobs N] [--timeout SECONDS] [--work FOLDER]\n"
-    "            [--explained FILE] [--list]\n";
+    "usage: soak --seeds FIRST-LAST [--operations N[-M]] [--rows REGEX] [--jobs N] [--timeout SECONDS]\n"
+    "            [--work FOLDER] [--explained FILE] [--list]\n";
 
 unsigned number(const std::string& text, const std::string& what) {
   std::size_t used = 0;
@@ -79,6 +85,16 @@ Options parse(int argc, char** argv) {
       options.last = dash == std::string::npos ? options.first : number(range.substr(dash + 1), "--seeds");
       if (options.last < options.first) throw std::invalid_argument("--seeds: the range ends before it begins");
       options.seedsGiven = true;
+    } else if (arg == "--operations") {
+      const std::string range = value();
+      const std::size_t dash = range.find('-');
+      const unsigned smallest = number(range.substr(0, dash), arg);
+      const unsigned largest = dash == std::string::npos ? smallest : number(range.substr(dash + 1), arg);
+      if (smallest < 10 || largest > 1000 || largest < smallest) {
+        throw std::invalid_argument("--operations: sizes from 10 to 1000, the smaller first");
+      }
+      options.smallest = static_cast<int>(smallest);
+      options.largest = static_cast<int>(largest);
     } else if (arg == "--rows") {
       options.rows = value();
     } else if (arg == "--jobs" || arg == "-j") {
@@ -132,6 +148,8 @@ int main(int argc, char** argv) {
   setup.scheduler = APS_SCHEDULER;
   setup.plugins = {APS_TORVEN_PLUGIN, APS_QEB_PLUGIN};
   setup.timeoutSeconds = options.timeout;
+  setup.smallest = options.smallest;
+  setup.largest = options.largest;
   bool ownWork = false;
   if (options.work.empty()) {
     const fs::path base = fs::temp_directory_path() / fs::unique_path("soak-%%%%%%%%");
@@ -219,7 +237,13 @@ int main(int argc, char** argv) {
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "soak: seeds " << options.first << "-" << options.last << ", " << rows.size()
+  std::cout << "soak: seeds " << options.first << "-" << options.last << ", plants of "
+            << (options.smallest == 0 ? std::string("10 to 20")
+                                      : options.smallest == options.largest
+                                            ? "about " + std::to_string(options.smallest)
+                                            : "about " + std::to_string(options.smallest) + " to " +
+                                                  std::to_string(options.largest))
+            << " operations, " << rows.size()
             << " rows x 2 directions, " << runs << " runs in " << static_cast<long>(seconds) << " s on "
             << workers.size() << " workers; " << refused << " runs refused, naming what they refuse";
   if (skipped) std::cout << "; " << skipped << " runs after feedback not made (the reports row did not hold)";

@@ -145,7 +145,9 @@ class PlantSoak {
     fs::create_directories(folder_);
     const std::string plant = folder_ + "/plant";
     try {
-      plancheck::generatePlant(seed_, plant);
+      plancheck::PlantOptions options;
+      options.operations = plantSize(setup_, seed_);
+      plancheck::generatePlant(seed_, plant, options);
     } catch (const std::exception& error) {
       add("plant", "generator failed", error.what());
       return outcome_;
@@ -326,6 +328,15 @@ class PlantSoak {
 };
 
 }  // namespace
+
+int plantSize(const SoakSetup& setup, unsigned seed) {
+  if (setup.largest <= setup.smallest) return setup.smallest;
+  // A spread of its own, so that neighbouring seeds differ in size as
+  // much as far ones do.
+  const unsigned long long mixed = (seed + 1ULL) * 0x9E3779B97F4A7C15ULL;
+  const unsigned span = static_cast<unsigned>(setup.largest - setup.smallest) + 1;
+  return setup.smallest + static_cast<int>((mixed >> 33) % span);
+}
 
 PlantOutcome soakPlant(const SoakSetup& setup, const std::vector<SoakRow>& rows, unsigned seed,
                        const std::string& direction) {

@@ -33,7 +33,15 @@ struct SoakSetup {
   std::vector<std::string> plugins;  // the built plug-ins every run loads
   std::string workFolder;            // each plant's runs in a folder below it
   unsigned timeoutSeconds = 300;     // a run still going then is killed
+  // About how many backlog operations each plant holds: a size drawn by the
+  // seed from smallest to largest (10 to 1,000); 0 to 0 gives every seed
+  // the generator's small plant of ten to twenty.
+  int smallest = 0;
+  int largest = 0;
 };
+
+// The size of `seed`'s plant under `setup` (PlantOptions::operations).
+int plantSize(const SoakSetup& setup, unsigned seed);
 
 // Generates the plant of `seed`, plans it with "solver4Rule" alone in
 // `direction` (the "solver4Rule" row), then runs every row on it (the rows
