@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <boost/filesystem.hpp>
@@ -70,6 +71,20 @@ unsigned number(const std::string& text, const std::string& what) {
   return static_cast<unsigned>(value);
 }
 
+// "N" or "N-M" as the pair (N, N) or (N, M), in the order given.
+std::pair<unsigned, unsigned> numberRange(const std::string& text, const std::string& what) {
+  const std::size_t dash = text.find('-');
+  const unsigned first = number(text.substr(0, dash), what);
+  return {first, dash == std::string::npos ? first : number(text.substr(dash + 1), what)};
+}
+
+// What the summary says of the plants' sizes.
+std::string sizesText(const Options& options) {
+  if (options.smallest == 0) return "10 to 20";
+  if (options.smallest == options.largest) return "about " + std::to_string(options.smallest);
+  return "about " + std::to_string(options.smallest) + " to " + std::to_string(options.largest);
+}
+
 Options parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -79,17 +94,12 @@ Options parse(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--seeds") {
-      const std::string range = value();
-      const std::size_t dash = range.find('-');
-      options.first = number(range.substr(0, dash), "--seeds");
-      options.last = dash == std::string::npos ? options.first : number(range.substr(dash + 1), "--seeds");
+      std::tie(options.first, options.last) = numberRange(value(), arg);
       if (options.last < options.first) throw std::invalid_argument("--seeds: the range ends before it begins");
       options.seedsGiven = true;
     } else if (arg == "--operations") {
-      const std::string range = value();
-      const std::size_t dash = range.find('-');
-      const unsigned smallest = number(range.substr(0, dash), arg);
-      const unsigned largest = dash == std::string::npos ? smallest : number(range.substr(dash + 1), arg);
+      unsigned smallest = 0, largest = 0;
+      std::tie(smallest, largest) = numberRange(value(), arg);
       if (smallest < 10 || largest > 1000 || largest < smallest) {
         throw std::invalid_argument("--operations: sizes from 10 to 1000, the smaller first");
       }
@@ -238,12 +248,7 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "soak: seeds " << options.first << "-" << options.last << ", plants of "
-            << (options.smallest == 0 ? std::string("10 to 20")
-                                      : options.smallest == options.largest
-                                            ? "about " + std::to_string(options.smallest)
-                                            : "about " + std::to_string(options.smallest) + " to " +
-                                                  std::to_string(options.largest))
-            << " operations, " << rows.size()
+            << sizesText(options) << " operations, " << rows.size()
             << " rows x 2 directions, " << runs << " runs in " << static_cast<long>(seconds) << " s on "
             << workers.size() << " workers; " << refused << " runs refused, naming what they refuse";
   if (skipped) std::cout << "; " << skipped << " runs after feedback not made (the reports row did not hold)";
