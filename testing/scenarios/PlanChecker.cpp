@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace plancheck {
 
@@ -884,6 +885,12 @@ class Checker {
 // and the earlier one's cleanup count where they lie between the two
 // processes on that resource. Frozen pieces and pieces that stand at a
 // report keep the switch pieces they have.
+//
+// A linked line's steps are placed as one, led by the line's first
+// resource: the planner asks the table only between pieces that share
+// their main resource, so the later steps' resources take no changeover
+// towards the line. Such pairs are told apart ("beside linked line") so
+// that a reader can hold them against that rule.
 class ChangeoverCheck {
  public:
   ChangeoverCheck(const Json::Value& result, const PlanInput& input) : result_(result), input_(input) {}
@@ -917,6 +924,9 @@ class ChangeoverCheck {
     // ones the floor reported, not the table's.
     bool reported = false;
     bool placed = false;  // a process on the resource
+    // The linked line whose later step this piece is, placed together with
+    // its predecessor there; empty otherwise.
+    std::string lineTool;
     long long begin = 0;  // of the process
     long long end = 0;
     std::vector<Interval> setup;
@@ -981,6 +991,7 @@ class ChangeoverCheck {
         if (on(schedule, id)) fill(run, schedule["type"].asString(), slotsOf(schedule["occupyTime"]));
       }
       if (!run.placed) continue;
+      run.lineTool = lineToolOf(*record, owner, id);
       for (const Json::Value& element : resource["fixedSchedules"]) {
         for (const std::string& type : element.getMemberNames()) run.frozen |= element[type]["operationId"] == self;
       }
@@ -1015,7 +1026,9 @@ class ChangeoverCheck {
       if (before.product == after.product) continue;
       const Json::Value* row = rowFor(resource, before.product, after.product);
       if (!row) continue;
-      const std::string pair = "changeover on " + id + " from " + before.label + " (" + before.product + ", ends " +
+      const std::string& line = before.lineTool.empty() ? after.lineTool : before.lineTool;
+      const std::string pair = "changeover on " + id + (line.empty() ? "" : " beside linked line " + line) +
+                               " from " + before.label + " (" + before.product + ", ends " +
                                formatInstant(before.end) + ") to " + after.label + " (" + after.product +
                                ", begins " + formatInstant(after.begin) + "): ";
       if (!after.frozen && !after.reported) {
@@ -1025,6 +1038,58 @@ class ChangeoverCheck {
         judge(pair, "cleanup of " + before.label, before.cleanup, before, after, (*row)["prev"]);
       }
     }
+  }
+
+  // The "connId" of the owner's candidate record on `resource` when a
+  // routing predecessor of `owner` (by either side's link) runs a process
+  // of that line in the same window: the record is a later step of a line
+  // placed as one.
+  std::string lineToolOf(const Json::Value& record, const std::string& owner, const std::string& resource) {
+    if (!linesIndexed_) indexLines();
+    const auto self = operations_.find(owner);
+    if (self == operations_.end()) return std::string();
+    const std::string line = connIdOf(*self->second, resource);
+    if (line.empty()) return std::string();
+    for (const Json::Value& schedule : record["schedules"]) {
+      const std::vector<Interval> slots = slotsOf(schedule["occupyTime"]);
+      if (schedule["type"].asString() != "processSchedule" || slots.empty() || !on(schedule, resource)) continue;
+      const auto together = processesOnLines_.find(std::make_tuple(line, slots.front().begin, slots.back().end));
+      if (together == processesOnLines_.end()) continue;
+      const std::vector<std::string> prevs = idsOf((*self->second)["prevOperationId"]);
+      for (const std::string& other : together->second) {
+        if (std::find(prevs.begin(), prevs.end(), other) != prevs.end()) return line;
+        const auto up = operations_.find(other);
+        const std::vector<std::string> nexts = idsOf((*up->second)["nextOperationId"]);
+        if (std::find(nexts.begin(), nexts.end(), owner) != nexts.end()) return line;
+      }
+    }
+    return std::string();
+  }
+
+  // Every process piece on a resource its operation reaches through a
+  // linked line, by line and window, to the operations that own one.
+  void indexLines() {
+    linesIndexed_ = true;
+    for (const Json::Value* record : recordsOf(result_)) {
+      const std::string owner = ownerOf(*record);
+      const auto operation = operations_.find(owner);
+      if (operation == operations_.end()) continue;
+      for (const Json::Value& schedule : (*record)["schedules"]) {
+        const std::vector<Interval> slots = slotsOf(schedule["occupyTime"]);
+        if (schedule["type"].asString() != "processSchedule" || slots.empty()) continue;
+        for (const Json::Value& resource : schedule["resourceIds"]) {
+          const std::string line = connIdOf(*operation->second, resource.asString());
+          if (!line.empty()) processesOnLines_[std::make_tuple(line, slots.front().begin, slots.back().end)].insert(owner);
+        }
+      }
+    }
+  }
+
+  static std::string connIdOf(const Json::Value& operation, const std::string& resource) {
+    for (const Json::Value& candidate : operation["operationOnResource"]) {
+      if (candidate["resourceId"].asString() == resource) return candidate.get("connId", "").asString();
+    }
+    return std::string();
   }
 
   void judge(const std::string& pair, const std::string& what, const std::vector<Interval>& slots, const Run& before,
@@ -1088,6 +1153,8 @@ class ChangeoverCheck {
   const PlanInput& input_;
   std::map<std::string, const Json::Value*> operations_;
   std::map<std::string, std::string> productOfOrder_;
+  bool linesIndexed_ = false;
+  std::map<std::tuple<std::string, long long, long long>, std::set<std::string>> processesOnLines_;
   std::map<std::string, std::string> seriesOf_;
   std::vector<std::string> violations_;
 };

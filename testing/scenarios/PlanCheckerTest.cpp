@@ -571,7 +571,8 @@ TEST(PlanChecker, ReadsInstantsAndDurationsAsTheFilesWriteThem) {
 // and a 20-minute setup (a row for another group asks more), P3 -> P3
 // nothing. The good plan: X (P1) 08:00-09:00,
 // Y (P3) set up 09:00-09:30 and run to 10:30, Z (P3) 10:30-11:30 then
-// cleaned to 11:40, W (P1) set up to 12:00 and run to 13:00.
+// cleaned to 11:40, W (P1) set up to 12:00 and run to 13:00. A pair with
+// a later step of a linked line is worded apart.
 TEST(PlanChecker, ChangeoversOnDynamicResourcesFollowTheProductTable) {
   plancheck::PlanInput input;
   input.resources = parseJson(R"({"singleResources": [{"resourceId": "LATHE", "groupId": "TURNING",
@@ -669,6 +670,19 @@ TEST(PlanChecker, ChangeoversOnDynamicResourcesFollowTheProductTable) {
        },
        {"frozen X processSchedule on LATHE is missing from the result",
         yAfterX + "setup of Y lasts 600s between the processes, the changeover table asks 1800s"}},
+      {"a later step of a linked line, placed with its line",
+       [&](Json::Value& plan, plancheck::PlanInput& input) {
+         recordOf(plan, "Y")["schedules"].removeIndex(1, nullptr);
+         input.resources["singleResources"].append(parseJson(R"({"resourceId": "PRESS",
+           "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}]})"));
+         input.operations.append(parseJson(R"({"operationId": "V", "workOrderId": "W3", "nextOperationId": "Y",
+           "operationOnResource": [{"resourceId": "PRESS", "connId": "L"}]})"));
+         input.operations[1]["connType"] = "SSEE";
+         input.operations[1]["operationOnResource"][0]["connId"] = "L";
+         plan["operations"][0]["planUnits"][0]["operations"].append(record("V", "PRESS", "09:30:00", "10:30:00"));
+       },
+       {"changeover on LATHE beside linked line L from X (P1, ends 2026-01-05 09:00:00) to Y (P3, begins "
+        "2026-01-05 09:30:00): setup of Y lasts 0s between the processes, the changeover table asks 1800s"}},
       {"not a dynamic resource",
        [](Json::Value& plan, plancheck::PlanInput& input) {
          recordOf(plan, "Y")["schedules"].removeIndex(1, nullptr);

@@ -45,7 +45,7 @@ ExplainedLines ExplainedLines::read(const std::string& path) {
 const ExplainedLines::Entry* ExplainedLines::find(const std::string& row, const std::string& direction,
                                                   const std::string& category) const {
   for (const Entry& entry : entries_) {
-    if (entry.row == row && (entry.direction == "*" || entry.direction == direction) && entry.category == category) {
+    if ((entry.row == "*" || entry.row == row) && (entry.direction == "*" || entry.direction == direction) && entry.category == category) {
       return &entry;
     }
   }

@@ -6,8 +6,9 @@
 namespace soak {
 
 // The soak lines that are no fault, read from a text file: one entry a
-// line, "row | direction | category | why", where the direction may be
-// "*" for both and "why" says which rule of the planner the line follows.
+// line, "row | direction | category | why", where the row may be "*" for
+// every row, the direction "*" for both, and "why" says which rule of the
+// planner the line follows.
 // Blank lines and lines starting with "#" are skipped.
 class ExplainedLines {
  public:

@@ -22,6 +22,9 @@ std::string categoryOf(const std::string& violation) {
     if (holds(line, " overlaps ")) return "overlap";
   }
   if (startsWith(line, "routing ")) return "routing";
+  if (startsWith(line, "changeover on ")) {
+    return holds(line, " beside linked line ") ? "changeover beside a linked line" : "changeover";
+  }
   if (startsWith(line, "frozen ")) return "frozen";
   if (startsWith(line, "feedback ")) return "feedback";
   if (startsWith(line, "kpi ")) return "kpi";
