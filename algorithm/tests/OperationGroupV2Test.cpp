@@ -124,6 +124,41 @@ TEST_F(LinkedLine, EachParentsRecordTellsItsOwnMembersQuantity) {
   EXPECT_EQ(3.0, group.dump(false, b.get())[0]["quantity"].asDouble());
 }
 
+// Part of A ran apart, on the plan's machine, 10:00-12:00; the line
+// takes another part of A with all that is left of B. B runs end to end
+// with A, so the line may not end before the part of A that ran apart.
+// Backwards the mirror: a part of B placed apart, 08:00-09:00, keeps A's
+// share on the line from ending after B's part begins (B follows A end to
+// start off the line).
+TEST_F(LinkedLine, EachMemberWaitsForTheWorkOfItsOwnRoutingPlacedApart) {
+  const boost::posix_time::ptime day(boost::gregorian::date(2026, 1, 5));
+  plan.placedPiece(a, "a0", 5, day + boost::posix_time::hours(10), day + boost::posix_time::hours(12))->setPlanUnit(unit);
+  const OperationGroupV2::OperationWithCandidateResources pb{b->tentativeChild("b", 10), combination(on(1, "L"))};
+  pb.operation->setPlanUnit(unit);
+  const auto group = boost::make_shared<OperationGroupV2>(
+      std::list<OperationGroupV2::OperationWithCandidateResources>{piece(a, "a1", 0), pb});
+  auto placement = aps::TBQ_SharedNew<aps::OperationSchedule>(group.get(), group->getGroupCandidateResources());
+  aps::ProcessSchedule* process = placement->processSchedule(boost::posix_time::hours(1));
+  group->setSchedule(placement);
+  placement->updateForwardProperties();
+  EXPECT_EQ(day + boost::posix_time::hours(10), process->getEarlistBeginTime());
+  EXPECT_EQ(day + boost::posix_time::hours(12), process->getEarlistEndTime());
+
+  const auto c = routed("C");
+  b->setNext4Routing(c.get());
+  c->setPrev4Routing(b.get());
+  plan.placedPiece(b, "b0", 5, day + boost::posix_time::hours(8), day + boost::posix_time::hours(9))->setPlanUnit(unit);
+  const OperationGroupV2::OperationWithCandidateResources pa{a->tentativeChild("a2", 10), combination(on(0, "L"))};
+  pa.operation->setPlanUnit(unit);
+  const auto backwards = boost::make_shared<OperationGroupV2>(
+      std::list<OperationGroupV2::OperationWithCandidateResources>{pa, piece(b, "b1", 1)});
+  auto reverse = aps::TBQ_SharedNew<aps::OperationSchedule>(backwards.get(), backwards->getGroupCandidateResources());
+  aps::ProcessSchedule* reversed = reverse->processSchedule(boost::posix_time::hours(1));
+  backwards->setSchedule(reverse);  // the placement being tried, handed to the members
+  reverse->updateBackwardProperties();
+  EXPECT_EQ(day + boost::posix_time::hours(8), reversed->getLatestEndTime());
+}
+
 TEST_F(LinkedLine, GapFoldKeepsInfinityAndNotADateTime) {
   const time_duration inf(boost::posix_time::pos_infin), nadt(boost::posix_time::not_a_date_time);
   const time_duration negInf(boost::posix_time::neg_infin);

@@ -2,6 +2,7 @@
 // minimum gap between an upstream and a downstream placement, and the
 // earliest-start / latest-end windows the assignment engine honours.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,38 @@ bool hasTime(const WorkSchedule* piece) {
   return piece && piece->getTimeBlock() && !piece->getTimeBlock()->getTimeBlock().empty();
 }
 
+// A placement that stands for several operations run as one (a linked
+// line's steps) stands in the routing for its first member's predecessors
+// and its last member's successors only. Each member still waits for the
+// rest of its own routing: the pieces of its predecessors (forward) or
+// successors (backward) placed outside the group, such as the share of the
+// line's first step that went to another resource before the line took the
+// whole of the next step. `visit(neighbour piece's operation, member)` for
+// each such placed piece; members without their own candidates (a
+// combination run, which takes its members' links itself) are skipped.
+template <class Visit>
+void forEachMemberNeighbour(const Operation& group, bool forward, Visit&& visit) {
+  const std::vector<Operation::GroupMember> members = group.getGroupMembersWithCandidates();
+  if (members.empty()) return;
+  std::set<const Operation*> inGroup;
+  for (const Operation::GroupMember& member : members) inGroup.insert(member.operation.get());
+  for (const Operation::GroupMember& member : members) {
+    if (!member.operation || !member.candidateResources) continue;
+    // Backwards the bound reads the member's own buffer: a member the
+    // placement was not handed to yet has none to read.
+    if (!forward && !member.operation->getSchedule()) continue;
+    const boost::shared_ptr<Operation> parent = member.operation->getParentOperationPtr();
+    const Operation& own = parent ? *parent : *member.operation;
+    forEachPlacement(forward ? own.getPrev4Routing() : own.getNext4Routing(), [&](Schedule* entry) {
+      if (!entry || !entry->hasAssignedResources() || inGroup.count(entry->getOperation())) return;
+      const Operation& neighbour = needForRouting(entry->getOperation());
+      const bool isVirtual = forward ? kernel::FulfillmentManager::instance().isVirtual(&neighbour, &own)
+                                     : kernel::FulfillmentManager::instance().isVirtual(&own, &neighbour);
+      if (!isVirtual) visit(neighbour, member);
+    });
+  }
+}
+
 }  // namespace
 
 std::vector<Schedule*> OperationSchedule::getPrev4Routing() const {
@@ -267,6 +300,11 @@ void OperationSchedule::updateForwardProperties() {
     earliestBegin = laterOf(earliestBegin, bound.first);
     earliestEnd = laterOf(earliestEnd, bound.second);
   });
+  forEachMemberNeighbour(own, true, [&](const Operation& neighbour, const Operation::GroupMember& member) {
+    const std::pair<ptime, ptime> bound = neighbour.getNextEarliest(member.operation.get(), member.candidateResources.get());
+    earliestBegin = laterOf(earliestBegin, bound.first);
+    earliestEnd = laterOf(earliestEnd, bound.second);
+  });
   ProcessSchedule& process = needForRouting(process_schedule_);
   process.setEarlistBeginTime(earliestBegin);
   process.setEarlistEndTime(earliestEnd);
@@ -281,6 +319,11 @@ void OperationSchedule::updateBackwardProperties() {
     if (kernel::FulfillmentManager::instance().isVirtual(&own, entry->getOperation())) return;
     const std::pair<ptime, ptime> bound =
         needForRouting(entry->getOperation()).getPrevLatest(&own, candidate_resources_.get());
+    latestBegin = earlierOf(latestBegin, bound.first);
+    latestEnd = earlierOf(latestEnd, bound.second);
+  });
+  forEachMemberNeighbour(own, false, [&](const Operation& neighbour, const Operation::GroupMember& member) {
+    const std::pair<ptime, ptime> bound = neighbour.getPrevLatest(member.operation.get(), member.candidateResources.get());
     latestBegin = earlierOf(latestBegin, bound.first);
     latestEnd = earlierOf(latestEnd, bound.second);
   });
