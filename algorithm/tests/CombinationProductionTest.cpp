@@ -85,6 +85,33 @@ class CombinationProduction : public SolverPlant {
   static boost::shared_ptr<algorithm::PreProcess4CombinationProduction> preProcess(const std::string& settings = "{}") {
     return module<algorithm::PreProcess4CombinationProduction>("preProcess4CombinationProduction", settings);
   }
+
+  static void useSolverParameter(aps::ApsContext& context) {
+    auto parameter = boost::make_shared<algorithm::DefaultSchedulingParameter>();
+    testsupport::decodeInto(testsupport::parseJson(kSolverParameter), *parameter);
+    context.schedulingParameter = parameter;
+  }
+
+  static void solve(aps::ApsContext& context) {
+    testing::internal::CaptureStdout();
+    module("solver4Rule", "{}")->processImp(&context);
+    testing::internal::GetCapturedStdout();
+  }
+
+  // "failedReason" of each top-level record the result writer writes, by id.
+  static std::map<std::string, Json::Value> writtenReasons(const aps::ApsContext& context) {
+    aps::JsonValueBuilder written;
+    algorithm::ApsResultDumper::writeOperations(context, written);
+    std::map<std::string, Json::Value> failed;
+    for (const Json::Value& order : written.take()) {
+      for (const Json::Value& unit : order["planUnits"]) {
+        for (const Json::Value& record : unit["operations"]) {
+          if (record.isMember("operationId")) failed[record["operationId"].asString()] = record["failedReason"];
+        }
+      }
+    }
+    return failed;
+  }
 };
 
 // The scenes of the routing: each loads its operations, optionally splits
@@ -264,26 +291,13 @@ TEST_F(CombinationProduction, ACombinationThatCannotBePlacedLeavesEachMemberUnpl
     const testsupport::LogCapture quiet;
     load(context, {op("M1", on({"F"}, "02:00:00")), op("M2", on({"F"}, "02:00:00"))}, {"M1", "M2"});
   }
-  auto parameter = boost::make_shared<algorithm::DefaultSchedulingParameter>();
-  testsupport::decodeInto(testsupport::parseJson(kSolverParameter), *parameter);
-  context.schedulingParameter = parameter;
+  useSolverParameter(context);
   writeFile("input/combinationProduction.json", "[" + combination("K", {"M1", "M2"}, "", on({"F"}, "03:00:00")) + "]");
   const testsupport::LogCapture quiet;
   preProcess()->processSpec(&context);
-  testing::internal::CaptureStdout();
-  module("solver4Rule", "{}")->processImp(&context);
-  testing::internal::GetCapturedStdout();
+  solve(context);
 
-  aps::JsonValueBuilder written;
-  algorithm::ApsResultDumper::writeOperations(context, written);
-  std::map<std::string, Json::Value> failed;
-  for (const Json::Value& order : written.take()) {
-    for (const Json::Value& unit : order["planUnits"]) {
-      for (const Json::Value& record : unit["operations"]) {
-        if (record.isMember("operationId")) failed[record["operationId"].asString()] = record["failedReason"];
-      }
-    }
-  }
+  const std::map<std::string, Json::Value> failed = writtenReasons(context);
   ASSERT_EQ(2u, failed.size());
   for (const auto& [id, listed] : failed) {
     ASSERT_FALSE(listed.empty()) << id;
@@ -293,6 +307,39 @@ TEST_F(CombinationProduction, ACombinationThatCannotBePlacedLeavesEachMemberUnpl
   EXPECT_EQ(2, kpi["demandSum"].asInt());
   EXPECT_EQ(testsupport::parseJson(R"({"count": 2, "operations": ["M1", "M2"]})"), kpi["uncoverInfo"]);
   EXPECT_EQ("0%", kpi["coverPercent"].asString());
+}
+
+// The module run after the solve: M1 found no time on F, open two hours,
+// for its three hours, and M2 stayed unplaced behind P, which found none
+// either. The run that takes their place enters the backlog with nothing
+// left to place it and so with no reasons of its own; each operation it was
+// to make is still reported unplaced with the reasons the solve left it.
+TEST_F(CombinationProduction, ACombinationTakenAfterTheSolveLeavesEachMemberTheReasonsOfTheSolve) {
+  resource("F", {{onDay(1, 8), onDay(1, 10)}});
+  aps::ApsContext context;
+  {
+    const testsupport::LogCapture quiet;
+    load(context,
+         {op("P", on({"F"}, "03:00:00") + ", " + next("M2")), op("M1", on({"F"}, "03:00:00")),
+          op("M2", on({"R1"}) + ", " + prev("P"))},
+         {"P", "M1", "M2"});
+  }
+  useSolverParameter(context);
+  writeFile("input/combinationProduction.json", "[" + combination("K", {"M1", "M2"}, "", on({"F"})) + "]");
+  const testsupport::LogCapture quiet;
+  solve(context);
+  preProcess()->processSpec(&context);
+  ASSERT_EQ("P,K", ids(context.backlogOperations)) << "the run takes the place of its unplaced members";
+
+  const std::map<std::string, Json::Value> failed = writtenReasons(context);
+  const std::map<std::string, std::string> expected = {
+      {"P", "TIME_NOT_FOUND"}, {"M1", "TIME_NOT_FOUND"}, {"M2", "PREVIOUS_OR_NEXT_UN_SCHEDULED"}};
+  ASSERT_EQ(expected.size(), failed.size());
+  for (const auto& [id, type] : expected) {
+    const Json::Value& listed = failed.at(id);
+    ASSERT_TRUE(listed.isArray() && listed.size() == 1u) << id << ": " << listed;
+    EXPECT_EQ(type, listed[0]["type"].asString()) << id;
+  }
 }
 
 }  // namespace

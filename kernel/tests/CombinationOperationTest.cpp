@@ -11,6 +11,7 @@
 
 #include "fakes/HandSplitOperation.h"
 #include "kernel/obj/CombinationOperation.h"
+#include "kernel/obj/FailedReason.h"
 
 namespace {
 
@@ -58,6 +59,39 @@ TEST(CombinationOperation, APieceReportsItsShareOfTheParent) {
   EXPECT_EQ(record["parentId"].asString(), "P") << "not the piece's own parent";
   EXPECT_EQ(record["index"].asUInt64(), 1u);
   EXPECT_TRUE(record["index"].isIntegral());
+}
+
+// An operation the run was to make, with nothing of the run placed: it is
+// reported with the run's reasons, or with the ones it holds itself when
+// nothing tried to place the run.
+TEST(CombinationOperation, AnOperationLeftUnplacedCarriesTheRunsReasonsOrElseItsOwn) {
+  const Json::Value onF = aps::makeFailedReason(aps::FailedReasonType::TIME_NOT_FOUND, {"F"});
+  const Json::Value waits = aps::makeFailedReason(aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED, {});
+  struct Case {
+    const char* name;
+    Json::Value run;
+    Json::Value own;
+    Json::Value written;
+  };
+  const auto list = [](const Json::Value& reason) {
+    Json::Value reasons(Json::arrayValue);
+    reasons.append(reason);
+    return reasons;
+  };
+  const std::vector<Case> cases = {
+      {"the run was tried", list(onF), list(waits), list(onF)},
+      {"the run was tried, the operation never", list(onF), Json::Value(), list(onF)},
+      {"the run was never tried", Json::Value(), list(waits), list(waits)},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    auto run = boost::make_shared<CombinationOperation>();
+    run->setQuantity(10);
+    if (!each.run.isNull()) run->setFailedReason(each.run);
+    const auto made = HandSplitOperation::make("M", 10);
+    if (!each.own.isNull()) made->setFailedReason(each.own);
+    EXPECT_EQ(each.written, run->dumpCombination("", made, made)["failedReason"]);
+  }
 }
 
 }  // namespace

@@ -102,16 +102,19 @@ void CombinationOperation::writeCombination(aps::JsonSink& out, const std::strin
                                             const boost::shared_ptr<aps::Operation>& parent) const {
   BOOST_ASSERT(op && parent);
   if (op->getType() == aps::Operation::ORIGINAL_OPERATION) {
-    if (!leavesWorkUnplaced()) {
+    // An operation left for the run to make lacks what the run could not
+    // place for the run's reasons. A run that nothing tried to place (one
+    // taken into the backlog after the solve) has none; the operation then
+    // keeps the reasons it was left with when it was planned on its own.
+    const Json::Value reasons = leavesWorkUnplaced() ? getFailedReason() : Json::Value();
+    if (reasons.empty()) {
       op->writeOwnRecord(out, true, parent.get(), RecordOverrides());
       return;
     }
-    // The operation was left for the run to make: what the run could not
-    // place it lacks for the run's reasons.
     aps::JsonValueBuilder own;
     op->writeOwnRecord(own, true, parent.get(), RecordOverrides());
     Json::Value record = own.take();
-    record["failedReason"] = getFailedReason();
+    record["failedReason"] = reasons;
     out.value(record);
     return;
   }

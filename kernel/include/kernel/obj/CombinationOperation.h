@@ -44,8 +44,9 @@ class CombinationOperation : public aps::OperationWrapper {
   // The result record of `op` (an operation the run makes, or a piece of
   // the run) written for `parent`: a piece reports the share of parent's
   // quantity that it makes of this run; the operation's own record carries
-  // the run's failure reasons when the run leaves work unplaced. The text
-  // is not read. A piece needs a run of non-zero quantity.
+  // the run's failure reasons when the run leaves work unplaced, or its own
+  // when the run has none. The text is not read. A piece needs a run of
+  // non-zero quantity.
   Json::Value dumpCombination(const std::string& text, const boost::shared_ptr<aps::Operation>& op,
                               const boost::shared_ptr<aps::Operation>& parent) const;
   // The same record written into `out` as one object.
