@@ -1,15 +1,18 @@
 // "outsourceDetectModule": which operations are late, which may go outside,
 // how a chain of routing predecessors is re-placed from its earliest
-// operation on (one console bar per pass), and that the context's own
+// operation on (one console bar per pass), that a step whose predecessor
+// has no piece is not placed ahead of it, and that the context's own
 // resource order is left alone.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FrozenPiecePlant.h"
 #include "SolverPlant.h"
 #include "algorithm/module/OutsourceDetectModule.h"
 #include "kernel/kernel/SchedulingParameter.h"
+#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/WorkOrder.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "testsupport/Binding.h"
@@ -166,6 +169,61 @@ TEST_F(Outsourcing, ReadsItsTagAndResourceOrderAndWritesOnlyTheTagBack) {
   aps::SchedulingParameter parameter;
   configured->resetSchedulingParameter(parameter);
   EXPECT_EQ(configured->sortStrategyForResource, parameter.sortStrategyForResource) << "shared, not copied";
+}
+
+// A (on M1, longer than the whole calendar) precedes B (two units, an hour
+// each on OUT, tagged for outsourcing); B_F, one unit of B, is frozen on
+// OUT at 12:00-13:00 on 5 January, at the due date of W1. The rule solver
+// leaves A unplaced and with it the rest of B; B is late by its frozen piece.
+class OutsourcingBehindUnplacedWork : public FrozenPiecePlant {
+ protected:
+  void SetUp() override {
+    FrozenPiecePlant::SetUp();
+    // The plan check reads the direction here: a forward plan places no
+    // step ahead of a predecessor without a piece.
+    writeFile("conf.json", R"({"modules": [{"confLoader": {"scheduleDirection": "Positive"}}]})");
+    writeFile("input/workorder.json", R"([{"id": "W1", "productId": "P1", "dueDate": "2026-01-05 12:00:00",
+        "planUnits": [{"planUnitId": "U1"}]}])");
+    const std::string unit = R"("workOrderId": "W1", "planUnitId": "U1", )";
+    const std::string onOut = R"("operationOnResource": [{"resourceId": "OUT",
+        "processDuration": {"taskDurationEffective": {"dur": "01:00:00", "quantity": 1}}}])";
+    writeFile("input/operation.json", R"([
+        {"operationId": "A", "operationCode": "A", "nextOperationId": "B", "quantity": 1, )" + unit +
+                                          R"("operationOnResource": [{"resourceId": "M1",
+            "processDuration": {"fixedDur": "60:00:00"}}]},
+        {"operationId": "B", "operationCode": "B", "prevOperationId": "A", "quantity": 2, )" + unit + onOut + R"(},
+        {"operationId": "B_F", "operationCode": "B", "parentId": "B", "quantity": 1, )" + unit + onOut + "}]");
+    writeFile("input/operationsNeedSchedule.json", R"(["A", "B"])");
+    const std::string open = R"("availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"},
+        {"timeBegin": "2026-01-06 08:00:00", "timeEnd": "2026-01-06 16:00:00"}])";
+    writeFile("input/resource.json", R"({"singleResources": [
+        {"resourceId": "M1", "resourceCode": "M1", "subTaskTypes": ["processSchedule"], "fixedSchedules": [], )" +
+                                         open + R"(},
+        {"resourceId": "OUT", "resourceCode": "OUT", "subTaskTypes": ["processSchedule"], "tags": ["outsource"], )" +
+                                         open + R"(,
+         "fixedSchedules": [{"processSchedule": {"operationId": "B_F",
+            "occupyTime": [{"timeBegin": "2026-01-05 12:00:00", "timeEnd": "2026-01-05 13:00:00"}]}}]}]})");
+  }
+
+  static std::vector<std::string> reasonTypes(const aps::Operation& operation) {
+    std::vector<std::string> types;
+    for (const Json::Value& reason : operation.getFailedReason()) types.push_back(reason["type"].asString());
+    return types;
+  }
+};
+
+// Placing the rest of B again, with A still off the plan, would put it at
+// the start of OUT's day, ahead of work that has not begun: it stays off,
+// saying that it waits for A, for B alone and for the chain B, A alike.
+TEST_F(OutsourcingBehindUnplacedWork, AStepWhosePredecessorHasNoPieceStaysOffThePlan) {
+  aps::ApsContext context;
+  run(context, {R"({"outsourceDetectModule": {}})"});
+  EXPECT_EQ(std::vector<std::string>{"B_F 2026-Jan-05 12:00:00"}, placedPieces(context));
+  const aps::Operation* b = nullptr;
+  for (const aps::Operation* operation : context.getAllOperations()) b = operation->getId() == "B" ? operation : b;
+  ASSERT_TRUE(b);
+  EXPECT_EQ(std::vector<std::string>{aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED}, reasonTypes(*b));
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 
 }  // namespace

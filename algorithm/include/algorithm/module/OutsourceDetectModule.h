@@ -43,13 +43,16 @@ namespace algorithm {
 // It plans on a clone of the context with its own resource order, so the
 // context's scheduling parameter keeps its comparator; the clone shares the
 // plans, so the re-placements are the context's. Every chain tried is
-// placed anew whether or not it helped. A re-placement that places less of
-// a backlog operation than the plan it replaced (a step left without room
-// before a successor already placed elsewhere) does not stand: the plan is
-// put back whole, with one WARN, and the chain counts as still late. Frozen
-// pieces (on a resource's fixed timeline) stay where they are. Times compare
-// by their tick counts, so a time that is not a date-time is later than
-// every real time.
+// placed anew whether or not it helped. An operation one of whose backlog
+// routing predecessors has no piece on the plan is not placed: it stays off
+// the plan with "PREVIOUS_OR_NEXT_UN_SCHEDULED", as a forward solve leaves
+// it, instead of starting at the horizon ahead of its predecessor. A
+// re-placement that places less of a backlog operation than the plan it
+// replaced (a step left without room before a successor already placed
+// elsewhere) does not stand: the plan is put back whole, with one WARN, and
+// the chain counts as still late. Frozen pieces (on a resource's fixed
+// timeline) stay where they are. Times compare by their tick counts, so a
+// time that is not a date-time is later than every real time.
 class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> ResourceComparator;
@@ -89,10 +92,14 @@ class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext
   aps::Operation* selectNext(std::list<aps::Operation*>& work,
                              const std::unordered_set<aps::Operation*>& pending) const;
   void place(aps::Operation* operation) const;
+  // Whether a backlog routing predecessor of `operation` has no piece placed.
+  bool waitsForUnplacedBacklog(const aps::Operation& operation) const;
 
   boost::shared_ptr<aps::OperationAssignHelperWithSplit> assignHelper_;
   aps::SchedulingParameter schedulingParameter_;
   std::set<const aps::Operation*> frozen_;
+  // The backlog of the run; empty outside a run.
+  std::unordered_set<const aps::Operation*> backlog_;
   // The clone a run plans on; null outside a run.
   aps::ApsContext* clone_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/FailedReason.h"
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
@@ -27,6 +28,7 @@
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/plan/FrozenWork.h"
+#include "module/plan/PlacedBacklog.h"
 #include "module/plan/PlanBeforeRegrouping.h"
 #include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
@@ -61,6 +63,22 @@ boost::shared_ptr<OutsourceDetectModule::ResourceComparator> earliestAvailable()
   return comparator;
 }
 
+// Whether the operation or one of its split pieces stands on a resource.
+bool holdsAnyPiece(const aps::Operation& operation) {
+  if (holdsPlacement(operation)) return true;
+  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
+    if (piece && holdsPlacement(*piece)) return true;
+  }
+  return false;
+}
+
+bool saysPredecessorUnplaced(const aps::Operation& operation) {
+  for (const Json::Value& reason : operation.getFailedReason()) {
+    if (reason["type"].asString() == aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 OutsourceDetectModule::OutsourceDetectModule()
@@ -93,11 +111,13 @@ void OutsourceDetectModule::processSpec(aps::ApsContext* context) {
   resetSchedulingParameter(*clone->schedulingParameter);
   frozen_ = frozenOperations(*clone);
   clone_ = clone.get();
+  for (const aps::Operation* operation : distinctBacklog(*clone)) backlog_.insert(operation);
   const std::vector<aps::Operation*> candidates = getReassignOperationsNew(*clone);
   Chain chain;
   int depth = 0;
   for (aps::Operation* candidate : candidates) depthProcess(candidate, chain, depth);
   clone_ = nullptr;
+  backlog_.clear();
   frozen_.clear();
 }
 
@@ -197,10 +217,33 @@ void OutsourceDetectModule::place(aps::Operation* operation) const {
   // operation stands placed whole.
   const boost::shared_ptr<aps::OperationSchedule>& own = operation->getSchedule();
   if (!(operation->getLeftQuantity() > 0.0) || (own && !own->getAssignedResources().empty())) return;
+  if (waitsForUnplacedBacklog(*operation)) {
+    // Placed now, it would start from the horizon, ahead of work that has
+    // not begun: it stays off the plan, as a forward solve leaves it.
+    if (!saysPredecessorUnplaced(*operation)) {
+      operation->setPreOrNextUnScheduled(true);
+      operation->appendFailedReason(aps::Operation::getFailedReasons(
+          aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED, boost::shared_ptr<aps::CandidateResource>(), {}));
+    }
+    return;
+  }
   Json::Value reasons(Json::arrayValue);
   aps::IOperationAssignHelper::Parameter request(operation, schedulingParameter_, nullptr);
   request.failedReasons = &reasons;
   if (!assignHelper_->assign(request) && !reasons.empty()) operation->setFailedReason(reasons);
+}
+
+bool OutsourceDetectModule::waitsForUnplacedBacklog(const aps::Operation& operation) const {
+  const boost::shared_ptr<std::vector<aps::Operation*>>& links = operation.getPrev4Routing();
+  if (!links) return false;
+  for (const aps::Operation* predecessor : *links) {
+    if (!predecessor) continue;
+    // A split piece stands for the operation it was cut from.
+    const aps::Operation* parent = predecessor->getParentOperationPtr().get();
+    const aps::Operation& whole = parent ? *parent : *predecessor;
+    if (backlog_.count(&whole) && !holdsAnyPiece(whole)) return true;
+  }
+  return false;
 }
 
 int OutsourceDetectModule::scheduleOperations(const Chain& chain) {
