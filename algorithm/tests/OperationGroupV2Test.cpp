@@ -132,31 +132,29 @@ TEST_F(LinkedLine, EachParentsRecordTellsItsOwnMembersQuantity) {
 // start off the line).
 TEST_F(LinkedLine, EachMemberWaitsForTheWorkOfItsOwnRoutingPlacedApart) {
   const boost::posix_time::ptime day(boost::gregorian::date(2026, 1, 5));
-  plan.placedPiece(a, "a0", 5, day + boost::posix_time::hours(10), day + boost::posix_time::hours(12))->setPlanUnit(unit);
+  using boost::posix_time::hours;
+  plan.placedPiece(a, "a0", 5, day + hours(10), day + hours(12))->setPlanUnit(unit);
   const OperationGroupV2::OperationWithCandidateResources pb{b->tentativeChild("b", 10), combination(on(1, "L"))};
   pb.operation->setPlanUnit(unit);
   const auto group = boost::make_shared<OperationGroupV2>(
       std::list<OperationGroupV2::OperationWithCandidateResources>{piece(a, "a1", 0), pb});
   auto placement = aps::TBQ_SharedNew<aps::OperationSchedule>(group.get(), group->getGroupCandidateResources());
-  aps::ProcessSchedule* process = placement->processSchedule(boost::posix_time::hours(1));
+  aps::ProcessSchedule* process = placement->processSchedule(hours(1));
   group->setSchedule(placement);
   placement->updateForwardProperties();
-  EXPECT_EQ(day + boost::posix_time::hours(10), process->getEarlistBeginTime());
-  EXPECT_EQ(day + boost::posix_time::hours(12), process->getEarlistEndTime());
+  EXPECT_EQ(day + hours(10), process->getEarlistBeginTime());
+  EXPECT_EQ(day + hours(12), process->getEarlistEndTime());
 
-  const auto c = routed("C");
-  b->setNext4Routing(c.get());
-  c->setPrev4Routing(b.get());
-  plan.placedPiece(b, "b0", 5, day + boost::posix_time::hours(8), day + boost::posix_time::hours(9))->setPlanUnit(unit);
+  plan.placedPiece(b, "b0", 5, day + hours(8), day + hours(9))->setPlanUnit(unit);
   const OperationGroupV2::OperationWithCandidateResources pa{a->tentativeChild("a2", 10), combination(on(0, "L"))};
   pa.operation->setPlanUnit(unit);
   const auto backwards = boost::make_shared<OperationGroupV2>(
       std::list<OperationGroupV2::OperationWithCandidateResources>{pa, piece(b, "b1", 1)});
   auto reverse = aps::TBQ_SharedNew<aps::OperationSchedule>(backwards.get(), backwards->getGroupCandidateResources());
-  aps::ProcessSchedule* reversed = reverse->processSchedule(boost::posix_time::hours(1));
+  aps::ProcessSchedule* reversed = reverse->processSchedule(hours(1));
   backwards->setSchedule(reverse);  // the placement being tried, handed to the members
   reverse->updateBackwardProperties();
-  EXPECT_EQ(day + boost::posix_time::hours(8), reversed->getLatestEndTime());
+  EXPECT_EQ(day + hours(8), reversed->getLatestEndTime());
 }
 
 TEST_F(LinkedLine, GapFoldKeepsInfinityAndNotADateTime) {

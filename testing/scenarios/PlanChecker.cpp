@@ -150,6 +150,15 @@ struct ResourceInfo {
 };
 
 // Every operation record of the result, in file order.
+// The linked line of `operation`'s record on `resource`: its "connId",
+// empty when it has none.
+std::string connIdOf(const Json::Value& operation, const std::string& resource) {
+  for (const Json::Value& candidate : operation["operationOnResource"]) {
+    if (candidate["resourceId"].asString() == resource) return candidate.get("connId", "").asString();
+  }
+  return std::string();
+}
+
 std::vector<const Json::Value*> recordsOf(const Json::Value& result) {
   std::vector<const Json::Value*> records;
   for (const Json::Value& order : result["operations"]) {
@@ -493,15 +502,6 @@ class Checker {
     const auto order = workOrders_.find(up["workOrderId"].asString());
     if (order != workOrders_.end()) product = (*order->second)["productId"].asString();
     return std::max(gap, transport(product, upMain, downMain));
-  }
-
-  // The linked line of `operation`'s record on `resource`: its "connId",
-  // empty when it has none.
-  static std::string connIdOf(const Json::Value& operation, const std::string& resource) {
-    for (const Json::Value& candidate : operation["operationOnResource"]) {
-      if (candidate["resourceId"].asString() == resource) return candidate.get("connId", "").asString();
-    }
-    return std::string();
   }
 
   // The link type of a placement of `down` on its main resource: that
@@ -1079,17 +1079,11 @@ class ChangeoverCheck {
         if (schedule["type"].asString() != "processSchedule" || slots.empty()) continue;
         for (const Json::Value& resource : schedule["resourceIds"]) {
           const std::string line = connIdOf(*operation->second, resource.asString());
-          if (!line.empty()) processesOnLines_[std::make_tuple(line, slots.front().begin, slots.back().end)].insert(owner);
+          if (line.empty()) continue;
+          processesOnLines_[std::make_tuple(line, slots.front().begin, slots.back().end)].insert(owner);
         }
       }
     }
-  }
-
-  static std::string connIdOf(const Json::Value& operation, const std::string& resource) {
-    for (const Json::Value& candidate : operation["operationOnResource"]) {
-      if (candidate["resourceId"].asString() == resource) return candidate.get("connId", "").asString();
-    }
-    return std::string();
   }
 
   void judge(const std::string& pair, const std::string& what, const std::vector<Interval>& slots, const Run& before,

@@ -301,7 +301,8 @@ void OperationSchedule::updateForwardProperties() {
     earliestEnd = laterOf(earliestEnd, bound.second);
   });
   forEachMemberNeighbour(own, true, [&](const Operation& neighbour, const Operation::GroupMember& member) {
-    const std::pair<ptime, ptime> bound = neighbour.getNextEarliest(member.operation.get(), member.candidateResources.get());
+    const std::pair<ptime, ptime> bound =
+        neighbour.getNextEarliest(member.operation.get(), member.candidateResources.get());
     earliestBegin = laterOf(earliestBegin, bound.first);
     earliestEnd = laterOf(earliestEnd, bound.second);
   });
@@ -323,7 +324,8 @@ void OperationSchedule::updateBackwardProperties() {
     latestEnd = earlierOf(latestEnd, bound.second);
   });
   forEachMemberNeighbour(own, false, [&](const Operation& neighbour, const Operation::GroupMember& member) {
-    const std::pair<ptime, ptime> bound = neighbour.getPrevLatest(member.operation.get(), member.candidateResources.get());
+    const std::pair<ptime, ptime> bound =
+        neighbour.getPrevLatest(member.operation.get(), member.candidateResources.get());
     latestBegin = earlierOf(latestBegin, bound.first);
     latestEnd = earlierOf(latestEnd, bound.second);
   });
