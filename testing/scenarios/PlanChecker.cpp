@@ -903,6 +903,7 @@ class ChangeoverCheck {
     for (const Json::Value& product : input_.products) {
       seriesOf_[product["productId"].asString()] = product.get("productSeries", "").asString();
     }
+    indexLines();
     for (const char* kind : {"singleResources", "multipleResources", "furnaceResources", "continuousResources"}) {
       for (const Json::Value& resource : input_.resources[kind]) {
         if (resource.get("dynamicSetupandCleanupDurationLogic", "").asString() != "Dynamic") continue;
@@ -1045,7 +1046,6 @@ class ChangeoverCheck {
   // of that line in the same window: the record is a later step of a line
   // placed as one.
   std::string lineToolOf(const Json::Value& record, const std::string& owner, const std::string& resource) {
-    if (!linesIndexed_) indexLines();
     const auto self = operations_.find(owner);
     if (self == operations_.end()) return std::string();
     const std::string line = connIdOf(*self->second, resource);
@@ -1069,7 +1069,6 @@ class ChangeoverCheck {
   // Every process piece on a resource its operation reaches through a
   // linked line, by line and window, to the operations that own one.
   void indexLines() {
-    linesIndexed_ = true;
     for (const Json::Value* record : recordsOf(result_)) {
       const std::string owner = ownerOf(*record);
       const auto operation = operations_.find(owner);
@@ -1147,7 +1146,6 @@ class ChangeoverCheck {
   const PlanInput& input_;
   std::map<std::string, const Json::Value*> operations_;
   std::map<std::string, std::string> productOfOrder_;
-  bool linesIndexed_ = false;
   std::map<std::tuple<std::string, long long, long long>, std::set<std::string>> processesOnLines_;
   std::map<std::string, std::string> seriesOf_;
   std::vector<std::string> violations_;

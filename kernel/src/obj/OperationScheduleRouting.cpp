@@ -2,7 +2,6 @@
 // minimum gap between an upstream and a downstream placement, and the
 // earliest-start / latest-end windows the assignment engine honours.
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -155,9 +154,12 @@ bool hasTime(const WorkSchedule* piece) {
 template <class Visit>
 void forEachMemberNeighbour(const Operation& group, bool forward, Visit&& visit) {
   const std::vector<Operation::GroupMember> members = group.getGroupMembersWithCandidates();
-  if (members.empty()) return;
-  std::set<const Operation*> inGroup;
-  for (const Operation::GroupMember& member : members) inGroup.insert(member.operation.get());
+  const auto inGroup = [&members](const Operation* operation) {
+    for (const Operation::GroupMember& member : members) {
+      if (member.operation.get() == operation) return true;
+    }
+    return false;
+  };
   for (const Operation::GroupMember& member : members) {
     if (!member.operation || !member.candidateResources) continue;
     // Backwards the bound reads the member's own buffer: a member the
@@ -166,7 +168,7 @@ void forEachMemberNeighbour(const Operation& group, bool forward, Visit&& visit)
     const boost::shared_ptr<Operation> parent = member.operation->getParentOperationPtr();
     const Operation& own = parent ? *parent : *member.operation;
     forEachPlacement(forward ? own.getPrev4Routing() : own.getNext4Routing(), [&](Schedule* entry) {
-      if (!entry || !entry->hasAssignedResources() || inGroup.count(entry->getOperation())) return;
+      if (!entry || !entry->hasAssignedResources() || inGroup(entry->getOperation())) return;
       const Operation& neighbour = needForRouting(entry->getOperation());
       const bool isVirtual = forward ? kernel::FulfillmentManager::instance().isVirtual(&neighbour, &own)
                                      : kernel::FulfillmentManager::instance().isVirtual(&own, &neighbour);
