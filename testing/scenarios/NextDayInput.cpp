@@ -49,7 +49,7 @@ std::vector<std::string> linkedIds(const Json::Value& value) {
 Json::Value* resourceNamed(Json::Value& resources, const std::string& id) {
   for (const std::string& kind : resources.getMemberNames()) {
     for (Json::Value& resource : resources[kind]) {
-      if (resource["resourceId"].asString() == id) return &resource;
+      if (resource.isObject() && resource["resourceId"].asString() == id) return &resource;
     }
   }
   return nullptr;
@@ -88,7 +88,8 @@ NextDay cutIntoNextDay(const std::string& day, const Json::Value& result, const 
   std::set<std::string> frozenInput;
   Json::Value resources = input.resources;
   for (const std::string& kind : resources.getMemberNames()) {
-    for (Json::Value& resource : resources[kind]) {
+    for (const Json::Value& resource : resources[kind]) {
+      if (!resource.isObject()) continue;
       for (const Json::Value& element : resource["fixedSchedules"]) {
         for (const std::string& type : element.getMemberNames()) frozenInput.insert(element[type]["operationId"].asString());
       }
@@ -165,6 +166,7 @@ NextDay cutIntoNextDay(const std::string& day, const Json::Value& result, const 
   // theirs.
   for (const std::string& kind : resources.getMemberNames()) {
     for (Json::Value& resource : resources[kind]) {
+      if (!resource.isObject() || !resource.isMember("fixedSchedules")) continue;
       Json::Value kept(Json::arrayValue);
       for (const Json::Value& element : resource["fixedSchedules"]) {
         bool piece = false;
