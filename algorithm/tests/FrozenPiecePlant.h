@@ -97,10 +97,19 @@ class FrozenPiecePlant : public testsupport::TempDirTest {
     return pieces;
   }
 
-  // The whole-plan check of the plan as the result file would hold it.
+  // The whole-plan check of the plan as the result file would hold it, its
+  // cancelled pieces with it.
   static std::vector<std::string> checkPlan(const aps::ApsContext& context) {
     aps::JsonValueBuilder result;
     result.beginObject();
+    Json::Value cancelled(Json::arrayValue);
+    for (const aps::Operation* operation : context.getAllOperations()) {
+      for (const boost::shared_ptr<aps::Operation>& piece : operation->getCancelledOperations()) {
+        cancelled.append(piece->getId());
+      }
+    }
+    result.key("cancelledOperations");
+    result.value(cancelled);
     result.key("operations");
     algorithm::ApsResultDumper::writeOperations(context, result);
     result.endObject();

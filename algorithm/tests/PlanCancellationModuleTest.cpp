@@ -154,29 +154,39 @@ TEST_F(PlanCancellation, AFileThatIsNoListOfIdsFailsAfterTheOperationListOnly) {
   }
 }
 
-// Frozen work stays on its fixed timeline, so a solve after the
-// cancellation does not book its time twice.
-TEST_F(FrozenPiecePlant, CancellationLeavesFrozenPiecesAndSaysSoWhenTheFileNamesOne) {
-  const std::string warning =
-      "/input/operationsNeedCancelled.json names T_1, frozen work on a resource's fixed timeline: it stays";
+// Frozen work stays on its fixed timeline unless the file names it: a
+// named frozen piece leaves the fixed timeline too, is recorded as
+// cancelled, and its time is free for the solve after the cancellation;
+// without a file (every split undone) it stays, and the solve books its
+// time once.
+TEST_F(FrozenPiecePlant, CancellationGivesBackAFrozenPieceOnlyWhenTheFileNamesIt) {
   struct Row {
     const char* content;  // nullptr: no file
-    bool warned;
+    std::vector<std::string> cancelled;  // T's cancelled pieces
+    std::vector<std::string> solved;     // the placed pieces after a solve
   };
-  for (const Row& row : {Row{nullptr, false}, Row{R"(["T_1", "G_0"])", true}}) {
+  const Row rows[] = {
+      {nullptr, {}, {"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}},
+      {R"(["T_1", "G_0"])", {"T_1"}, {"T_0 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}},
+  };
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.content ? row.content : "no file");
     boost::filesystem::remove("input/operationsNeedCancelled.json");
     if (row.content) writeFile("input/operationsNeedCancelled.json", row.content);
     aps::ApsContext context;
     testsupport::LogCapture log;
     run(context, {R"({"planCancellationModule": {}})"});
-    EXPECT_EQ(std::vector<std::string>{"T_1 2026-Jan-05 08:00:00"}, placedPieces(context));
-    EXPECT_EQ(row.warned, log.contains(log4cplus::WARN_LOG_LEVEL, "planCancellationModule: ") &&
-                              log.contains(log4cplus::WARN_LOG_LEVEL, warning))
-        << log.text();
-    runModules(context, {R"({"solver4Rule": {}})"});
-    EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}),
+    EXPECT_EQ(row.cancelled.empty() ? std::vector<std::string>{"T_1 2026-Jan-05 08:00:00"} : std::vector<std::string>(),
               placedPieces(context));
+    std::vector<std::string> cancelled;
+    for (const aps::Operation* operation : context.getAllOperations()) {
+      if (operation->getId() != "T") continue;
+      for (const auto& piece : operation->getCancelledOperations()) cancelled.push_back(piece->getId());
+    }
+    EXPECT_EQ(row.cancelled, cancelled);
+    EXPECT_FALSE(log.contains(log4cplus::WARN_LOG_LEVEL, "planCancellationModule: ")) << log.text();
+    runModules(context, {R"({"solver4Rule": {}})"});
+    EXPECT_EQ(row.solved, placedPieces(context));
     EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
   }
 }

@@ -1,9 +1,11 @@
-// Runs of the built scheduler with "feedbackModule" on small plants written
-// here, each plan judged by the whole-plan checker with the feedback file:
-// a report that repeats the plan leaves the rest of it where it was, frozen
-// work keeps its links when the plan is placed again backwards, a window
-// across a break or a night is taken, a report never makes more units than
-// its piece holds, and no module after the reports moves them.
+// Runs of the built scheduler re-planning a day on small plants written
+// here, each plan judged by the whole-plan checker with the feedback and
+// cancellation files: a report that repeats the plan leaves the rest of it
+// where it was, a report on a frozen piece moves it, frozen work keeps its
+// links when the plan is placed again backwards, a window across a break
+// or a night is taken, a report never makes more units than its piece
+// holds, no module after the reports moves them, and a cancellation that
+// names a frozen piece gives it back.
 #include <fstream>
 #include <map>
 #include <string>
@@ -66,11 +68,14 @@ std::string perUnit(const std::string& resourceId, const char* minutes, const st
 // the result.
 struct SmallPlant {
   std::string direction = "Positive";
+  std::string begin = "2026-01-05 00:00:00";
   std::string end = "2026-01-17 00:00:00";
   std::vector<std::string> resources;
   std::vector<std::string> operations;
   std::vector<std::string> backlog;
   std::vector<std::string> orders;  // work order ids
+  std::vector<std::string> beforeSolver;  // steps between the loaders and "solver4Rule"
+  std::string cancelled;                  // operationsNeedCancelled.json; empty: none
 };
 
 void writeText(const std::string& path, const std::string& text) {
@@ -92,9 +97,12 @@ class FeedbackRun : public testsupport::TempDirTest {
                            const std::string& feedback) {
     std::string modules = R"({"confLoader": {"scheduleDirection": ")" + plant.direction +
                           R"(", "operationAssignStrategy": "EarliestAvailable",
-        "resourceSelectionStrategy": [{"earliestAvailable": {}}], "beginTime": "2026-01-05 00:00:00", "endTime": ")" +
-                          plant.end + R"(", "inputFolder": "./input", "outputFolder": "./output"}},
-        {"dataLoader": {"inputFolder": "./input"}}, {"ruleLoader": {}}, {"solver4Rule": {}})";
+        "resourceSelectionStrategy": [{"earliestAvailable": {}}], "beginTime": ")" +
+                          plant.begin + R"(", "endTime": ")" + plant.end +
+                          R"(", "inputFolder": "./input", "outputFolder": "./output"}},
+        {"dataLoader": {"inputFolder": "./input"}}, {"ruleLoader": {}})";
+    for (const std::string& step : plant.beforeSolver) modules += ", " + step;
+    modules += R"(, {"solver4Rule": {}})";
     for (const std::string& step : steps) modules += ", " + step;
     modules += R"(, {"resultDumper": {"resultFile": "result.json"}})";
     writeText(dir + "/conf.json", R"({"modules": [)" + modules + "]}");
@@ -112,6 +120,7 @@ class FeedbackRun : public testsupport::TempDirTest {
     writeText(dir + "/input/product.json", R"([{"productId": "P1", "type": "FinishedProduct"}])");
     writeText(dir + "/input/rules.json", "[]");
     if (!feedback.empty()) writeText(dir + "/input/feedback.json", feedback);
+    if (!plant.cancelled.empty()) writeText(dir + "/input/operationsNeedCancelled.json", plant.cancelled);
     scenario::stageRun(dir, dir + "-run");
     return scenario::runScheduler(dir + "-run");
   }
@@ -380,6 +389,80 @@ TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
     EXPECT_EQ((std::vector<std::string>{"R1 01-05 10:00:00~10:36:00 x3", "R1 01-05 10:36:00~12:00:00 x7"}),
               placementsOf(resultOf(dir), "WO-2-A"));
   }
+}
+
+// CUT (10 units, 12 minutes each on SAW-1) holds P, a piece of all ten
+// units that yesterday's plan froze on SAW-1 08:00-10:00; today's plan
+// begins at 09:00. A report on P is the floor's word over the frozen
+// piece: running since 08:00 with 5 units made by 09:00, P holds those 5 up
+// to 09:00 and the other 5 are planned from 09:00; finished at its frozen
+// window, nothing changes.
+TEST_F(FeedbackRun, AReportOnAFrozenPieceIsTaken) {
+  struct Row {
+    const char* name;
+    const char* report;
+    std::vector<std::string> placed;  // CUT's records after the run
+  };
+  const Row rows[] = {
+      {"running, half made", R"("status": "processing", "processBeginTime": "2026-01-05 08:00:00",
+           "currentTime": "2026-01-05 09:00:00", "quantity": 5)",
+       {"SAW-1 01-05 08:00:00~09:00:00 x5", "SAW-1 01-05 09:00:00~10:00:00 x5"}},
+      {"finished at its frozen window", R"("status": "finished", "processBeginTime": "2026-01-05 08:00:00",
+           "processEndTime": "2026-01-05 10:00:00", "quantity": 10)",
+       {"SAW-1 01-05 08:00:00~10:00:00 x10"}},
+  };
+  SmallPlant plant;
+  plant.begin = "2026-01-05 09:00:00";
+  const std::string frozen = R"([{"processSchedule": {"operationId": "WO-1-CUT-P", "occupyTime":
+      [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 10:00:00"}]}}])";
+  plant.resources = {resource("SAW-1", calendar({{"08:00:00", "17:00:00"}}), frozen)};
+  const std::string saw = "[" + perUnit("SAW-1", "00:12:00") + "]";
+  plant.operations = {operation("WO-1-CUT", 10, saw), operation("WO-1-CUT-P", 10, saw, R"("parentId": "WO-1-CUT")")};
+  plant.backlog = {"WO-1-CUT"};
+  plant.orders = {"WO-1"};
+  ASSERT_EQ("{\"status\":1}", run("base", plant, {}, "").status);
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string dir = "run" + std::to_string(index++);
+    const scenario::RunOutcome outcome =
+        run(dir, plant, {R"({"feedbackModule": {}})"},
+            std::string(R"([{"operationId": "WO-1-CUT-P", "resourceId": "SAW-1", )") + row.report + "}]");
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(row.placed, placementsOf(resultOf(dir), "WO-1-CUT"));
+    EXPECT_EQ(std::vector<std::string>(), check(dir));
+    EXPECT_EQ(resultOf("base")["kpi"]["coverPercent"], resultOf(dir)["kpi"]["coverPercent"]);
+  }
+}
+
+// CUT (10 units, 12 minutes each on SAW) holds two frozen pieces of
+// yesterday's plan: CUT-X (5 units, 01-06 09:00-10:00), which the planner
+// cancels, and CUT-Y (2 units, 01-06 13:00-13:24), which the file does not
+// name. CUT-X is given back and listed, its time is free, CUT-Y stays, and
+// CUT is planned for all its units.
+TEST_F(FeedbackRun, ACancellationThatNamesAFrozenPieceCancelsIt) {
+  SmallPlant plant;
+  const std::string frozen = R"([
+      {"processSchedule": {"operationId": "WO-1-CUT-X", "occupyTime":
+          [{"timeBegin": "2026-01-06 09:00:00", "timeEnd": "2026-01-06 10:00:00"}]}},
+      {"processSchedule": {"operationId": "WO-1-CUT-Y", "occupyTime":
+          [{"timeBegin": "2026-01-06 13:00:00", "timeEnd": "2026-01-06 13:24:00"}]}}])";
+  plant.resources = {resource("SAW", calendar({{"08:00:00", "17:00:00"}}), frozen)};
+  const std::string saw = "[" + perUnit("SAW", "00:12:00") + "]";
+  plant.operations = {operation("WO-1-CUT", 10, saw), operation("WO-1-CUT-X", 5, saw, R"("parentId": "WO-1-CUT")"),
+                      operation("WO-1-CUT-Y", 2, saw, R"("parentId": "WO-1-CUT")")};
+  plant.backlog = {"WO-1-CUT"};
+  plant.orders = {"WO-1"};
+  plant.beforeSolver = {R"({"planCancellationModule": {}})"};
+  plant.cancelled = R"(["WO-1-CUT-X"])";
+  const scenario::RunOutcome outcome = run("run", plant, {}, "");
+  ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+  const Json::Value result = resultOf("run");
+  EXPECT_EQ(testsupport::parseJson(R"(["WO-1-CUT-X"])"), result["cancelledOperations"]);
+  EXPECT_EQ(10, plancheck::outcomeOf(result, "WO-1-CUT").units);
+  EXPECT_EQ((std::vector<std::string>{"SAW 01-06 13:00:00~13:24:00 x2", "SAW 01-05 08:00:00~09:36:00 x8"}),
+            placementsOf(result, "WO-1-CUT"));
+  EXPECT_EQ(std::vector<std::string>(), check("run"));
 }
 
 // Generated plants whose solver4Rule plan splits operations over several

@@ -5,8 +5,12 @@
 // cut is written once, with its 10 units, where the input put it; nothing of
 // it is planned again; its weld waits for it; the plan passes the whole-plan
 // checker and its key figures count the cut covered; the run logs no ERROR.
-// A shop-floor report on the frozen cut is passed over with a WARN.
+// A shop-floor report on the frozen cut is the floor's word over it: one
+// that repeats the frozen window changes nothing, one of work still running
+// leaves the cut with the units made by then and plans the rest after it.
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,8 @@ struct Chain {
   const char* name;
   const char* steps;     // the modules between the loaders and the result writer
   const char* feedback;  // feedback.json, or null for none
+  // The cut's records with work, "begin~end xunits" each, in result order.
+  std::vector<std::string> cut = {"10:00:00~12:00:00 x10"};
 };
 
 const char* const kFrozenBegin = "2026-01-05 10:00:00";
@@ -100,7 +106,8 @@ TEST_F(FrozenWholeOperationRun, TheFrozenOperationIsWrittenOnceWhereTheInputPutI
             "processBeginTime": "2026-01-05 10:00:00", "processEndTime": "2026-01-05 12:00:00"}])"},
       {"feedbackModule, processing", R"([{"solver4Rule": {}}, {"feedbackModule": {}}])",
        R"([{"operationId": "WO-1-CUT", "resourceId": "SAW", "status": "processing", "quantity": 4,
-            "processBeginTime": "2026-01-05 10:00:00"}])"},
+            "processBeginTime": "2026-01-05 10:00:00", "currentTime": "2026-01-05 11:00:00"}])",
+       {"10:00:00~11:00:00 x4", "11:00:00~13:00:00 x6"}},
   };
   int run = 0;
   for (const Chain& chain : chains) {
@@ -111,30 +118,31 @@ TEST_F(FrozenWholeOperationRun, TheFrozenOperationIsWrittenOnceWhereTheInputPutI
       const scenario::RunOutcome outcome = scenario::runScheduler(dir);
       ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
       EXPECT_FALSE(scenario::hasErrorLine(outcome.errorLog, {})) << outcome.errorLog;
-      if (chain.feedback) {
-        EXPECT_NE(std::string::npos, outcome.log.find("feedback.json.[0] reports on WO-1-CUT"))
-            << "a report on frozen work is passed over with a WARN:\n"
-            << outcome.log;
-        EXPECT_NE(std::string::npos, outcome.log.find("frozen work on a resource's fixed timeline: it stays"));
-      }
 
       const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
       EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result, plancheck::readPlanInput(dir + "/input")));
 
-      const std::vector<Json::Value> cut = recordsWithWork(result, "WO-1-CUT");
-      ASSERT_EQ(1u, cut.size()) << "the frozen cut is written once:\n" << result["operations"][0];
-      EXPECT_DOUBLE_EQ(10, cut.front()["quantity"].asDouble());
-      ASSERT_EQ(1u, cut.front()["schedules"].size()) << cut.front();
-      const Json::Value& piece = cut.front()["schedules"][0];
-      EXPECT_EQ("processSchedule", piece["type"].asString());
-      EXPECT_EQ(testsupport::parseJson(R"(["SAW"])"), piece["resourceIds"]);
-      EXPECT_EQ(testsupport::parseJson(std::string(R"([{"timeBegin": ")") + kFrozenBegin + R"(", "timeEnd": ")" +
-                                       kFrozenEnd + R"("}])"),
-                piece["occupyTime"]);
+      std::vector<std::string> cut;
+      std::string cutEnd;
+      for (const Json::Value& record : recordsWithWork(result, "WO-1-CUT")) {
+        ASSERT_EQ(1u, record["schedules"].size()) << record;
+        const Json::Value& piece = record["schedules"][0];
+        EXPECT_EQ("processSchedule", piece["type"].asString());
+        EXPECT_EQ(testsupport::parseJson(R"(["SAW"])"), piece["resourceIds"]);
+        ASSERT_EQ(1u, piece["occupyTime"].size()) << record;
+        const Json::Value& slot = piece["occupyTime"][0];
+        cutEnd = std::max(cutEnd, slot["timeEnd"].asString());
+        std::ostringstream text;
+        text << slot["timeBegin"].asString().substr(11) << "~" << slot["timeEnd"].asString().substr(11) << " x"
+             << record["quantity"].asDouble();
+        cut.push_back(text.str());
+      }
+      EXPECT_EQ(chain.cut, cut) << "the frozen cut is written once, where the input or the report put it:\n"
+                                << result["operations"][0];
 
       const plancheck::OperationOutcome weld = plancheck::outcomeOf(result, "WO-1-WELD");
       ASSERT_TRUE(weld.hasPieces);
-      EXPECT_LE(plancheck::parseInstant(kFrozenEnd), weld.begin) << "the weld waits for the frozen cut";
+      EXPECT_LE(plancheck::parseInstant(cutEnd), weld.begin) << "the weld waits for the frozen cut";
       EXPECT_EQ("100%", result["kpi"]["coverPercent"].asString());
       EXPECT_EQ(0, result["kpi"]["uncoverInfo"]["count"].asInt());
     }

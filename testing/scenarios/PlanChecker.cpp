@@ -178,6 +178,14 @@ std::string labelOf(const Json::Value& record) {
   return record["parentId"].asString() + "#" + record["index"].asString();
 }
 
+// Whether the cancellation file of `input` names the piece `id`.
+bool namedCancelled(const PlanInput& input, const std::string& id) {
+  for (const Json::Value& named : input.cancelled) {
+    if (named.isString() && named.asString() == id) return true;
+  }
+  return false;
+}
+
 class Checker {
  public:
   Checker(const Json::Value& result, const PlanInput& input) : result_(result), input_(input) {}
@@ -194,6 +202,7 @@ class Checker {
     checkFeedback();
     checkBacklog();
     if (input_.direction == "Positive") checkPlacedPredecessors();
+    if (!input_.planBegin.empty()) checkPlanBegin();
     return violations_;
   }
 
@@ -324,7 +333,7 @@ class Checker {
     };
     for (const Piece& piece : pieces_) add(piece);
     for (const Piece& piece : frozen_) {
-      if (!inResult_.count(piece.operation)) add(piece);
+      if (!inResult_.count(piece.operation) && !namedCancelled(input_, piece.operation)) add(piece);
     }
     for (auto& [resource, list] : on) {
       std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
@@ -632,6 +641,17 @@ class Checker {
     for (const Piece& fixed : frozen_) {
       if (!operations_.count(fixed.operation)) continue;  // a placeholder: checked as occupancy only
       const std::string where = "frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front();
+      if (namedCancelled(input_, fixed.operation)) {
+        if (!cancelled.count(fixed.operation)) {
+          violations_.push_back(where + " is named in the cancellation file and not listed as cancelled");
+        }
+        if (inResult_.count(fixed.operation)) {
+          violations_.push_back(where + " is named in the cancellation file and still in the plan");
+        }
+        continue;
+      }
+      // A report on the piece moves it: it stands at its report.
+      if (reportedOn(fixed)) continue;
       if (cancelled.count(fixed.operation)) violations_.push_back(where + " is listed as cancelled");
       checkFrozenQuantity(fixed.operation, where);
       if (!inResult_.count(fixed.operation)) {
@@ -660,14 +680,44 @@ class Checker {
     }
   }
 
+  // Whether a report that names a resource and an end (the report's or its
+  // current time) is on the frozen piece `fixed`: it names the piece, or
+  // the operation the piece is part of on the piece's resource.
+  bool reportedOn(const Piece& fixed) const {
+    const auto record = operations_.find(fixed.operation);
+    const std::string parent = record != operations_.end() ? record->second->get("parentId", "").asString() : "";
+    for (const Json::Value& report : input_.feedback) {
+      const std::string id = report["operationId"].asString();
+      const std::string resource = report["resourceId"].asString();
+      const Json::Value& endText = report.isMember("processEndTime") ? report["processEndTime"] : report["currentTime"];
+      if (resource.empty() || !endText.isString()) continue;
+      if (id == fixed.operation || (!parent.empty() && id == parent && resource == fixed.resources.front())) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A re-plan that begins at a cut places nothing before it: every
+  // placement that begins earlier is frozen input or stands at a report.
+  void checkPlanBegin() {
+    const long long cut = parseInstant(input_.planBegin);
+    for (const auto& [id, placements] : placements_) {
+      for (const Placement& placement : placements) {
+        if (placement.begin >= cut || isFact(id, placement)) continue;
+        violations_.push_back("piece " + placement.record + " begins at " + formatInstant(placement.begin) +
+                              ", before the plan's begin " + input_.planBegin);
+      }
+    }
+  }
+
   // A report is a fact: its operation has a piece on the reported resource
   // from the reported begin to the reported end, the current time standing
-  // for the end of work still running. A report without a resource or an
-  // end is placed where the planner's rules say and is not judged here, and
-  // so is a report on frozen work, which stays where the input put it. A
-  // report may name a piece the planner cut, which the result writes under
-  // its operation only: any piece on the resource at the window stands for
-  // it.
+  // for the end of work still running, frozen pieces alike (a report on one
+  // moves it). A report without a resource or an end is placed where the
+  // planner's rules say and is not judged here. A report may name a piece
+  // the planner cut, which the result writes under its operation only: any
+  // piece on the resource at the window stands for it.
   void checkFeedback() {
     for (Json::Value::ArrayIndex index = 0; index < input_.feedback.size(); ++index) {
       const Json::Value& report = input_.feedback[index];
@@ -678,13 +728,6 @@ class Checker {
       const long long end = parseInstant(endText.asString());
       const bool hasBegin = report["processBeginTime"].isString();
       const long long begin = hasBegin ? parseInstant(report["processBeginTime"].asString()) : 0;
-      const bool onFrozen = std::any_of(frozen_.begin(), frozen_.end(), [&](const Piece& fixed) {
-        if (fixed.resources.front() != resource) return false;
-        const auto record = operations_.find(fixed.operation);
-        return fixed.operation == id ||
-               (record != operations_.end() && record->second->get("parentId", "").asString() == id);
-      });
-      if (onFrozen) continue;
       const bool named = inResult_.count(id) > 0;
       const bool standing = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& piece) {
         if (piece.type != "processSchedule" || piece.slots.empty()) return false;
@@ -999,12 +1042,13 @@ class ChangeoverCheck {
       run.reported = reportedAt(id, self, owner, run.begin);
       runs.push_back(run);
     }
-    // Frozen work the result does not hold still stands on the resource.
+    // Frozen work the result does not hold still stands on the resource,
+    // unless a cancellation gave it back.
     std::map<std::string, Run> fixed;
     for (const Json::Value& element : resource["fixedSchedules"]) {
       for (const std::string& type : element.getMemberNames()) {
         const std::string operation = element[type]["operationId"].asString();
-        if (written.count(operation)) continue;
+        if (written.count(operation) || namedCancelled(input_, operation)) continue;
         Run& run = fixed[operation];
         run.label = operation;
         run.product = productOf(operation);
@@ -1177,6 +1221,7 @@ PlanInput readPlanInput(const std::string& inputFolder) {
   input.transport = readJsonFile(inputFolder + "/transportationDuration.json");
   input.workOrders = readJsonFile(inputFolder + "/workorder.json");
   input.feedback = readJsonFile(inputFolder + "/feedback.json");
+  input.cancelled = readJsonFile(inputFolder + "/operationsNeedCancelled.json");
   input.productSwitches = readJsonFile(inputFolder + "/switchDurForProduct.json");
   input.products = readJsonFile(inputFolder + "/product.json");
   const Json::Value conf = readJsonFile(inputFolder + "/../conf.json");

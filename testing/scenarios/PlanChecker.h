@@ -20,8 +20,13 @@ struct PlanInput {
   // combinationProduction.json and groupOperations.json, their records in
   // one list: the operations each combination makes together ("operations").
   Json::Value combinations;
-  // feedback.json: the shop floor's reports, facts every plan keeps.
+  // feedback.json: the shop floor's reports, facts every plan keeps. A
+  // report on a frozen piece moves it: the piece stands at its report.
   Json::Value feedback;
+  // operationsNeedCancelled.json: the pieces a cancellation gives back to
+  // their operations. A frozen piece named here leaves the plan and is
+  // listed under "cancelledOperations".
+  Json::Value cancelled;
   // switchDurForProduct.json and product.json: the changeovers between
   // products and the products' series they are matched by.
   Json::Value productSwitches;
@@ -30,6 +35,9 @@ struct PlanInput {
   // confLoader of the "conf.json" beside the input folder; empty when
   // unknown, which skips the checks that depend on it.
   std::string direction;
+  // The cut a re-plan begins at ("%Y-%m-%d %H:%M:%S"): no piece but a fact
+  // (frozen input, a report) begins before it. Empty: not checked.
+  std::string planBegin;
 };
 
 // Reads a JSON file; a file that does not parse throws std::runtime_error
@@ -66,6 +74,9 @@ std::string formatInstant(long long micros);
 // that takes time names a resource. In a forward plan no backlog
 // predecessor of a placed operation (other than frozen work) is left
 // without a piece. Each
+// frozen piece named in the cancellation file is off the plan and listed as
+// cancelled. Given the cut a re-plan begins at, no other piece begins
+// before it. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);

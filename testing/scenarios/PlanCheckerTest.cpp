@@ -410,6 +410,56 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
   }
 }
 
+// The next day's word on frozen work: a report on the frozen piece F moves
+// it to its report (a running one with the units made by then), and a
+// cancellation file that names F takes it off the plan; a re-plan from a
+// cut places nothing but facts before the cut.
+TEST(PlanChecker, AReportOrACancellationChangesFrozenWorkAndNothingNewBeginsBeforeTheCut) {
+  struct Case {
+    const char* name;
+    std::function<void(Json::Value&, plancheck::PlanInput&)> change;
+    std::vector<std::string> violations;
+  };
+  const char* const running = R"([{"operationId": "F", "resourceId": "SAW", "status": "processing",
+      "processBeginTime": "2026-01-05 08:00:00", "currentTime": "2026-01-05 08:30:00", "quantity": 5}])";
+  const std::vector<Case> cases = {
+      {"a frozen piece at its report",
+       [&](Json::Value& plan, plancheck::PlanInput& input) {
+         moveTo(plan, "F", "08:00:00", "08:30:00");
+         recordOf(plan, "F")["quantity"] = 5.0;
+         input.feedback = parseJson(running);
+       },
+       {}},
+      {"a frozen piece where the input put it, not at its report",
+       [&](Json::Value&, plancheck::PlanInput& input) { input.feedback = parseJson(running); },
+       {"feedback [0] F on SAW [2026-01-05 08:00:00, 2026-01-05 08:30:00] is not in the plan at its reported "
+        "window"}},
+      {"a frozen piece the cancellation file names, given back",
+       [](Json::Value& plan, plancheck::PlanInput& input) {
+         removeRecord(plan, "F");
+         plan["cancelledOperations"].append("F");
+         input.cancelled = parseJson(R"(["F"])");
+       },
+       {}},
+      {"a frozen piece the cancellation file names, left on the plan",
+       [](Json::Value&, plancheck::PlanInput& input) { input.cancelled = parseJson(R"(["F"])"); },
+       {"frozen F processSchedule on SAW is named in the cancellation file and not listed as cancelled",
+        "frozen F processSchedule on SAW is named in the cancellation file and still in the plan"}},
+      {"planned work before the cut, frozen work beside it",
+       [](Json::Value&, plancheck::PlanInput& input) { input.planBegin = "2026-01-05 09:00:00"; },
+       {"piece G1 begins at 2026-01-05 08:00:00, before the plan's begin 2026-01-05 09:00:00",
+        "piece H1 begins at 2026-01-05 08:00:00, before the plan's begin 2026-01-05 09:00:00",
+        "piece H2 begins at 2026-01-05 08:00:00, before the plan's begin 2026-01-05 09:00:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plancheck::PlanInput input = plantInput();
+    Json::Value plan = cleanPlan();
+    c.change(plan, input);
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
 // C -> D with D's link type set on the operation or on its candidate (which
 // replaces the operation's); the gap is the hour of transport, C runs 09:30
 // to 11:30. Two steps of one linked line run "SSEE" together, without it.

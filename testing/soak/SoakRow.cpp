@@ -113,6 +113,7 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
 }  // namespace
 
 const char* const kReportsRow = "feedbackModule with reports";
+const char* const kRollingRow = "rolling re-plan";
 
 SoakRow reportsRow() {
   SoakRow row;
@@ -140,6 +141,16 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
   // A second "feedbackModule" would read the same reports again, on
   // operations the first one split: the reports row runs it once.
   rows.push_back(reportsRow());
+  // Each next day: the cancellation, the solve, the reports. Every day is
+  // valid input: a refusal is a fault.
+  SoakRow rolling;
+  rolling.label = kRollingRow;
+  rolling.name = "feedbackModule";
+  rolling.steps = listOf(named("planCancellationModule"));
+  rolling.steps.append(solverWith(Json::Value(Json::objectValue)));
+  rolling.steps.append(named("feedbackModule"));
+  rolling.rolling = true;
+  rows.push_back(rolling);
   for (const scenario::ModuleRow& module : scenario::replanningModules()) {
     if (module.place != scenario::Place::afterSolver || std::string(module.name) == "feedbackModule") continue;
     const Json::Value alone = scenario::stepsFor(module);

@@ -23,6 +23,12 @@ struct SoakRow {
   // as planned ("feedback.json"): every reported piece stays at its window
   // on its resource.
   bool afterFeedback = false;
+  // The row re-plans day after day: the solver's plan is day 1, and each
+  // of two next days is the day before cut at noon (the pieces begun by
+  // then frozen, reports on some, a cancellation of others), planned by
+  // `steps` from the cut and judged with that day's files and cut. A day
+  // that refuses or shows a fault ends the row on that plant.
+  bool rolling = false;
   // A run may refuse the row with an ERROR line that holds every fragment
   // of one of these sets (in any case; "$direction" stands for the run's
   // direction): a module names itself and the direction it does not serve,
@@ -35,13 +41,16 @@ struct SoakRow {
 // The label of the row that runs "feedbackModule" alone on the reports.
 extern const char* const kReportsRow;
 
+// The label of the rolling re-plan row.
+extern const char* const kRollingRow;
+
 // The row "solver4Rule" then "feedbackModule" on the reports: the rows
 // after feedback run on a plant and direction only where it holds.
 SoakRow reportsRow();
 
 // The register table's rows, then the row of the reports and the table's
 // rows that run after the solver again after "feedbackModule" on the
-// reports ("<module> after feedback"), then one row for each name of every strategy
+// reports ("<module> after feedback"), the rolling re-plan, then one row for each name of every strategy
 // register that conf.json names at a key path of its own: orderings of
 // operations and resources (confLoader), assign strategies, split helpers,
 // pre- and post-processors ("solver4Rule"), evaluation functions and

@@ -15,6 +15,7 @@
 #include <boost/filesystem.hpp>
 
 #include "ModuleTable.h"
+#include "NextDayInput.h"
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
 #include "ScenarioRun.h"
@@ -193,6 +194,18 @@ class PlantSoak {
         if (!baseHolds) ++outcome_.skipped;
         continue;
       }
+      if (row.rolling) {
+        if (!baseHolds) {
+          ++outcome_.skipped;
+          continue;
+        }
+        try {
+          rollDays(row, plant, baseResult);
+        } catch (const std::exception& error) {
+          add(row.label, "soak error", error.what());
+        }
+        continue;
+      }
       if (row.afterFeedback && !reportsHold) {
         ++outcome_.skipped;
         continue;
@@ -217,6 +230,25 @@ class PlantSoak {
     finding.description = description;
     finding.seed = seed_;
     outcome_.findings.push_back(finding);
+  }
+
+  // The rolling row: day 1 is the solver's plan of `plant`; each next day
+  // is cut from the day before into a plant folder of its own, planned by
+  // the row's steps and judged with its reports, cancellation file and cut.
+  void rollDays(const SoakRow& row, const std::string& plant, const Json::Value& firstDay) {
+    static const char* const cuts[] = {"2026-01-05 12:00:00", "2026-01-06 12:00:00"};
+    std::string day = plant;
+    Json::Value result = firstDay;
+    for (unsigned d = 0; d < 2; ++d) {
+      const std::string next = folder_ + "/rolling-day" + std::to_string(d + 2);
+      plancheck::NextDay cut =
+          plancheck::cutIntoNextDay(day, result, cuts[d], seed_ * 10 + d, "D" + std::to_string(d + 2), next);
+      cut.input.direction = direction_;
+      Json::Value planned;
+      if (!runRow(row, next, cut.input, nullptr, nullptr, &planned)) return;
+      day = next;
+      result = planned;
+    }
   }
 
   // Runs `row` and judges it against `input` (its feedback file, when the

@@ -550,9 +550,10 @@ TEST_F(FeedbackRuns, ALimitFromASetTiesOperationsToTheirFormerPlacementAfterItIs
 }
 
 // T_1 stands on PRESS's fixed timeline. The shop floor reporting it (or its
-// operation T, whose one piece it is) elsewhere leaves it where it is, as
-// does the re-planning of everything else.
-TEST_F(FrozenPiecePlant, FeedbackLeavesFrozenWorkWhereItIs) {
+// operation T, whose one piece it is) done a day later is its word over the
+// frozen piece: T_1 moves to the reported window, on the fixed timeline
+// there, and the re-planning of everything else leaves G where it was.
+TEST_F(FrozenPiecePlant, AReportOnAFrozenPieceMovesItToTheReportedWindow) {
   for (const char* reported : {"T_1", "T"}) {
     SCOPED_TRACE(reported);
     writeFile("input/feedback.json", std::string(R"([{"operationId": ")") + reported +
@@ -561,11 +562,15 @@ TEST_F(FrozenPiecePlant, FeedbackLeavesFrozenWorkWhereItIs) {
     aps::ApsContext context;
     testsupport::LogCapture log;
     run(context, {R"({"feedbackModule": {}})"});
-    EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "G_0 2026-Jan-05 10:00:00"}),
+    EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-06 08:00:00", "G_0 2026-Jan-05 10:00:00"}),
               placedPieces(context));
-    EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL,
-                             "/feedback.json.[0] reports on T_1, frozen work on a resource's fixed timeline: it stays"))
-        << log.text();
+    EXPECT_FALSE(log.contains(log4cplus::WARN_LOG_LEVEL, "feedbackModule: ")) << log.text();
+    EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+    // The moved piece is frozen where it stands now: a solve after the
+    // report books its time once, and only there.
+    runModules(context, {R"({"solver4Rule": {}})"});
+    EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-06 08:00:00", "G_0 2026-Jan-05 10:00:00"}),
+              placedPieces(context));
     EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
   }
 }

@@ -41,8 +41,10 @@ struct FeedbackWithStrategy;
 // remainder of a glass-line operation ("中空", "夹层" or the spec "膜系") is
 // not planned here: its parent is handed to the context's backlog and its
 // pieces are locked. Work on a resource's fixed timeline (frozen input, an
-// earlier report) is never taken down or placed again; a report on it is
-// logged at WARN, naming the file and the record, and not placed. These
+// earlier report) is never taken down or placed again unless a report names
+// it: the floor's word moves a frozen piece to its reported window with its
+// reported quantity, as it moves planned work, and the rest it did not make
+// is planned after the report. These
 // reports fail the run before anything changes: one on an operation the
 // plan holds no piece of (it has no placement to fix, and the share of the
 // work it reports cannot be told), one whose quantity would stand for its

@@ -28,10 +28,11 @@ namespace algorithm {
 // Without a file name (an instance made in code and never bound) or without
 // the file, every split piece of every operation is cancelled: all splits
 // are undone. Ids that name no split piece are ignored, and an id listed
-// twice counts once. Frozen pieces (those on a resource's fixed timeline)
-// are never cancelled: the fixed timeline keeps holding them, so a piece
-// taken back would be planned again over its own frozen time; a file that
-// names one gets a WARN naming the file and the piece. A file that cannot be read, is not JSON, or is not a
+// twice counts once. A frozen piece (one on a resource's fixed timeline) is
+// cancelled only when the file names it: it leaves the fixed timeline as
+// well as the plan, so that its time is free for what is planned next.
+// Undoing all splits leaves frozen pieces where they stand. A file that
+// cannot be read, is not JSON, or is not a
 // list of strings throws a binding error whose key path starts with the
 // file's path; by then only the operation list has changed. Nothing kept
 // between runs; pipeline thread only.

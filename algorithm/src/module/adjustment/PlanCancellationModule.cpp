@@ -6,12 +6,11 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
 
 #include "algorithm/module/GreedySolver.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "module/plan/FrozenWork.h"
 #include "objweave/Binder.h"
 #include "objweave/JsonBind.h"
 
@@ -61,17 +60,15 @@ PlanCancellationModule::Operations PlanCancellationModule::getCanceledOperations
   objweave::JsonBind bind;
   const std::unique_ptr<std::vector<std::string>> listed(bind.decodeFile<std::vector<std::string>>(path));
   const std::set<std::string> ids(listed->begin(), listed->end());
-  return cancellableSplitPieces(*context, [&](const aps::Operation& piece) {
-    if (!ids.count(piece.getId())) return false;
-    if (movable(piece)) return true;
-    LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "planCancellationModule: " << path << " names " << piece.getId()
-                                                     << ", frozen work on a resource's fixed timeline: it stays");
-    return false;
-  });
+  // A piece the file names is cancelled, frozen or not: a planner cancels
+  // exactly the pieces frozen in the plan it saved.
+  return cancellableSplitPieces(*context, [&](const aps::Operation& piece) { return ids.count(piece.getId()) != 0; });
 }
 
 void PlanCancellationModule::cancelOperations(aps::ApsContext* context, const Operations& operations) const {
+  const FrozenWork frozen(*context);
   for (const boost::shared_ptr<aps::Operation>& piece : operations) {
+    if (frozen.isFrozen(*piece)) releaseFrozen(*context, *piece);
     // Held: unassigning detaches the placement from the piece.
     if (const boost::shared_ptr<aps::OperationSchedule> placement = piece->getSchedule()) {
       placement->setUnAssigned(true);

@@ -218,8 +218,8 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   const ContextOrder order(clone);
   const ByContextOrder byOrder{&order};
   // Work on a resource's fixed timeline (frozen input and earlier reports)
-  // is neither taken down nor placed again, and a report on it is not
-  // placed.
+  // is neither taken down nor placed again, unless a report names it: the
+  // floor's word on a frozen piece moves it to the reported window.
   const FrozenWork frozen(clone);
 
   // 1. The reported operations, each merged into one report; every report
@@ -229,12 +229,6 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   for (std::size_t index = 0; index < records.size(); ++index) {
     const Feedback& record = records[index];
     if (!record.operation || !record.resource) continue;
-    if (frozen.isFrozen(*record.operation)) {
-      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "feedbackModule: " << path << ".[" << index << "] reports on "
-                                                       << record.operation->getId()
-                                                       << ", frozen work on a resource's fixed timeline: it stays");
-      continue;
-    }
     // An operation the plan holds no piece of has no placement to fix: its
     // work is all still to be planned, and the report cannot say which
     // share of it the floor has done.
@@ -305,7 +299,10 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   // The rest stays in place while the reports and the predecessors are
   // placed, so that those find every neighbour they are bound by.
   OperationSet takenDown(byOrder);
-  for (const auto& entry : reported) takenDown.insert(entry.first);
+  for (const auto& entry : reported) {
+    if (frozen.isFrozen(*entry.first)) releaseFrozen(clone, *entry.first);
+    takenDown.insert(entry.first);
+  }
   takenDown.insert(backwards.begin(), backwards.end());
   for (const Feedback& report : merged) {
     const boost::posix_time::ptime begin = *report.processBeginTime;

@@ -1,11 +1,17 @@
 #include "module/plan/FrozenWork.h"
 
+#include <algorithm>
+
 #include <boost/shared_ptr.hpp>
 
 #include "kernel/kernel/ApsContext.h"
+#include "kernel/obj/FrozenWorkGuard.h"
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
+#include "kernel/obj/WorkSchedule.h"
+#include "kernel/schedulesContainer/SchedulesContainer.h"
 
 namespace algorithm {
 
@@ -18,6 +24,34 @@ std::set<const aps::Operation*> frozenOperations(const aps::ApsContext& context)
     }
   }
   return frozen;
+}
+
+void releaseFrozen(const aps::ApsContext& context, aps::Operation& piece) {
+  // Changing a fixed timeline is the business of the steps that own it.
+  const aps::FrozenWorkPermit releasing;
+  const aps::OperationSchedule* placement = piece.getSchedule().get();
+  for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
+    if (!resource) continue;
+    std::vector<boost::shared_ptr<aps::Schedule>>& listed = resource->fixedSchedules;
+    const auto mine = [&piece](const boost::shared_ptr<aps::Schedule>& schedule) {
+      return schedule && schedule->getOperation() == &piece;
+    };
+    if (std::none_of(listed.begin(), listed.end(), mine)) continue;
+    kernel::SchedulesContainer* fixed = resource->editFixedSchedules();
+    if (fixed) {
+      // The timeline lists the pieces by address: those of the record, and
+      // those a placement beside them was given in their stead.
+      for (const boost::shared_ptr<aps::Schedule>& schedule : listed) {
+        if (mine(schedule) && fixed->lists(schedule.get())) fixed->removeSchedule(schedule.get());
+      }
+      if (placement) {
+        for (aps::WorkSchedule* work : placement->getWorkSchedules()) {
+          if (work && fixed->lists(work)) fixed->removeSchedule(work);
+        }
+      }
+    }
+    listed.erase(std::remove_if(listed.begin(), listed.end(), mine), listed.end());
+  }
 }
 
 FrozenWork::FrozenWork(const aps::ApsContext& context) : frozen_(frozenOperations(context)) {}

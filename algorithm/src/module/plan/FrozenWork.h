@@ -17,9 +17,22 @@ namespace algorithm {
 // from its fixed timeline and would hold them twice once placed again.
 std::set<const aps::Operation*> frozenOperations(const aps::ApsContext& context);
 
+// Takes `piece` off the fixed timelines of the context's resources (the
+// timeline every plan starts from and each resource's list of its fixed
+// pieces), so that it is placed work like any other: the first thing a step
+// entitled to change frozen work does. The piece keeps its placement on the
+// current plans; the caller takes it down. Nothing changes for a piece that
+// is not frozen. A FrozenWork made before still counts the piece frozen.
+void releaseFrozen(const aps::ApsContext& context, aps::Operation& piece);
+
 // The one rule every step that takes work down follows: a frozen piece is
 // never taken off its resource, moved, merged back into its parent,
-// cancelled or placed again, and keeps its quantity. An operation whose split
+// cancelled or placed again, and keeps its quantity. Two steps are entitled
+// to change it, each only the pieces its input names: the feedback module
+// placing a report on the piece (the floor's word stands over the plan's),
+// and the cancellation module given the piece's id (a planner cancels
+// exactly such pieces). Each releases the piece (releaseFrozen) and then
+// handles it as any placed work. An operation whose split
 // pieces include a frozen one "holds" frozen work: a step that would take
 // the whole operation down takes down only its other pieces, and a step
 // that can only move the operation whole leaves it where it is. The kernel
