@@ -465,6 +465,7 @@ TEST_F(SchedulerRun, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
       {"rules", "input/rules.json", true, "rules.json]: not a regular file (a named pipe)"},
       {"conf.json", "conf.json", true, "conf.json]: not a regular file (a named pipe)"},
       {"log.conf", "log.conf", false, "log.conf: not a regular file (a character device)"},
+      {"plug-in", "plugins/odd.so", true, "plugins/odd.so err: not a regular file (a named pipe)!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -473,6 +474,7 @@ TEST_F(SchedulerRun, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     }
     copyExamplePlant();
     fs::remove(c.path);
+    if (fs::path(c.path).has_parent_path()) fs::create_directories(fs::path(c.path).parent_path());
     if (c.pipe) {
       ASSERT_EQ(0, mkfifo(c.path, 0600));
     } else {
