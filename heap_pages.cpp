@@ -12,12 +12,23 @@
 // its next touch; the peak stays the same. It changes where objects live,
 // never what the plan is; sanitized builds keep their own allocator and
 // leave this file out.
+//
+// The program's operator new and delete are defined here too, on the same
+// allocator. mimalloc's own operator new ends the process (abort) when
+// memory runs out, because its C code cannot throw and never sees the
+// handler a C++ program installs; these throw std::bad_alloc as the
+// language says, so a run that runs out of memory, on any thread, ends with
+// an error naming the module instead of a crash. The executable's
+// definitions serve the libraries and plug-ins as well (they resolve
+// operator new through the program, like malloc).
 #include <sys/mman.h>
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <mimalloc.h>
 
@@ -61,3 +72,53 @@ struct HugeHeapPages {
 const HugeHeapPages kHugeHeapPages;
 
 }  // namespace
+
+namespace {
+
+void* allocateOrThrow(std::size_t size) {
+  for (;;) {
+    if (void* block = mi_malloc(size)) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
+  for (;;) {
+    if (void* block = mi_malloc_aligned(size, static_cast<std::size_t>(alignment))) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return mi_malloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return mi_malloc(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return allocateAlignedOrThrow(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return mi_malloc_aligned(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return mi_malloc_aligned(size, static_cast<std::size_t>(alignment));
+}
+
+void operator delete(void* block) noexcept { mi_free(block); }
+void operator delete[](void* block) noexcept { mi_free(block); }
+void operator delete(void* block, std::size_t) noexcept { mi_free(block); }
+void operator delete[](void* block, std::size_t) noexcept { mi_free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { mi_free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { mi_free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { mi_free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { mi_free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { mi_free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { mi_free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(block); }

@@ -1,11 +1,15 @@
 // The scheduler's entry point: one run of the chain "conf.json" names, in the
-// working directory, announced in "./status.txt" before anything else and
-// settled there at the end. Whatever the chain throws is logged and turns
-// into status -1; a failure of the status file or of the logging set-up is
-// told on standard error, because at that point the status file cannot be
-// trusted to say it. The exit status is 0 only when the file says 1.
+// working directory, announced in "./status.txt" before anything else
+// (RunStatus) and settled there at the end. Whatever the chain throws is
+// logged and turns into status -1, running out of memory included; a failure
+// of the status file is told on standard error, because the status file
+// cannot say it, and so is a logging set-up that fails (status -1). The exit
+// status is 0 only when the file says 1; a run ended by SIGTERM or SIGINT
+// writes -1 and ends by that signal.
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +17,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "RunStatus.h"
 #include "algorithm/InitModule.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/kernel/RegistersKey.h"
@@ -21,21 +26,8 @@
 #include "libkestrel/log/Log.h"
 #include "libkestrel/module/DllManager.h"
 #include "libkestrel/module/ModuleExecutor.h"
-#include "libkestrel/utility/AutoCreateDirFileStream.h"
 
 namespace {
-
-const char kStatusFile[] = "./status.txt";
-
-// Replaces the whole status file; throws when it cannot be written in full.
-void writeStatus(int status) {
-  libkestrel::AutoCreateDirFileStream out(kStatusFile);
-  out << "{\"status\":" << status << "}";
-  out.close();
-  if (out.fail()) {
-    throw std::runtime_error(std::string("can not write ") + kStatusFile);
-  }
-}
 
 // Plug-ins, the module chain and its run: 1 when the chain completes, -1 when
 // anything in it throws. Unplaced operations are the plan's business, not a
@@ -55,6 +47,10 @@ int runChain() {
     }
     executor.process<aps::ApsContext>();
     return 1;
+  } catch (const std::bad_alloc&) {
+    // Out of a module's work (which names itself), so while plug-ins load or
+    // the chain is read.
+    LOG4CPLUS_ERROR(root, "memory ran out (std::bad_alloc) before the chain ran its modules");
   } catch (const std::exception& e) {
     LOG4CPLUS_ERROR(root, e.what());
   } catch (...) {
@@ -66,31 +62,32 @@ int runChain() {
 }  // namespace
 
 int main() {
-  try {
-    writeStatus(0);
-  } catch (const std::exception& e) {
-    std::cerr << "scheduler: " << e.what() << std::endl;
+  if (const int error = RunStatus::startError()) {
+    std::cerr << "scheduler: can not write ./status.txt: " << std::strerror(error) << std::endl;
     return -1;
   }
+  RunStatus::watchSignals();
 
   log4cplus::Initializer initializer;
+  std::string reason;
   try {
     InitRootLogger("./log.conf");
   } catch (const std::exception& e) {
     std::cerr << "scheduler: logging set-up failed: " << e.what() << std::endl;
+    if (!RunStatus::settle(-1, reason)) std::cerr << "scheduler: can not write ./status.txt: " << reason << std::endl;
     return -1;
   } catch (...) {
     std::cerr << "scheduler: logging set-up failed" << std::endl;
+    if (!RunStatus::settle(-1, reason)) std::cerr << "scheduler: can not write ./status.txt: " << reason << std::endl;
     return -1;
   }
+  RunStatus::loggingReady();
   algorithm::initModule();
 
   const int status = runChain();
 
-  try {
-    writeStatus(status);
-  } catch (const std::exception& e) {
-    std::cerr << "scheduler: " << e.what() << std::endl;
+  if (!RunStatus::settle(status, reason)) {
+    std::cerr << "scheduler: can not write ./status.txt: " << reason << std::endl;
     return -1;
   }
   return status == 1 ? 0 : -1;

@@ -214,7 +214,7 @@ TEST_F(ResultDumper, FailsWithTheReasonWhenTheResultCannotBeWritten) {
   context.dataDumper = boost::make_shared<aps::DataDumper>("out");
   const testsupport::Thrown blocked = thrownBy([&] { writer->process(&context); });
   ASSERT_NE(nullptr, blocked.as<std::runtime_error>()) << blocked.type;
-  EXPECT_EQ("DataDumper can not open file:out/result.json", blocked.what);
+  EXPECT_EQ("DataDumper can not open file:out/result.json: Is a directory", blocked.what);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -53,7 +54,7 @@ TEST_F(DataDumper, AFileThatCannotBeWrittenIsAnErrorNamingThePath) {
       }
     });
     ASSERT_NE(nullptr, thrown.as<std::runtime_error>()) << thrown.type;
-    EXPECT_EQ("DataDumper can not open file:out/taken.json", thrown.what);
+    EXPECT_EQ("DataDumper can not open file:out/taken.json: Is a directory", thrown.what);
   }
 }
 
@@ -79,7 +80,9 @@ TEST_F(DataDumper, WritesADocumentPieceByPieceOrLeavesNoFile) {
     });
   });
   EXPECT_EQ("record failed", thrown.what);
-  EXPECT_FALSE(fs::exists("out/streamed.json")) << "a half-written document is not left behind";
+  EXPECT_EQ("{\"a\":[0.0,0.5,1.0],\"b\":\"炉子\"}", readFile("out/streamed.json"))
+      << "a half-written document neither is left behind nor takes the last whole one";
+  EXPECT_EQ(1, std::distance(fs::directory_iterator("out"), fs::directory_iterator())) << "no temporary is left";
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -152,6 +159,94 @@ TEST_F(FileUtility, ReadingAMissingOrUnreadableFileFailsNamingIt) {
 
   fs::create_directories("adir");
   EXPECT_THROW(libkestrel::utility::readUTF8File("adir"), std::runtime_error);
+}
+
+// Nothing a failed or interrupted write leaves behind may pass for the file:
+// the target holds either its old bytes or all the new ones, and no
+// temporary stays beside it.
+TEST_F(FileUtility, AStreamReplacesItsFileWholeOrLeavesItAsItWas) {
+  const std::string big(1 << 20, 'x');
+  struct Case {
+    const char* name;
+    const char* path;
+    std::function<void(const std::string&)> write;  // may end the stream any way it likes
+    const char* content;  // what "old.txt" (or the path's target) holds afterwards
+    const char* reason;   // what the stream told, "" when it succeeded
+  };
+  std::string told;
+  const std::vector<Case> cases = {
+      {"closed", "old.txt",
+       [&](const std::string& path) {
+         libkestrel::AutoCreateDirFileStream out(path);
+         out << "new";
+         out.close();
+         told = out.reason();
+       },
+       "new", ""},
+      {"left by an exception", "old.txt",
+       [&](const std::string& path) {
+         try {
+           libkestrel::AutoCreateDirFileStream out(path);
+           out << big;
+           throw std::runtime_error("record failed");
+         } catch (const std::runtime_error&) {
+         }
+         told = "";
+       },
+       "old", ""},
+      {"file-size limit", "old.txt",
+       [&](const std::string& path) {
+         // In a child process: the limit stays there. The reason comes back
+         // as the child's output file, short enough to fit under the limit.
+         const pid_t child = fork();
+         if (child == 0) {
+           signal(SIGXFSZ, SIG_IGN);
+           const struct rlimit limit = {64 * 1024, 64 * 1024};
+           setrlimit(RLIMIT_FSIZE, &limit);
+           libkestrel::AutoCreateDirFileStream out(path);
+           out << big;
+           out.close();
+           libkestrel::AutoCreateDirFileStream reason("reason.txt");
+           reason << (out.fail() ? out.reason() : std::string("no failure"));
+           reason.close();
+           _exit(0);
+         }
+         int status = 0;
+         waitpid(child, &status, 0);
+         ASSERT_TRUE(WIFEXITED(status)) << status;
+         told = readFile("reason.txt");
+       },
+       "old", "File too large"},
+      {"a file where the folder is", "blocker/old.txt",
+       [&](const std::string& path) {
+         libkestrel::AutoCreateDirFileStream out(path);
+         told = out.fail() ? out.reason() : "opened";
+       },
+       "a file where a directory is needed", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("blocker");
+    writeFile("old.txt", "old");
+    writeFile("blocker", "a file where a directory is needed");
+    told = "unset";
+    c.write(c.path);
+    EXPECT_EQ(c.reason, told);
+    EXPECT_EQ(c.content, readFile(std::string(c.path) == "blocker/old.txt" ? "blocker" : "old.txt"));
+    for (fs::directory_iterator entry("."), end; entry != end; ++entry) {
+      EXPECT_EQ(std::string::npos, entry->path().filename().string().find(".tmp")) << entry->path();
+    }
+  }
+
+  // A link is followed: the file it points at is replaced, the link stays.
+  writeFile("target.txt", "old");
+  fs::create_symlink("target.txt", "link.txt");
+  {
+    libkestrel::AutoCreateDirFileStream out("link.txt");
+    out << "new";
+  }
+  EXPECT_TRUE(fs::is_symlink("link.txt"));
+  EXPECT_EQ("new", readFile("target.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "objweave/JsonFile.h"
 #include "testsupport/TempDirTest.h"
 
+#include <sys/stat.h>
+
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,10 @@ TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
   writeFile("empty.json", "");
   writeFile("deep.json", std::string(10000, '[') + std::string(10000, ']'));
   boost::filesystem::create_directories("folder.json");
+  // Neither is waited on nor read without end: only a regular file is read.
+  ASSERT_EQ(0, mkfifo("pipe.json", 0600));
+  boost::filesystem::create_symlink("/dev/zero", "zero.json");
+  boost::filesystem::create_symlink("good.json", "link.json");
   struct Case {
     const char* path;
     JsonFile::State state;
@@ -34,6 +40,9 @@ TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
       {"deep.json", JsonFile::State::malformed, true, true},
       {"missing.json", JsonFile::State::notOpened, false, false},
       {"folder.json", JsonFile::State::notRead, false, false},
+      {"pipe.json", JsonFile::State::notRegular, false, true},
+      {"zero.json", JsonFile::State::notRegular, false, true},
+      {"link.json", JsonFile::State::parsed, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -55,6 +64,8 @@ TEST_F(JsonFileRead, TellsEachWayAFileCanFail) {
   // Text after the first value is pointed at as the reader points at errors.
   EXPECT_EQ("* Line 2, Column 3\n  Extra non-whitespace after JSON value.\n", JsonFile::read("trailing.json").messages);
   EXPECT_NE(std::string::npos, JsonFile::read("second.json").messages.find("Line 1, Column 10"));
+  EXPECT_EQ("not a regular file (a named pipe)", JsonFile::read("pipe.json").messages);
+  EXPECT_EQ("not a regular file (a character device)", JsonFile::readText("zero.json").messages);
 }
 
 }  // namespace

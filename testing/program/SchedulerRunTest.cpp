@@ -1,9 +1,16 @@
 // The built scheduler, run as planners run it: in a working directory of its
 // own, with a copy of the executable in "bin/" so that no plug-in folder of
 // the build tree sits beside it, and with test modules from "./plugins".
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -44,6 +51,46 @@ class SchedulerRun : public testsupport::TempDirTest {
     result.err = readFile("stderr.txt");
     return result;
   }
+  // Starts the scheduler in a child process that first runs `prepare` (limits,
+  // environment); `finish` waits for it.
+  static pid_t start(const std::function<void()>& prepare = [] {}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      prepare();
+      execl("./bin/scheduler", "scheduler", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return child;
+  }
+  // exitCode is the exit status, or 1000 + the signal that ended the process.
+  static Outcome finish(pid_t child) {
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    Outcome result;
+    if (WIFEXITED(raw)) result.exitCode = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) result.exitCode = 1000 + WTERMSIG(raw);
+    result.out = readFile("stdout.txt");
+    result.err = readFile("stderr.txt");
+    return result;
+  }
+  static void limit(int resource, rlim_t bytes) {
+    const struct rlimit value = {bytes, bytes};
+    setrlimit(resource, &value);
+  }
+  // Names in `folder` that look like a temporary of a replaced file.
+  static std::vector<std::string> temporariesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    if (!fs::is_directory(folder)) return found;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".tmp") != std::string::npos) found.push_back(name);
+    }
+    return found;
+  }
   // The example plant's files in the working directory, with `conf` as its
   // "conf.json" when given.
   static void copyExamplePlant(const char* conf = nullptr) {
@@ -53,7 +100,8 @@ class SchedulerRun : public testsupport::TempDirTest {
   }
   // Each test ends with fresh logs, so one run's lines never pass for another's.
   static void clearOutputs() {
-    for (const char* file : {"log.txt", "error_log.txt", "status.txt", "status-seen.txt", "extra.txt"}) {
+    for (const char* file :
+         {"log.txt", "error_log.txt", "status.txt", "status-seen.txt", "status-at-load.txt", "extra.txt"}) {
       fs::remove_all(file);
     }
   }
@@ -314,6 +362,170 @@ TEST_F(SchedulerRun, AModuleThatTakesFrozenWorkDownEndsTheRun) {
                       "resource:LATHE stands on the resource's fixed timeline ["))
       << readFile("error_log.txt");
   EXPECT_FALSE(fs::exists("output/result.json"));
+}
+
+// A result that cannot be written whole leaves the previous one as it was:
+// status -1, and an ERROR naming the file and the system's reason.
+TEST_F(SchedulerRun, AResultThatCannotBeWrittenWholeKeepsThePreviousOne) {
+  copyExamplePlant();
+  struct Case {
+    const char* name;
+    std::function<void()> block;     // run in the working directory before the run
+    std::function<void()> inChild;   // run in the child before the program starts
+    const char* kept;                // the path whose content must stay as it was
+    std::vector<std::string> error;  // parts of one ERROR line
+  };
+  const std::string previous = "the previous plan";
+  const std::vector<Case> cases = {
+      // The example plant's result is larger than the limit; its inputs,
+      // logs and status file are smaller.
+      {"file-size limit", [&] { writeFile("output/result.json", previous); },
+       [] { limit(RLIMIT_FSIZE, 16 * 1024); }, "output/result.json",
+       {"ERROR - DataDumper can not write file:./output/result.json: File too large"}},
+      {"a file where the output folder is", [&] { writeFile("output", previous); }, [] {}, "output",
+       {"ERROR - DataDumper can not open file:./output/result.json: Not a directory"}},
+      {"a folder where the result is",
+       [&] {
+         fs::create_directories("output/result.json");
+         writeFile("output/result.json/keep", previous);
+       },
+       [] {}, "output/result.json/keep", {"ERROR - DataDumper can not open file:./output/result.json: Is a directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearOutputs();
+    fs::remove_all("output");
+    c.block();
+    const Outcome result = finish(start(c.inChild));
+    EXPECT_EQ(255, result.exitCode) << result.out << result.err;
+    EXPECT_EQ(R"({"status":-1})", readFile("status.txt"));
+    EXPECT_EQ(previous, readFile(c.kept));
+    EXPECT_TRUE(temporariesIn("output").empty());
+    const std::string errors = readFile("error_log.txt");
+    for (const std::string& part : c.error) EXPECT_NE(std::string::npos, errors.find(part)) << errors;
+  }
+}
+
+// "./status.txt" reads 0 from before the libraries initialise: the status
+// of the run before never stands beside a run that is under way.
+TEST_F(SchedulerRun, StatusFileReadsZeroBeforeTheLibrariesLoad) {
+  writeFile("conf.json", R"({"modules": []})");
+  writeFile("status.txt", R"({"status":1})");
+  const Outcome result = finish(start([] { setenv("LD_PRELOAD", APS_STATUS_AT_LOAD, 1); }));
+  ASSERT_EQ(0, result.exitCode) << result.out << result.err;
+  EXPECT_EQ(R"({"status":0})", readFile("status-at-load.txt"));
+  EXPECT_EQ(R"({"status":1})", readFile("status.txt"));
+}
+
+// A run stopped by SIGTERM or SIGINT says so: status -1, an ERROR naming
+// the signal, the previous result whole, and the process ends by the signal.
+TEST_F(SchedulerRun, ARunEndedByASignalSaysSoAndKeepsThePreviousResult) {
+  installTestModules();
+  copyExamplePlant();
+  std::string conf = readFile("conf.json");
+  const std::string writer = R"({"resultDumper")";
+  ASSERT_NE(std::string::npos, conf.find(writer)) << conf;
+  conf.insert(conf.find(writer), R"({"waitForSignal": {}},)");
+  writeFile("conf.json", conf);
+  ASSERT_EQ(0, mkfifo("ready", 0600));
+  ASSERT_EQ(0, mkfifo("hold", 0600));
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+    SCOPED_TRACE(name);
+    clearOutputs();
+    writeFile("output/result.json", "the previous plan");
+    const pid_t child = start();
+    // Blocks until the module opens the pipe: the run is then inside the chain.
+    const int ready = ::open("ready", O_RDONLY);
+    char byte = 0;
+    ASSERT_EQ(1, ::read(ready, &byte, 1));
+    ::close(ready);
+    ASSERT_EQ(0, kill(child, signal));
+    const Outcome result = finish(child);
+    EXPECT_EQ(1000 + signal, result.exitCode) << result.out << result.err;
+    EXPECT_EQ(R"({"status":-1})", readFile("status.txt"));
+    EXPECT_EQ("the previous plan", readFile("output/result.json"));
+    const std::string errors = readFile("error_log.txt");
+    EXPECT_NE(std::string::npos, errors.find("ERROR - the run was ended by " + name + " before it finished")) << errors;
+  }
+}
+
+// Only regular files are read: a named pipe is not waited on and a device
+// not read without end; the run names the file and ends with status -1.
+TEST_F(SchedulerRun, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    const char* path;
+    bool pipe;  // false: a link to /dev/zero
+    const char* error;  // in error_log.txt
+  };
+  const std::vector<Case> cases = {
+      {"operations", "input/operation.json", true, "input/operation.json]: not a regular file (a named pipe)"},
+      {"work orders", "input/workorder.json", false, "input/workorder.json]: not a regular file (a character device)"},
+      {"rules", "input/rules.json", true, "rules.json]: not a regular file (a named pipe)"},
+      {"conf.json", "conf.json", true, "conf.json]: not a regular file (a named pipe)"},
+      {"log.conf", "log.conf", false, "log.conf: not a regular file (a character device)"},
+      {"plug-in", "plugins/odd.so", true, "plugins/odd.so err: not a regular file (a named pipe)!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename() != "bin") std::filesystem::remove_all(entry.path());
+    }
+    copyExamplePlant();
+    fs::remove(c.path);
+    if (fs::path(c.path).has_parent_path()) fs::create_directories(fs::path(c.path).parent_path());
+    if (c.pipe) {
+      ASSERT_EQ(0, mkfifo(c.path, 0600));
+    } else {
+      fs::create_symlink("/dev/zero", c.path);
+    }
+    // A device read without end would take the machine's memory.
+    const Outcome result = finish(start([] { limit(RLIMIT_AS, rlim_t(4) << 30); }));
+    EXPECT_EQ(255, result.exitCode) << result.out << result.err;
+    EXPECT_EQ(R"({"status":-1})", readFile("status.txt"));
+    const std::string errors = readFile("error_log.txt");
+    EXPECT_NE(std::string::npos, errors.find(c.error)) << errors;
+    EXPECT_FALSE(fs::exists("output/result.json"));
+  }
+}
+
+// Memory that runs out, on a worker thread too, ends the run with an ERROR
+// naming the module: status -1, exit 255. A greedy population that cannot
+// fit is refused by its key before the module allocates it.
+TEST_F(SchedulerRun, MemoryThatRunsOutIsAnErrorNamingTheModule) {
+  installTestModules();
+  struct Case {
+    const char* name;
+    const char* conf;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a worker thread", R"({"modules": [{"allocateOnAWorker": {"mebibytes": 65536}}]})",
+       "ERROR - module:allocateOnAWorker: memory ran out (std::bad_alloc)"},
+      {"a population that cannot fit", nullptr, "solutionCount 1000000000 needs at least "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearOutputs();
+    fs::remove_all("output");
+    if (c.conf) {
+      writeFile("conf.json", c.conf);
+    } else {
+      copyExamplePlant();
+      std::string conf = readFile("conf.json");
+      const std::string writer = R"({"resultDumper")";
+      ASSERT_NE(std::string::npos, conf.find(writer)) << conf;
+      conf.insert(conf.find(writer), R"({"greedySolver": {"solutionCount": 1000000000, "iteratorCount": 2}},)");
+      writeFile("conf.json", conf);
+    }
+    const Outcome result = finish(start([] { limit(RLIMIT_AS, rlim_t(8) << 30); }));
+    EXPECT_EQ(255, result.exitCode) << result.out << result.err;
+    EXPECT_EQ(R"({"status":-1})", readFile("status.txt"));
+    const std::string errors = readFile("error_log.txt");
+    EXPECT_NE(std::string::npos, errors.find(c.error)) << errors;
+    EXPECT_FALSE(fs::exists("output/result.json"));
+  }
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ Json::Value File2Json(boost::filesystem::path const& path) {
     case objweave::JsonFile::State::notRead:
       errors = ": can not read the file\n";
       break;
+    case objweave::JsonFile::State::notRegular:
+      errors = ": " + file.messages + "\n";
+      break;
     case objweave::JsonFile::State::malformed:
       errors = file.messages;
       break;

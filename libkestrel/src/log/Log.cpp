@@ -1,6 +1,9 @@
 #include "libkestrel/log/Log.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <stdexcept>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -14,6 +17,7 @@
 #include <log4cplus/spi/loggingevent.h>
 
 #include "libkestrel/log/QuietConsole.h"
+#include "objweave/JsonFile.h"
 
 namespace libkestrel {
 
@@ -79,6 +83,17 @@ void doDefaultInit() {
 }
 
 void InitRootLogger(std::string path) {
+  // Anything but a regular file is refused before it is opened: the
+  // configurator would wait for ever on a named pipe and read a device
+  // without end. Logging then takes the default, so the refusal is logged.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    doDefaultInit();
+    const std::string text = path + ": not a regular file (" + objweave::JsonFile::kindOf(status.st_mode) +
+                             "), logging is not configured from it";
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), text);
+    throw std::runtime_error(text);
+  }
   std::ifstream probe(path.c_str());
   if (!probe) {
     std::puts("WARNING: can not found log.conf");

@@ -1,6 +1,7 @@
 #include "libkestrel/module/DllManager.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <exception>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <boost/filesystem.hpp>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
+
+#include "objweave/JsonFile.h"
 
 namespace libkestrel {
 
@@ -79,6 +82,12 @@ const boost::dll::shared_library* DllManager::findOrCreateDll(std::string const&
 
   fs::path path(dir);
   path /= name + ".so";
+  // dlopen would wait for ever on a named pipe.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    throw std::runtime_error("shared library:" + path.string() + " err: not a regular file (" +
+                             objweave::JsonFile::kindOf(status.st_mode) + ")!");
+  }
   std::unique_ptr<boost::dll::shared_library> library(new boost::dll::shared_library());
   boost::system::error_code error;
   library->load(path, boost::dll::load_mode::append_decorations, error);

@@ -1,5 +1,8 @@
 #include "libkestrel/module/Module.h"
 
+#include <new>
+#include <stdexcept>
+
 #include <json/value.h>
 
 #include "libkestrel/module/ModuleData.h"
@@ -49,7 +52,16 @@ void Module::process(ModuleData* data) {
 
   {
     const OutermostModule::Scope outermost(*this);
-    processImp(data);
+    try {
+      processImp(data);
+    } catch (const std::bad_alloc&) {
+      // Told once, by the innermost module: what it held is freed by now,
+      // so the message can be made. Worker threads hand theirs on through
+      // their futures, so this covers them too.
+      throw std::runtime_error("module:" + getModuleName() +
+                               ": memory ran out (std::bad_alloc); the run needs more memory than this process may "
+                               "use");
+    }
     if (outermost.claimed()) data->settle();
   }
 

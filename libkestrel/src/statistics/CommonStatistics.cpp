@@ -51,7 +51,7 @@ std::string CommonStatistics::dumpToFile(const boost::filesystem::path& path, co
         std::string(
             "static std::string libkestrel::CommonStatistics::dumpToFile(const boost::filesystem::path&, "
             "const Json::Value&)") +
-        " src_file:" + path.string() + " real_file:" + adjusted;
+        " src_file:" + path.string() + " real_file:" + adjusted + ": " + out.reason();
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), text);
     throw BackTraceException() << text;
   }

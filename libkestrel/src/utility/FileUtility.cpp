@@ -1,6 +1,5 @@
 #include "libkestrel/utility/FileUtility.h"
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,6 +12,8 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "libkestrel/backtrace/ThrowWithTrace.h"
+#include "libkestrel/utility/ReplacingFileBuf.h"
+#include "objweave/JsonFile.h"
 
 namespace libkestrel {
 namespace utility {
@@ -88,15 +89,16 @@ void writeFileForUTF8(const std::string& file, const std::string& content) {
            parent.string() + "failed for :" + error.message());
     }
   }
-  std::ofstream out(file.c_str(), std::ios::out);
-  if (!out) {
+  ReplacingFileBuf out;
+  if (!out.open(file)) {
     fail("void libkestrel::utility::writeFileForUTF8(const string&, const string&) can not open " + file +
-         " for writing");
+         " for writing: " + out.reason());
   }
-  out << toUtf<std::string>(content);
-  out.close();
-  if (!out) {
-    fail("void libkestrel::utility::writeFileForUTF8(const string&, const string&) failed writing " + file);
+  const std::string text = toUtf<std::string>(content);
+  out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out.commit()) {
+    fail("void libkestrel::utility::writeFileForUTF8(const string&, const string&) failed writing " + file + ": " +
+         out.reason());
   }
 }
 
@@ -110,15 +112,12 @@ std::string readUTF8File(std::string file) {
     fail("std::string libkestrel::utility::readUTF8File(std::string)" + std::string(" file:") + file +
          "not exist!");
   }
-  std::ifstream in(file.c_str(), std::ios::in | std::ios::binary);
-  std::ostringstream content;
-  if (in && !fs::is_directory(file)) {
-    content << in.rdbuf();
+  objweave::JsonFile read = objweave::JsonFile::readText(file);
+  if (read.state != objweave::JsonFile::State::parsed) {
+    fail("std::string libkestrel::utility::readUTF8File(std::string) file:" + file + " can not be read!" +
+         (read.messages.empty() ? std::string() : " " + read.messages));
   }
-  if (!in || fs::is_directory(file)) {
-    fail("std::string libkestrel::utility::readUTF8File(std::string) file:" + file + " can not be read!");
-  }
-  return fromUtf<std::string>(content.str());
+  return fromUtf<std::string>(read.text);
 }
 
 template <class T>

@@ -118,6 +118,9 @@ std::vector<Rule*> RuleLoader::loadRules(const char* path,
     case objweave::JsonFile::State::notRead:
       errors = "can not read the file\n";
       break;
+    case objweave::JsonFile::State::notRegular:
+      errors = read.messages + "\n";
+      break;
     case objweave::JsonFile::State::malformed:
       errors = read.messages;
       break;

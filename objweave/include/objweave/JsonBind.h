@@ -49,6 +49,8 @@ class JsonBind {
       case JsonFile::State::notOpened:
       case JsonFile::State::notRead:
         throw ParseErrorException("Can not open file [" + path + "]");
+      case JsonFile::State::notRegular:
+        throw ParseErrorException("Can not open file [" + path + "]: " + file.messages);
       case JsonFile::State::malformed:
         std::printf("Failed to parse, %s\n", file.messages.c_str());
         std::fflush(stdout);

@@ -5,11 +5,12 @@
 #include <json/reader.h>
 #include <json/value.h>
 
-#include <cstdint>
-#include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 #include <string>
 
 namespace objweave {
@@ -27,6 +28,7 @@ struct JsonFile {
     parsed,     // `value` holds the file's content
     notOpened,  // missing, or no permission
     notRead,    // opened, but reading stopped half way (a directory, an I/O error)
+    notRegular, // a named pipe, a device or a socket; `messages` says which, and it was not read
     malformed,  // read whole; `messages` holds the reader's formatted messages
   };
 
@@ -43,37 +45,64 @@ struct JsonFile {
     return fromText(std::move(file.text));
   }
 
-  // The file's bytes only: `state` is notOpened or notRead when that failed,
-  // and parsed (with `value` still null) when `text` holds the whole file.
+  // The file's bytes only: `state` is notOpened, notRead or notRegular when
+  // that failed, and parsed (with `value` still null) when `text` holds the
+  // whole file. Only a regular file (or a link to one) is read, and never
+  // more than the size it had when opened: a named pipe would block the
+  // open or the read for ever, and a device such as /dev/zero never ends.
+  // The kind is judged before the open, which then does not wait for a
+  // writer, and again on the opened file, which a rename in between cannot
+  // fool.
   static JsonFile readText(const std::string& path) {
     JsonFile file;
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-      return file;
-    }
-    try {
-      // A regular file is read in one block of its size; whatever that did
-      // not cover (a file still being written, a special file) follows
-      // character by character. The file buffer throws when the system
-      // refuses to read (a directory).
-      std::error_code noSize;
-      const std::uintmax_t size = std::filesystem::file_size(path, noSize);
-      if (!noSize && size > 0) {
-        file.text.resize(static_cast<std::size_t>(size));
-        in.read(&file.text[0], static_cast<std::streamsize>(size));
-        file.text.resize(static_cast<std::size_t>(in.gcount()));
-      }
-      file.text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-      in.setstate(std::ios::badbit);
-    }
-    if (in.bad()) {
-      file.text.clear();
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !refuseKind(status, file)) return file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return file;
+    if (::fstat(fd, &status) != 0) {
+      ::close(fd);
       file.state = State::notRead;
       return file;
     }
+    if (!refuseKind(status, file)) {
+      ::close(fd);
+      return file;
+    }
+    const std::size_t size = static_cast<std::size_t>(status.st_size);
+    try {
+      file.text.resize(size);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::read(fd, &file.text[done], size - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        ::close(fd);
+        file.text.clear();
+        file.state = State::notRead;
+        return file;
+      }
+      if (got == 0) break;  // the file shrank while it was read
+      done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    file.text.resize(done);
     file.state = State::parsed;
     return file;
+  }
+
+  // "a named pipe", "a character device", ...: what a path that is not a
+  // regular file is, for the messages that refuse it.
+  static const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a directory";
+    return "an unknown kind of file";
   }
 
   // The same judgement of text already in memory. Plain text takes the
@@ -122,6 +151,19 @@ struct JsonFile {
   }
 
  private:
+  // True for a regular file. A directory is notRead, as reading one fails;
+  // any other kind is notRegular, with its kind in `messages`.
+  static bool refuseKind(const struct stat& status, JsonFile& file) {
+    if (S_ISREG(status.st_mode)) return true;
+    if (S_ISDIR(status.st_mode)) {
+      file.state = State::notRead;
+    } else {
+      file.state = State::notRegular;
+      file.messages = std::string("not a regular file (") + kindOf(status.st_mode) + ")";
+    }
+    return false;
+  }
+
   // Where something other than blanks and comments follows `end`, or npos.
   static std::size_t extraTextAt(const std::string& text, std::size_t end) {
     std::size_t pos = end;

@@ -1,6 +1,7 @@
 #include "algorithm/module/DllLoader.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -10,6 +11,8 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "objweave/Binder.h"
+#include "objweave/JsonFile.h"
+#include "objweave/ParseErrorException.h"
 
 namespace algorithm {
 
@@ -54,6 +57,12 @@ void DllLoader::setBind(objweave::Binder* binder, bool) {
 
   log4cplus::Logger root = log4cplus::Logger::getRoot();
   for (const std::string& name : names) {
+    // dlopen would wait for ever on a named pipe: refused, not skipped.
+    struct stat status;
+    if (::stat(pathOf(name).c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      throw objweave::ParseErrorException(
+          "names", name + ": not a regular file (" + objweave::JsonFile::kindOf(status.st_mode) + ")");
+    }
     boost::dll::shared_library library;
     boost::system::error_code error;
     dlerror();

@@ -66,13 +66,19 @@ std::string folderOf(const aps::ApsContext* context) {
   return context->dataDumper->directory();
 }
 
-void checkOpened(const std::ostream& out, const std::string& path) {
-  if (!out) throw std::runtime_error(std::string(ApsResultDumper::ClassName()) + ": cannot write file [" + path + "]");
+void checkOpened(const libkestrel::AutoCreateDirFileStream& out, const std::string& path) {
+  if (!out) {
+    throw std::runtime_error(std::string(ApsResultDumper::ClassName()) + ": cannot write file [" + path + "]: " +
+                             out.reason());
+  }
 }
 
-void checkWritten(std::ofstream& out, const std::string& path) {
+void checkWritten(libkestrel::AutoCreateDirFileStream& out, const std::string& path) {
   out.close();
-  if (out.fail()) throw std::runtime_error(std::string(ApsResultDumper::ClassName()) + ": cannot write file [" + path + "]");
+  if (out.fail()) {
+    throw std::runtime_error(std::string(ApsResultDumper::ClassName()) + ": cannot write file [" + path + "]: " +
+                             out.reason());
+  }
 }
 
 // The resources of a placement in the context's order of resources, so rows

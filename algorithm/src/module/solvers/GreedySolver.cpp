@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "algorithm/greedy/PopulationMemory.h"
 #include "algorithm/greedy/RankExchange.h"
 #include "algorithm/greedy/ReadyGenes.h"
 #include "algorithm/module/ProgressDisplay.h"
@@ -170,6 +172,15 @@ void GreedySolver::setBind(objweave::Binder* binder, bool decoding) {
   binder->bind("intersectCountForNode", intersectCountForNode, &draws);
   const bool twoCuts = intersectionTwo;
   binder->bind("intersectionTwo", intersectionTwo, &twoCuts);
+  if (reading) {
+    // A population that cannot fit whatever the plant is refused here, by
+    // its key; the plant's own size is judged when the module starts.
+    const std::string refusal =
+        PopulationMemory::refusal(solutionCount, intersectCountForNode, 0, PopulationMemory::limit());
+    if (!refusal.empty()) {
+      throw objweave::ParseErrorException("solutionCount", std::to_string(solutionCount) + " " + refusal);
+    }
+  }
 
   if (reading) sortStrategyForResource.reset();
   binder->bind("sortStrategyForResource", sortStrategyForResource);
@@ -636,9 +647,16 @@ void GreedySolver::commit(aps::ApsContext* context, const SolutionWithValue::Ptr
 
 void GreedySolver::processSpec(aps::ApsContext* context) {
   context->clearSubOperations();
-  if (movableSubOperations(*context).empty()) {
+  const std::size_t movable = movableSubOperations(*context).size();
+  if (movable == 0) {
     LOG4CPLUS_ERROR(greedyLog(), "error for no operations!");
     return;
+  }
+  const std::string refusal =
+      PopulationMemory::refusal(solutionCount, intersectCountForNode, movable, PopulationMemory::limit());
+  if (!refusal.empty()) {
+    throw std::runtime_error("conf.json: module:" + getModuleName() + " \"solutionCount\" " +
+                             std::to_string(solutionCount) + " " + refusal);
   }
   Population population = genInitSolutions(context);
   if (population.empty()) {

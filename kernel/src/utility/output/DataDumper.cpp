@@ -15,9 +15,9 @@ namespace aps {
 
 namespace {
 
-void checkWritten(const std::ofstream& out, const std::string& path, const char* what) {
+void checkWritten(const libkestrel::AutoCreateDirFileStream& out, const std::string& path, const char* what) {
   if (!out) {
-    const std::string text = std::string("DataDumper can not ") + what + " file:" + path;
+    const std::string text = std::string("DataDumper can not ") + what + " file:" + path + ": " + out.reason();
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), text);
     throw std::runtime_error(text);
   }
@@ -59,9 +59,7 @@ void DataDumper::dump(std::string const& fileName, const std::function<void(Comp
     write(writer);
     writer.flush();
   } catch (...) {
-    out.close();
-    boost::system::error_code ignored;
-    boost::filesystem::remove(path, ignored);
+    out.discard();  // the file keeps the last whole document
     throw;
   }
   out.close();

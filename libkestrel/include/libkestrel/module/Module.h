@@ -16,6 +16,9 @@ class StatisticsContainer;
 // every chain leaves the same trace whatever it does; it also keeps the
 // record of the outermost running module (`OutermostModule`), which tells a
 // module run inside another one that its console output is not its own.
+// Memory that runs out in a module's work (std::bad_alloc, from a worker
+// thread through its future too) leaves `process` as a runtime error naming
+// the innermost module and that memory ran out.
 class Module : public objweave::Object {
  public:
   Module();
