@@ -4,6 +4,7 @@
 // work keeps its links when the plan is placed again backwards, a window
 // across a break or a night is taken, a report never makes more units than
 // its piece holds, and no module after the reports moves them.
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -379,6 +380,51 @@ TEST_F(FeedbackRun, NoModuleAfterTheReportsMovesThem) {
     EXPECT_EQ(std::vector<std::string>(), check(dir));
     EXPECT_EQ((std::vector<std::string>{"R1 01-05 10:00:00~10:36:00 x3", "R1 01-05 10:36:00~12:00:00 x7"}),
               placementsOf(resultOf(dir), "WO-2-A"));
+  }
+}
+
+// A (6 units) may run on R2 (30 minutes for up to 2 units) or on R1 (4
+// minutes a unit): the solver plans A_0 (2 units) on R2 08:00-08:30 and
+// A_1 (4 units) on R1 08:00-08:16. The floor reports A_0 done and A_1
+// running with 2 units at 08:08. Both reports are facts whatever order the
+// resource file lists the resources in, and the rest of A_1 stays on R1.
+TEST_F(FeedbackRun, SeveralReportsOnOneOperationAreTakenInAnyResourceOrder) {
+  const std::string reports = R"([
+      {"operationId": "WO-1-A_0", "resourceId": "R2", "status": "finished",
+       "processBeginTime": "2026-01-05 08:00:00", "processEndTime": "2026-01-05 08:30:00", "quantity": 2},
+      {"operationId": "WO-1-A_1", "resourceId": "R1", "status": "processing",
+       "processBeginTime": "2026-01-05 08:00:00", "currentTime": "2026-01-05 08:08:00", "quantity": 2}])";
+  const std::string days = calendar({{"08:00:00", "16:00:00"}});
+  const std::string r1 = resource("R1", days);
+  const std::string r2 = resource("R2", days);
+  const struct {
+    const char* name;
+    std::vector<std::string> resources;
+  } rows[] = {{"R1 listed first", {r1, r2}}, {"R2 listed first", {r2, r1}}};
+  int index = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SmallPlant plant;
+    plant.resources = row.resources;
+    plant.operations = {operation(
+        "WO-1-A", 6,
+        R"([{"resourceId": "R2", "processDuration": {"fixedDur": "00:30:00"}, "maxMadeBatch": 2}, )" +
+            perUnit("R1", "00:04:00") + "]")};
+    plant.backlog = {"WO-1-A"};
+    plant.orders = {"WO-1"};
+    const std::string base = "base" + std::to_string(index);
+    const std::string dir = "fed" + std::to_string(index++);
+    ASSERT_EQ("{\"status\":1}", run(base, plant, {}, "").status);
+    ASSERT_EQ((std::vector<std::string>{"R2 01-05 08:00:00~08:30:00 x2", "R1 01-05 08:00:00~08:16:00 x4"}),
+              placementsOf(resultOf(base), "WO-1-A"));
+    const scenario::RunOutcome outcome = run(dir, plant, {R"({"feedbackModule": {}})"}, reports);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    std::vector<std::string> placed = placementsOf(resultOf(dir), "WO-1-A");
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ((std::vector<std::string>{"R1 01-05 08:00:00~08:08:00 x2", "R1 01-05 08:08:00~08:16:00 x2",
+                                        "R2 01-05 08:00:00~08:30:00 x2"}),
+              placed);
+    EXPECT_EQ(std::vector<std::string>(), check(dir));
   }
 }
 

@@ -498,7 +498,9 @@ TEST_F(FeedbackRuns, AReportOnAnOperationThePlanHoldsNoPieceOfFailsTheRunWithNot
     const std::string path = (boost::filesystem::path(plant.inputFolder) / "feedback.json").string();
     testsupport::LogCapture log;
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { runModule(plant); });
-    EXPECT_EQ("process feedback:Q failed!", thrown.what);
+    EXPECT_EQ("feedbackModule: " + path + ".[0] operation Q on resource M1: the plan holds no piece of it: there is no "
+              "placement to fix",
+              thrown.what);
     EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
                              path + ".[0].operationId [Q] is not planned: there is no piece to fix at its report"))
         << log.text();

@@ -37,6 +37,7 @@
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
+#include "module/feedback/PlaceReport.h"
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
@@ -185,6 +186,37 @@ class HeldToFormerBegin {
   std::vector<std::pair<aps::Operation*, boost::shared_ptr<boost::posix_time::ptime>>> saved_;
 };
 
+// Once every report stands, each operation whose rests all continue on
+// one resource is tied to it: the operation's other main candidates are
+// switched off, unless a piece of it that is planned again (neither
+// reported nor frozen) stood elsewhere. Reported and frozen pieces keep
+// their places whatever their candidates say, so the outcome is the same
+// in whatever order the reports were placed.
+void tieRests(const FeedbackModule& module,
+              const std::vector<std::pair<boost::shared_ptr<aps::Operation>, aps::Resource*>>& rests,
+              const std::map<aps::Operation*, std::vector<Feedback>, ByContextOrder>& reported,
+              const FrozenWork& frozen) {
+  std::map<aps::Operation*, std::set<aps::Resource*>> onto;
+  std::set<const aps::Operation*> isRest;
+  for (const auto& rest : rests) {
+    onto[rest.first->getParentOperationPtr().get()].insert(rest.second);
+    isRest.insert(rest.first.get());
+  }
+  for (const auto& entry : onto) {
+    if (entry.second.size() != 1) continue;
+    aps::Resource* resource = *entry.second.begin();
+    bool elsewhere = false;
+    for (const boost::shared_ptr<aps::Operation>& piece : entry.first->getSplittedOperations()) {
+      if (!piece || isRest.count(piece.get()) || frozen.isFrozen(*piece) || reported.count(piece.get())) continue;
+      const boost::shared_ptr<aps::OperationSchedule>& schedule =
+          piece->getSchedule() ? piece->getSchedule() : piece->getOrignalSchedule();
+      if (!schedule) continue;
+      for (aps::Resource* used : schedule->getAssignedResources()) elsewhere = elsewhere || used != resource;
+    }
+    if (!elsewhere) module.disableCandidateResource(entry.first, resource);
+  }
+}
+
 struct Replanning {
   const FeedbackModule& module;
   aps::ApsContext& context;
@@ -211,7 +243,8 @@ void refuseInventedUnits(const FeedbackModule& module, const Feedback& merged, s
   text << "feedbackModule: " << path << ".[" << index << "].quantity [" << *merged.quantity << "] is more than the "
        << piece.getQuantity() << " units of " << piece.getId() << ": the report would make more than the operation holds";
   LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), text.str());
-  throw std::runtime_error("process feedback:" + piece.getId() + " failed!");
+  const ReportSource source{path, index};
+  refuse(&source, piece, *merged.resource, "the report makes more units than the piece holds");
 }
 
 void Replanning::run(const std::vector<Feedback>& records) const {
@@ -242,15 +275,22 @@ void Replanning::run(const std::vector<Feedback>& records) const {
       LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "feedbackModule: " << path << ".[" << index << "].operationId ["
                                                         << record.operation->getId()
                                                         << "] is not planned: there is no piece to fix at its report");
-      throw std::runtime_error("process feedback:" + record.operation->getId() + " failed!");
+      const ReportSource source{path, index};
+      refuse(&source, *record.operation, *record.resource, "the plan holds no piece of it: there is no placement to fix");
     }
     reported[record.operation].push_back(record);
     lastRecord[record.operation] = index;
   }
   std::vector<Feedback> merged;
+  std::map<const aps::Operation*, ReportSource> sources;
   for (const auto& entry : reported) {
-    merged.push_back(toFeedback(entry.second, planBegin));
-    refuseInventedUnits(module, merged.back(), lastRecord.at(entry.first), path);
+    const ReportSource& source = sources.emplace(entry.first, ReportSource{path, lastRecord.at(entry.first)}).first->second;
+    try {
+      merged.push_back(toFeedback(entry.second, planBegin));
+    } catch (const std::runtime_error& error) {
+      refuse(&source, *entry.first, *entry.second.back().resource, error.what());
+    }
+    refuseInventedUnits(module, merged.back(), source.index, path);
   }
 
   // 2. The split predecessors of reported work. One that ends by the
@@ -322,12 +362,15 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   clone.backlogOperations.clear();
   OperationSet handedBack(byOrder);
   std::vector<boost::shared_ptr<aps::Operation>> remainders;
+  std::vector<std::pair<boost::shared_ptr<aps::Operation>, aps::Resource*>> rests;
   for (const auto& entry : byResource) {
     for (const FeedbackWithStrategy& record : entry.second) {
       later.erase(record.operation);
       const boost::shared_ptr<aps::Operation> parent = record.operation->getParentOperationPtr();
       const Shares before = parent ? sharesOf(*parent) : Shares();
-      const boost::shared_ptr<aps::Operation> remainder = module.assignFeedback(&clone, record);
+      const boost::shared_ptr<aps::Operation> remainder =
+          placeReport(module, &clone, record, &sources.at(record.operation));
+      if (remainder) rests.emplace_back(remainder, record.resource);
       // The rest planned here follows the reported piece; a rest the glass
       // line takes, or none, leaves the pieces where they are.
       const aps::Operation* rest = nullptr;
@@ -344,6 +387,7 @@ void Replanning::run(const std::vector<Feedback>& records) const {
       if (parent) keepShares(*parent, before, *record.operation, rest);
     }
   }
+  tieRests(module, rests, reported, frozen);
   // A later step of the chain plans the glass line's parents.
   for (aps::Operation* parent : handedBack) context.addBacklogOperation(parent->shared_from_this());
 
