@@ -463,4 +463,59 @@ TEST_F(FeedbackRun, AReportOnOnePieceOfASplitOperationKeepsTheOtherPieces) {
   }
 }
 
+// Generated plants with frozen pieces, reported back as their solver4Rule
+// plan stands and with no report at all, re-planned with "solver4Rule" as
+// the module's solver: the plan passes the checker and keeps every placed
+// unit, as with the module's own solver. Solvers that plan afresh, or a
+// rule solver whose helper splits, are refused while conf.json is read.
+TEST_F(FeedbackRun, EverySolverSettingReplansAsTheDefaultDoesOrIsRefusedAtBinding) {
+  for (const unsigned seed : {2u, 9u, 11u}) {
+    for (const bool reports : {false, true}) {
+      const std::string name = "seed" + std::to_string(seed) + (reports ? "-reported" : "-unreported");
+      SCOPED_TRACE(name);
+      const std::string source = name + "-plant";
+      plancheck::generatePlant(seed, source);
+      Json::Value steps(Json::arrayValue);
+      steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
+      scenario::stageChain(source, name + "-base", "Positive", steps);
+      const scenario::RunOutcome base = scenario::runScheduler(name + "-base");
+      ASSERT_EQ("{\"status\":1}", base.status) << base.errorLog;
+      plancheck::PlanInput input = plancheck::readPlanInput(name + "-base/input");
+      const Json::Value before = plancheck::readJsonFile(name + "-base/output/result.json");
+      input.feedback = reports ? plancheck::feedbackFromPlan(before, input) : Json::Value(Json::arrayValue);
+      steps.append(testsupport::parseJson(R"({"feedbackModule": {"solver": {"solver4Rule": {}}}})"));
+      scenario::stageChain(source, name, "Positive", steps);
+      scenario::writeJson(name + "/input/feedback.json", input.feedback);
+      const scenario::RunOutcome outcome = scenario::runScheduler(name);
+      ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.exitCode << outcome.errorLog;
+      const Json::Value after = plancheck::readJsonFile(name + "/output/result.json");
+      EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(after, input));
+      EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(before, after, input));
+    }
+  }
+  const struct {
+    const char* solver;
+    const char* refusal;
+  } refused[] = {
+      {R"({"greedySolver": {"solutionCount": 4, "iteratorCount": 2}})", "[greedySolver] plans operations afresh"},
+      {R"({"resourceLedSchedulingSolver": {}})", "[resourceLedSchedulingSolver] plans operations afresh"},
+      {R"({"reverseModule": {}})", "[reverseModule] plans operations afresh"},
+      {R"({"solver4Rule": {"assignHelper": {"withSplit": {}}}})", "[solver4Rule] places with a helper that splits"},
+  };
+  plancheck::generatePlant(2, "refused-plant");
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.solver);
+    Json::Value steps(Json::arrayValue);
+    steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
+    steps.append(testsupport::parseJson(std::string(R"({"feedbackModule": {"solver": )") + row.solver + "}}"));
+    scenario::stageChain("refused-plant", "refused", "Positive", steps);
+    scenario::writeJson("refused/input/feedback.json", Json::Value(Json::arrayValue));
+    const scenario::RunOutcome outcome = scenario::runScheduler("refused");
+    EXPECT_EQ("{\"status\":-1}", outcome.status);
+    EXPECT_TRUE(scenario::hasErrorLine(outcome.errorLog, {"conf.json.modules.4.solver", row.refusal}))
+        << outcome.errorLog;
+    EXPECT_FALSE(boost::filesystem::exists("refused/output/result.json"));
+  }
+}
+
 }  // namespace feedback_run

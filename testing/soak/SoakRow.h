@@ -34,6 +34,9 @@ struct SoakRow {
 
 // The label of the row that runs "feedbackModule" alone on the reports.
 extern const char* const kReportsRow;
+// The label of the row that runs "feedbackModule" on the same reports with
+// "solver": {"solver4Rule": {}}.
+extern const char* const kReportsWithRuleSolverRow;
 
 // The row "solver4Rule" then "feedbackModule" on the reports: the rows
 // after feedback run on a plant and direction only where it holds.

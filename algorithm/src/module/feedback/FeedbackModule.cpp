@@ -42,6 +42,7 @@
 #include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
 #include "objweave/JsonBind.h"
+#include "objweave/ParseErrorException.h"
 
 namespace algorithm {
 
@@ -470,6 +471,31 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "总共有[" << again.size() << "]道工序需要进行自动反馈调整!");
 }
 
+// The re-planning hands the solver pieces to place one by one, each whole,
+// on the resources and not before the begin the module leaves it, around
+// work that must not move. A rule solver whose helper splits operations
+// cuts those pieces again and loses the bounds; the other placing solvers
+// plan whole operations or whole plans afresh (a search over orders, a
+// plan led by resources, a pass at unlimited capacity, a line's own
+// solver) and erase or move what the module keeps. Such a setting is
+// refused while conf.json is read.
+void refuseSolverThatCannotReplan(const Solver& solver, const std::string& name) {
+  static const std::set<std::string> planAfresh = {"greedySolver",          "resourceLedSchedulingSolver",
+                                                   "reverseModule",         "LunMarProcessModule",
+                                                   "solverForQEBSheetMetal", "solverForQuexal"};
+  if (planAfresh.count(name)) {
+    throw objweave::ParseErrorException(
+        "solver", "[" + name + "] plans operations afresh, not piece by piece around the reported and frozen work: "
+                               "feedbackModule re-plans with \"solver4Rule\" and a helper that does not split");
+  }
+  const auto* rule = dynamic_cast<const ApsSolver4Rule*>(&solver);
+  if (rule && !boost::dynamic_pointer_cast<aps::OperationAssignHelperWithoutSplit>(rule->getAssignHelper())) {
+    throw objweave::ParseErrorException(
+        "solver", "[" + name + "] places with a helper that splits operations: feedbackModule places each piece "
+                               "whole on its own resources; give \"assignHelper\": {\"withoutSplit\": {}} or none");
+  }
+}
+
 }  // namespace
 
 FeedbackModule::FeedbackModule()
@@ -486,8 +512,21 @@ void FeedbackModule::setBind(objweave::Binder* binder, bool) {
   const bool keepJust = justAutoAdjust;
   binder->bind("justAutoAdjust", justAutoAdjust, &keepJust);
 
+  // A rule solver that names no helper of its own places with the module's
+  // helper, which never splits: the re-planning places each piece whole.
+  Json::Value* settings = binder->getJsonValue();
+  std::string solverName;
+  if (settings && settings->isObject() && settings->isMember("solver") && (*settings)["solver"].isObject() &&
+      (*settings)["solver"].size() == 1) {
+    solverName = (*settings)["solver"].getMemberNames().front();
+    Json::Value& rule = (*settings)["solver"][solverName];
+    if (solverName == "solver4Rule" && rule.isObject() && !rule.isMember("assignHelper")) {
+      rule["assignHelper"]["withoutSplit"] = Json::objectValue;
+    }
+  }
   binder->bindDynamicTypeImp("solver", solver, solver);
   if (!solver) solver = boost::make_shared<ApsSolver4Rule>(moduleAssignHelper);
+  refuseSolverThatCannotReplan(*solver, solverName);
 
   const Json::Value earliestAvailable = libkestrel::Str2Json(R"({"EarliestAvailable":{}})");
   boost::shared_ptr<objweave::BinderImpBase::Backup> scope;
