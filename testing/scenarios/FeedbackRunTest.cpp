@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -515,6 +516,42 @@ TEST_F(FeedbackRun, EverySolverSettingReplansAsTheDefaultDoesOrIsRefusedAtBindin
     EXPECT_TRUE(scenario::hasErrorLine(outcome.errorLog, {"conf.json.modules.4.solver", row.refusal}))
         << outcome.errorLog;
     EXPECT_FALSE(boost::filesystem::exists("refused/output/result.json"));
+  }
+}
+
+// A generated plant of about a thousand operations (frozen pieces, breaks,
+// a tight horizon among its shapes), the shop floor reporting on 15 % of
+// the pieces its solver4Rule plan cut, half finished and half running,
+// several pieces of one operation on different resources among them: the
+// module takes every report and the plan passes the checker with them.
+TEST_F(FeedbackRun, ReportsOnFifteenPercentOfALargePlantsPiecesAreAllTaken) {
+  for (const char* direction : {"Positive", "Reverse"}) {
+    SCOPED_TRACE(direction);
+    const std::string name = std::string("large-") + direction;
+    plancheck::PlantOptions options;
+    options.operations = 1000;
+    plancheck::generatePlant(3, name + "-plant", options);
+    Json::Value steps(Json::arrayValue);
+    steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
+    scenario::stageChain(name + "-plant", name + "-base", direction, steps);
+    const scenario::RunOutcome base = scenario::runScheduler(name + "-base");
+    ASSERT_EQ("{\"status\":1}", base.status) << base.errorLog;
+    plancheck::PlanInput input = plancheck::readPlanInput(name + "-base/input");
+    const Json::Value before = plancheck::readJsonFile(name + "-base/output/result.json");
+    input.feedback = plancheck::sampledFeedbackFromPlan(before, input, 15);
+    std::set<std::string> severalReported;
+    std::map<std::string, int> reportsOf;
+    for (const Json::Value& report : input.feedback) {
+      if (++reportsOf[report["operationId"].asString()] > 1) severalReported.insert(report["operationId"].asString());
+    }
+    EXPECT_LE(50u, input.feedback.size());
+    EXPECT_FALSE(severalReported.empty()) << "no operation is reported in several pieces";
+    steps.append(testsupport::parseJson(R"({"feedbackModule": {}})"));
+    scenario::stageChain(name + "-plant", name, direction, steps);
+    scenario::writeJson(name + "/input/feedback.json", input.feedback);
+    const scenario::RunOutcome outcome = scenario::runScheduler(name);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(plancheck::readJsonFile(name + "/output/result.json"), input));
   }
 }
 

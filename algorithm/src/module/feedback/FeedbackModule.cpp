@@ -348,12 +348,23 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   OperationSet takenDown(byOrder);
   for (const auto& entry : reported) takenDown.insert(entry.first);
   takenDown.insert(backwards.begin(), backwards.end());
+  // The later work of each reported resource, found in one pass, so that
+  // each report looks only at the work on its own resource.
+  std::map<const aps::Resource*, std::vector<aps::Operation*>> laterOn;
+  for (const Feedback& report : merged) laterOn.emplace(report.resource, std::vector<aps::Operation*>());
+  for (aps::Operation* operation : later) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+    if (!schedule) continue;
+    for (aps::Resource* resource : schedule->getAssignedResources()) {
+      const auto found = laterOn.find(resource);
+      if (found != laterOn.end()) found->second.push_back(operation);
+    }
+  }
   for (const Feedback& report : merged) {
     const boost::posix_time::ptime begin = *report.processBeginTime;
     const boost::posix_time::ptime end = *report.processEndTime;
-    for (aps::Operation* operation : later) {
+    for (aps::Operation* operation : laterOn.at(report.resource)) {
       const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
-      if (!schedule || !schedule->getAssignedResources().count(report.resource)) continue;
       if (schedule->beginTime() < end && begin < schedule->endTime()) takenDown.insert(operation);
     }
   }
