@@ -401,6 +401,8 @@ TEST_F(BadInputRun, AFeedbackReportThatCannotBeAppliedFailsTheRun) {
       {"two reports in one window on one resource", overlapping,
        {"input/feedback.json.[0] operation WO-2-CUT_0 on resource SAW",
         "[2026-01-05 09:00:00,2026-01-05 10:00:00] cannot be held", "taken on SAW by WO-1-CUT_0"}},
+      {"a progress above one", reporting(R"("status": "processing", "operationProcess": 1.5)"),
+       {"input/feedback.json.[0] operation WO-1-CUT_0 on resource SAW", "Feedback prosss value is:1.500000"}},
       {"a negative quantity", reporting(R"("status": "processing", "quantity": -5)"),
        {"input/feedback.json.[0].quantity [-5] must not be negative"}},
       {"part of an operation the plan left unplanned reported in process",
