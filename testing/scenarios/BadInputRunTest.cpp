@@ -381,20 +381,34 @@ TEST_F(BadInputRun, AFeedbackReportThatCannotBeAppliedFailsTheRun) {
               R"( "planUnitId": "WO-1-U1", "quantity": 4,)"
               R"( "operationOnResource": [{"resourceId": "SAW", "processDuration": {"fixedDur": "01:00:00"}}]})");
   };
+  // Two reports in overlapping windows on SAW: the later one cannot hold
+  // its window.
+  const auto overlapping = [] {
+    replaceIn("conf.json", R"({"solver4Rule": {}},)", R"({"solver4Rule": {}}, {"feedbackModule": {}},)");
+    writeFile("input/feedback.json", R"([
+        {"operationId": "WO-2-CUT_0", "resourceId": "SAW", "status": "finished",
+         "processBeginTime": "2026-01-05 09:00:00", "processEndTime": "2026-01-05 10:00:00"},
+        {"operationId": "WO-1-CUT_0", "resourceId": "SAW", "status": "finished",
+         "processBeginTime": "2026-01-05 08:00:00", "processEndTime": "2026-01-05 10:00:00"}])");
+  };
+  const std::vector<std::string> outsideWorkingTime = {"input/feedback.json.[0] operation WO-1-CUT_0 on resource SAW",
+                                                       "outside the working time of SAW"};
   const std::vector<Case> cases = {
-      {"a window before the resource's calendar opens", window("05 07:00:00", "05 09:00:00"),
-       {"process feedback:WO-1-CUT_0 failed!"}},
-      {"a window in the night between two shifts", window("06 02:00:00", "06 04:00:00"),
-       {"process feedback:WO-1-CUT_0 failed!"}},
-      {"a window across the end of a shift", window("05 16:00:00", "05 18:00:00"),
-       {"process feedback:WO-1-CUT_0 failed!"}},
-      {"a window after the last shift", window("08 09:00:00", "08 10:00:00"), {"process feedback:WO-1-CUT_0 failed!"}},
+      {"a window before the resource's calendar opens", window("05 07:00:00", "05 09:00:00"), outsideWorkingTime},
+      {"a window in the night between two shifts", window("06 02:00:00", "06 04:00:00"), outsideWorkingTime},
+      {"a window across the end of a shift", window("05 16:00:00", "05 18:00:00"), outsideWorkingTime},
+      {"a window after the last shift", window("08 09:00:00", "08 10:00:00"), outsideWorkingTime},
+      {"two reports in one window on one resource", overlapping,
+       {"input/feedback.json.[0] operation WO-2-CUT_0 on resource SAW",
+        "[2026-01-05 09:00:00,2026-01-05 10:00:00] cannot be held", "taken on SAW by WO-1-CUT_0"}},
+      {"a progress above one", reporting(R"("status": "processing", "operationProcess": 1.5)"),
+       {"input/feedback.json.[0] operation WO-1-CUT_0 on resource SAW", "Feedback prosss value is:1.500000"}},
       {"a negative quantity", reporting(R"("status": "processing", "quantity": -5)"),
        {"input/feedback.json.[0].quantity [-5] must not be negative"}},
       {"part of an operation the plan left unplanned reported in process",
        reportingOn("WO-1-WELD", "WELDER", R"("status": "processing", "quantity": 4, "currentTime": "2026-01-05 10:00:00")",
                    weldLeftUnplanned),
-       {"process feedback:WO-1-WELD failed!"}},
+       {"input/feedback.json.[0] operation WO-1-WELD on resource WELDER", "the plan holds no piece of it"}},
       {"an operation the plan left unplanned reported finished",
        reportingOn("WO-1-WELD", "WELDER", R"("status": "finished", "processEndTime": "2026-01-05 12:00:00")",
                    weldLeftUnplanned),

@@ -4,10 +4,13 @@
 // where it was, a report on a frozen piece moves it, frozen work keeps its
 // links when the plan is placed again backwards, a window across a break
 // or a night is taken, a report never makes more units than its piece
-// holds, no module after the reports moves them, and a cancellation that
-// names a frozen piece gives it back.
+// holds, no module after the reports moves them, several reports on one
+// operation are taken in any resource order, and a cancellation that names
+// a frozen piece gives it back.
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -465,6 +468,51 @@ TEST_F(FeedbackRun, ACancellationThatNamesAFrozenPieceCancelsIt) {
   EXPECT_EQ(std::vector<std::string>(), check("run"));
 }
 
+// A (6 units) may run on R2 (30 minutes for up to 2 units) or on R1 (4
+// minutes a unit): the solver plans A_0 (2 units) on R2 08:00-08:30 and
+// A_1 (4 units) on R1 08:00-08:16. The floor reports A_0 done and A_1
+// running with 2 units at 08:08. Both reports are facts whatever order the
+// resource file lists the resources in, and the rest of A_1 stays on R1.
+TEST_F(FeedbackRun, SeveralReportsOnOneOperationAreTakenInAnyResourceOrder) {
+  const std::string reports = R"([
+      {"operationId": "WO-1-A_0", "resourceId": "R2", "status": "finished",
+       "processBeginTime": "2026-01-05 08:00:00", "processEndTime": "2026-01-05 08:30:00", "quantity": 2},
+      {"operationId": "WO-1-A_1", "resourceId": "R1", "status": "processing",
+       "processBeginTime": "2026-01-05 08:00:00", "currentTime": "2026-01-05 08:08:00", "quantity": 2}])";
+  const std::string days = calendar({{"08:00:00", "16:00:00"}});
+  const std::string r1 = resource("R1", days);
+  const std::string r2 = resource("R2", days);
+  const struct {
+    const char* name;
+    std::vector<std::string> resources;
+  } rows[] = {{"R1 listed first", {r1, r2}}, {"R2 listed first", {r2, r1}}};
+  int index = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SmallPlant plant;
+    plant.resources = row.resources;
+    plant.operations = {operation(
+        "WO-1-A", 6,
+        R"([{"resourceId": "R2", "processDuration": {"fixedDur": "00:30:00"}, "maxMadeBatch": 2}, )" +
+            perUnit("R1", "00:04:00") + "]")};
+    plant.backlog = {"WO-1-A"};
+    plant.orders = {"WO-1"};
+    const std::string base = "base" + std::to_string(index);
+    const std::string dir = "fed" + std::to_string(index++);
+    ASSERT_EQ("{\"status\":1}", run(base, plant, {}, "").status);
+    ASSERT_EQ((std::vector<std::string>{"R2 01-05 08:00:00~08:30:00 x2", "R1 01-05 08:00:00~08:16:00 x4"}),
+              placementsOf(resultOf(base), "WO-1-A"));
+    const scenario::RunOutcome outcome = run(dir, plant, {R"({"feedbackModule": {}})"}, reports);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    std::vector<std::string> placed = placementsOf(resultOf(dir), "WO-1-A");
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ((std::vector<std::string>{"R1 01-05 08:00:00~08:08:00 x2", "R1 01-05 08:08:00~08:16:00 x2",
+                                        "R2 01-05 08:00:00~08:30:00 x2"}),
+              placed);
+    EXPECT_EQ(std::vector<std::string>(), check(dir));
+  }
+}
+
 // Generated plants whose solver4Rule plan splits operations over several
 // resources, reported back as the plan stands: a report on one piece of a
 // split operation is taken, and the pieces it does not cover stay placed.
@@ -497,6 +545,97 @@ TEST_F(FeedbackRun, AReportOnOnePieceOfASplitOperationKeepsTheOtherPieces) {
     const Json::Value after = plancheck::readJsonFile(name + "/output/result.json");
     EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(after, input));
     EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(before, after, input));
+  }
+}
+
+// Generated plants with frozen pieces, reported back as their solver4Rule
+// plan stands and with no report at all, re-planned with "solver4Rule" as
+// the module's solver: the plan passes the checker and keeps every placed
+// unit, as with the module's own solver. Solvers that plan afresh, or a
+// rule solver whose helper splits, are refused while conf.json is read.
+TEST_F(FeedbackRun, EverySolverSettingReplansAsTheDefaultDoesOrIsRefusedAtBinding) {
+  for (const unsigned seed : {2u, 9u, 11u}) {
+    for (const bool reports : {false, true}) {
+      const std::string name = "seed" + std::to_string(seed) + (reports ? "-reported" : "-unreported");
+      SCOPED_TRACE(name);
+      const std::string source = name + "-plant";
+      plancheck::generatePlant(seed, source);
+      Json::Value steps(Json::arrayValue);
+      steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
+      scenario::stageChain(source, name + "-base", "Positive", steps);
+      const scenario::RunOutcome base = scenario::runScheduler(name + "-base");
+      ASSERT_EQ("{\"status\":1}", base.status) << base.errorLog;
+      plancheck::PlanInput input = plancheck::readPlanInput(name + "-base/input");
+      const Json::Value before = plancheck::readJsonFile(name + "-base/output/result.json");
+      input.feedback = reports ? plancheck::feedbackFromPlan(before, input) : Json::Value(Json::arrayValue);
+      steps.append(testsupport::parseJson(R"({"feedbackModule": {"solver": {"solver4Rule": {}}}})"));
+      scenario::stageChain(source, name, "Positive", steps);
+      scenario::writeJson(name + "/input/feedback.json", input.feedback);
+      const scenario::RunOutcome outcome = scenario::runScheduler(name);
+      ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.exitCode << outcome.errorLog;
+      const Json::Value after = plancheck::readJsonFile(name + "/output/result.json");
+      EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(after, input));
+      EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(before, after, input));
+    }
+  }
+  const struct {
+    const char* solver;
+    const char* refusal;
+  } refused[] = {
+      {R"({"greedySolver": {"solutionCount": 4, "iteratorCount": 2}})", "[greedySolver] plans operations afresh"},
+      {R"({"resourceLedSchedulingSolver": {}})", "[resourceLedSchedulingSolver] plans operations afresh"},
+      {R"({"reverseModule": {}})", "[reverseModule] plans operations afresh"},
+      {R"({"solver4Rule": {"assignHelper": {"withSplit": {}}}})", "[solver4Rule] places with a helper that splits"},
+  };
+  plancheck::generatePlant(2, "refused-plant");
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.solver);
+    Json::Value steps(Json::arrayValue);
+    steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
+    steps.append(testsupport::parseJson(std::string(R"({"feedbackModule": {"solver": )") + row.solver + "}}"));
+    scenario::stageChain("refused-plant", "refused", "Positive", steps);
+    scenario::writeJson("refused/input/feedback.json", Json::Value(Json::arrayValue));
+    const scenario::RunOutcome outcome = scenario::runScheduler("refused");
+    EXPECT_EQ("{\"status\":-1}", outcome.status);
+    EXPECT_TRUE(scenario::hasErrorLine(outcome.errorLog, {"conf.json.modules.4.solver", row.refusal}))
+        << outcome.errorLog;
+    EXPECT_FALSE(boost::filesystem::exists("refused/output/result.json"));
+  }
+}
+
+// A generated plant of about a thousand operations (frozen pieces, breaks,
+// a tight horizon among its shapes), the shop floor reporting on 15 % of
+// the pieces its solver4Rule plan cut, half finished and half running,
+// several pieces of one operation on different resources among them: the
+// module takes every report and the plan passes the checker with them.
+TEST_F(FeedbackRun, ReportsOnFifteenPercentOfALargePlantsPiecesAreAllTaken) {
+  for (const char* direction : {"Positive", "Reverse"}) {
+    SCOPED_TRACE(direction);
+    const std::string name = std::string("large-") + direction;
+    plancheck::PlantOptions options;
+    options.operations = 1000;
+    plancheck::generatePlant(3, name + "-plant", options);
+    Json::Value steps(Json::arrayValue);
+    steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
+    scenario::stageChain(name + "-plant", name + "-base", direction, steps);
+    const scenario::RunOutcome base = scenario::runScheduler(name + "-base");
+    ASSERT_EQ("{\"status\":1}", base.status) << base.errorLog;
+    plancheck::PlanInput input = plancheck::readPlanInput(name + "-base/input");
+    const Json::Value before = plancheck::readJsonFile(name + "-base/output/result.json");
+    input.feedback = plancheck::sampledFeedbackFromPlan(before, input, 15);
+    std::set<std::string> severalReported;
+    std::map<std::string, int> reportsOf;
+    for (const Json::Value& report : input.feedback) {
+      if (++reportsOf[report["operationId"].asString()] > 1) severalReported.insert(report["operationId"].asString());
+    }
+    EXPECT_LE(50u, input.feedback.size());
+    EXPECT_FALSE(severalReported.empty()) << "no operation is reported in several pieces";
+    steps.append(testsupport::parseJson(R"({"feedbackModule": {}})"));
+    scenario::stageChain(name + "-plant", name, direction, steps);
+    scenario::writeJson(name + "/input/feedback.json", input.feedback);
+    const scenario::RunOutcome outcome = scenario::runScheduler(name);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(plancheck::readJsonFile(name + "/output/result.json"), input));
   }
 }
 

@@ -225,7 +225,7 @@ Json::Value stepOf(const std::string& order, int s, int quantity) {
 void generatePlant(unsigned seed, const std::string& folder) { generatePlant(seed, folder, PlantOptions()); }
 
 void generatePlant(unsigned seed, const std::string& folder, const PlantOptions& options) {
-  const int target = options.operations > 0 ? std::min(std::max(options.operations, 10), 1000) : 0;
+  const int target = options.operations > 0 ? std::min(std::max(options.operations, 10), 20000) : 0;
   Draw draw(seed);
   std::vector<Resource> resources(static_cast<std::size_t>(draw.between(3, 5) + target / 12));
   for (std::size_t r = 0; r < resources.size(); ++r) {
@@ -677,6 +677,76 @@ Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) 
     reports.append(report(placed.at(link->first).front(), true));
     reports.append(report(placed.at(link->second).front(), false));
     break;
+  }
+  return reports;
+}
+
+Json::Value sampledFeedbackFromPlan(const Json::Value& result, const PlanInput& input, int percent) {
+  std::set<std::string> frozen;
+  for (const Json::Value& kind : input.resources) {
+    for (const Json::Value& resource : kind) {
+      for (const Json::Value& element : resource["fixedSchedules"]) {
+        for (const std::string& type : element.getMemberNames()) frozen.insert(element[type]["operationId"].asString());
+      }
+    }
+  }
+  std::set<std::string> furnaces;
+  for (const Json::Value& resource : input.resources["furnaceResources"]) furnaces.insert(resource["resourceId"].asString());
+  std::set<std::string> combined;
+  for (const Json::Value& combination : input.combinations) {
+    for (const Json::Value& member : combination["operations"]) combined.insert(member.asString());
+  }
+  // A report names its operation and resource: only a piece that is its
+  // operation's only one on its resource is told apart.
+  std::map<std::pair<std::string, std::string>, int> onResource;
+  for (const Json::Value& workOrder : result["operations"]) {
+    for (const Json::Value& unit : workOrder["planUnits"]) {
+      for (const Json::Value& record : unit["operations"]) {
+        if (!record.isMember("parentId")) continue;
+        for (const Json::Value& schedule : record["schedules"]) {
+          if (schedule["type"].asString() != "processSchedule" || schedule["resourceIds"].empty()) continue;
+          ++onResource[{record["parentId"].asString(), schedule["resourceIds"][0].asString()}];
+        }
+      }
+    }
+  }
+  Json::Value reports(Json::arrayValue);
+  long long seen = 0;
+  bool processing = false;
+  for (const Json::Value& workOrder : result["operations"]) {
+    for (const Json::Value& unit : workOrder["planUnits"]) {
+      // Work after a running piece of its order waits for it: once a piece
+      // of the order is reported running, later steps of it are not
+      // reported.
+      std::string running;
+      for (const Json::Value& record : unit["operations"]) {
+        if (!record.isMember("parentId")) continue;
+        const std::string owner = record["parentId"].asString();
+        const std::string id = record.get("operationId", owner).asString();
+        if (frozen.count(id) || combined.count(owner) || (!running.empty() && running != owner)) continue;
+        for (const Json::Value& schedule : record["schedules"]) {
+          if (schedule["type"].asString() != "processSchedule" || schedule["resourceIds"].empty() ||
+              schedule["occupyTime"].empty()) {
+            continue;
+          }
+          if (onResource[{owner, schedule["resourceIds"][0].asString()}] != 1 || seen++ % 100 >= percent) continue;
+          ReportedPiece piece;
+          piece.operation = id;
+          piece.resource = schedule["resourceIds"][0].asString();
+          piece.begin = parseInstant(schedule["occupyTime"][0]["timeBegin"].asString());
+          piece.firstSlotEnd = parseInstant(schedule["occupyTime"][0]["timeEnd"].asString());
+          piece.end = parseInstant(schedule["occupyTime"][schedule["occupyTime"].size() - 1]["timeEnd"].asString());
+          piece.quantity = record["quantity"].asDouble();
+          constexpr long long kTwoMinutes = 120LL * 1000000;
+          const bool canRun = piece.firstSlotEnd - piece.begin >= kTwoMinutes && piece.quantity >= 0.02 &&
+                              !furnaces.count(piece.resource);
+          processing = !processing;
+          const bool finished = !(processing && canRun);
+          reports.append(report(piece, finished));
+          if (!finished) running = owner;
+        }
+      }
+    }
   }
   return reports;
 }

@@ -10,7 +10,7 @@ namespace plancheck {
 
 // How large a generated plant is.
 struct PlantOptions {
-  // About how many backlog operations the plant holds (10 to 1,000); 0
+  // About how many backlog operations the plant holds (10 to 20,000); 0
   // draws a small plant of ten to twenty.
   int operations = 0;
   // false: only the first shapes (single and parallel resources, links,
@@ -57,5 +57,16 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
 // each naming its operation and resource, so that a report resolves to one
 // piece.
 Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input);
+
+// The reports of a shop floor on `percent` of the pieces of `result` the
+// planner cut (every piece but frozen input and combined work that is its
+// operation's only piece on its resource, in result order, `percent` of
+// each hundred), half of them "finished" over the
+// piece's times and half "processing" as feedbackFromPlan reports them
+// (a furnace's heats and too short pieces only "finished"). Several pieces
+// of one operation, on different resources, are reported among them; once
+// a piece of a plan unit is reported running, no later step of that unit is
+// reported, so the reports tell one consistent moment of each order.
+Json::Value sampledFeedbackFromPlan(const Json::Value& result, const PlanInput& input, int percent);
 
 }  // namespace plancheck

@@ -114,6 +114,7 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
 
 const char* const kReportsRow = "feedbackModule with reports";
 const char* const kRollingRow = "rolling re-plan";
+const char* const kReportsWithRuleSolverRow = "feedbackModule with reports, solver solver4Rule";
 
 SoakRow reportsRow() {
   SoakRow row;
@@ -151,6 +152,14 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
   rolling.steps.append(named("feedbackModule"));
   rolling.rolling = true;
   rows.push_back(rolling);
+  // The same reports re-planned with the rule solver named as the module's
+  // solver, which must plan as the module's own.
+  SoakRow ruled = reportsRow();
+  ruled.label = kReportsWithRuleSolverRow;
+  Json::Value ruleSolver(Json::objectValue);
+  ruleSolver["solver"] = named("solver4Rule");
+  ruled.steps = afterSolver("feedbackModule", ruleSolver);
+  rows.push_back(ruled);
   for (const scenario::ModuleRow& module : scenario::replanningModules()) {
     if (module.place != scenario::Place::afterSolver || std::string(module.name) == "feedbackModule") continue;
     const Json::Value alone = scenario::stepsFor(module);

@@ -40,6 +40,9 @@ struct SoakRow {
 
 // The label of the row that runs "feedbackModule" alone on the reports.
 extern const char* const kReportsRow;
+// The label of the row that runs "feedbackModule" on the same reports with
+// "solver": {"solver4Rule": {}}.
+extern const char* const kReportsWithRuleSolverRow;
 
 // The label of the rolling re-plan row.
 extern const char* const kRollingRow;

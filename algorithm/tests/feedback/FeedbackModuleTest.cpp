@@ -20,6 +20,7 @@
 #include "kernel/manager/TransportationDuration.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
@@ -53,12 +54,15 @@ TEST(FeedbackSettings, DefaultsAndKeys) {
 
   algorithm::FeedbackModule bound;
   testsupport::decodeInto(testsupport::parseJson(R"({"feedbackFileName": "floor.json", "autoAdjustOtherSchedules": false,
-      "justAutoAdjust": false, "solver": {"reverseModule": {}}, "assignStrategyForOperation": {"Last": {}}})"),
+      "justAutoAdjust": false, "solver": {"solver4Rule": {}}, "assignStrategyForOperation": {"Last": {}}})"),
                           bound, false, modules);
   EXPECT_EQ("floor.json", bound.getFeedbackFileName());
   EXPECT_FALSE(bound.getAutoAdjustOtherSchedules());
   EXPECT_FALSE(bound.getJustAutoAdjust());
-  EXPECT_TRUE(boost::dynamic_pointer_cast<algorithm::ReverseModule>(bound.getSolver()));
+  // A rule solver naming no helper places with one that does not split.
+  const auto rule = boost::dynamic_pointer_cast<algorithm::ApsSolver4Rule>(bound.getSolver());
+  ASSERT_TRUE(rule);
+  EXPECT_TRUE(boost::dynamic_pointer_cast<aps::OperationAssignHelperWithoutSplit>(rule->getAssignHelper()));
   ASSERT_TRUE(bound.getAssignStrategy());
   EXPECT_EQ("Last", bound.getAssignStrategy()->getObjGenName());
 
@@ -66,6 +70,21 @@ TEST(FeedbackSettings, DefaultsAndKeys) {
   const testsupport::Thrown thrown = testsupport::thrownBy(
       [&] { testsupport::decodeInto(testsupport::parseJson(R"({"feedbackFile": "x"})"), refused, false, modules); });
   EXPECT_EQ(" unknown json key:[feedbackFile]", thrown.what);
+
+  // Solvers that cannot re-plan piece by piece are refused at their key.
+  const std::pair<const char*, const char*> refusedSolvers[] = {
+      {R"({"reverseModule": {}})", "solver [reverseModule] plans operations afresh"},
+      {R"({"greedySolver": {}})", "solver [greedySolver] plans operations afresh"},
+      {R"({"solver4Rule": {"assignHelper": {"withSplit": {}}}})", "solver [solver4Rule] places with a helper that splits"},
+  };
+  for (const auto& row : refusedSolvers) {
+    algorithm::FeedbackModule module;
+    const testsupport::Thrown refusal = testsupport::thrownBy([&] {
+      testsupport::decodeInto(testsupport::parseJson(std::string(R"({"solver": )") + row.first + "}"), module, false,
+                              modules);
+    });
+    EXPECT_NE(std::string::npos, refusal.what.find(row.second)) << refusal.what;
+  }
 }
 
 // Runs of the module on the plant of FeedbackPlant.
@@ -498,7 +517,9 @@ TEST_F(FeedbackRuns, AReportOnAnOperationThePlanHoldsNoPieceOfFailsTheRunWithNot
     const std::string path = (boost::filesystem::path(plant.inputFolder) / "feedback.json").string();
     testsupport::LogCapture log;
     const testsupport::Thrown thrown = testsupport::thrownBy([&] { runModule(plant); });
-    EXPECT_EQ("process feedback:Q failed!", thrown.what);
+    EXPECT_EQ("feedbackModule: " + path + ".[0] operation Q on resource M1: the plan holds no piece of it: there is no "
+              "placement to fix",
+              thrown.what);
     EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL,
                              path + ".[0].operationId [Q] is not planned: there is no piece to fix at its report"))
         << log.text();

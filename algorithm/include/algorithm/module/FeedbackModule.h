@@ -52,7 +52,27 @@ struct FeedbackWithStrategy;
 // has), and one whose window begins or ends outside the resource's working
 // time. A report on an input piece that was given back to its operation
 // (listed under "cancelledOperations") is refused while the file is read,
-// naming the record and the operation to report on.
+// naming the record and the operation to report on. Every refusal of a
+// report names the file, the record's index, the operation, the resource
+// and why (the window outside working time, the work standing in it, the
+// candidate switched off).
+//
+// Several reports on one operation are all placed before any of them ties
+// the rest it splits off: an operation whose rests continue on one
+// resource then keeps only that resource among its main candidates, unless
+// a piece of it that is planned again stood elsewhere. So the outcome does
+// not depend on the order of the resources or the reports.
+//
+// "solver" is a "solver4Rule" whose helper does not split ("withoutSplit",
+// the one it is given when it names none): the re-planning hands it pieces
+// to place whole, on their resources and after their bounds. A solver that
+// plans afresh or a splitting helper is refused while the settings are
+// read, at the key "solver".
+//
+// Cost: O(n log n) for n operations placed from the plan's begin, besides
+// the solver's passes; the work a report overlaps is looked up on its own
+// resource only. BM_FeedbackModuleOnGeneratedPlants
+// (benchmarks/FeedbackModuleBenchmark.cpp) measures it on generated plants.
 //
 // All planning runs on a clone of the context, so placements, statuses and
 // tags land on the shared operations and plans; the context ends holding
@@ -78,8 +98,11 @@ class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::
 
   // "feedbackFileName", "autoAdjustOtherSchedules" (kept, read by no step),
   // "justAutoAdjust", "solver" (a module of the binder's register; absent:
-  // a rule solver on the module's helper), "assignStrategyForOperation"
-  // (in the "Assign Strategy" register; absent: "EarliestAvailable").
+  // a rule solver on the module's helper; a rule solver naming no helper
+  // gets one that does not split; one that splits, or a solver that plans
+  // afresh, throws objweave::ParseErrorException at "solver"),
+  // "assignStrategyForOperation" (in the "Assign Strategy" register;
+  // absent: "EarliestAvailable").
   void setBind(objweave::Binder* binder, bool decoding);
   void processSpec(aps::ApsContext* context) override;
 

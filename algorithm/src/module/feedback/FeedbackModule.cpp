@@ -37,10 +37,12 @@
 #include "kernel/strategy/OperationAssignStrategy.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
+#include "module/feedback/PlaceReport.h"
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
 #include "objweave/JsonBind.h"
+#include "objweave/ParseErrorException.h"
 
 namespace algorithm {
 
@@ -185,6 +187,37 @@ class HeldToFormerBegin {
   std::vector<std::pair<aps::Operation*, boost::shared_ptr<boost::posix_time::ptime>>> saved_;
 };
 
+// Once every report stands, each operation whose rests all continue on
+// one resource is tied to it: the operation's other main candidates are
+// switched off, unless a piece of it that is planned again (neither
+// reported nor frozen) stood elsewhere. Reported and frozen pieces keep
+// their places whatever their candidates say, so the outcome is the same
+// in whatever order the reports were placed.
+void tieRests(const FeedbackModule& module,
+              const std::vector<std::pair<boost::shared_ptr<aps::Operation>, aps::Resource*>>& rests,
+              const std::map<aps::Operation*, std::vector<Feedback>, ByContextOrder>& reported,
+              const FrozenWork& frozen) {
+  std::map<aps::Operation*, std::set<aps::Resource*>> onto;
+  std::set<const aps::Operation*> isRest;
+  for (const auto& rest : rests) {
+    onto[rest.first->getParentOperationPtr().get()].insert(rest.second);
+    isRest.insert(rest.first.get());
+  }
+  for (const auto& entry : onto) {
+    if (entry.second.size() != 1) continue;
+    aps::Resource* resource = *entry.second.begin();
+    bool elsewhere = false;
+    for (const boost::shared_ptr<aps::Operation>& piece : entry.first->getSplittedOperations()) {
+      if (!piece || isRest.count(piece.get()) || frozen.isFrozen(*piece) || reported.count(piece.get())) continue;
+      const boost::shared_ptr<aps::OperationSchedule>& schedule =
+          piece->getSchedule() ? piece->getSchedule() : piece->getOrignalSchedule();
+      if (!schedule) continue;
+      for (aps::Resource* used : schedule->getAssignedResources()) elsewhere = elsewhere || used != resource;
+    }
+    if (!elsewhere) module.disableCandidateResource(entry.first, resource);
+  }
+}
+
 struct Replanning {
   const FeedbackModule& module;
   aps::ApsContext& context;
@@ -211,7 +244,8 @@ void refuseInventedUnits(const FeedbackModule& module, const Feedback& merged, s
   text << "feedbackModule: " << path << ".[" << index << "].quantity [" << *merged.quantity << "] is more than the "
        << piece.getQuantity() << " units of " << piece.getId() << ": the report would make more than the operation holds";
   LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), text.str());
-  throw std::runtime_error("process feedback:" + piece.getId() + " failed!");
+  const ReportSource source{path, index};
+  refuse(&source, piece, *merged.resource, "the report makes more units than the piece holds");
 }
 
 void Replanning::run(const std::vector<Feedback>& records) const {
@@ -236,15 +270,22 @@ void Replanning::run(const std::vector<Feedback>& records) const {
       LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "feedbackModule: " << path << ".[" << index << "].operationId ["
                                                         << record.operation->getId()
                                                         << "] is not planned: there is no piece to fix at its report");
-      throw std::runtime_error("process feedback:" + record.operation->getId() + " failed!");
+      const ReportSource source{path, index};
+      refuse(&source, *record.operation, *record.resource, "the plan holds no piece of it: there is no placement to fix");
     }
     reported[record.operation].push_back(record);
     lastRecord[record.operation] = index;
   }
   std::vector<Feedback> merged;
+  std::map<const aps::Operation*, ReportSource> sources;
   for (const auto& entry : reported) {
-    merged.push_back(toFeedback(entry.second, planBegin));
-    refuseInventedUnits(module, merged.back(), lastRecord.at(entry.first), path);
+    const ReportSource& source = sources.emplace(entry.first, ReportSource{path, lastRecord.at(entry.first)}).first->second;
+    try {
+      merged.push_back(toFeedback(entry.second, planBegin));
+    } catch (const std::runtime_error& error) {
+      refuse(&source, *entry.first, *entry.second.back().resource, error.what());
+    }
+    refuseInventedUnits(module, merged.back(), source.index, path);
   }
 
   // 2. The split predecessors of reported work. One that ends by the
@@ -304,12 +345,23 @@ void Replanning::run(const std::vector<Feedback>& records) const {
     takenDown.insert(entry.first);
   }
   takenDown.insert(backwards.begin(), backwards.end());
+  // The later work of each reported resource, found in one pass, so that
+  // each report looks only at the work on its own resource.
+  std::map<const aps::Resource*, std::vector<aps::Operation*>> laterOn;
+  for (const Feedback& report : merged) laterOn.emplace(report.resource, std::vector<aps::Operation*>());
+  for (aps::Operation* operation : later) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+    if (!schedule) continue;
+    for (aps::Resource* resource : schedule->getAssignedResources()) {
+      const auto found = laterOn.find(resource);
+      if (found != laterOn.end()) found->second.push_back(operation);
+    }
+  }
   for (const Feedback& report : merged) {
     const boost::posix_time::ptime begin = *report.processBeginTime;
     const boost::posix_time::ptime end = *report.processEndTime;
-    for (aps::Operation* operation : later) {
+    for (aps::Operation* operation : laterOn.at(report.resource)) {
       const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
-      if (!schedule || !schedule->getAssignedResources().count(report.resource)) continue;
       if (schedule->beginTime() < end && begin < schedule->endTime()) takenDown.insert(operation);
     }
   }
@@ -319,12 +371,15 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   clone.backlogOperations.clear();
   OperationSet handedBack(byOrder);
   std::vector<boost::shared_ptr<aps::Operation>> remainders;
+  std::vector<std::pair<boost::shared_ptr<aps::Operation>, aps::Resource*>> rests;
   for (const auto& entry : byResource) {
     for (const FeedbackWithStrategy& record : entry.second) {
       later.erase(record.operation);
       const boost::shared_ptr<aps::Operation> parent = record.operation->getParentOperationPtr();
       const Shares before = parent ? sharesOf(*parent) : Shares();
-      const boost::shared_ptr<aps::Operation> remainder = module.assignFeedback(&clone, record);
+      const boost::shared_ptr<aps::Operation> remainder =
+          placeReport(module, &clone, record, &sources.at(record.operation));
+      if (remainder) rests.emplace_back(remainder, record.resource);
       // The rest planned here follows the reported piece; a rest the glass
       // line takes, or none, leaves the pieces where they are.
       const aps::Operation* rest = nullptr;
@@ -341,6 +396,7 @@ void Replanning::run(const std::vector<Feedback>& records) const {
       if (parent) keepShares(*parent, before, *record.operation, rest);
     }
   }
+  tieRests(module, rests, reported, frozen);
   // A later step of the chain plans the glass line's parents.
   for (aps::Operation* parent : handedBack) context.addBacklogOperation(parent->shared_from_this());
 
@@ -423,6 +479,31 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "总共有[" << again.size() << "]道工序需要进行自动反馈调整!");
 }
 
+// The re-planning hands the solver pieces to place one by one, each whole,
+// on the resources and not before the begin the module leaves it, around
+// work that must not move. A rule solver whose helper splits operations
+// cuts those pieces again and loses the bounds; the other placing solvers
+// plan whole operations or whole plans afresh (a search over orders, a
+// plan led by resources, a pass at unlimited capacity, a line's own
+// solver) and erase or move what the module keeps. Such a setting is
+// refused while conf.json is read.
+void refuseSolverThatCannotReplan(const Solver& solver, const std::string& name) {
+  static const std::set<std::string> planAfresh = {"greedySolver",          "resourceLedSchedulingSolver",
+                                                   "reverseModule",         "LunMarProcessModule",
+                                                   "solverForQEBSheetMetal", "solverForQuexal"};
+  if (planAfresh.count(name)) {
+    throw objweave::ParseErrorException(
+        "solver", "[" + name + "] plans operations afresh, not piece by piece around the reported and frozen work: "
+                               "feedbackModule re-plans with \"solver4Rule\" and a helper that does not split");
+  }
+  const auto* rule = dynamic_cast<const ApsSolver4Rule*>(&solver);
+  if (rule && !boost::dynamic_pointer_cast<aps::OperationAssignHelperWithoutSplit>(rule->getAssignHelper())) {
+    throw objweave::ParseErrorException(
+        "solver", "[" + name + "] places with a helper that splits operations: feedbackModule places each piece "
+                               "whole on its own resources; give \"assignHelper\": {\"withoutSplit\": {}} or none");
+  }
+}
+
 }  // namespace
 
 FeedbackModule::FeedbackModule()
@@ -439,8 +520,21 @@ void FeedbackModule::setBind(objweave::Binder* binder, bool) {
   const bool keepJust = justAutoAdjust;
   binder->bind("justAutoAdjust", justAutoAdjust, &keepJust);
 
+  // A rule solver that names no helper of its own places with the module's
+  // helper, which never splits: the re-planning places each piece whole.
+  Json::Value* settings = binder->getJsonValue();
+  std::string solverName;
+  if (settings && settings->isObject() && settings->isMember("solver") && (*settings)["solver"].isObject() &&
+      (*settings)["solver"].size() == 1) {
+    solverName = (*settings)["solver"].getMemberNames().front();
+    Json::Value& rule = (*settings)["solver"][solverName];
+    if (solverName == "solver4Rule" && rule.isObject() && !rule.isMember("assignHelper")) {
+      rule["assignHelper"]["withoutSplit"] = Json::objectValue;
+    }
+  }
   binder->bindDynamicTypeImp("solver", solver, solver);
   if (!solver) solver = boost::make_shared<ApsSolver4Rule>(moduleAssignHelper);
+  refuseSolverThatCannotReplan(*solver, solverName);
 
   const Json::Value earliestAvailable = libkestrel::Str2Json(R"({"EarliestAvailable":{}})");
   boost::shared_ptr<objweave::BinderImpBase::Backup> scope;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "module/feedback/PlacedOn.h"
+#include "module/feedback/PlaceReport.h"
 
 namespace algorithm {
 
@@ -117,10 +119,49 @@ bool siblingElsewhere(const aps::Operation& parent, const aps::Operation& report
   return false;
 }
 
+// Why the resource's plan would not take `operation` at [begin, end): its
+// candidate there, and the work standing in the window.
+std::string whyNotPlaced(const aps::Operation& operation, const aps::Resource& resource,
+                         const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) {
+  std::ostringstream why;
+  bool usable = false;
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation.getMainCandidateResources()) {
+    usable = usable || candidateResourceId(*candidate) == resource.resourceId;
+  }
+  if (!usable) {
+    bool switchedOff = false;
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation.getAllCandidateResources()) {
+      switchedOff = switchedOff || (candidateResourceId(*candidate) == resource.resourceId && candidate->getImpl() &&
+                                    candidate->getImpl()->disable);
+    }
+    why << (switchedOff ? "its candidate on " + resource.resourceId + " is switched off"
+                        : resource.resourceId + " is no main candidate of it");
+    return why.str();
+  }
+  std::vector<std::string> standing;
+  for (aps::Operation* other : resource.getOperations(boost::posix_time::ptime(boost::posix_time::min_date_time))) {
+    const boost::shared_ptr<aps::OperationSchedule>& schedule = other ? other->getSchedule() : nullptr;
+    if (!schedule || other == &operation) continue;
+    for (aps::WorkSchedule* piece : schedule->getWorkSchedules()) {
+      if (piece && piece->beginTime() < end && begin < piece->endTime()) {
+        standing.push_back(other->getId());
+        break;
+      }
+    }
+  }
+  if (!standing.empty()) {
+    why << "the window is taken on " << resource.resourceId << " by";
+    for (const std::string& id : standing) why << " " << id;
+    return why.str();
+  }
+  why << "the placement rules of " << resource.resourceId << " turn the window away";
+  return why.str();
+}
+
 }  // namespace
 
-boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext* context,
-                                                                 const FeedbackWithStrategy& record) const {
+boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps::ApsContext* context,
+                                              const FeedbackWithStrategy& record, const ReportSource* source) {
   // Placing a report is the feedback module's right over frozen work.
   const aps::FrozenWorkPermit placing;
   aps::Operation* operation = record.operation;
@@ -128,7 +169,7 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
   // Only a piece is placed; an operation the plan has not cut a piece from
   // keeps its quantity and its work.
   if (operation->getType() == aps::Operation::ORIGINAL_OPERATION) {
-    throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+    refuse(source, *operation, *resource, "it is no piece of the plan: there is no placement to fix");
   }
 
   const boost::posix_time::ptime end = *record.processEndTime;
@@ -148,7 +189,9 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
                                               << " [" << libkestrel::time2str(begin) << ","
                                               << libkestrel::time2str(end)
                                               << "] lies outside the resource's calendar");
-    throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+    refuse(source, *operation, *resource,
+           "the window [" + libkestrel::time2str(begin) + "," + libkestrel::time2str(end) +
+               "] begins or ends outside the working time of " + resource->resourceId);
   }
   unplace(*operation);
 
@@ -161,7 +204,7 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
   boost::shared_ptr<aps::Operation> remainder;
   if (record.quantity) {
     const double reported = *record.quantity;
-    if (isFeedbackToCandidateResource(resource, operation) && !record.currentTime) {
+    if (module.isFeedbackToCandidateResource(resource, operation) && !record.currentTime) {
       operation->setQuantity(std::max(operation->getQuantity() - reported, 0.0));
     } else {
       restored = reported;
@@ -193,10 +236,29 @@ boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext
   operation->setQuantity(restored);
   if (!placed) {
     unplace(*operation);
-    throw std::runtime_error("process feedback:" + operation->getId() + " failed!");
+    refuse(source, *operation, *resource,
+           "the window [" + libkestrel::time2str(begin) + "," + libkestrel::time2str(end) + "] cannot be held: " +
+               whyNotPlaced(*operation, *resource, begin, end));
   }
   pinAsFixed(*operation);
-  if (remainder && !siblingElsewhere(*remainder->getParentOperationPtr(), *operation, *remainder, *resource)) {
+  return remainder;
+}
+
+void refuse(const ReportSource* source, const aps::Operation& operation, const aps::Resource& resource,
+            const std::string& reason) {
+  if (!source) throw std::runtime_error("process feedback:" + operation.getId() + " failed!");
+  std::ostringstream text;
+  text << "feedbackModule: " << source->path << ".[" << source->index << "] operation " << operation.getId()
+       << " on resource " << resource.resourceId << ": " << reason;
+  throw std::runtime_error(text.str());
+}
+
+boost::shared_ptr<aps::Operation> FeedbackModule::assignFeedback(aps::ApsContext* context,
+                                                                 const FeedbackWithStrategy& record) const {
+  const boost::shared_ptr<aps::Operation> remainder = placeReport(*this, context, record, nullptr);
+  aps::Resource* resource = record.resource;
+  if (remainder &&
+      !siblingElsewhere(*remainder->getParentOperationPtr(), *record.operation, *remainder, *resource)) {
     disableCandidateResource(remainder->getParentOperationPtr().get(), resource);
   }
   return remainder;
