@@ -441,6 +441,10 @@ const Plant kPlants[] = {
     // "greedySolver" placed a predecessor's piece after the frozen piece of
     // its successor had begun.
     {"generated-122", nullptr, false, 122},
+    // Candidates on a continuous resource, which the loader leaves out: one
+    // operation keeps none, and every module plans the others or leaves
+    // them with a reason.
+    {"continuous-resource-candidates", "testing/scenarios/continuous-resource-candidates", false},
 };
 
 std::vector<Case> cases() {
