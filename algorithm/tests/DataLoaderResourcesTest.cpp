@@ -414,6 +414,7 @@ TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCand
       EXPECT_EQ(boost::posix_time::time_duration(0, 0, 0), setup->getDur());
       EXPECT_TRUE(holds(s1, setup));
       EXPECT_EQ(1u, setup->getAssignedResources().count(const_cast<aps::Resource*>(&s1)));
+      EXPECT_FALSE(s1.holdsFixedSwitch(*setup)) << "a derived piece follows its neighbours";
     }
     ASSERT_EQ(row.zeroCleanup || row.fixed != process, cleanup != nullptr);
     if (cleanup) {
@@ -421,6 +422,7 @@ TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCand
       EXPECT_EQ(at(9), cleanup->beginTime());
       EXPECT_EQ(row.zeroCleanup ? at(9) : at(9, 30), cleanup->endTime());
       EXPECT_EQ(placement, cleanup->getOperationSchedule());
+      EXPECT_EQ(!row.zeroCleanup, s1.holdsFixedSwitch(*cleanup)) << "the input's cleanup stays as given";
     }
     const std::size_t pieces = 1 + (setup ? 1 : 0) + (cleanup ? 1 : 0);
     EXPECT_EQ(pieces, s1.getFixedSchedulesContainer()->getSchedules().size());

@@ -432,6 +432,10 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
 
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     resource->editFixedSchedules()->preprocess(FixedScheduleAttachment(*resource, index));
+    // A setup or cleanup the record fixes stays as given, as its process does.
+    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
+      resource->markFixedSwitch(*schedule);
+    }
   }
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     resource->init(false);
