@@ -14,10 +14,13 @@
 #include "algorithm/calculator/SchedulePropertyCalculator.h"
 #include "kernel/manager/CalculatorMgr.h"
 #include "kernel/manager/TransportationDurMgr.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/SwitchDur.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
+#include "kernel/obj/WorkOrder.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "testsupport/LogCapture.h"
@@ -289,6 +292,65 @@ TEST_F(DataLoaderResources, ACandidateOnAResourceNoRecordHoldsStopsTheStep) {
   }
 }
 
+// A candidate on a continuous resource, which the step drops, is left out of
+// the operation's record (clones take their candidates from it), of the
+// operation and of every piece of it (a sub-operation takes its parent's),
+// with one WARN per record naming the file, the operation and the
+// candidate; the work order's total process time counts only the
+// candidates kept.
+TEST_F(DataLoaderResources, ACandidateOnAContinuousResourceIsLeftOutEverywhereWithAWarning) {
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  const std::string dur = R"(, "processDuration": {"fixedDur": ")";
+  load(context,
+       "[" + op("A", R"(, "operationOnResource": [{"resourceId": "S1")" + dur + R"(01:00:00"}},
+                 {"resourceId": "C1", "operationOnResourceId": "A@C1")" + dur + R"(03:00:00"}}])") +
+           "," + op("B", R"(, "operationOnResource": [{"resourceId": "C1")" + dur + R"(02:00:00"}}])") + "," +
+           op("C", R"(, "operationOnResource": [{"resourceId": "S1")" + dur + R"(00:30:00"}},
+                 {"resourceId": "C1", "resourceType": "toolResource"}])") +
+           "," + op("A-F", R"(, "parentId": "A", "operationOnResource": [{"resourceId": "C1"}, {"resourceId": "S1"}])") +
+           "]",
+       R"({"singleResources": [)" + resource("S1", kProcess, piece("processSchedule", "C", "08:00:00", "08:30:00")) +
+           R"(], "continuousResources": [)" + resource("C1", kProcess) + "]}");
+
+  const std::string warned = "filename:" + inputPath("operation.json") + " operation [";
+  const std::string left = "] operationOnResource.resourceId [C1]";
+  const std::string unsupported = " is a continuous resource, which is not supported: the candidate is left out";
+  std::vector<std::string> lines;
+  for (const auto& record : log.records()) {
+    if (record.level == log4cplus::WARN_LOG_LEVEL || record.level == log4cplus::ERROR_LOG_LEVEL) {
+      lines.push_back(record.message);
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{
+                "continuousResources not supported!",
+                warned + "A" + left + " (operationOnResourceId [A@C1])" + unsupported,
+                warned + "B" + left + unsupported + "; no main candidate is left, the operation stays unplaced",
+                warned + "C" + left + unsupported,
+            }),
+            lines);
+
+  aps::CandidateResource::Solutions solutions;
+  for (const auto& resource : context.resources) solutions[resource->resourceId] = resource->getCurentSolution();
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    SCOPED_TRACE(operation->getId());
+    for (const auto& candidate : operation->getAllCandidateResources()) {
+      EXPECT_EQ("S1", candidate->getImpl()->resourceId);
+      EXPECT_TRUE(candidate->resource());
+    }
+    const bool onS1 = operation->getId() != "B";
+    EXPECT_EQ(onS1 ? 1u : 0u, operation->getAllCandidateResources().size());
+    EXPECT_EQ(onS1 ? 1u : 0u, operation->getMainCandidateResources().size());
+    EXPECT_TRUE(operation->getToolCandidateResources().empty());
+    // A search that plans on copies clones the operation against the plans.
+    const boost::shared_ptr<aps::Operation> copy = operation->clone(solutions, false);
+    EXPECT_EQ(operation->getAllCandidateResources().size(), copy->getAllCandidateResources().size());
+  }
+  EXPECT_EQ(boost::posix_time::hours(1), context.operations.front()->getMaxProcessDur());
+  EXPECT_EQ(boost::posix_time::time_duration(1, 30, 0), context.workOrders.front()->totalProcessDur)
+      << "A's hour on S1 and C's half hour; B has no candidate left";
+}
+
 TEST_F(DataLoaderResources, AMainCandidateWhoseResourceTakesNoProcessStopsTheStep) {
   struct Row {
     const char* name;
@@ -352,6 +414,7 @@ TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCand
       EXPECT_EQ(boost::posix_time::time_duration(0, 0, 0), setup->getDur());
       EXPECT_TRUE(holds(s1, setup));
       EXPECT_EQ(1u, setup->getAssignedResources().count(const_cast<aps::Resource*>(&s1)));
+      EXPECT_FALSE(s1.holdsFixedSwitch(*setup)) << "a derived piece follows its neighbours";
     }
     ASSERT_EQ(row.zeroCleanup || row.fixed != process, cleanup != nullptr);
     if (cleanup) {
@@ -359,6 +422,7 @@ TEST_F(DataLoaderResources, FixedPlacementsGetZeroLengthSetupAndCleanupWhereCand
       EXPECT_EQ(at(9), cleanup->beginTime());
       EXPECT_EQ(row.zeroCleanup ? at(9) : at(9, 30), cleanup->endTime());
       EXPECT_EQ(placement, cleanup->getOperationSchedule());
+      EXPECT_EQ(!row.zeroCleanup, s1.holdsFixedSwitch(*cleanup)) << "the input's cleanup stays as given";
     }
     const std::size_t pieces = 1 + (setup ? 1 : 0) + (cleanup ? 1 : 0);
     EXPECT_EQ(pieces, s1.getFixedSchedulesContainer()->getSchedules().size());

@@ -486,6 +486,22 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
     resourceFile[resource.parallel ? "multipleResources" : "singleResources"].append(resource.record);
   }
   if (heat) resourceFile["furnaceResources"].append(heat->record);
+  // A continuous resource, which the planner does not support, and further
+  // candidates of some operations on it, drawn from an engine of their own:
+  // the planner leaves them out, so every plan stays as it was.
+  Draw continuous(seed * 3266489917u + 7u);
+  if (later && continuous.chance(25)) {
+    Resource vat = newResource("CON1");
+    setCalendar(vat, Calendar::roundTheClock);
+    resourceFile["continuousResources"].append(vat.record);
+    for (Json::Value& operation : operations) {
+      if (operation.isMember("parentId") || !continuous.chance(30)) continue;
+      Json::Value candidate;
+      candidate["resourceId"] = vat.id;
+      candidate["processDuration"]["fixedDur"] = duration(continuous.between(1, 4) * 30);
+      operation["operationOnResource"].append(candidate);
+    }
+  }
   Json::Value products(Json::arrayValue);
   for (const char* id : {"P1", "P2", "P3"}) {
     if (!later && std::string(id) == "P3") continue;

@@ -38,7 +38,8 @@ struct PlantOptions {
 // first and last steps, of a whole operation or of part of one, early or
 // late; a combination of heat steps ("combinationProduction.json" and
 // "groupOperations.json"), one member perhaps with frozen work; a horizon
-// too short for all the work. One seed gives the same files on every
+// too short for all the work; a continuous resource (not supported, so left
+// out with the candidates some operations have on it). One seed gives the same files on every
 // platform (the draws use only the engine's raw output); the plant is not
 // tuned to any planner.
 void generatePlant(unsigned seed, const std::string& folder);

@@ -69,6 +69,7 @@ TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
       if (!resource["tags"].empty()) shapes.insert("outsourcing");
     }
     if (!input.combinations.empty()) shapes.insert("combination");
+    if (!input.resources["continuousResources"].empty()) shapes.insert("continuous resource");
     for (const Json::Value& operation : input.operations) {
       if (operation.get("connType", "").asString() == "SSEE" && operation["operationCode"].asString() == "heat") {
         shapes.insert("SSEE heat");
@@ -83,7 +84,8 @@ TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
     for (const std::string& shape : shapes) ++plantsWith[shape];
   }
   for (const char* shape :
-       {"furnace", "changeover", "outsourcing", "combination", "SSEE heat", "tight horizon", "linked line"}) {
+       {"furnace", "changeover", "outsourcing", "combination", "SSEE heat", "tight horizon", "linked line",
+        "continuous resource"}) {
     EXPECT_LT(0, plantsWith[shape]) << shape;
   }
   for (const int size : {10, 1000}) {
@@ -441,6 +443,10 @@ const Plant kPlants[] = {
     // "greedySolver" placed a predecessor's piece after the frozen piece of
     // its successor had begun.
     {"generated-122", nullptr, false, 122},
+    // Candidates on a continuous resource, which the loader leaves out: one
+    // operation keeps none, and every module plans the others or leaves
+    // them with a reason.
+    {"continuous-resource-candidates", "testing/scenarios/continuous-resource-candidates", false},
 };
 
 std::vector<Case> cases() {

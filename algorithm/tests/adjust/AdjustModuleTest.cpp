@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 #include <typeinfo>
 
 #include <boost/filesystem.hpp>
@@ -140,43 +144,50 @@ TEST_F(AdjustStep, AChainWithoutASchedulingParameterFailsBeforeAnythingIsTakenOf
   EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
 }
 
-TEST_F(AdjustStep, WithoutMovesNothingIsPlacedAndEveryOutputStatusIsCleared) {
+// No file, an empty list and a link to nothing are no move: the step
+// leaves the plan, the operations and what the result writes of them as
+// the solver left them, and only a link to nothing is said.
+TEST_F(AdjustStep, WithoutMovesThePlanStaysAsTheSolverLeftIt) {
   struct Row {
     const char* scene;
     const char* file;  // null: no file
-    const char* printed;
-    std::string said;  // the end of the one INFO line
+    bool link;         // the file's name is a link to a file that does not exist
+    std::vector<std::string> said;  // the step's own log lines
   };
-  const std::string header =
-      "\n0%   10   20   30   40   50   60   70   80   90   100%\n|----|----|----|----|----|----|----|----|----|----|\n";
+  const std::string path = (boost::filesystem::path(tempDir()) / "input/adjustmentForOperation.json").string();
   const Row rows[] = {
-      {"no file", nullptr, "", "; there is no such file, so it writes no schedule"},
-      {"an empty list: one solver run on an empty backlog", "[]", header.c_str(), ""},
+      {"no file", nullptr, false, {}},
+      {"an empty list", "[]", false, {}},
+      {"a link to nothing", nullptr, true, {"adjustmentModule: " + path + " is a link to nothing; no move is applied"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.scene);
     aps::ApsContext context;
     planAll(context);
+    boost::filesystem::remove(path);
+    if (row.file) writeFile("input/adjustmentForOperation.json", row.file);
+    if (row.link) boost::filesystem::create_symlink(tempDir() + "/input/moves-gone.json", path);
     const std::list<boost::shared_ptr<aps::Operation>> backlog = context.backlogOperations;
     ASSERT_FALSE(backlog.empty());
-    if (row.file) writeFile("input/adjustmentForOperation.json", row.file);
+    std::map<const aps::Operation*, std::pair<const void*, const void*>> before;
+    for (const aps::Operation* operation : context.getAllOperations()) {
+      before[operation] = {operation->getSchedule().get(), operation->getLastScheduledInfo().get()};
+    }
     const testsupport::LogCapture log;
-    EXPECT_EQ(row.printed, step(context));
+    EXPECT_EQ("", step(context)) << "no solver runs";
     EXPECT_EQ(kStepM1, onResource(context, "M1"));
     EXPECT_EQ(kStepM2, onResource(context, "M2"));
     EXPECT_EQ(backlog, context.backlogOperations) << "the result's key figures are taken over the asked-for backlog";
     std::vector<std::string> said;
     for (const auto& record : log.records()) {
-      const bool own = record.message.rfind("adjustmentModule:", 0) == 0;
-      if (record.level == log4cplus::INFO_LOG_LEVEL && own) said.push_back(record.message);
+      if (record.message.rfind("adjustmentModule:", 0) == 0) said.push_back(record.message);
     }
-    const std::string file = (boost::filesystem::path(tempDir()) / "input/adjustmentForOperation.json").string();
-    EXPECT_EQ(std::vector<std::string>{"adjustmentModule: the result lists every operation and writes schedules only "
-                                       "for those that the moves of " + file +
-                                       " re-plan and those fixed on the resources they touch" + row.said},
-              said);
+    EXPECT_EQ(row.said, said);
     for (const aps::Operation* operation : context.getAllOperations()) {
-      EXPECT_FALSE(operation->getOutputStatus()) << operation->getId();
+      EXPECT_TRUE(operation->getOutputStatus()) << operation->getId() << " is written with its schedules";
+      const std::pair<const void*, const void*> now(operation->getSchedule().get(),
+                                                    operation->getLastScheduledInfo().get());
+      EXPECT_EQ(before[operation], now) << operation->getId() << " keeps its placement and its last plan";
     }
     EXPECT_EQ(std::vector<libkestrel::Rule*>{&lineRule}, installedLineRules());
   }

@@ -84,6 +84,28 @@ void OperationImpl::refresh() {
   }
 }
 
+std::vector<CandidatePtr> OperationImpl::leaveOutCandidatesOn(const std::set<std::string>& resourceIds) {
+  const auto named = [&resourceIds](const CandidatePtr& candidate) {
+    return candidate && candidate->getImpl() && resourceIds.count(candidate->getImpl()->resourceId) != 0;
+  };
+  std::vector<CandidatePtr> left;
+  std::vector<CandidatePtr> kept;
+  for (const CandidatePtr& candidate : allCandidates) (named(candidate) ? left : kept).push_back(candidate);
+  if (left.empty()) return left;
+  allCandidates.swap(kept);
+  if (seldom_) {
+    seldom().mainCandidates.remove_if(named);
+    seldom().toolCandidates.remove_if(named);
+  }
+  // Every rule sized this quantity when it was bound.
+  maxProcessDur = time_duration(0, 0, 0);
+  for (const CandidatePtr& candidate : allCandidates) {
+    const time_duration processing = candidate->getImpl()->processDuration.calDur(quantity);
+    if (!processing.is_not_a_date_time() && processing > maxProcessDur) maxProcessDur = processing;
+  }
+  return left;
+}
+
 void OperationImpl::setBind(objweave::Binder* binder, bool decoding) { bindRecord(binder, decoding, true); }
 
 void OperationImpl::setBindWithoutWorkOrder(objweave::Binder* binder, bool decoding) {

@@ -1,6 +1,7 @@
 #include "kernel/obj/OperationWrapper.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -213,6 +214,21 @@ void OperationWrapper::refresh() {
     }
   }
   lists.drawn = true;
+}
+
+std::vector<OperationWrapper::Candidate> OperationWrapper::leaveOutCandidatesOn(
+    const std::set<std::string>& resourceIds) {
+  std::vector<Candidate> left;
+  if (impl_) left = impl_->leaveOutCandidatesOn(resourceIds);
+  const std::vector<Candidate>& all = candidates_->all;
+  const auto named = [&resourceIds](const Candidate& candidate) {
+    return resourceIds.count(recordOf(*candidate).resourceId) != 0;
+  };
+  if (std::none_of(all.begin(), all.end(), named)) return left;
+  std::vector<Candidate> kept;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(kept), [&named](const Candidate& c) { return !named(c); });
+  setCandidates(std::move(kept));
+  return left;
 }
 
 void OperationWrapper::shareCandidatesOf(const OperationWrapper& source) {

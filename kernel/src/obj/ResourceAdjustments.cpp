@@ -92,6 +92,17 @@ bool Resource::holdsFrozen(const Schedule& piece) const {
   return false;
 }
 
+bool Resource::holdsFixedSwitch(const Schedule& piece) const {
+  if (fixedSwitches_.empty() || !fixedSwitches_.count(&piece)) return false;
+  return fixed_ && piece.hasTimes() && fixed_->lists(&piece);
+}
+
+void Resource::markFixedSwitch(const Schedule& piece) {
+  if (piece.type() == ScheduleTypeEnum::setupSchedule || piece.type() == ScheduleTypeEnum::cleanupSchedule) {
+    fixedSwitches_.insert(&piece);
+  }
+}
+
 void Resource::rollbackAdjust() {
   if (!backup_) {
     throw std::runtime_error("resource:" + resourceId + " has no saved fixed timeline to roll back to!");

@@ -45,6 +45,15 @@ boost::shared_ptr<T> rebuilt(const WorkSchedule& old, const boost::posix_time::t
   return piece;
 }
 
+// A setup or cleanup the input fixed stays as given, whatever the table
+// asks beside it: the neighbour's own pieces take the changeover, outside it.
+bool givenByInput(const Schedule& piece) {
+  for (const Resource* resource : piece.getAssignedResources()) {
+    if (resource->holdsFixedSwitch(piece)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 boost::shared_ptr<ScheduleAssignHelper::ScheduleAutoRollback> ScheduleAssignHelper::ScheduleAutoRollback::genBackup(
@@ -52,7 +61,8 @@ boost::shared_ptr<ScheduleAssignHelper::ScheduleAutoRollback> ScheduleAssignHelp
     bool noSwitchIfSameProduct) {
   boost::shared_ptr<ScheduleAutoRollback> record = TBQ_SharedNew<ScheduleAutoRollback>();
 
-  if (Schedule* old = neighbours.prev.piece) {
+  Schedule* const prevPiece = neighbours.prev.piece;
+  if (Schedule* old = prevPiece && !givenByInput(*prevPiece) ? prevPiece : nullptr) {
     const SwitchDur::NeighborSchedule::InnerType& side = neighbours.prev;
     const auto dur =
         ScheduleAssignStrategy::calDurWithLogic(side.firstDur, old, logic, noSwitchIfSameProduct, op);
@@ -82,7 +92,8 @@ boost::shared_ptr<ScheduleAssignHelper::ScheduleAutoRollback> ScheduleAssignHelp
     record->storeResources(candidates);
   }
 
-  if (Schedule* old = neighbours.next.piece) {
+  Schedule* const nextPiece = neighbours.next.piece;
+  if (Schedule* old = nextPiece && !givenByInput(*nextPiece) ? nextPiece : nullptr) {
     const SwitchDur::NeighborSchedule::InnerType& side = neighbours.next;
     const boost::posix_time::ptime end = old->endTime();
     // The setup now follows the inserted operation, so that is the

@@ -37,7 +37,9 @@ namespace algorithm {
 // rest is placed around them. The production-line rule is set aside only while the module
 // re-plans and handed back afterwards, also when the step fails. A bad move
 // file (malformed, unknown key, id that names nothing) fails the step before
-// any operation is taken off; without a file no move is applied.
+// any operation is taken off. Without a move (no file, an empty list, a link
+// to nothing) the step changes nothing: the plan is written as the step
+// before left it.
 class AdjustModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   typedef std::vector<aps::Operation*> Operations;
@@ -98,6 +100,12 @@ class AdjustModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   bool isConfigured() const { return configured; }
 
  private:
+  // The moves of the file as read, their anchors not yet checked; empty
+  // pointer when there is no file (a link to nothing is said in a WARN).
+  boost::shared_ptr<std::vector<Adjustment4Operation>> readAdjustments(aps::ApsContext* context) const;
+  // Refuses a move whose anchor names no placed operation, with the file and
+  // the move's key path (objweave::ParseErrorException).
+  void checkAnchors(const std::vector<Adjustment4Operation>& moves, aps::ApsContext* context) const;
   // A record to be written, and "planned" read as "complete", so the solver
   // takes the operation as work to place again.
   static void markForReplanning(aps::Operation& operation);

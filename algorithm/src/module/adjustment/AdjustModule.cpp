@@ -86,10 +86,25 @@ void AdjustModule::setBind(objweave::Binder* binder, bool) {
 }
 
 boost::shared_ptr<std::vector<Adjustment4Operation>> AdjustModule::loadAdjustments(aps::ApsContext* context) const {
+  const boost::shared_ptr<std::vector<Adjustment4Operation>> moves = readAdjustments(context);
+  if (moves) checkAnchors(*moves, context);
+  return moves;
+}
+
+boost::shared_ptr<std::vector<Adjustment4Operation>> AdjustModule::readAdjustments(aps::ApsContext* context) const {
   const boost::filesystem::path path = boost::filesystem::path(context->inputFolder) / adjustmentForOperationFileName;
   boost::system::error_code error;
   const boost::filesystem::file_status status = boost::filesystem::status(path, error);
-  if (error || !boost::filesystem::exists(status)) return {};
+  if (error || !boost::filesystem::exists(status)) {
+    // A link to nothing is read as no file; the planner who made the link
+    // meant one, so the run says which.
+    boost::system::error_code linkError;
+    if (boost::filesystem::is_symlink(boost::filesystem::symlink_status(path, linkError)) && !linkError) {
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "adjustmentModule: " << path.string()
+                                                                        << " is a link to nothing; no move is applied");
+    }
+    return {};
+  }
 
   std::map<std::string, aps::Resource*> resources;
   for (const boost::shared_ptr<aps::Resource>& resource : context->resources) {
@@ -104,16 +119,21 @@ boost::shared_ptr<std::vector<Adjustment4Operation>> AdjustModule::loadAdjustmen
   decoder.regForeignTable(&operations);
   const std::unique_ptr<std::vector<Adjustment4Operation>> moves(
       bind.decodeFile<std::vector<Adjustment4Operation>>(path.string()));
+  return boost::make_shared<std::vector<Adjustment4Operation>>(std::move(*moves));
+}
 
+void AdjustModule::checkAnchors(const std::vector<Adjustment4Operation>& moves, aps::ApsContext* context) const {
+  if (moves.empty()) return;
+  const boost::filesystem::path path = boost::filesystem::path(context->inputFolder) / adjustmentForOperationFileName;
+  const adjustment_anchors::IdIndex operations = adjustment_anchors::indexOf(context->getAllOperations());
   // Anchors stay ids until a move is applied, but one that names nothing
   // fails here, with the file and the move's key path, before any move runs.
   objweave::bindUnderNode(path.string(), [&] {
-    for (std::size_t index = 0; index < moves->size(); ++index) {
+    for (std::size_t index = 0; index < moves.size(); ++index) {
       objweave::bindUnderNode("[" + std::to_string(index) + "]",
-                              [&] { adjustment_anchors::check((*moves)[index], operations); });
+                              [&] { adjustment_anchors::check(moves[index], operations); });
     }
   });
-  return boost::make_shared<std::vector<Adjustment4Operation>>(std::move(*moves));
 }
 
 namespace {
@@ -145,15 +165,20 @@ void takeBackTimelessPlacements(const std::vector<aps::Operation*>& operations,
 void AdjustModule::processSpec(aps::ApsContext* context) {
   const BacklogGivenBack backlog(*context);
   context->backlogOperations.clear();
-  createProcessSchedule(context);
-  setLastScheduledInfo(context);
   if (context->assignHelper) {
     moduleAssignHelper = context->assignHelper;
     solver = boost::make_shared<ApsSolver4Rule>(moduleAssignHelper);
   }
+  // Without a move (no file, an empty list, a link to nothing) the plan
+  // stays as the step before left it, written whole: nothing is prepared,
+  // taken off or hidden from the result.
+  const boost::shared_ptr<std::vector<Adjustment4Operation>> moves = readAdjustments(context);
+  if (!moves || moves->empty()) return;
+  createProcessSchedule(context);
+  setLastScheduledInfo(context);
   const LineRuleSetAside lineRules;
+  checkAnchors(*moves, context);
 
-  const boost::shared_ptr<std::vector<Adjustment4Operation>> moves = loadAdjustments(context);
   if (configured) {
     for (aps::Operation* operation : context->getAllOperations()) operation->setOutputStatus(false);
     // Said once, because a result that lists operations without schedules
@@ -162,10 +187,8 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
                    "adjustmentModule: the result lists every operation and writes schedules only for those that the "
                    "moves of "
                        << (boost::filesystem::path(context->inputFolder) / adjustmentForOperationFileName).string()
-                       << " re-plan and those fixed on the resources they touch"
-                       << (moves ? "" : "; there is no such file, so it writes no schedule"));
+                       << " re-plan and those fixed on the resources they touch");
   }
-  if (!moves) return;
   parameterOf(*context);
 
   const boost::shared_ptr<aps::ApsContext> copy = context->clone();

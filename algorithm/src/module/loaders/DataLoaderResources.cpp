@@ -32,6 +32,7 @@
 #include "kernel/obj/SetupSchedule.h"
 #include "kernel/obj/SingleResource.h"
 #include "kernel/obj/Solution.h"
+#include "kernel/obj/WorkOrder.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
@@ -76,8 +77,8 @@ objweave::ParseErrorException namingResource(const objweave::ParseErrorException
 // stays valid, but the planner has no timeline for them and drops them.
 struct ResourceLoader {
   Resources resources;
-  // Ids of the dropped continuous resources: reported once as unsupported,
-  // not again for every operation that names one.
+  // Ids of the dropped continuous resources: the candidates naming one are
+  // left out with them.
   std::set<std::string> unsupported;
 
   template <class Kind>
@@ -326,15 +327,49 @@ void completeFixedPlacement(aps::Operation& operation) {
                                    &aps::OperationSchedule::setupSchedule);
 }
 
+// A candidate on a continuous resource names a resource the planner keeps
+// no timeline for. Such a resource is read and dropped, not refused, so the
+// candidate goes with it, everywhere: the operation's record (of which the
+// searches that plan on copies clone their candidates) and every operation
+// and piece bound to it. The operation is planned on its other candidates;
+// one left without a main candidate stays unplaced, with the reason a
+// placement gives for that. Said once per record, naming the file, the
+// operation and the candidate.
+void leaveOutUnsupportedCandidates(const aps::ApsContext& context, const std::set<std::string>& unsupported,
+                                   const std::string& operationPath) {
+  if (unsupported.empty()) return;
+  forEveryOperation(context, [&](aps::Operation* operation) {
+    auto* const wrapper = dynamic_cast<aps::OperationWrapper*>(operation);
+    if (!wrapper) return;
+    const boost::posix_time::time_duration longest = operation->getMaxProcessDur();
+    const std::vector<boost::shared_ptr<aps::CandidateResource>> left = wrapper->leaveOutCandidatesOn(unsupported);
+    // A work order sums the longest process durations of its operations.
+    aps::WorkOrder* const order = isTopLevel(*operation) ? operation->peekWorkOrder() : nullptr;
+    if (order && !left.empty()) order->totalProcessDur -= longest - operation->getMaxProcessDur();
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate : left) {
+      const aps::CandidateResourceImpl& record = *candidate->getImpl();
+      LOG4CPLUS_WARN(log4cplus::Logger::getRoot(),
+                     "filename:" << operationPath << " operation [" << operation->getId()
+                                 << "] operationOnResource.resourceId [" << record.resourceId << "]"
+                                 << (record.operationOnResourceId ? " (operationOnResourceId [" +
+                                                                        *record.operationOnResourceId + "])"
+                                                                  : std::string())
+                                 << " is a continuous resource, which is not supported: the candidate is left out"
+                                 << (operation->getMainCandidateResources().empty()
+                                         ? "; no main candidate is left, the operation stays unplaced"
+                                         : ""));
+    }
+  });
+}
+
 // A candidate whose resource is in no resource record would be passed over
 // without a word, and its operation planned on its other candidates or not
 // at all: a planner must learn which record names a missing resource.
-void refuseUnknownCandidates(const std::list<aps::Operation*>& operations, const std::set<std::string>& unsupported,
-                             const std::string& operationPath, const std::string& resourcePath) {
+void refuseUnknownCandidates(const std::list<aps::Operation*>& operations, const std::string& operationPath,
+                             const std::string& resourcePath) {
   for (const aps::Operation* operation : operations) {
     for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation->getAllCandidateResources()) {
       if (!candidate || candidate->resource() || !candidate->getImpl()) continue;
-      if (unsupported.count(candidate->getImpl()->resourceId)) continue;
       throw std::runtime_error("filename:" + operationPath + " operation [" + operation->getId() +
                                "] operationOnResource.resourceId [" + candidate->getImpl()->resourceId +
                                "] not found in " + resourcePath + "!");
@@ -397,15 +432,20 @@ void DataLoader::loadResource(aps::ApsContext* context) const {
 
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     resource->editFixedSchedules()->preprocess(FixedScheduleAttachment(*resource, index));
+    // A setup or cleanup the record fixes stays as given, as its process does.
+    for (const boost::shared_ptr<aps::Schedule>& schedule : resource->getFixedSchedules()) {
+      resource->markFixedSwitch(*schedule);
+    }
   }
   for (const boost::shared_ptr<aps::Resource>& resource : resources) {
     resource->init(false);
     context->addResource(resource);
   }
   processOperation(context);
+  leaveOutUnsupportedCandidates(*context, file->unsupported, pathOf(data_->operationFileName));
 
   const std::list<aps::Operation*> all = context->getAllOperations();
-  refuseUnknownCandidates(all, file->unsupported, pathOf(data_->operationFileName), path);
+  refuseUnknownCandidates(all, pathOf(data_->operationFileName), path);
   refuseMainsWithoutProcess(all, path);
   for (aps::Operation* operation : all) {
     if (const boost::shared_ptr<aps::OperationSchedule>& placement = operation->getSchedule()) {

@@ -110,6 +110,10 @@ class OperationImpl : public IOperation {
   // Whether the earliest start is to be rounded; the run-time operation
   // takes it over when it binds.
   bool getRoundEarliestBegin() const { return roundEarliestBegin; }
+  // Leaves out the candidates on the resources `resourceIds` names (kinds
+  // the planner keeps no timeline for) and sizes the longest process
+  // duration over the others. Answers the candidates left out.
+  std::vector<boost::shared_ptr<CandidateResource>> leaveOutCandidatesOn(const std::set<std::string>& resourceIds);
 
  private:
   void bindRecord(objweave::Binder* binder, bool decoding, bool ownWorkOrder);

@@ -96,6 +96,11 @@ class OperationWrapper : public Operation {
   // Rebuilds the main and tool lists from the candidate vector: candidates
   // without a resource or disabled take part in neither.
   void refresh() override;
+  // Leaves out every candidate on a resource `resourceIds` names (a kind the
+  // planner keeps no timeline for): from the record, of which clones take
+  // their candidates, and from this operation's own lists. Answers what the
+  // record left out, empty when an operation sharing the record did first.
+  std::vector<Candidate> leaveOutCandidatesOn(const std::set<std::string>& resourceIds);
   boost::shared_ptr<utility::MinDurInfo> getMinProcessDur() const override;
   // The operation's own tags (a copy of the record's, extended by addTag).
   const std::set<std::string>& getTags() const override;

@@ -116,6 +116,16 @@ class Resource : public boost::enable_shared_from_this<Resource>,
   // operation's current placement, stands on the fixed timeline. O(1) while
   // the fixed timeline is empty, else O(log f) per piece of the placement.
   bool holdsFrozen(const Schedule& piece) const;
+  // Whether `piece` is a setup or cleanup that the input fixed on this
+  // resource (a "setupSchedule" or "cleanupSchedule" of its record) and that
+  // still stands on the fixed timeline: like the frozen process it stays as
+  // given, and a neighbour's changeover is fitted beside it. The zero-length
+  // pieces the loader adds beside fixed work are none of these and follow
+  // their neighbours. O(1) on a resource without such pieces, else O(log f).
+  bool holdsFixedSwitch(const Schedule& piece) const;
+  // Marks `piece`, a setup or cleanup among the record's fixed schedules,
+  // as given by the input (the loader's business).
+  void markFixedSwitch(const Schedule& piece);
 
   void setIsInfinity(bool infinite);
   bool isInfinity() const { return infinity; }
@@ -212,6 +222,8 @@ class Resource : public boost::enable_shared_from_this<Resource>,
 
  private:
   boost::shared_ptr<Solution> solution_;
+  // The input's fixed setups and cleanups, owned by `fixedSchedules`.
+  std::set<const Schedule*> fixedSwitches_;
 };
 
 }  // namespace aps

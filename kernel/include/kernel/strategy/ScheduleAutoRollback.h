@@ -28,7 +28,10 @@ class Schedule;
 //
 // The rebuilt cleanup must begin where the old one began and the rebuilt
 // setup must end where the old one ended: the neighbours themselves do not
-// move. Pooled (TBQ_SharedNew); used by the thread that made it.
+// move. A setup or cleanup the input fixed (Resource::holdsFixedSwitch) is
+// never rebuilt: it stays on the timelines as given, and the inserted
+// operation is placed beside it. Pooled (TBQ_SharedNew); used by the thread
+// that made it.
 class ScheduleAssignHelper::ScheduleAutoRollback {
  public:
   // An old piece taken off its timelines, with what it had there.
