@@ -255,6 +255,7 @@ class Checker {
       // plan places may join but never repeats.
       const bool repeated =
           !whole.frozen && record->isMember("parentId") && madeTogetherBefore(owner, (*record)["schedules"]);
+      const std::size_t piecesBefore = pieces_.size();
       for (const Json::Value& schedule : (*record)["schedules"]) {
         Piece piece;
         piece.operation = self;
@@ -280,6 +281,20 @@ class Checker {
         }
         if (isProcess) whole.processResources = process.processResources = piece.resources;
         if (!repeated) pieces_.push_back(piece);
+      }
+      // A piece of a real share takes time for units the result writes: a
+      // sliver of nothing may not keep a resource busy.
+      const auto takesTime = [](const Piece& piece) {
+        return std::any_of(piece.slots.begin(), piece.slots.end(),
+                           [](const Interval& slot) { return slot.end > slot.begin; });
+      };
+      const bool works =
+          std::any_of(pieces_.begin() + static_cast<std::ptrdiff_t>(piecesBefore), pieces_.end(), takesTime);
+      const auto input = operations_.find(owner);
+      if (works && !whole.frozen && record->isMember("parentId") && quantity == 0 && input != operations_.end() &&
+          (*input->second)["quantity"].asDouble() > 0) {
+        violations_.push_back("record " + labelOf(*record) + " takes time on " + pieces_.back().resources.front() +
+                              " for 0 units");
       }
       if (process.placed) {
         placements_[owner].push_back(process);

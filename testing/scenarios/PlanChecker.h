@@ -63,7 +63,8 @@ std::string formatInstant(long long micros);
 // combination's
 // piece, written under each operation it makes (with that operation's
 // share of the units), is one placement that counts for each. A piece
-// that takes time names a resource. In a forward plan no backlog
+// that takes time names a resource and writes units of its operation. In a
+// forward plan no backlog
 // predecessor of a placed operation (other than frozen work) is left
 // without a piece. Each
 // violation is one line naming the operations, resources and times involved;

@@ -390,6 +390,12 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
       {"a piece with times and no resource",
        [](Json::Value& plan) { recordOf(plan, "G3")["schedules"][0]["resourceIds"] = Json::arrayValue; },
        {"record G3 processSchedule [2026-01-05 10:00:00, 2026-01-05 12:00:00) has no resource"}},
+      {"a split piece that takes time for a share written as nothing",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:29:59", 10);
+         shareOf(plan, "A", 1, "SAW", "09:29:59", "09:30:00", 0);
+       },
+       {"record A#1 takes time on SAW for 0 units"}},
       {"a zero-length setup with no resource",
        [](Json::Value& plan) {
          Json::Value setup = piece("setupSchedule", "SAW", "09:00:00", "09:00:00");
