@@ -495,15 +495,30 @@ class Checker {
   }
 
   // The least time from a placement of `up` to one of `down`: the larger of
-  // the downstream minimum gap (unless a material line pairs the two, whose
-  // gaps are not checked here) and the transport between the main resources.
+  // the material lines' gaps where a product of `up` goes into `down` (the
+  // first output and the first input line of each such product, with their
+  // "minTimeConstraint"), else the downstream minimum gap, and the transport
+  // between the main resources.
   long long gapBetween(const Json::Value& up, const Json::Value& down, const std::string& upMain,
                        const std::string& downMain) const {
-    std::set<std::string> outputs;
-    for (const Json::Value& line : up["operationOutputMaterial"]) outputs.insert(line["productId"].asString());
+    const auto firstLines = [](const Json::Value& lines) {
+      std::map<std::string, const Json::Value*> first;
+      for (const Json::Value& line : lines) first.emplace(line["productId"].asString(), &line);
+      return first;
+    };
+    const auto lineGap = [](const Json::Value& line) {
+      const Json::Value& minimum = line["minTimeConstraint"];
+      return minimum.isString() ? parseDuration(minimum.asString()) : 0LL;
+    };
+    const std::map<std::string, const Json::Value*> outputs = firstLines(up["operationOutputMaterial"]);
     bool paired = false;
-    for (const Json::Value& line : down["operationInputMaterial"]) paired |= outputs.count(line["productId"].asString()) > 0;
     long long gap = 0;
+    for (const auto& [product, input] : firstLines(down["operationInputMaterial"])) {
+      const auto output = outputs.find(product);
+      if (output == outputs.end()) continue;
+      paired = true;
+      gap = std::max({gap, lineGap(*output->second), lineGap(*input)});
+    }
     if (!paired) {
       Json::Value minimum = down["minTimeConstraint"];
       for (const Json::Value& candidate : down["operationOnResource"]) {

@@ -48,7 +48,8 @@ std::string formatInstant(long long micros);
 // Whole-plan checks of a result document, worked out from the result and the
 // input alone so that a fault of the planner cannot hide behind the same
 // fault in the checker: capacity per resource kind, working calendars,
-// routing links with their gaps (from process piece to process piece, so a
+// routing links with their gaps, those of linked material lines among them
+// (from process piece to process piece, so a
 // successor may begin during its predecessor's cleanup; two pieces that are
 // frozen input or stand at their reports are facts whatever their link
 // says), frozen work, and

@@ -472,6 +472,50 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
   }
 }
 
+// A -> B linked by material lines as well: A's output and B's input of one
+// product, each line with or without its own gap. A ends at 09:30; B's own
+// 30 minutes count only where no product links the two.
+TEST(PlanChecker, MaterialLinesCarryTheirGaps) {
+  struct Case {
+    const char* name;
+    const char* output;  // A's output line
+    const char* input;   // B's input line
+    const char* begin;   // B's process
+    const char* end;
+    std::vector<std::string> violations;
+  };
+  const auto beginsEarly = [](const std::string& gap, const std::string& begin, const std::string& bound) {
+    return "routing A -> B (NONE, gap " + gap + "s): B begins 2026-01-05 " + begin + ", before 2026-01-05 " + bound +
+           " (A ends 2026-01-05 09:30:00)";
+  };
+  const std::vector<Case> cases = {
+      {"the input line's gap", R"({"productId": "SUB-1"})",
+       R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})", "10:00:00", "10:30:00",
+       {beginsEarly("7200", "10:00:00", "11:30:00")}},
+      {"the output line's gap", R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})",
+       R"({"productId": "SUB-1"})", "10:00:00", "10:30:00", {beginsEarly("7200", "10:00:00", "11:30:00")}},
+      {"the longer of the two", R"({"productId": "SUB-1", "minTimeConstraint": "01:00:00"})",
+       R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})", "10:15:00", "10:30:00",
+       {beginsEarly("7200", "10:15:00", "11:30:00")}},
+      {"kept", R"({"productId": "SUB-1"})", R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})",
+       "11:30:00", "12:00:00", {}},
+      {"lines without gaps stand in for the operation's", R"({"productId": "SUB-1"})", R"({"productId": "SUB-1"})",
+       "09:30:00", "10:00:00", {}},
+      {"lines of other products leave the operation's gap", R"({"productId": "SUB-1"})",
+       R"({"productId": "SUB-2", "minTimeConstraint": "02:00:00"})", "09:45:00", "10:15:00",
+       {beginsEarly("1800", "09:45:00", "10:00:00")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plancheck::PlanInput input = plantInput();
+    input.operations[0]["operationOutputMaterial"].append(parseJson(c.output));
+    input.operations[1]["operationInputMaterial"].append(parseJson(c.input));
+    Json::Value plan = cleanPlan();
+    moveTo(plan, "B", c.begin, c.end);
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
 // B begins at 09:45, 15 minutes after A ends, before the 30 minutes of gap
 // are over. Pieces the floor reported are facts: two of them stand whatever
 // their link says, while a planned piece is judged against a reported one.
