@@ -477,7 +477,8 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
     combination["operationOnResource"] = heats[0]["operationOnResource"];
     combinations.append(combination);
     // Some members pass a part to their neighbours by material lines, the
-    // gap (the part must cool, or rest) on one of the two lines only.
+    // link's gap (the part must cool, or rest) on one of the two lines only:
+    // the taking step has no minimum gap of its own.
     for (std::size_t m = 0; cutting && m < members; ++m) {
       const std::string id = heats[m]["operationId"].asString();
       const std::string stem = id.substr(0, id.size() - 1);  // "WO-n-S" of "WO-n-S1"
@@ -488,11 +489,13 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
         Json::Value output;
         output["productId"] = product;
         Json::Value input = output;
-        (cuts.chance(50) ? output : input)["minTimeConstraint"] = duration(cuts.between(1, 8) * 15);
+        (cuts.chance(50) ? output : input)["minTimeConstraint"] = duration(cuts.between(2, 8) * 30);
         for (Json::Value& operation : operations) {
           const std::string own = operation["operationId"].asString();
           if (own == (downstream ? id : neighbour)) operation["operationOutputMaterial"].append(output);
-          if (own == (downstream ? neighbour : id)) operation["operationInputMaterial"].append(input);
+          if (own != (downstream ? neighbour : id)) continue;
+          operation["operationInputMaterial"].append(input);
+          operation.removeMember("minTimeConstraint");
         }
       }
     }
