@@ -320,6 +320,42 @@ TEST_F(CipSplitTest, ARunIsCutOrStretchedToItsLengthAndACleaningFollows) {
   }
 }
 
+// The run reaches its end at 08:00; the piece must not end before its
+// earliest end, or the cut would leave a sliver of it: the piece keeps its
+// stretch whole and the cleaning follows it.
+TEST_F(CipSplitTest, ACutThatWouldBreakABoundOrLeaveASliverKeepsTheStretch) {
+  rules(R"([{"continuousDur": "08:00:00", "toleranceDur": "00:30:00", "changeDur": "01:00:00", "priority": 1}])");
+  struct Row {
+    const char* name;
+    ptime end;
+    ptime earliestEnd;
+    double quantity;
+    double kept;
+    ptime processEnd;
+  };
+  const ptime none(boost::posix_time::not_a_date_time);
+  const Row rows[] = {
+      {"cut within the bound", at(9), at(8), 540, 480, at(8)},
+      {"cut before the bound", at(9), at(8, 30), 540, 540, at(9)},
+      {"cut within the tolerance, before the bound", at(8, 20), at(8, 10), 500, 500, at(8, 20)},
+      {"a piece too small to cut", at(9), none, 0.009, 0.009, at(9)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CipBench bench(tempDir(), at(0), at(23));
+    bench.order("O");
+    StrategyForCIPSplit step;
+    step.init(&bench.plan.context);
+    const auto placed = bench.piece("O", "P", row.quantity, at(0), row.end);
+    CipBench::process(placed)->setEarlistEndTime(row.earliestEnd);
+    EXPECT_EQ(kernel::Accepted, bench.run(step, placed));
+    EXPECT_EQ(row.processEnd, CipBench::process(placed)->endTime());
+    EXPECT_DOUBLE_EQ(row.kept, placed->getQuantity());
+    EXPECT_TRUE(CipBench::cleaned(placed));
+    EXPECT_EQ(row.processEnd, CipBench::cleanup(placed)->beginTime());
+  }
+}
+
 TEST_F(CipSplitTest, APieceThatKeepsNothingOfTheRunBringsTheCleaningForwardAndIsPlacedAgain) {
   rules(R"([{"continuousDur": "08:00:00", "changeDur": "01:00:00", "priority": 1}])");
   CipBench bench(tempDir(), at(0), at(23));

@@ -49,14 +49,18 @@ class ShiftSplitTest : public testing::Test {
   // A piece of quantity 90 processed over `slots`, with a 30-minute
   // cleanup after them.
   kernel::ProcessStatus run(const std::vector<ShiftSlot>& slots) {
-    const auto unit = plan.unit(plan.order("W1"), "U1");
-    parent = plan.operation(unit, "O", 90);
-    piece = plan.placedPiece(parent, "O1", 90, at(slots.front().from), at(slots.back().to),
-                             boost::posix_time::time_duration(boost::posix_time::not_a_date_time), minutes(30));
     std::vector<utility::TimeSlotWithEfficiency> block;
     for (const ShiftSlot& slot : slots)
       block.push_back(shiftSplitSlot(at(slot.from), at(slot.to), slot.shift, slot.kind));
+    return run(std::move(block));
+  }
+  kernel::ProcessStatus run(std::vector<utility::TimeSlotWithEfficiency> block) {
+    const auto unit = plan.unit(plan.order("W1"), "U1");
+    parent = plan.operation(unit, "O", 90);
+    piece = plan.placedPiece(parent, "O1", 90, block.front().begin_time_, block.back().end_time_,
+                             boost::posix_time::time_duration(boost::posix_time::not_a_date_time), minutes(30));
     process()->setTimeBlock(aps::Schedule::Block(std::move(block)));
+    process()->setEarlistEndTime(earliestEnd);
     cleanup()->setStaticDur(minutes(30));
     if (!withCleanup) piece->getSchedule()->removeSchedule(cleanup());
     return step.process(aps::PostProcessForSchedule::Parameter(parent, piece));
@@ -70,6 +74,8 @@ class ShiftSplitTest : public testing::Test {
 
   HandPlan plan;
   bool withCleanup = true;
+  // The end the piece's routing asks for at the earliest.
+  ptime earliestEnd{boost::posix_time::not_a_date_time};
   boost::shared_ptr<fakes::HandSplitOperation> parent;
   boost::shared_ptr<aps::Operation> piece;
   algorithm::StrategyForShiftSplit step;
@@ -103,6 +109,43 @@ TEST_F(ShiftSplitTest, CutsAtAChangeOfShiftOrValidityAndScalesTheQuantity) {
     EXPECT_EQ(at(row.processEnd), process()->endTime()) << row.name;
     EXPECT_EQ(at(row.processEnd), cleanup()->beginTime()) << row.name;
     EXPECT_EQ(at(row.processEnd, 30), cleanup()->endTime()) << row.name;
+  }
+}
+
+// A cut is made only where it keeps the piece's routing bounds and leaves
+// no share too small to write (a hundredth of a unit); elsewhere the piece
+// keeps its stretch across the change, whole.
+TEST_F(ShiftSplitTest, KeepsTheStretchWhereACutWouldBreakABoundOrLeaveASliver) {
+  struct Row {
+    const char* name;
+    std::vector<utility::TimeSlotWithEfficiency> slots;
+    ptime earliestEnd;
+    double quantity;
+    ptime processEnd;
+  };
+  const ptime none(boost::posix_time::not_a_date_time);
+  const auto slot = [](ptime from, ptime to, const char* shift) {
+    return shiftSplitSlot(from, to, shift, kShiftUsable);
+  };
+  const Row rows[] = {
+      {"the cut ends where the bound allows", {slot(at(8), at(10), "A"), slot(at(10), at(11), "B")}, at(10), 60, at(10)},
+      {"the cut would end before the bound", {slot(at(8), at(10), "A"), slot(at(10), at(11), "B")}, at(10, 0, 1), 90,
+       at(11)},
+      {"a second of the next shift left over", {slot(at(8), at(16), "A"), slot(at(16), at(16, 0, 1), "B")}, none, 90,
+       at(16, 0, 1)},
+      {"a second of the first shift kept", {slot(at(8), at(8, 0, 1), "A"), slot(at(8, 0, 1), at(16), "B")}, none, 90,
+       at(16)},
+      {"ten seconds left over are cut off", {slot(at(8), at(10), "A"), slot(at(10), at(10, 0, 10), "B")}, none,
+       7200.0 * 90 / 7210, at(10)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    open({shiftSplitSlot(at(6), at(22), "", kShiftUsable)});
+    earliestEnd = row.earliestEnd;
+    EXPECT_EQ(kernel::Accepted, run(row.slots));
+    EXPECT_DOUBLE_EQ(row.quantity, piece->getQuantity());
+    EXPECT_EQ(row.processEnd, process()->endTime());
+    EXPECT_EQ(row.processEnd, cleanup()->beginTime());
   }
 }
 

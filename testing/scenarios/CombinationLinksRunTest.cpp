@@ -1,7 +1,7 @@
-// Runs of the built scheduler on the combination plant where one of the
-// operations a furnace run makes waits two hours after its cut: the run,
-// read before the solve or found in a first plan, in both directions, waits
-// for that cut with the gap, as the operation alone would.
+// Runs of the built scheduler on combination plants whose operations keep a
+// gap to their routing neighbours: the run, read before the solve or found
+// in a first plan, in both directions, keeps each operation's gap (its own
+// minimum gap, or that of its material lines), as the operation alone would.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -56,6 +56,81 @@ TEST_F(CombinationLinks, ARunWaitsForEachOperationsPredecessorWithItsGap) {
     const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
     EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result, plancheck::readPlanInput(dir + "/input")));
     EXPECT_TRUE(plancheck::outcomeOf(result, "WO-1-TEMPER").hasPieces);
+  }
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Two work orders, each HEAT (furnace, 2 h) -> CUT (saw, 1 h), the link's gap
+// of 2 h on the material lines only: HEAT makes SUB-n, CUT takes it after
+// the gap (the part must cool). One combination makes both HEATs (3 h on the
+// furnace) or both CUTs (90 min on the saw); read before the solve or found
+// in a first plan, in both directions, its operations' neighbours keep the
+// gap to it.
+TEST_F(CombinationLinks, ARunKeepsItsOperationsMaterialGaps) {
+  struct Row {
+    const char* name;
+    const char* direction;
+    bool beforeTheSolve;  // read by "preProcess4CombinationProduction", else found after it
+    bool heats;           // the combination makes the HEATs, else the CUTs
+    bool gapOnOutput;     // the gap on HEAT's output line, else on CUT's input line
+  };
+  const Row rows[] = {
+      {"HEATs read before the solve", "Positive", true, true, false},
+      {"HEATs read before a backward solve", "Reverse", true, true, true},
+      {"HEATs found in the plan", "Positive", false, true, false},
+      {"CUTs read before the solve", "Positive", true, false, true},
+      {"CUTs read before a backward solve", "Reverse", true, false, false},
+  };
+  const auto operations = [](bool gapOnOutput) {
+    std::string text = "[";
+    for (const char* n : {"1", "2"}) {
+      const std::string order = std::string("WO-") + n;
+      const std::string product = std::string("SUB-") + n;
+      const std::string output = gapOnOutput ? R"(, "minTimeConstraint": "02:00:00")" : "";
+      const std::string input = gapOnOutput ? "" : R"(, "minTimeConstraint": "02:00:00")";
+      if (text.size() > 1) text += ",";
+      text += R"({"operationId": ")" + order + R"(-HEAT", "operationCode": "heat", "workOrderId": ")" + order +
+              R"(", "planUnitId": ")" + order + R"(-U1", "quantity": 100, "nextOperationId": ")" + order +
+              R"(-CUT", "operationOutputMaterial": [{"productId": ")" + product + "\"" + output + R"(}],
+   "operationOnResource": [{"resourceId": "FURNACE", "processDuration": {"fixedDur": "02:00:00"}}]},
+  {"operationId": ")" + order + R"(-CUT", "operationCode": "cut", "workOrderId": ")" + order +
+              R"(", "planUnitId": ")" + order + R"(-U1", "quantity": 100, "prevOperationId": ")" + order +
+              R"(-HEAT", "operationInputMaterial": [{"productId": ")" + product + "\"" + input + R"(}],
+   "operationOnResource": [{"resourceId": "SAW", "processDuration": {"fixedDur": "01:00:00"}}]})";
+    }
+    return text + "]";
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string dir = "material" + std::to_string(index++);
+    scenario::stageRun(std::string(APS_SCENARIO_DIR) + "/combination-production", dir);
+    writeFile(dir + "/input/operation.json", operations(row.gapOnOutput));
+    writeFile(dir + "/input/operationsNeedSchedule.json", R"(["WO-1-HEAT", "WO-1-CUT", "WO-2-HEAT", "WO-2-CUT"])");
+    writeFile(dir + "/input/workorder.json", R"([
+  {"id": "WO-1", "productId": "SPRING", "quantity": 100, "dueDate": "2026-01-06 16:00:00", "planUnits": [{"planUnitId": "WO-1-U1"}]},
+  {"id": "WO-2", "productId": "SPRING", "quantity": 100, "dueDate": "2026-01-06 16:00:00", "planUnits": [{"planUnitId": "WO-2-U1"}]}])");
+    writeFile(dir + "/input/groupOperations.json",
+              row.heats ? R"([{"operationId": "K-HEAT", "operationCode": "heat", "quantity": 200, "operations": ["WO-1-HEAT", "WO-2-HEAT"],
+  "operationOnResource": [{"resourceId": "FURNACE", "processDuration": {"fixedDur": "03:00:00"}}]}])"
+                        : R"([{"operationId": "K-CUT", "operationCode": "cut", "quantity": 200, "operations": ["WO-1-CUT", "WO-2-CUT"],
+  "operationOnResource": [{"resourceId": "SAW", "processDuration": {"fixedDur": "01:30:00"}}]}])");
+    replaceInFile(dir + "/conf.json", R"("scheduleDirection": "Positive")",
+                  std::string(R"("scheduleDirection": ")") + row.direction + "\"");
+    if (row.beforeTheSolve) {
+      replaceInFile(dir + "/conf.json", R"({"groupScheduleDetectiveModule": {"maxGroupDur": "02:00:00"}},)", "");
+      replaceInFile(dir + "/conf.json", R"({"solver4Rule": {}},)",
+                    R"({"preProcess4CombinationProduction": {"combinationOperationsFileName": "groupOperations.json"}},)"
+                    R"( {"solver4Rule": {}},)");
+    }
+    const scenario::RunOutcome outcome = scenario::runScheduler(dir);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result, plancheck::readPlanInput(dir + "/input")));
+    for (const char* id : {"WO-1-HEAT", "WO-1-CUT", "WO-2-HEAT", "WO-2-CUT"}) {
+      EXPECT_TRUE(plancheck::outcomeOf(result, id).hasPieces) << id;
+    }
   }
 }
 

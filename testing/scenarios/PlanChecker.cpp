@@ -264,6 +264,7 @@ class Checker {
       // plan places may join but never repeats.
       const bool repeated =
           !whole.frozen && record->isMember("parentId") && madeTogetherBefore(owner, (*record)["schedules"]);
+      const std::size_t piecesBefore = pieces_.size();
       for (const Json::Value& schedule : (*record)["schedules"]) {
         Piece piece;
         piece.operation = self;
@@ -289,6 +290,20 @@ class Checker {
         }
         if (isProcess) whole.processResources = process.processResources = piece.resources;
         if (!repeated) pieces_.push_back(piece);
+      }
+      // A piece of a real share takes time for units the result writes: a
+      // sliver of nothing may not keep a resource busy.
+      const auto takesTime = [](const Piece& piece) {
+        return std::any_of(piece.slots.begin(), piece.slots.end(),
+                           [](const Interval& slot) { return slot.end > slot.begin; });
+      };
+      const bool works =
+          std::any_of(pieces_.begin() + static_cast<std::ptrdiff_t>(piecesBefore), pieces_.end(), takesTime);
+      const auto input = operations_.find(owner);
+      if (works && !whole.frozen && record->isMember("parentId") && quantity == 0 && input != operations_.end() &&
+          (*input->second)["quantity"].asDouble() > 0) {
+        violations_.push_back("record " + labelOf(*record) + " takes time on " + pieces_.back().resources.front() +
+                              " for 0 units");
       }
       if (process.placed) {
         placements_[owner].push_back(process);
@@ -489,15 +504,30 @@ class Checker {
   }
 
   // The least time from a placement of `up` to one of `down`: the larger of
-  // the downstream minimum gap (unless a material line pairs the two, whose
-  // gaps are not checked here) and the transport between the main resources.
+  // the material lines' gaps where a product of `up` goes into `down` (the
+  // first output and the first input line of each such product, with their
+  // "minTimeConstraint"), else the downstream minimum gap, and the transport
+  // between the main resources.
   long long gapBetween(const Json::Value& up, const Json::Value& down, const std::string& upMain,
                        const std::string& downMain) const {
-    std::set<std::string> outputs;
-    for (const Json::Value& line : up["operationOutputMaterial"]) outputs.insert(line["productId"].asString());
+    const auto firstLines = [](const Json::Value& lines) {
+      std::map<std::string, const Json::Value*> first;
+      for (const Json::Value& line : lines) first.emplace(line["productId"].asString(), &line);
+      return first;
+    };
+    const auto lineGap = [](const Json::Value& line) {
+      const Json::Value& minimum = line["minTimeConstraint"];
+      return minimum.isString() ? parseDuration(minimum.asString()) : 0LL;
+    };
+    const std::map<std::string, const Json::Value*> outputs = firstLines(up["operationOutputMaterial"]);
     bool paired = false;
-    for (const Json::Value& line : down["operationInputMaterial"]) paired |= outputs.count(line["productId"].asString()) > 0;
     long long gap = 0;
+    for (const auto& [product, input] : firstLines(down["operationInputMaterial"])) {
+      const auto output = outputs.find(product);
+      if (output == outputs.end()) continue;
+      paired = true;
+      gap = std::max({gap, lineGap(*output->second), lineGap(*input)});
+    }
     if (!paired) {
       Json::Value minimum = down["minTimeConstraint"];
       for (const Json::Value& candidate : down["operationOnResource"]) {

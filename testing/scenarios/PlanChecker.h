@@ -56,7 +56,8 @@ std::string formatInstant(long long micros);
 // Whole-plan checks of a result document, worked out from the result and the
 // input alone so that a fault of the planner cannot hide behind the same
 // fault in the checker: capacity per resource kind, working calendars,
-// routing links with their gaps (from process piece to process piece, so a
+// routing links with their gaps, those of linked material lines among them
+// (from process piece to process piece, so a
 // successor may begin during its predecessor's cleanup; two pieces that are
 // frozen input or stand at their reports are facts whatever their link
 // says), frozen work, and
@@ -71,7 +72,8 @@ std::string formatInstant(long long micros);
 // combination's
 // piece, written under each operation it makes (with that operation's
 // share of the units), is one placement that counts for each. A piece
-// that takes time names a resource. In a forward plan no backlog
+// that takes time names a resource and writes units of its operation. In a
+// forward plan no backlog
 // predecessor of a placed operation (other than frozen work) is left
 // without a piece. Each
 // frozen piece named in the cancellation file is off the plan and listed as

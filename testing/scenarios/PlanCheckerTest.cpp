@@ -390,6 +390,12 @@ TEST(PlanChecker, CatchesEachKindOfBrokenPlan) {
       {"a piece with times and no resource",
        [](Json::Value& plan) { recordOf(plan, "G3")["schedules"][0]["resourceIds"] = Json::arrayValue; },
        {"record G3 processSchedule [2026-01-05 10:00:00, 2026-01-05 12:00:00) has no resource"}},
+      {"a split piece that takes time for a share written as nothing",
+       [](Json::Value& plan) {
+         shareOf(plan, "A", 0, "SAW", "09:00:00", "09:29:59", 10);
+         shareOf(plan, "A", 1, "SAW", "09:29:59", "09:30:00", 0);
+       },
+       {"record A#1 takes time on SAW for 0 units"}},
       {"a zero-length setup with no resource",
        [](Json::Value& plan) {
          Json::Value setup = piece("setupSchedule", "SAW", "09:00:00", "09:00:00");
@@ -512,6 +518,50 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
     }
     Json::Value plan = cleanPlan();
     moveTo(plan, "D", c.begin, c.end);
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
+// A -> B linked by material lines as well: A's output and B's input of one
+// product, each line with or without its own gap. A ends at 09:30; B's own
+// 30 minutes count only where no product links the two.
+TEST(PlanChecker, MaterialLinesCarryTheirGaps) {
+  struct Case {
+    const char* name;
+    const char* output;  // A's output line
+    const char* input;   // B's input line
+    const char* begin;   // B's process
+    const char* end;
+    std::vector<std::string> violations;
+  };
+  const auto beginsEarly = [](const std::string& gap, const std::string& begin, const std::string& bound) {
+    return "routing A -> B (NONE, gap " + gap + "s): B begins 2026-01-05 " + begin + ", before 2026-01-05 " + bound +
+           " (A ends 2026-01-05 09:30:00)";
+  };
+  const std::vector<Case> cases = {
+      {"the input line's gap", R"({"productId": "SUB-1"})",
+       R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})", "10:00:00", "10:30:00",
+       {beginsEarly("7200", "10:00:00", "11:30:00")}},
+      {"the output line's gap", R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})",
+       R"({"productId": "SUB-1"})", "10:00:00", "10:30:00", {beginsEarly("7200", "10:00:00", "11:30:00")}},
+      {"the longer of the two", R"({"productId": "SUB-1", "minTimeConstraint": "01:00:00"})",
+       R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})", "10:15:00", "10:30:00",
+       {beginsEarly("7200", "10:15:00", "11:30:00")}},
+      {"kept", R"({"productId": "SUB-1"})", R"({"productId": "SUB-1", "minTimeConstraint": "02:00:00"})",
+       "11:30:00", "12:00:00", {}},
+      {"lines without gaps stand in for the operation's", R"({"productId": "SUB-1"})", R"({"productId": "SUB-1"})",
+       "09:30:00", "10:00:00", {}},
+      {"lines of other products leave the operation's gap", R"({"productId": "SUB-1"})",
+       R"({"productId": "SUB-2", "minTimeConstraint": "02:00:00"})", "09:45:00", "10:15:00",
+       {beginsEarly("1800", "09:45:00", "10:00:00")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plancheck::PlanInput input = plantInput();
+    input.operations[0]["operationOutputMaterial"].append(parseJson(c.output));
+    input.operations[1]["operationInputMaterial"].append(parseJson(c.input));
+    Json::Value plan = cleanPlan();
+    moveTo(plan, "B", c.begin, c.end);
     EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
   }
 }

@@ -336,9 +336,14 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   const std::size_t base = resources.size();
   // A resource of two shifts a day, with or without breaks, beside the
   // drawn ones.
+  // The shapes a cutting step works on draw from an engine of their own as
+  // well.
+  Draw cuts(seed * 3266489917u + 7u);
+  const bool cutting = later && options.cutShapes;
   if (later) {
     resources.push_back(newResource("SH1"));
     setCalendar(resources.back(), static_cast<Calendar>(2 + shapes.below(2)));
+    if (cutting && cuts.chance(50)) resources.back().record["subTaskTypes"].append("cleanupSchedule");
   }
   Resource* heat = nullptr;
   Resource* changing = nullptr;
@@ -471,6 +476,29 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
     combination["quantity"] = quantity;
     combination["operationOnResource"] = heats[0]["operationOnResource"];
     combinations.append(combination);
+    // Some members pass a part to their neighbours by material lines, the
+    // link's gap (the part must cool, or rest) on one of the two lines only:
+    // the taking step has no minimum gap of its own.
+    for (std::size_t m = 0; cutting && m < members; ++m) {
+      const std::string id = heats[m]["operationId"].asString();
+      const std::string stem = id.substr(0, id.size() - 1);  // "WO-n-S" of "WO-n-S1"
+      for (const bool downstream : {true, false}) {
+        if (!cuts.chance(50)) continue;
+        const std::string neighbour = stem + (downstream ? "2" : "0");
+        const std::string product = "SUB-" + (downstream ? id : neighbour);
+        Json::Value output;
+        output["productId"] = product;
+        Json::Value input = output;
+        (cuts.chance(50) ? output : input)["minTimeConstraint"] = duration(cuts.between(2, 8) * 30);
+        for (Json::Value& operation : operations) {
+          const std::string own = operation["operationId"].asString();
+          if (own == (downstream ? id : neighbour)) operation["operationOutputMaterial"].append(output);
+          if (own != (downstream ? neighbour : id)) continue;
+          operation["operationInputMaterial"].append(input);
+          operation.removeMember("minTimeConstraint");
+        }
+      }
+    }
     if (!heat->frozen && shapes.chance(50)) {
       const Json::Value piece = partOf(heats[members - 1], 1);
       operations.append(piece);

@@ -20,6 +20,10 @@ struct PlantOptions {
   // false: no linked lines (connection ids on steps linked "SSEE"), for a
   // test whose plant must stay the one its seed drew before them
   bool linkedLines = true;
+  // false: no material lines with gaps on combination members and no
+  // cleanup pieces on the two-shift resource, for a test whose plant must
+  // stay the one its seed drew before them
+  bool cutShapes = true;
 };
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),
@@ -37,9 +41,13 @@ struct PlantOptions {
 // the clock beside the last steps of orders due early; frozen pieces of
 // first and last steps, of a whole operation or of part of one, early or
 // late; a combination of heat steps ("combinationProduction.json" and
-// "groupOperations.json"), one member perhaps with frozen work; a horizon
-// too short for all the work; a continuous resource (not supported, so left
-// out with the candidates some operations have on it). One seed gives the same files on every
+// "groupOperations.json"), one member perhaps with frozen work, members
+// linked to their neighbours by material lines whose gap lies on the lines
+// only; a resource of two shifts that takes cleanup pieces, so that a step
+// cutting pieces at a change of shift has pieces to cut; a horizon too
+// short for all the work; a continuous resource (not supported, so left
+// out with the candidates some operations have on it). One seed gives the
+// same files on every
 // platform (the draws use only the engine's raw output); the plant is not
 // tuned to any planner.
 void generatePlant(unsigned seed, const std::string& folder);

@@ -185,6 +185,15 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
       rows.push_back(row);
     }
   }
+  // Combinations read before the solve, so that the solver places each run
+  // in its operations' stead and their neighbours link to the run.
+  SoakRow combined;
+  combined.label = "preProcess4CombinationProduction before the solver";
+  combined.name = "preProcess4CombinationProduction";
+  combined.steps = listOf(named("preProcess4CombinationProduction"));
+  combined.steps.append(solverWith(Json::Value(Json::objectValue)));
+  combined.refusals = {{"preProcess4CombinationProduction", "$direction"}};
+  rows.push_back(combined);
   // The helper that the inventory-reduction post-processor gives its own
   // solver: no split, steps on one linked line placed as one group, and
   // placements committed without making a split effective.

@@ -58,8 +58,10 @@ SoakRow reportsRow();
 // operations and resources (confLoader), assign strategies, split helpers,
 // pre- and post-processors ("solver4Rule"), evaluation functions and
 // optimizers ("localOptimizer"), greedy targets ("greedySolver"), and the
-// resource-led solver's continue rules. `census` is what the registers hold
-// with both plug-ins loaded.
+// resource-led solver's continue rules, and the rows of chains the table
+// does not name: combinations read before the solver, and the helper
+// without split that places a linked line as one. `census` is what the
+// registers hold with both plug-ins loaded.
 std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census);
 
 // The registers of `census` that no row draws from: their names are not

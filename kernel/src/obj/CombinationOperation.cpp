@@ -65,10 +65,11 @@ void CombinationOperation::setBind(objweave::Binder* binder, bool mode) {
 void CombinationOperation::setOperations(const std::vector<aps::Operation*>& operations) {
   operations_ = operations;
   // The run takes the routing links of the operations it makes, so it waits
-  // for each of their predecessors as that operation would: by the longest
-  // minimum gap among them, and by their link type, or by the end-to-start
-  // link, which holds every other, where they differ. Its pieces share the
-  // record and wait the same.
+  // for each of their predecessors, and each of their successors waits for
+  // it, as for that operation: by the longest minimum gap among them, by
+  // their material lines with those lines' gaps, and by their link type, or
+  // by the end-to-start link, which holds every other, where they differ.
+  // Its pieces share the record and wait the same.
   if (!sharedRecordOf(*this)) return;
   boost::posix_time::time_duration gap = getMinDurWithPrev(nullptr);
   std::set<ConnTypeEnum::Type> types;
@@ -76,6 +77,7 @@ void CombinationOperation::setOperations(const std::vector<aps::Operation*>& ope
     if (!op) continue;
     gap = std::max(gap, op->getMinDurWithPrev(nullptr));
     types.insert(op->getConnType(nullptr));
+    record().takeMaterialLines(*op);
   }
   if (types.empty()) return;
   record().setLinkToPredecessors(types.size() == 1 ? *types.begin() : ConnTypeEnum::ES, gap);

@@ -276,6 +276,36 @@ bool OperationImpl::Seldom::empty() const {
 
 OperationImpl::Seldom& OperationImpl::seldom() { return seldom_.made(); }
 
+namespace {
+
+bool longerGap(const boost::shared_ptr<boost::posix_time::time_duration>& a,
+               const boost::shared_ptr<boost::posix_time::time_duration>& b) {
+  return a && (!b || *b < *a);
+}
+
+template <class Line>
+void takeLines(std::vector<boost::shared_ptr<Line>>& held, const std::vector<boost::shared_ptr<Line>>& taken) {
+  for (const boost::shared_ptr<Line>& line : taken) {
+    if (!line || std::find(held.begin(), held.end(), line) != held.end()) continue;
+    const auto first = std::find_if(held.begin(), held.end(), [&line](const boost::shared_ptr<Line>& mine) {
+      return mine->productId == line->productId;
+    });
+    if (first != held.end() && longerGap(line->minTimeConstraint, (*first)->minTimeConstraint)) {
+      held.insert(first, line);
+    } else {
+      held.push_back(line);
+    }
+  }
+}
+
+}  // namespace
+
+void OperationImpl::takeMaterialLines(const IOperation& member) {
+  if (member.getInputItems().empty() && member.getOutputItems().empty()) return;
+  takeLines(seldom().inputItems, member.getInputItems());
+  takeLines(seldom().outputItems, member.getOutputItems());
+}
+
 void OperationImpl::clearPrevOperationId() {
   if (seldom_) seldom_->prevOperationId.reset();
   seldom_.clearIfEmpty();

@@ -54,6 +54,17 @@ void cipResizeProcess(aps::Operation& piece, aps::WorkSchedule& process, const C
   process.setDynamicDur(block.getTotalDur());
 }
 
+// Whether the piece's process may be cut back to `kept` (mayCutProcess):
+// a cut that breaks the piece's routing bounds or leaves a sliver is not
+// made, and the run keeps its stretch.
+bool cipMayCut(aps::OperationSchedule& schedule, aps::WorkSchedule& process, const aps::Operation& piece,
+               const CipBlock& kept) {
+  const long before = process.getTimeBlock()->getTimeBlock().getTotalDur().total_seconds();
+  if (before <= 0) return true;
+  const double quantity = piece.getQuantity();
+  return mayCutProcess(schedule, process, kept, quantity, kept.getTotalDur().total_seconds() * quantity / before);
+}
+
 aps::Operation* cipPreviousOnPlan(const aps::OperationSchedule& schedule) {
   const aps::OperationSchedule::Candidate& main = schedule.mainResource();
   if (!main || !main->getSolution() || main->getSolution()->getAllSchedules().empty()) return nullptr;
@@ -113,7 +124,7 @@ int CIPProcessForDur::process(const Parameter& parameter, const bool& apply) {
       state_.runStart.reset();
       return 0;
     }
-    cipResizeProcess(piece, *process, kept);
+    if (cipMayCut(*schedule, *process, piece, kept)) cipResizeProcess(piece, *process, kept);
     return placeCleaning(*schedule);
   }
   const ptime placementEnd = lastPieceEnd(*schedule);
@@ -133,7 +144,7 @@ int CIPProcessForDur::process(const Parameter& parameter, const bool& apply) {
     state_.runStart.reset();
     return 0;
   }
-  if (endsInTolerance) {
+  if (endsInTolerance && cipMayCut(*schedule, *process, piece, cipCutAt(whole, runEnd))) {
     cipResizeProcess(piece, *process, cipCutAt(whole, runEnd));
     aps::Operation& parent = parameter.operation;
     if (&parent != &piece && !parent.getSplittedOperations().empty() && parent.getLeftQuantity() <= 0.001) {

@@ -21,6 +21,21 @@ boost::posix_time::ptime lastPieceEnd(const aps::OperationSchedule& placement) {
   return end;
 }
 
+bool mayCutProcess(aps::OperationSchedule& placement, aps::WorkSchedule& process, const aps::Schedule::Block& kept,
+                   double quantity, double keptQuantity) {
+  if (kept.empty() || keptQuantity < kLeastWrittenQuantity || quantity - keptQuantity < kLeastWrittenQuantity) {
+    return false;
+  }
+  const boost::posix_time::ptime earliestEnd = process.getEarlistEndTime();
+  if (!earliestEnd.is_special() && kept.endTime() < earliestEnd) return false;
+  if (!process.getTimeBlock()) return true;
+  const aps::Schedule::Block whole = process.getTimeBlock()->getTimeBlock();
+  process.setTimeBlock(kept);
+  const bool breaks = placement.breaksPlacedPredecessor();
+  process.setTimeBlock(whole);
+  return !breaks;
+}
+
 aps::Schedule::Block installCleanupAt(aps::OperationSchedule& owner,
                                       const boost::shared_ptr<aps::CleanupSchedule>& cleanup,
                                       const boost::posix_time::ptime& begin) {

@@ -48,7 +48,12 @@ kernel::ProcessStatus StrategyForShiftSplit::process(const Parameter& parameter)
 
   const long keptSeconds = kept.getTotalDur().total_seconds();
   const long wholeSeconds = whole.getTotalDur().total_seconds();
-  if (wholeSeconds > 0) piece.setQuantity(keptSeconds * piece.getQuantity() / wholeSeconds);
+  const double quantity = piece.getQuantity();
+  const double keptQuantity = wholeSeconds > 0 ? keptSeconds * quantity / wholeSeconds : quantity;
+  // A cut that would end the piece before its routing bounds, or leave a
+  // share too small to write, keeps the stretch as placed.
+  if (wholeSeconds > 0 && !mayCutProcess(*schedule, *process, kept, quantity, keptQuantity)) return kernel::Accepted;
+  piece.setQuantity(keptQuantity);
   process->setTimeBlock(kept);
   process->setStaticDur(kept.getTotalDur());
   process->setDynamicDur(kept.getTotalDur());

@@ -107,6 +107,12 @@ class OperationImpl : public IOperation {
     connType = type;
     minTimeConstraint = minimumGap;
   }
+  // Takes the material lines of an operation this record stands in for (a
+  // member of a combination) after its own, so that links pair through
+  // them as through the member's. A line held already is not taken again;
+  // one whose gap is longer than that of the first held line of its
+  // product goes before it, as links pair by the first line of a product.
+  void takeMaterialLines(const IOperation& member);
   // Whether the earliest start is to be rounded; the run-time operation
   // takes it over when it binds.
   bool getRoundEarliestBegin() const { return roundEarliestBegin; }

@@ -19,6 +19,9 @@ namespace algorithm {
 // it, and the cleaning follows. A piece that would keep nothing of the run
 // brings the cleaning forward, in front of it, when the switch-over already
 // planned is shorter. A resource idle past the run's end starts a new run.
+// A cut that would end the piece before its routing bounds allow, or leave
+// a share below the least quantity a result writes, is not made: the piece
+// keeps its stretch and the cleaning follows it.
 class CIPProcessForDur : public StrategyForCIPSplit::CIPProcessor {
  public:
   CIPProcessForDur(boost::shared_ptr<aps::Schedule> cleanupTemplate, Json::Value changeType,

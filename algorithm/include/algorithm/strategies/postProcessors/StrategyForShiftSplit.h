@@ -11,6 +11,9 @@ namespace algorithm {
 // right after the shortened process with its former duration. The rest of
 // the quantity stays for the split assign helper's next piece. A slot or
 // stretch without a shift name never cuts on the shift, only on validity.
+// A cut that would end the piece before its routing bounds allow, or leave
+// a kept share or a rest below the least quantity a result writes, is not
+// made: the piece keeps its stretch across the change (mayCutProcess).
 //
 // A piece without process or cleanup, or with an empty process block, is
 // accepted unchanged. No keys and no state; the placement is not on the
