@@ -215,6 +215,21 @@ PlanSnapshot::~PlanSnapshot() = default;
 
 void PlanSnapshot::restore() {
   if (restored_) throw std::logic_error("a plan snapshot is restored once");
+  // Work placed in between by an operation it did not keep could be given
+  // neither its plans nor its placement back: refused before any change.
+  std::set<const Operation*> kept;
+  for (const Held& held : held_) kept.insert(held.operation);
+  for (const Plan& plan : plans_) {
+    const boost::shared_ptr<Solution>& now = plan.resource->getCurentSolution();
+    if (!now || !now->getSchedulesContainer()) continue;
+    for (const Schedule* piece : now->getAllSchedules()) {
+      const Operation* operation = piece->getOperation();
+      if (operation && !kept.count(operation)) {
+        throw std::logic_error("plan snapshot: operation:" + operation->getId() + " was placed on resource:" +
+                               plan.resource->resourceId + " after the snapshot, which did not keep it");
+      }
+    }
+  }
   restored_ = true;
   for (Plan& kept : plans_) {
     Resource& resource = *kept.resource;

@@ -29,7 +29,10 @@ class Resource;
 // is no way to move work. Placements made in between are dropped from the
 // plans and from their operations (nothing uncounts them: a caller that
 // counted them gives that back first), and the work they carried into
-// neighbours goes with them. The snapshot holds the placements it kept
+// neighbours goes with them. Work placed in between on a kept plan by an
+// operation the snapshot did not keep makes `restore` throw
+// std::logic_error naming it, before anything changes: keep every
+// operation that may be placed. The snapshot holds the placements it kept
 // alive until it goes.
 //
 // Cost: O(r + p) to keep and to restore, for r schedules on the kept
@@ -40,7 +43,7 @@ class PlanSnapshot : private boost::noncopyable {
   explicit PlanSnapshot(const std::vector<Operation*>& operations);
   ~PlanSnapshot();
 
-  // Puts everything kept back; once only.
+  // Puts everything kept back; once only (std::logic_error afterwards).
   void restore();
 
   // The operations whose placement and saved placement are kept: those
