@@ -332,6 +332,11 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   // ids: every plan that does not group by them stays as it was.
   Draw lines(seed * 2246822519u + 31u);
   const bool lined = lines.chance(60) && later && options.linkedLines;
+  // Cleanups beside the changeover resource's setups draw from an engine of
+  // their own too: a frozen piece there then has derived work on both sides
+  // that a re-planned neighbour moves.
+  Draw cleanups(seed * 3266489917u + 11u);
+  const bool cleaning = cleanups.chance(50) && later;
   const int lateDay = tight ? 1 : 3;
   const std::size_t base = resources.size();
   // A resource of two shifts a day, with or without breaks, beside the
@@ -363,6 +368,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
     record["subTaskTypes"] = Json::arrayValue;
     record["subTaskTypes"].append("setupSchedule");
     record["subTaskTypes"].append("processSchedule");
+    if (cleaning) record["subTaskTypes"].append("cleanupSchedule");
     setCalendar(resources.back(), drawCalendar());
   }
   if (outsourcing) {
@@ -551,6 +557,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
         row["next"]["series"] = "*";
         row["next"]["productId"] = to;
         row["next"]["dur"] = duration(shapes.between(1, 3) * 15);
+        if (cleaning) row["prev"]["dur"] = duration(cleanups.between(1, 2) * 10);
         switches.append(row);
       }
     }

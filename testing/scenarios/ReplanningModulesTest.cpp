@@ -65,8 +65,12 @@ TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
       if (resource.isMember("maxBatchSize")) shapes.insert("furnace");
     }
     for (const Json::Value& resource : input.resources["singleResources"]) {
-      if (resource.get("dynamicSetupandCleanupDurationLogic", "").asString() == "Dynamic") shapes.insert("changeover");
       if (!resource["tags"].empty()) shapes.insert("outsourcing");
+      if (resource.get("dynamicSetupandCleanupDurationLogic", "").asString() != "Dynamic") continue;
+      shapes.insert("changeover");
+      for (const Json::Value& type : resource["subTaskTypes"]) {
+        if (type.asString() == "cleanupSchedule") shapes.insert("changeover with cleanups");
+      }
     }
     if (!input.combinations.empty()) shapes.insert("combination");
     if (!input.resources["continuousResources"].empty()) shapes.insert("continuous resource");
@@ -80,12 +84,12 @@ TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
     }
     const Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
     if (conf["modules"][0]["confLoader"]["endTime"].asString() != "2026-01-10 00:00:00") shapes.insert("tight horizon");
-    EXPECT_GT(7u, shapes.size()) << seed;
+    EXPECT_GT(8u, shapes.size()) << seed;
     for (const std::string& shape : shapes) ++plantsWith[shape];
   }
   for (const char* shape :
-       {"furnace", "changeover", "outsourcing", "combination", "SSEE heat", "tight horizon", "linked line",
-        "continuous resource"}) {
+       {"furnace", "changeover", "changeover with cleanups", "outsourcing", "combination", "SSEE heat", "tight horizon",
+        "linked line", "continuous resource"}) {
     EXPECT_LT(0, plantsWith[shape]) << shape;
   }
   for (const int size : {10, 1000}) {

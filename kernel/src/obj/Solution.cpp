@@ -112,6 +112,12 @@ Solution::Block& Solution::editFree() {
 
 Solution::~Solution() = default;
 
+void Solution::restoreState(std::unique_ptr<kernel::SchedulesContainer> timeline, boost::shared_ptr<Block> free) {
+  timeline_ = std::move(timeline);
+  free_ = std::move(free);
+  revision_ = nextRevision();
+}
+
 void Solution::init() {
   const kernel::SchedulesContainer* fixed = resource_->getFixedSchedulesContainer();
   timeline_ = fixed ? fixed->clone() : kernel::SchedulesContainerFactory::create(resource_);

@@ -3,7 +3,6 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <unordered_set>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -15,7 +14,6 @@
 #include "algorithm/localOptimizer/validator/AdjustValidator.h"
 #include "algorithm/module/AdjustModule.h"
 #include "algorithm/module/Adjustment4Operation.h"
-#include "algorithm/module/PlanErasure.h"
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
@@ -42,17 +40,6 @@ void requireTrialCheckpoints(const std::vector<aps::Operation*>& operations) {
       throw std::logic_error("optimizer: operation:" + operation->getId() +
                              " has no saved schedule to roll a trial back to");
     }
-  }
-}
-
-// The copies a rollback commits carry no routing bounds (earliest begin and
-// end) of their own, and scores read the bounds: without this the next
-// trial's own score and every later mean would see an operation that may
-// begin in 1991.
-void refreshRestoredBounds(const std::vector<aps::Operation*>& operations) {
-  for (aps::Operation* operation : operations) {
-    const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
-    if (schedule && schedule->getSchedule(aps::ScheduleTypeEnum::processSchedule)) schedule->updateForwardProperties();
   }
 }
 
@@ -108,43 +95,11 @@ bool OptimizerBase::validated(const std::vector<aps::Operation*>& operations) co
   return true;
 }
 
-bool OptimizerBase::rollback(const std::vector<aps::Operation*>& operations) {
+bool OptimizerBase::rollback(const std::vector<aps::Operation*>& operations, TrialCheckpoint& checkpoint) {
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "开始回退工序!回退工序数量:" << operations.size());
-  restoreCheckpoints(operations);
+  checkpoint.restore();
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "结束回退工序!");
   return false;
-}
-
-bool OptimizerBase::rollback(const std::vector<aps::Operation*>& operations,
-                             const std::vector<aps::Operation*>& replanned) {
-  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "开始回退工序!回退工序数量:" << operations.size());
-  const std::unordered_set<const aps::Operation*> moved(replanned.begin(), replanned.end());
-  std::vector<aps::Operation*> changed;
-  changed.reserve(replanned.size());
-  for (aps::Operation* operation : operations) {
-    if (moved.count(operation)) changed.push_back(operation);
-  }
-  restoreCheckpoints(changed);
-  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "结束回退工序!");
-  return false;
-}
-
-void OptimizerBase::restoreCheckpoints(const std::vector<aps::Operation*>& operations) {
-  // Locked work is taken off too: each operation is committed again below.
-  const std::set<aps::Operation*> all(operations.begin(), operations.end());
-  eraseFromResources(operations, all);
-  resetCandidateSolution(operations);
-  for (aps::Operation* operation : operations) {
-    const boost::shared_ptr<aps::OperationSchedule> copy = operation->getOrignalSchedule()->clonePtr();
-    copy->setCarriedCleanup(boost::shared_ptr<aps::Schedule>());
-    copy->setCarriedSetup(boost::shared_ptr<aps::Schedule>());
-    copy->setAssigned();
-    // A plan that cannot take back what it held is no plan to go on from.
-    if (!onItsResources(*copy)) {
-      throw std::runtime_error("local search: operation:" + operation->getId() +
-                               " could not be put back where it stood before a rejected trial");
-    }
-  }
 }
 
 void OptimizerBase::keepPlacements(const std::vector<aps::Operation*>& operations) {
@@ -169,14 +124,13 @@ bool OptimizerBase::adjust(boost::shared_ptr<aps::Operation> operation, boost::s
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
                  "当前调整任务:" << main->getSolution()->getAllSchedules().size());
   const double before = evaluationFunction->getScore(operation.get(), context);
-  const TrialCheckpoint checkpoint(operations);
-  AdjustModule::Operations replanned;
+  TrialCheckpoint checkpoint(operations);
   {
     std::unique_ptr<adjustment_anchors::IndexInUse> known;
     if (anchors) known.reset(new adjustment_anchors::IndexInUse(*anchors));
     std::unique_ptr<PlanUnitsInUse> units;
     if (planUnits) units.reset(new PlanUnitsInUse(*planUnits));
-    AdjustModule().adjust(move, context, &replanned);
+    AdjustModule().adjust(move, context);
   }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "当前调整结束");
 
@@ -187,12 +141,7 @@ bool OptimizerBase::adjust(boost::shared_ptr<aps::Operation> operation, boost::s
     mean = evaluation->getScoreMean(context->getOriginalSubOperations(), context);
     kept = relativeGain(best, mean) > minIncrease;
   }
-  if (!kept) {
-    rollback(operations, replanned);
-    checkpoint.restore();
-    refreshRestoredBounds(operations);
-    return false;
-  }
+  if (!kept) return rollback(operations, checkpoint);
   keepPlacements(operations);
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "局部优化原始评分为:" << best << ",当前评分为:" << mean);
   best = mean;

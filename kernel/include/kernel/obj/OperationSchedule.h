@@ -263,6 +263,9 @@ class OperationSchedule : public Schedule {
   const boost::shared_ptr<Schedule>& getReplacedSetup() const { return switchPiece(&SwitchPieces::replacedSetup); }
 
  private:
+  // Keeps and puts back the members below.
+  friend class PlanSnapshot;
+
   // Carried and replaced switch pieces. Most placements never take part in
   // a switch, so the four pointers live out of line and only once a piece
   // is set; once made, the record stays until the placement goes.

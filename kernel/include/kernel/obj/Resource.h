@@ -217,6 +217,9 @@ class Resource : public boost::enable_shared_from_this<Resource>,
                          boost::posix_time::ptime day);
 
  protected:
+  // Keeps and puts back the timelines below and the current plan.
+  friend class PlanSnapshot;
+
   std::unique_ptr<kernel::SchedulesContainer> fixed_;
   std::unique_ptr<kernel::SchedulesContainer> backup_;
 

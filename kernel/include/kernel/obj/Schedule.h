@@ -123,6 +123,9 @@ class Schedule : public objweave::Object, public boost::enable_shared_from_this<
   static std::set<std::string> getOperationsId();
 
  protected:
+  // Keeps and puts back the members below.
+  friend class PlanSnapshot;
+
   // A sorted vector: a placement holds one resource or two, and a tree node
   // per resource (with a set head twice a vector's) cost a plan of 10^5
   // operations about ten megabytes. It iterates in the same pointer order as

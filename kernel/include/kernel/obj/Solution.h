@@ -95,6 +95,12 @@ class Solution {
   kernel::SchedulesContainer* getSchedulesContainer() const { return timeline_.get(); }
 
  private:
+  friend class PlanSnapshot;
+
+  // Puts a kept timeline and free time in place, unchecked, with a new
+  // revision: what PlanSnapshot restores.
+  void restoreState(std::unique_ptr<kernel::SchedulesContainer> timeline, boost::shared_ptr<Block> free);
+
   // The pieces of `schedule` this resource takes, in entry order.
   std::vector<Schedule*> piecesOf(Schedule* schedule) const;
   // Takes the piece's units out of the free time; false (nothing changed)

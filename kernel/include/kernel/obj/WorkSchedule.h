@@ -74,6 +74,8 @@ class WorkSchedule : public Schedule {
   boost::shared_ptr<Schedule> cloneAs() const;
 
  private:
+  friend class PlanSnapshot;
+
   // Null until something is stored: most placed pieces carry no extra, and
   // a value held in line cost each of them 40 bytes. Read through
   // valueOrEmpty(), a null value when none is held.

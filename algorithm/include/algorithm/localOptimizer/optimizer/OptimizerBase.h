@@ -27,6 +27,7 @@ namespace algorithm {
 
 class AdjustValidator;
 class PlanUnitsKept;
+class TrialCheckpoint;
 namespace adjustment_anchors {
 class PlantIndex;
 }
@@ -40,9 +41,12 @@ class PlantIndex;
 // agrees, the optimiser's own score of the operation rises strictly and the
 // search's mean over the plan gains more than "minIncrease" percent. A kept
 // trial makes the new placements the operations' checkpoints; a rejected
-// one puts every operation of the sequence back on a copy of its
-// checkpoint, with the state the engine changed for re-planning (frozen
-// tag, status, extra earliest start, last-placement record) as it was.
+// one leaves the plan exactly as the trial found it: the plans the sequence
+// may touch are kept before the trial (every placement, setup and cleanup,
+// the neighbours' changeovers, frozen pieces, tool bookings, counters) and
+// put back without asking for free capacity, with the state the engine
+// changed for re-planning (frozen tag, status, extra earliest start,
+// quantity, failure reasons, last-placement record) as it was.
 //
 // Settings: "maxSearchCount" (10), "minIncrease" (0.0), "validators" (kinds
 // of `AdjustValidatorModules`), then the keys of the optimiser's own scorer
@@ -135,12 +139,10 @@ class OptimizerBase : public objweave::Object {
   // context (O(1); without one, a walk over the plant's n operations), the
   // list solver's set-up (O(1) with the plan units `init` kept; without
   // them O(u log u) over the plant's u plan units), re-planning the run of
-  // m operations from the earlier anchor to the end of the resource, and,
-  // when rejected, those m taken off and put back, the sequence's other
-  // operations only passed over: O(r) for the sequence's r operations with
-  // a small constant (checkpoints, picking the run out), plus the m
-  // re-planned twice, each removal and insert O(r) in the resource's
-  // timeline at most.
+  // m operations from the earlier anchor to the end of the resource, and
+  // keeping the plans it may touch before it: O(t) for the t schedules on
+  // the plans of the sequence's candidates and of the placements on them,
+  // the same again when the trial is rejected and they are put back.
   bool adjust(boost::shared_ptr<aps::Operation> operation, boost::shared_ptr<aps::Operation> neighbour,
               aps::ApsContext* context, std::vector<aps::Operation*> operations, double& best,
               aps::IEvaluationFunction* evaluation) const;
@@ -244,22 +246,10 @@ class OptimizerBase : public objweave::Object {
   static bool endsInTime(const std::vector<aps::Operation*>& operations, const aps::ApsContext* context);
   // Every validator, in order, accepts the operations' placements.
   bool validated(const std::vector<aps::Operation*>& operations) const;
-  // Takes every listed operation off the plan and commits a copy of its
-  // checkpoint again (INFO lines before and after). Answers false.
-  static bool rollback(const std::vector<aps::Operation*>& operations);
-  // The same for a trial that re-planned `replanned` only: those of the
-  // sequence `operations` go back, in sequence order; the others still stand
-  // on their checkpoints' placements (the trial's give-backs restored their
-  // switch pieces), so the plan ends as after the whole sequence's rollback.
-  // The INFO lines count the sequence. Cost: O(r) to pick them out of the
-  // sequence's r operations, then the m re-planned ones taken off and put
-  // back: O(r + m * t) for t the cost of one removal and commit.
-  static bool rollback(const std::vector<aps::Operation*>& operations, const std::vector<aps::Operation*>& replanned);
-  // Takes the operations off the plan, locked ones too, and commits a copy of
-  // each one's checkpoint without carried switch pieces, in list order. A
-  // copy the plan refuses to take back throws std::runtime_error naming the
-  // operation: the trial could not be undone.
-  static void restoreCheckpoints(const std::vector<aps::Operation*>& operations);
+  // Puts back everything `checkpoint` kept before the trial on the sequence
+  // `operations` (INFO lines before and after, counting the sequence). It
+  // asks no free capacity, so it cannot be refused. Answers false.
+  static bool rollback(const std::vector<aps::Operation*>& operations, TrialCheckpoint& checkpoint);
   // The operations' present placements become their checkpoints.
   static void keepPlacements(const std::vector<aps::Operation*>& operations);
 
