@@ -2,8 +2,10 @@
 
 #include "algorithm/module/OutsourceDetectModule.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 #include <boost/optional.hpp>
@@ -28,8 +30,8 @@
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/plan/FrozenWork.h"
+#include "module/plan/OperationsPlanKept.h"
 #include "module/plan/PlacedBacklog.h"
-#include "module/plan/PlanBeforeRegrouping.h"
 #include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
 
@@ -109,16 +111,14 @@ void OutsourceDetectModule::processSpec(aps::ApsContext* context) {
   }
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   resetSchedulingParameter(*clone->schedulingParameter);
-  frozen_ = frozenOperations(*clone);
-  clone_ = clone.get();
-  for (const aps::Operation* operation : distinctBacklog(*clone)) backlog_.insert(operation);
+  frozen_.reset(new FrozenWork(*clone));
+  for (const aps::Operation* operation : distinctBacklog(*clone)) backlog_.emplace(operation, backlog_.size());
   const std::vector<aps::Operation*> candidates = getReassignOperationsNew(*clone);
   Chain chain;
   int depth = 0;
   for (aps::Operation* candidate : candidates) depthProcess(candidate, chain, depth);
-  clone_ = nullptr;
   backlog_.clear();
-  frozen_.clear();
+  frozen_.reset();
 }
 
 void OutsourceDetectModule::resetSchedulingParameter(aps::SchedulingParameter& parameter) {
@@ -203,10 +203,7 @@ aps::Operation* OutsourceDetectModule::selectNext(std::list<aps::Operation*>& wo
     }
     if (!ready) continue;
     work.erase(at);
-    const std::vector<boost::shared_ptr<aps::Operation>> pieces = operation->getSplittedOperations();
-    for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
-      if (!frozen_.count(piece.get())) takeDownSplitPiece(*piece);
-    }
+    for (aps::Operation* piece : frozen_->movablePieces(*operation)) takeDownSplitPiece(*piece);
     return operation;
   }
   return nullptr;
@@ -247,8 +244,10 @@ bool OutsourceDetectModule::waitsForUnplacedBacklog(const aps::Operation& operat
 }
 
 int OutsourceDetectModule::scheduleOperations(const Chain& chain) {
-  boost::optional<PlanBeforeRegrouping> before;
-  if (clone_) before.emplace(*clone_);
+  // Placing the chain changes the plan of its own operations only: they
+  // are what is kept, judged and given back.
+  boost::optional<OperationsPlanKept> before;
+  if (frozen_) before.emplace(*frozen_, backlogOf(chain));
   std::unordered_set<aps::Operation*> pending(chain.begin(), chain.end());
   std::list<aps::Operation*> work(chain.begin(), chain.end());
   aps::Operation* next = selectNext(work, pending);
@@ -261,15 +260,28 @@ int OutsourceDetectModule::scheduleOperations(const Chain& chain) {
   }
   bar.finish();
   if (before) {
-    const std::string lost = before->shortfall(*clone_);
+    const std::string lost = before->shortfall();
     if (!lost.empty()) {
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "outsourceDetectModule: placing " << chain.front()->getId()
                                                        << " again left " << lost << "; the plan is put back");
-      before->restore(*clone_);
+      before->restore();
       return -1;
     }
   }
   return isLate(chain.front()) ? -1 : 0;
+}
+
+std::vector<aps::Operation*> OutsourceDetectModule::backlogOf(const Chain& chain) const {
+  std::vector<std::pair<std::size_t, aps::Operation*>> ranked;
+  for (aps::Operation* operation : chain) {
+    const auto found = backlog_.find(operation);
+    if (found != backlog_.end()) ranked.emplace_back(found->second, operation);
+  }
+  std::sort(ranked.begin(), ranked.end());
+  ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+  std::vector<aps::Operation*> operations;
+  for (const auto& one : ranked) operations.push_back(one.second);
+  return operations;
 }
 
 }  // namespace algorithm
