@@ -47,10 +47,14 @@ class FrozenWork;
 // It plans on a clone of the context with its own resource order, so the
 // context's scheduling parameter keeps its comparator; the clone shares the
 // plans, so the re-placements are the context's. Every chain tried is
-// placed anew whether or not it helped. An operation one of whose backlog
-// routing predecessors has no piece on the plan is not placed: it stays off
-// the plan with "PREVIOUS_OR_NEXT_UN_SCHEDULED", as a forward solve leaves
-// it, instead of starting at the horizon ahead of its predecessor. A
+// placed anew whether or not it helped. Every placement waits for the
+// predecessor work its share pairs with: the rest of an operation takes
+// the last units of each backlog routing predecessor (pieces take an
+// operation's units in split order), so while some of those units have no
+// piece on the plan the rest is not placed; it stays off the plan with
+// "PREVIOUS_OR_NEXT_UN_SCHEDULED", as a forward solve leaves it, instead of
+// starting at the horizon ahead of work that has not begun. The placed
+// shares it pairs with bound it through the kernel's routing windows. A
 // re-placement that places less of a chain operation than the plan it
 // replaced (a step left without room before a successor already placed
 // elsewhere) does not stand: the chain's plan is put back, with one WARN,
@@ -101,7 +105,8 @@ class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext
   aps::Operation* selectNext(std::list<aps::Operation*>& work,
                              const std::unordered_set<aps::Operation*>& pending) const;
   void place(aps::Operation* operation) const;
-  // Whether a backlog routing predecessor of `operation` has no piece placed.
+  // Whether the rest of `operation` pairs with units of a backlog routing
+  // predecessor that no piece places.
   bool waitsForUnplacedBacklog(const aps::Operation& operation) const;
   // The chain's backlog operations, each once, in backlog order.
   std::vector<aps::Operation*> backlogOf(const Chain& chain) const;

@@ -65,13 +65,23 @@ boost::shared_ptr<OutsourceDetectModule::ResourceComparator> earliestAvailable()
   return comparator;
 }
 
-// Whether the operation or one of its split pieces stands on a resource.
-bool holdsAnyPiece(const aps::Operation& operation) {
-  if (holdsPlacement(operation)) return true;
-  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
-    if (piece && holdsPlacement(*piece)) return true;
+constexpr double kUnitTolerance = 1e-9;
+
+// Whether the units of `predecessor` from `from` to its end, which the rest
+// of a successor pairs with, all stand on the plan: the split pieces take
+// the units one after the other, in split order, as the kernel links a new
+// piece to its neighbours' pieces; a piece whose share reaches into that
+// range without a placement, or units no piece holds, leave it short.
+bool placesUnitsFrom(const aps::Operation& predecessor, double from) {
+  const double to = predecessor.getQuantity();
+  double covered = 0;
+  for (const boost::shared_ptr<aps::Operation>& piece : predecessor.getSplittedOperations()) {
+    if (!piece) continue;
+    const double begin = covered;
+    covered += piece->getQuantity();
+    if (covered > from + kUnitTolerance && begin + kUnitTolerance < to && !holdsPlacement(*piece)) return false;
   }
-  return false;
+  return covered + kUnitTolerance >= to || holdsPlacement(predecessor);
 }
 
 bool saysPredecessorUnplaced(const aps::Operation& operation) {
@@ -215,8 +225,9 @@ void OutsourceDetectModule::place(aps::Operation* operation) const {
   const boost::shared_ptr<aps::OperationSchedule>& own = operation->getSchedule();
   if (!(operation->getLeftQuantity() > 0.0) || (own && !own->getAssignedResources().empty())) return;
   if (waitsForUnplacedBacklog(*operation)) {
-    // Placed now, it would start from the horizon, ahead of work that has
-    // not begun: it stays off the plan, as a forward solve leaves it.
+    // Placed now, its rest would pair with no work of the predecessor and
+    // start from the horizon, ahead of work that has not begun: it stays off
+    // the plan, as a forward solve leaves it.
     if (!saysPredecessorUnplaced(*operation)) {
       operation->setPreOrNextUnScheduled(true);
       operation->appendFailedReason(aps::Operation::getFailedReasons(
@@ -233,12 +244,18 @@ void OutsourceDetectModule::place(aps::Operation* operation) const {
 bool OutsourceDetectModule::waitsForUnplacedBacklog(const aps::Operation& operation) const {
   const boost::shared_ptr<std::vector<aps::Operation*>>& links = operation.getPrev4Routing();
   if (!links) return false;
+  // The rest to place takes the operation's units from what its pieces
+  // hold to its end, and pairs with the same share of each predecessor.
+  const double quantity = operation.getQuantity();
+  const double offset = operation.getSplittedQuantity();
   for (const aps::Operation* predecessor : *links) {
     if (!predecessor) continue;
     // A split piece stands for the operation it was cut from.
     const aps::Operation* parent = predecessor->getParentOperationPtr().get();
     const aps::Operation& whole = parent ? *parent : *predecessor;
-    if (backlog_.count(&whole) && !holdsAnyPiece(whole)) return true;
+    if (!backlog_.count(&whole)) continue;
+    const double from = quantity > kUnitTolerance ? offset * whole.getQuantity() / quantity : 0.0;
+    if (!placesUnitsFrom(whole, from)) return true;
   }
   return false;
 }
