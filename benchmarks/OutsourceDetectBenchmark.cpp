@@ -10,6 +10,19 @@
 // Counters: "candidates" the late last operations that may go outside
 // before the module, "late after" those still late afterwards.
 //   scheduler_benchmarks --benchmark_filter='BM_OutsourceDetect/10000'
+//
+// BM_OutsourceGeneratedPlant runs it on the soak generator's plants
+// (arguments: operations, seed) with the outsourcing resource and the too
+// short horizon forced on, beside the frozen pieces the generator draws:
+// the plant's own chain up to "solver4Rule" untimed, then the module timed.
+// Its cost grows with the chains it re-places, each pass looking at the
+// chain's operations and what their placements touch, not at the plant:
+// four times the operations should cost about four times the time. The
+// counters add "peakKiB", the process's peak resident size; run one size
+// per process for a true peak, e.g.
+//   scheduler_benchmarks --benchmark_filter='BM_OutsourceGeneratedPlant/20000/'
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 #include <log4cplus/logger.h>
 
@@ -26,6 +39,7 @@
 #include "libkestrel/module/ModuleProcessor.h"
 
 #include "BenchInputFolders.h"
+#include "PlantGenerator.h"
 #include "QuietPlantRun.h"
 #include "SyntheticPlant.h"
 
@@ -86,6 +100,70 @@ void BM_OutsourceDetect(benchmark::State& state) {
 BENCHMARK(BM_OutsourceDetect)
     ->Arg(1000)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+
+std::string generatedFolder(int operations, int seed) {
+  static bench::InputFolders<std::pair<int, int>> folders;
+  return folders.folderFor({operations, seed}, "outsource-generated", [&](const boost::filesystem::path& dir) {
+    plancheck::PlantOptions options;
+    options.operations = operations;
+    options.outsourcing = true;
+    options.tightHorizon = true;
+    plancheck::generatePlant(static_cast<unsigned>(seed), dir.string(), options);
+  });
+}
+
+// The late last operations that may go outside, counted before the module.
+class CountCandidates : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  void processSpec(aps::ApsContext* context) override {
+    candidates += algorithm::OutsourceDetectModule().getReassignOperationsNew(*context).size();
+  }
+  std::uint64_t candidates = 0;
+};
+
+void BM_OutsourceGeneratedPlant(benchmark::State& state) {
+  const int operations = static_cast<int>(state.range(0));
+  const int seed = static_cast<int>(state.range(1));
+  algorithm::initModule();
+  const std::string folder = generatedFolder(operations, seed);
+  Json::Value settings;
+  settings["outsourceDetectModule"] = Json::Value(Json::objectValue);
+  std::uint64_t candidates = 0;
+  std::uint64_t lateAfter = 0;
+  std::uint64_t placed = 0;
+  {
+    const bench::QuietPlantRun quiet(folder);
+    lateAfter = bench::timeLastModule(
+        state,
+        [&] {
+          bench::PlantChain chain = bench::plantChain(folder);
+          chain.push_back(boost::make_shared<CountCandidates>());
+          chain.push_back(bench::makeModule(settings));
+          return chain;
+        },
+        [&](const aps::ApsContext& context, const bench::PlantChain& chain) -> std::uint64_t {
+          candidates += boost::dynamic_pointer_cast<CountCandidates>(chain[chain.size() - 2])->candidates;
+          placed += bench::placedPieces(context);
+          return algorithm::OutsourceDetectModule().getReassignOperationsNew(context).size();
+        });
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["candidates"] = benchmark::Counter(static_cast<double>(candidates) / iterations);
+  state.counters["late after"] = benchmark::Counter(static_cast<double>(lateAfter) / iterations);
+  state.counters["placed pieces"] = benchmark::Counter(static_cast<double>(placed) / iterations);
+  state.counters["peakKiB"] = static_cast<double>(usage.ru_maxrss);
+  state.SetComplexityN(operations);
+}
+
+BENCHMARK(BM_OutsourceGeneratedPlant)
+    ->Args({1000, 1})
+    ->Args({5000, 1})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime();

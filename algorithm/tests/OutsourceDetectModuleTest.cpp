@@ -1,8 +1,11 @@
 // "outsourceDetectModule": which operations are late, which may go outside,
 // how a chain of routing predecessors is re-placed from its earliest
 // operation on (one console bar per pass), that a step whose predecessor
-// has no piece is not placed ahead of it, and that the context's own
-// resource order is left alone.
+// has no piece is not placed ahead of it, that a share of a step waits for
+// the predecessor work it pairs with, and that the context's own resource
+// order is left alone.
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,12 @@ namespace {
 
 using algorithm::OutsourceDetectModule;
 using testsupport::onDay;
+
+std::vector<std::string> reasonTypes(const aps::Operation& operation) {
+  std::vector<std::string> types;
+  for (const Json::Value& reason : operation.getFailedReason()) types.push_back(reason["type"].asString());
+  return types;
+}
 
 const std::string kRuler = "|----|----|----|----|----|----|----|----|----|----|";
 
@@ -205,11 +214,6 @@ class OutsourcingBehindUnplacedWork : public FrozenPiecePlant {
             "occupyTime": [{"timeBegin": "2026-01-05 12:00:00", "timeEnd": "2026-01-05 13:00:00"}]}}]}]})");
   }
 
-  static std::vector<std::string> reasonTypes(const aps::Operation& operation) {
-    std::vector<std::string> types;
-    for (const Json::Value& reason : operation.getFailedReason()) types.push_back(reason["type"].asString());
-    return types;
-  }
 };
 
 // Placing the rest of B again, with A still off the plan, would put it at
@@ -224,6 +228,102 @@ TEST_F(OutsourcingBehindUnplacedWork, AStepWhosePredecessorHasNoPieceStaysOffThe
   ASSERT_TRUE(b);
   EXPECT_EQ(std::vector<std::string>{aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED}, reasonTypes(*b));
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+}
+
+// One work order of 24 units, due on 8 January, linked "ES": A on RA,
+// then B on RB, then C on RC or on OUT, which is tagged for outsourcing
+// and open round the clock. B_F (12 units of B) is frozen on RB on the 7th
+// at 11:30-12:00 and C_F (12 units of C) on RC on the 8th, after the due
+// date, so C is late. Whether A can be placed is the scene's: RA open one
+// hour leaves it off the plan, and with it the rest of B and of C.
+class OutsourcingBesideFrozenShares : public FrozenPiecePlant {
+ protected:
+  void write(const std::string& openOnRa) {
+    writeFile("conf.json", R"({"modules": [{"confLoader": {"scheduleDirection": "Positive"}}]})");
+    writeFile("input/workorder.json", R"([{"id": "W1", "productId": "P1", "dueDate": "2026-01-08 00:00:00",
+        "planUnits": [{"planUnitId": "U1"}]}])");
+    const std::string unit = R"("workOrderId": "W1", "planUnitId": "U1", )";
+    const auto perUnit = [](const std::string& resource) {
+      return R"({"resourceId": ")" + resource +
+             R"(", "processDuration": {"taskDurationEffective": {"dur": "00:05:00", "quantity": 1}}})";
+    };
+    const std::string onB = R"("operationOnResource": [)" + perUnit("RB") + "]";
+    const std::string onC = R"("operationOnResource": [)" + perUnit("RC") +
+                            R"(, {"resourceId": "OUT", "processDuration": {"fixedDur": "04:00:00"}}])";
+    writeFile("input/operation.json", R"([
+        {"operationId": "A", "operationCode": "A", "nextOperationId": "B", "quantity": 24, )" + unit +
+                                          R"("operationOnResource": [)" + perUnit("RA") + R"(]},
+        {"operationId": "B", "operationCode": "B", "prevOperationId": "A", "nextOperationId": "C", "connType": "ES",
+         "quantity": 24, )" + unit + onB + R"(},
+        {"operationId": "B_F", "operationCode": "B", "parentId": "B", "quantity": 12, )" + unit + onB + R"(},
+        {"operationId": "C", "operationCode": "C", "prevOperationId": "B", "connType": "ES", "quantity": 24, )" +
+                                          unit + onC + R"(},
+        {"operationId": "C_F", "operationCode": "C", "parentId": "C", "quantity": 12, )" + unit + onC + "}]");
+    writeFile("input/operationsNeedSchedule.json", R"(["A", "B", "C"])");
+    std::string days;
+    for (int day = 5; day <= 9; ++day) {
+      days += std::string(days.empty() ? "" : ", ") + R"({"timeBegin": "2026-01-0)" + std::to_string(day) +
+              R"( 08:00:00", "timeEnd": "2026-01-0)" + std::to_string(day) + R"( 16:00:00"})";
+    }
+    const auto resource = [](const std::string& id, const std::string& open, const std::string& more) {
+      return R"({"resourceId": ")" + id + R"(", "resourceCode": ")" + id +
+             R"(", "subTaskTypes": ["processSchedule"], "availableTimes": [)" + open + "]" + more + "}";
+    };
+    const auto frozen = [](const std::string& id, const std::string& from, const std::string& to) {
+      return R"(, "fixedSchedules": [{"processSchedule": {"operationId": ")" + id +
+             R"(", "occupyTime": [{"timeBegin": ")" + from + R"(", "timeEnd": ")" + to + R"("}]}}])";
+    };
+    writeFile("input/resource.json",
+              R"({"singleResources": [)" + resource("RA", openOnRa, R"(, "fixedSchedules": [])") + ", " +
+                  resource("RB", days, frozen("B_F", "2026-01-07 11:30:00", "2026-01-07 12:00:00")) + ", " +
+                  resource("RC", days, frozen("C_F", "2026-01-08 08:00:00", "2026-01-08 09:00:00")) + ", " +
+                  resource("OUT",
+                           R"({"timeBegin": "2026-01-05 00:00:00", "timeEnd": "2026-01-10 00:00:00"})",
+                           R"(, "tags": ["outsource"], "fixedSchedules": [])") +
+                  "]}");
+  }
+
+  static const aps::Operation& operation(const aps::ApsContext& context, const std::string& id) {
+    for (const aps::Operation* one : context.getAllOperations()) {
+      if (one->getId() == id) return *one;
+    }
+    throw std::runtime_error("no operation " + id);
+  }
+};
+
+// The rest of C pairs with the rest of B: while A, and with it the rest of
+// B, stays off the plan, the rest of C waits for it and says so; once A
+// can be placed, the rest of C goes on after the work of B it takes.
+TEST_F(OutsourcingBesideFrozenShares, EachShareWaitsForThePredecessorWorkItPairsWith) {
+  struct Scene {
+    const char* name;
+    std::string openOnRa;
+    bool restOfCPlaced;
+  };
+  const std::vector<Scene> scenes = {
+      {"A cannot be placed", R"({"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 09:00:00"})", false},
+      {"A is placed", R"({"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"})", true},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    write(scene.openOnRa);
+    aps::ApsContext context;
+    run(context, {R"({"outsourceDetectModule": {}})"});
+    const std::vector<std::string> pieces = placedPieces(context);
+    const auto placedOf = [&pieces](const std::string& prefix) {
+      return std::count_if(pieces.begin(), pieces.end(),
+                           [&](const std::string& piece) { return piece.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(scene.restOfCPlaced ? 1 : 0, placedOf("C_") - 1) << testing::PrintToString(pieces);
+    const aps::Operation& c = operation(context, "C");
+    if (scene.restOfCPlaced) {
+      EXPECT_FALSE(c.getLeftQuantity() > 0.0);
+    } else {
+      EXPECT_EQ(12.0, c.getLeftQuantity());
+      EXPECT_EQ(std::vector<std::string>{aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED}, reasonTypes(c));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+  }
 }
 
 }  // namespace

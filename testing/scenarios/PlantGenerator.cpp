@@ -225,7 +225,7 @@ Json::Value stepOf(const std::string& order, int s, int quantity) {
 void generatePlant(unsigned seed, const std::string& folder) { generatePlant(seed, folder, PlantOptions()); }
 
 void generatePlant(unsigned seed, const std::string& folder, const PlantOptions& options) {
-  const int target = options.operations > 0 ? std::min(std::max(options.operations, 10), 20000) : 0;
+  const int target = options.operations > 0 ? std::min(std::max(options.operations, 10), 50000) : 0;
   Draw draw(seed);
   std::vector<Resource> resources(static_cast<std::size_t>(draw.between(3, 5) + target / 12));
   for (std::size_t r = 0; r < resources.size(); ++r) {
@@ -325,8 +325,8 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   const bool later = options.laterShapes;
   const bool furnace = shapes.chance(60) && later;
   const bool dynamic = shapes.chance(50) && later;
-  const bool outsourcing = shapes.chance(40) && later;
-  const bool tight = shapes.chance(25) && later;
+  const bool outsourcing = (shapes.chance(40) || options.outsourcing) && later;
+  const bool tight = (shapes.chance(25) || options.tightHorizon) && later;
   const bool combined = furnace && shapes.chance(70);
   // Linked lines draw from an engine of their own and only add connection
   // ids: every plan that does not group by them stays as it was.

@@ -10,7 +10,7 @@ namespace plancheck {
 
 // How large a generated plant is.
 struct PlantOptions {
-  // About how many backlog operations the plant holds (10 to 20,000); 0
+  // About how many backlog operations the plant holds (10 to 50,000); 0
   // draws a small plant of ten to twenty.
   int operations = 0;
   // false: only the first shapes (single and parallel resources, links,
@@ -24,6 +24,11 @@ struct PlantOptions {
   // cleanup pieces on the two-shift resource, for a test whose plant must
   // stay the one its seed drew before them
   bool cutShapes = true;
+  // true: the outsourcing resource and the too short horizon are on
+  // whatever their draws say (the draws are still made, so every other
+  // shape of the seed stays as it was), for a plant that must hold them
+  bool outsourcing = false;
+  bool tightHorizon = false;
 };
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),

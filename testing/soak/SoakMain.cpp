@@ -11,7 +11,7 @@
 //
 // Without --operations each plant is the generator's small one (ten to
 // twenty operations); with it, about N operations, or a size between N and
-// M that the seed draws (10 to 1,000).
+// M that the seed draws (10 to 50,000).
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,8 +100,8 @@ Options parse(int argc, char** argv) {
     } else if (arg == "--operations") {
       unsigned smallest = 0, largest = 0;
       std::tie(smallest, largest) = numberRange(value(), arg);
-      if (smallest < 10 || largest > 1000 || largest < smallest) {
-        throw std::invalid_argument("--operations: sizes from 10 to 1000, the smaller first");
+      if (smallest < 10 || largest > 50000 || largest < smallest) {
+        throw std::invalid_argument("--operations: sizes from 10 to 50000, the smaller first");
       }
       options.smallest = static_cast<int>(smallest);
       options.largest = static_cast<int>(largest);

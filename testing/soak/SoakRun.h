@@ -34,7 +34,7 @@ struct SoakSetup {
   std::string workFolder;            // each plant's runs in a folder below it
   unsigned timeoutSeconds = 300;     // a run still going then is killed
   // About how many backlog operations each plant holds: a size drawn by the
-  // seed from smallest to largest (10 to 1,000); 0 to 0 gives every seed
+  // seed from smallest to largest (10 to 50,000); 0 to 0 gives every seed
   // the generator's small plant of ten to twenty.
   int smallest = 0;
   int largest = 0;

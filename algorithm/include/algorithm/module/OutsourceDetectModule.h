@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <list>
-#include <set>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +28,8 @@ class CompareWithWeight;
 
 namespace algorithm {
 
+class FrozenWork;
+
 // "outsourceDetectModule": after a solve, moves late work towards the
 // resources tagged for outsourcing. A plan unit's last operation is a
 // candidate when one of its split pieces ends at or after its work order's
@@ -43,16 +47,25 @@ namespace algorithm {
 // It plans on a clone of the context with its own resource order, so the
 // context's scheduling parameter keeps its comparator; the clone shares the
 // plans, so the re-placements are the context's. Every chain tried is
-// placed anew whether or not it helped. An operation one of whose backlog
-// routing predecessors has no piece on the plan is not placed: it stays off
-// the plan with "PREVIOUS_OR_NEXT_UN_SCHEDULED", as a forward solve leaves
-// it, instead of starting at the horizon ahead of its predecessor. A
-// re-placement that places less of a backlog operation than the plan it
+// placed anew whether or not it helped. Every placement waits for the
+// predecessor work its share pairs with: the rest of an operation takes
+// the last units of each backlog routing predecessor (pieces take an
+// operation's units in split order), so while some of those units have no
+// piece on the plan the rest is not placed; it stays off the plan with
+// "PREVIOUS_OR_NEXT_UN_SCHEDULED", as a forward solve leaves it, instead of
+// starting at the horizon ahead of work that has not begun. The placed
+// shares it pairs with bound it through the kernel's routing windows. A
+// re-placement that places less of a chain operation than the plan it
 // replaced (a step left without room before a successor already placed
-// elsewhere) does not stand: the plan is put back whole, with one WARN, and
-// the chain counts as still late. Frozen pieces (on a resource's fixed
+// elsewhere) does not stand: the chain's plan is put back, with one WARN,
+// and the chain counts as still late. Frozen pieces (on a resource's fixed
 // timeline) stay where they are. Times compare by their tick counts, so a
 // time that is not a date-time is later than every real time.
+//
+// Cost: a pass keeps, judges and restores only its chain's operations and
+// their pieces, so a run grows with the chains it tries and their
+// placements, not with the whole plan once per chain
+// (BM_OutsourceGeneratedPlant).
 class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
  public:
   typedef aps::CompareWithWeight<aps::ResourceCompareStrategy, aps::IScheduleComparator> ResourceComparator;
@@ -92,16 +105,19 @@ class OutsourceDetectModule : public libkestrel::ModuleProcessor<aps::ApsContext
   aps::Operation* selectNext(std::list<aps::Operation*>& work,
                              const std::unordered_set<aps::Operation*>& pending) const;
   void place(aps::Operation* operation) const;
-  // Whether a backlog routing predecessor of `operation` has no piece placed.
+  // Whether the rest of `operation` pairs with units of a backlog routing
+  // predecessor that no piece places.
   bool waitsForUnplacedBacklog(const aps::Operation& operation) const;
+  // The chain's backlog operations, each once, in backlog order.
+  std::vector<aps::Operation*> backlogOf(const Chain& chain) const;
 
   boost::shared_ptr<aps::OperationAssignHelperWithSplit> assignHelper_;
   aps::SchedulingParameter schedulingParameter_;
-  std::set<const aps::Operation*> frozen_;
-  // The backlog of the run; empty outside a run.
-  std::unordered_set<const aps::Operation*> backlog_;
-  // The clone a run plans on; null outside a run.
-  aps::ApsContext* clone_ = nullptr;
+  // The frozen work of the run; null outside a run.
+  std::unique_ptr<FrozenWork> frozen_;
+  // The backlog of the run with each operation's place in it; empty
+  // outside a run.
+  std::unordered_map<const aps::Operation*, std::size_t> backlog_;
 };
 
 }  // namespace algorithm

@@ -2,8 +2,10 @@
 
 #include "algorithm/module/OutsourceDetectModule.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 #include <boost/optional.hpp>
@@ -28,8 +30,8 @@
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "libkestrel/json/JsonHelpers.h"
 #include "module/plan/FrozenWork.h"
+#include "module/plan/OperationsPlanKept.h"
 #include "module/plan/PlacedBacklog.h"
-#include "module/plan/PlanBeforeRegrouping.h"
 #include "module/plan/SplitPieceTakeDown.h"
 #include "objweave/objweave.h"
 
@@ -63,13 +65,23 @@ boost::shared_ptr<OutsourceDetectModule::ResourceComparator> earliestAvailable()
   return comparator;
 }
 
-// Whether the operation or one of its split pieces stands on a resource.
-bool holdsAnyPiece(const aps::Operation& operation) {
-  if (holdsPlacement(operation)) return true;
-  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
-    if (piece && holdsPlacement(*piece)) return true;
+constexpr double kUnitTolerance = 1e-9;
+
+// Whether the units of `predecessor` from `from` to its end, which the rest
+// of a successor pairs with, all stand on the plan: the split pieces take
+// the units one after the other, in split order, as the kernel links a new
+// piece to its neighbours' pieces; a piece whose share reaches into that
+// range without a placement, or units no piece holds, leave it short.
+bool placesUnitsFrom(const aps::Operation& predecessor, double from) {
+  const double to = predecessor.getQuantity();
+  double covered = 0;
+  for (const boost::shared_ptr<aps::Operation>& piece : predecessor.getSplittedOperations()) {
+    if (!piece) continue;
+    const double begin = covered;
+    covered += piece->getQuantity();
+    if (covered > from + kUnitTolerance && begin + kUnitTolerance < to && !holdsPlacement(*piece)) return false;
   }
-  return false;
+  return covered + kUnitTolerance >= to || holdsPlacement(predecessor);
 }
 
 bool saysPredecessorUnplaced(const aps::Operation& operation) {
@@ -109,16 +121,14 @@ void OutsourceDetectModule::processSpec(aps::ApsContext* context) {
   }
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   resetSchedulingParameter(*clone->schedulingParameter);
-  frozen_ = frozenOperations(*clone);
-  clone_ = clone.get();
-  for (const aps::Operation* operation : distinctBacklog(*clone)) backlog_.insert(operation);
+  frozen_.reset(new FrozenWork(*clone));
+  for (const aps::Operation* operation : distinctBacklog(*clone)) backlog_.emplace(operation, backlog_.size());
   const std::vector<aps::Operation*> candidates = getReassignOperationsNew(*clone);
   Chain chain;
   int depth = 0;
   for (aps::Operation* candidate : candidates) depthProcess(candidate, chain, depth);
-  clone_ = nullptr;
   backlog_.clear();
-  frozen_.clear();
+  frozen_.reset();
 }
 
 void OutsourceDetectModule::resetSchedulingParameter(aps::SchedulingParameter& parameter) {
@@ -203,10 +213,7 @@ aps::Operation* OutsourceDetectModule::selectNext(std::list<aps::Operation*>& wo
     }
     if (!ready) continue;
     work.erase(at);
-    const std::vector<boost::shared_ptr<aps::Operation>> pieces = operation->getSplittedOperations();
-    for (const boost::shared_ptr<aps::Operation>& piece : pieces) {
-      if (!frozen_.count(piece.get())) takeDownSplitPiece(*piece);
-    }
+    for (aps::Operation* piece : frozen_->movablePieces(*operation)) takeDownSplitPiece(*piece);
     return operation;
   }
   return nullptr;
@@ -218,8 +225,9 @@ void OutsourceDetectModule::place(aps::Operation* operation) const {
   const boost::shared_ptr<aps::OperationSchedule>& own = operation->getSchedule();
   if (!(operation->getLeftQuantity() > 0.0) || (own && !own->getAssignedResources().empty())) return;
   if (waitsForUnplacedBacklog(*operation)) {
-    // Placed now, it would start from the horizon, ahead of work that has
-    // not begun: it stays off the plan, as a forward solve leaves it.
+    // Placed now, its rest would pair with no work of the predecessor and
+    // start from the horizon, ahead of work that has not begun: it stays off
+    // the plan, as a forward solve leaves it.
     if (!saysPredecessorUnplaced(*operation)) {
       operation->setPreOrNextUnScheduled(true);
       operation->appendFailedReason(aps::Operation::getFailedReasons(
@@ -236,19 +244,27 @@ void OutsourceDetectModule::place(aps::Operation* operation) const {
 bool OutsourceDetectModule::waitsForUnplacedBacklog(const aps::Operation& operation) const {
   const boost::shared_ptr<std::vector<aps::Operation*>>& links = operation.getPrev4Routing();
   if (!links) return false;
+  // The rest to place takes the operation's units from what its pieces
+  // hold to its end, and pairs with the same share of each predecessor.
+  const double quantity = operation.getQuantity();
+  const double offset = operation.getSplittedQuantity();
   for (const aps::Operation* predecessor : *links) {
     if (!predecessor) continue;
     // A split piece stands for the operation it was cut from.
     const aps::Operation* parent = predecessor->getParentOperationPtr().get();
     const aps::Operation& whole = parent ? *parent : *predecessor;
-    if (backlog_.count(&whole) && !holdsAnyPiece(whole)) return true;
+    if (!backlog_.count(&whole)) continue;
+    const double from = quantity > kUnitTolerance ? offset * whole.getQuantity() / quantity : 0.0;
+    if (!placesUnitsFrom(whole, from)) return true;
   }
   return false;
 }
 
 int OutsourceDetectModule::scheduleOperations(const Chain& chain) {
-  boost::optional<PlanBeforeRegrouping> before;
-  if (clone_) before.emplace(*clone_);
+  // Placing the chain changes the plan of its own operations only: they
+  // are what is kept, judged and given back.
+  boost::optional<OperationsPlanKept> before;
+  if (frozen_) before.emplace(*frozen_, backlogOf(chain));
   std::unordered_set<aps::Operation*> pending(chain.begin(), chain.end());
   std::list<aps::Operation*> work(chain.begin(), chain.end());
   aps::Operation* next = selectNext(work, pending);
@@ -261,15 +277,28 @@ int OutsourceDetectModule::scheduleOperations(const Chain& chain) {
   }
   bar.finish();
   if (before) {
-    const std::string lost = before->shortfall(*clone_);
+    const std::string lost = before->shortfall();
     if (!lost.empty()) {
       LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "outsourceDetectModule: placing " << chain.front()->getId()
                                                        << " again left " << lost << "; the plan is put back");
-      before->restore(*clone_);
+      before->restore();
       return -1;
     }
   }
   return isLate(chain.front()) ? -1 : 0;
+}
+
+std::vector<aps::Operation*> OutsourceDetectModule::backlogOf(const Chain& chain) const {
+  std::vector<std::pair<std::size_t, aps::Operation*>> ranked;
+  for (aps::Operation* operation : chain) {
+    const auto found = backlog_.find(operation);
+    if (found != backlog_.end()) ranked.emplace_back(found->second, operation);
+  }
+  std::sort(ranked.begin(), ranked.end());
+  ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+  std::vector<aps::Operation*> operations;
+  for (const auto& one : ranked) operations.push_back(one.second);
+  return operations;
 }
 
 }  // namespace algorithm

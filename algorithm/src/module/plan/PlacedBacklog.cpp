@@ -23,6 +23,18 @@ double placedQuantity(const aps::Operation& operation) {
   return placed;
 }
 
+bool shortWithoutReason(const aps::Operation& operation) {
+  constexpr double kUnitTolerance = 1e-9;
+  bool shortOfUnits = operation.getLeftQuantity() > kUnitTolerance;
+  bool reasoned = !operation.getFailedReason().empty();
+  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
+    if (!piece) continue;
+    if (!holdsPlacement(*piece)) shortOfUnits = true;
+    if (!piece->getFailedReason().empty()) reasoned = true;
+  }
+  return shortOfUnits && !reasoned;
+}
+
 std::vector<aps::Operation*> distinctBacklog(const aps::ApsContext& context) {
   std::vector<aps::Operation*> operations;
   std::unordered_set<const aps::Operation*> seen;

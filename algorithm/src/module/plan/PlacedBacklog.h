@@ -20,6 +20,11 @@ bool holdsPlacement(const aps::Operation& piece);
 // The quantity of `operation` that its placed split pieces hold.
 double placedQuantity(const aps::Operation& operation);
 
+// Whether `operation` has units left to place, or a piece without a
+// placement, while neither it nor any of its pieces carries a failure
+// reason to say why.
+bool shortWithoutReason(const aps::Operation& operation);
+
 // What each backlog operation has placed: the quantity its split pieces hold
 // on resources, taken before a step re-plans the backlog. A re-plan is no
 // worse than the plan it replaces only when it places at least as much of

@@ -23,19 +23,6 @@ namespace {
 
 constexpr double kUnitTolerance = 1e-9;
 
-// Units left to place, with no reason on the operation or any of its
-// pieces to say why.
-bool regroupingShortWithoutReason(const aps::Operation& operation) {
-  bool shortOfUnits = operation.getLeftQuantity() > kUnitTolerance;
-  bool reasoned = !operation.getFailedReason().empty();
-  for (const boost::shared_ptr<aps::Operation>& piece : operation.getSplittedOperations()) {
-    if (!piece) continue;
-    if (!holdsPlacement(*piece)) shortOfUnits = true;
-    if (!piece->getFailedReason().empty()) reasoned = true;
-  }
-  return shortOfUnits && !reasoned;
-}
-
 }  // namespace
 
 PlanBeforeRegrouping::PlanBeforeRegrouping(const aps::ApsContext& context)
@@ -43,7 +30,7 @@ PlanBeforeRegrouping::PlanBeforeRegrouping(const aps::ApsContext& context)
   const FrozenWork frozen(context);
   for (aps::Operation* operation : distinctBacklog(context)) {
     placed_.push_back(Placed{operation, placedQuantity(*operation)});
-    if (regroupingShortWithoutReason(*operation)) shortWithoutReason_.insert(operation);
+    if (shortWithoutReason(*operation)) shortWithoutReason_.insert(operation);
     for (aps::Operation* piece : frozen.movablePieces(*operation)) {
       pieces_.push_back(Piece{piece->shared_from_this(), holdsPlacement(*piece)
                                                              ? piece->getSchedule()
@@ -104,7 +91,7 @@ std::string PlanBeforeRegrouping::shortfall(const aps::ApsContext& context) cons
     }
   }
   for (const aps::Operation* operation : backlog) {
-    if (shortWithoutReason_.count(operation) || !regroupingShortWithoutReason(*operation)) continue;
+    if (shortWithoutReason_.count(operation) || !shortWithoutReason(*operation)) continue;
     lost << operation->getId() << " is left short of units without a reason";
     return lost.str();
   }
