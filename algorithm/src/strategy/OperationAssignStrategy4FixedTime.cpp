@@ -96,10 +96,12 @@ bool freeThrough(const aps::CandidateResources& candidates, ScheduleTypeEnum::Ty
 // before `begin` (setup) or after `end` (cleanup). A report states what was
 // done, so a marker that would fall outside working time, or on time that
 // other work holds, where no plan could hold it, shrinks to the instant it
-// touches.
+// touches; so does a cleanup marker that would reach past `takenFrom`, the
+// begin of work reported next that is not on the plan yet.
 TimeBlock marker(const aps::CandidateResources& candidates, ScheduleTypeEnum::Type type, const ptime& from,
-                 const ptime& to) {
-  if (!worksThrough(candidates, type, from, to) || !freeThrough(candidates, type, from, to)) {
+                 const ptime& to, const ptime& takenFrom = ptime()) {
+  const bool taken = !takenFrom.is_special() && takenFrom < to;
+  if (taken || !worksThrough(candidates, type, from, to) || !freeThrough(candidates, type, from, to)) {
     const ptime& at = type == ScheduleTypeEnum::setupSchedule ? to : from;
     return TimeBlock(at, at, 1);
   }
@@ -143,7 +145,7 @@ bool plansTake(const aps::CandidateResources& candidates, aps::OperationSchedule
   return true;
 }
 
-bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
+bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant, const ptime& takenFrom = ptime()) {
   auto* schedule = dynamic_cast<aps::OperationSchedule*>(p.schedule);
   if (!schedule || !p.candidateResources || !schedule->getOperation()) return false;
   // Reported times are real instants; a window that runs backwards cannot
@@ -193,7 +195,7 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
   }
   if (cleanup) {
     cleanup->setTimeBlock(
-        marker(*p.candidateResources, ScheduleTypeEnum::cleanupSchedule, p.endTime, stepped(p.endTime, 1)));
+        marker(*p.candidateResources, ScheduleTypeEnum::cleanupSchedule, p.endTime, stepped(p.endTime, 1), takenFrom));
   }
   // Work that is done stands where it was reported; work still to do must
   // find its window free.
@@ -203,7 +205,7 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant) {
 }  // namespace
 
 bool OperationAssignStrategy4FixedTime::assign(aps::OperationAssignParameter& parameter) const {
-  return assignFixedTime(parameter, Variant::Standard);
+  return assignFixedTime(parameter, Variant::Standard, takenFrom_);
 }
 
 bool OperationAssignStrategy4FixedTime4LunMar::assign(aps::OperationAssignParameter& parameter) const {

@@ -596,5 +596,37 @@ TEST_F(FrozenPiecePlant, AReportOnAFrozenPieceMovesItToTheReportedWindow) {
   }
 }
 
+// T_1 and U_1 stand back to back on PRESS, which takes cleanups, and the
+// shop floor reports both done where they stand. Both reports are facts:
+// the cleanup marker of the first must leave the second its begin.
+TEST_F(FrozenPiecePlant, BackToBackReportsOnAResourceWithCleanupsBothStand) {
+  const std::string record = R"("workOrderId": "W1", "planUnitId": "U1", "quantity": 10, "operationOnResource":
+      [{"resourceId": "PRESS", "processDuration": {"fixedDur": "02:00:00"}}])";
+  writeFile("input/operation.json", R"([{"operationId": "T", "operationCode": "T", )" + record + R"(},
+      {"operationId": "T_1", "operationCode": "T", "parentId": "T", )" + record + R"(},
+      {"operationId": "U", "operationCode": "U", )" + record + R"(},
+      {"operationId": "U_1", "operationCode": "U", "parentId": "U", )" + record + "}]");
+  writeFile("input/operationsNeedSchedule.json", R"(["T", "U"])");
+  writeFile("input/resource.json", R"({"singleResources": [{"resourceId": "PRESS", "resourceCode": "PRESS",
+      "subTaskTypes": ["processSchedule", "cleanupSchedule"],
+      "fixedSchedules": [
+        {"processSchedule": {"operationId": "T_1",
+          "occupyTime": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 10:00:00"}]}},
+        {"processSchedule": {"operationId": "U_1",
+          "occupyTime": [{"timeBegin": "2026-01-05 10:00:00", "timeEnd": "2026-01-05 12:00:00"}]}}],
+      "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"}]}]})");
+  writeFile("input/feedback.json", R"([
+      {"operationId": "U_1", "resourceId": "PRESS", "status": "finished",
+       "processBeginTime": "2026-01-05 10:00:00", "processEndTime": "2026-01-05 12:00:00"},
+      {"operationId": "T_1", "resourceId": "PRESS", "status": "finished",
+       "processBeginTime": "2026-01-05 08:00:00", "processEndTime": "2026-01-05 10:00:00"}])");
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  ASSERT_NO_THROW(run(context, {R"({"feedbackModule": {}})"})) << log.text();
+  EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "U_1 2026-Jan-05 10:00:00"}), placedPieces(context));
+  EXPECT_FALSE(log.contains(log4cplus::ERROR_LOG_LEVEL, "no free capacity")) << log.text();
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
 }  // namespace
 }  // namespace algorithm_test

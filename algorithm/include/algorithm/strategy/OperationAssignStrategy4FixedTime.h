@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/date_time/posix_time/ptime.hpp>
+
 #include "kernel/strategy/OperationAssignStrategy.h"
 
 namespace algorithm {
@@ -17,10 +19,18 @@ namespace algorithm {
 // of the combination would not take it as it stands, for example a window
 // over work already planned or a heat a furnace holds that it would overlap
 // without coinciding: the answer true always means a placement that can be
-// committed whole. Nothing here throws on placement data.
+// committed whole. Nothing here throws on placement data. Given a time the
+// resource is taken from (the begin of work reported next on it, which is
+// not on the plan yet), a cleanup marker that would reach past it is the
+// instant it touches, as beside work already planned.
 class OperationAssignStrategy4FixedTime : public aps::OperationAssignStrategy {
  public:
+  OperationAssignStrategy4FixedTime() = default;
+  explicit OperationAssignStrategy4FixedTime(const boost::posix_time::ptime& takenFrom) : takenFrom_(takenFrom) {}
   bool assign(aps::OperationAssignParameter& parameter) const override;
+
+ private:
+  boost::posix_time::ptime takenFrom_;
 };
 
 // A variant of the above for one customer's feedback, created by nothing

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -333,6 +334,16 @@ void Replanning::run(const std::vector<Feedback>& records) const {
       return !(*placed.processBeginTime < *report.processBeginTime);
     });
     list.insert(at, FeedbackWithStrategy(report, fixedTime));
+  }
+  // Back-to-back reports are both facts: the cleanup marker of one stops at
+  // the begin of the report after it on its resource, which is placed later.
+  for (auto& entry : byResource) {
+    for (auto record = entry.second.begin(); record != entry.second.end(); ++record) {
+      const auto next = std::next(record);
+      if (next != entry.second.end() && !(*record->processEndTime < *next->processBeginTime)) {
+        record->strategy = boost::make_shared<OperationAssignStrategy4FixedTime>(*next->processBeginTime);
+      }
+    }
   }
 
   // 5. Off the plan first: the reported pieces, the predecessors placed
