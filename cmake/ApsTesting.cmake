@@ -7,9 +7,13 @@ include(GoogleTest)
 # APS_TEST_PLUGIN_DIR compile definition.
 set(APS_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/test-plugins)
 
-# aps_add_tests(<name> DIR <folder with *.cpp> LIBS <libs...> [EXCLUDE <file names...>])
+# aps_add_tests(<name> DIR <folder with *.cpp> LIBS <libs...> [EXCLUDE <file names...>] [RUNS_PROGRAM])
+# RUNS_PROGRAM: the cases run the built program in processes of their own,
+# so the whole binary's run repeats their work without a state of its own to
+# disturb; it carries the label "repeats-cases", which scripts/test leaves out
+# where every case already runs alone.
 function(aps_add_tests name)
-  cmake_parse_arguments(T "" "DIR" "LIBS;DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "RUNS_PROGRAM" "DIR" "LIBS;DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   # Sources built apart from the test binary (test plug-ins and the libraries
   # they share with it) sit under tests/plugins; a source of the folder that
@@ -51,7 +55,11 @@ function(aps_add_tests name)
   # It runs every case one after another, so it gets the time of many cases
   # rather than the per-case default that scripts/test gives ctest.
   add_test(NAME ${name}.whole COMMAND ${name})
-  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" LABELS ${name}
+  set(whole_labels ${name})
+  if(T_RUNS_PROGRAM)
+    list(APPEND whole_labels repeats-cases)
+  endif()
+  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" LABELS "${whole_labels}"
     TIMEOUT 1800)
 endfunction()
 
