@@ -19,6 +19,7 @@
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
 #include "ScenarioRun.h"
+#include "SettingsDraws.h"
 #include "ViolationCategory.h"
 
 namespace fs = boost::filesystem;
@@ -229,6 +230,7 @@ class PlantSoak {
     finding.category = category;
     finding.description = description;
     finding.seed = seed_;
+    finding.settings = settings_;
     outcome_.findings.push_back(finding);
   }
 
@@ -260,6 +262,7 @@ class PlantSoak {
     const std::string dir = folder_ + "/" + safeName(row.label);
     stage(setup_, plant, dir, direction_, row);
     if (row.afterFeedback) scenario::writeJson(dir + "/input/feedback.json", input.feedback);
+    settings_ = drawSettings(row, seed_, dir);
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
     const bool holds = judge(row, dir, input, placedBefore, placed, result);
@@ -272,6 +275,7 @@ class PlantSoak {
       fs::create_directories(kept.parent_path());
       fs::rename(dir, kept);
     }
+    settings_.clear();
     return holds;
   }
 
@@ -357,6 +361,7 @@ class PlantSoak {
   const std::string folder_;
   plancheck::PlanInput input_;
   PlantOutcome outcome_;
+  std::string settings_;  // what the run in progress drew, for its findings
 };
 
 }  // namespace

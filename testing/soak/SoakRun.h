@@ -15,6 +15,7 @@ struct Finding {
   std::string category;
   std::string description;
   unsigned seed = 0;
+  std::string settings;  // the settings the row drew on this plant (compact JSON), if any
 };
 
 // How the runs of one plant in one direction went.
