@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
 
 #include <boost/filesystem.hpp>
+#include <json/reader.h>
 #include <json/writer.h>
 
 #include "ModuleTable.h"
@@ -452,9 +454,11 @@ const std::map<std::string, Drawer>& drawers() {
       if (draw.chance(70)) settings["searchRangeOnResource"] = duration(draw.between(1, 24) * 30);
       resourceOrdering(draw, plant, settings);
     };
+    // "tag" is required by the first and optional for the second
     for (const char* name : {"resourcetagminimize", "comparebytransport"}) {
-      all[res + name] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
-        if (draw.chance(80)) settings["tag"] = draw.pick(withStranger(plant.resourceTags, "outsource"));
+      const bool required = std::string(name) == "resourcetagminimize";
+      all[res + name] = [required](Draw& draw, const Plant& plant, Json::Value& settings) {
+        if (required || draw.chance(80)) settings["tag"] = draw.pick(withStranger(plant.resourceTags, "outsource"));
         resourceOrdering(draw, plant, settings);
       };
     }
@@ -713,7 +717,19 @@ void drawInto(Json::Value& node, const std::string& name, const Drawer& drawer, 
 
 }  // namespace
 
-std::string draw(const SoakRow& row, unsigned seed, const std::string& dir) {
+// Whether the drawn `settings` of module `name` may leave work of the
+// solver's plan unplaced (with its reason) on purpose: a feedback re-plan
+// whose last pass places by a time strategy other than the earliest free
+// time ("last" after the last piece on the resource, the fixed-time ones
+// at the bounds of each operation's window) re-plans every later operation
+// that way, and what does not fit there is left with its reason.
+bool mayLeavePlacedWork(const std::string& name, const Json::Value& settings) {
+  if (name != "feedbackmodule" || !settings.isMember("assignStrategyForOperation")) return false;
+  const Json::Value& strategy = settings["assignStrategyForOperation"];
+  return lower(strategy.getMemberNames().front()) != "earliestavailable";
+}
+
+DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   // A strategy row's drawer goes by its register and name, a module row's
   // by the module. A greedy target is a word, not an object: its row draws
   // the search's own settings.
@@ -722,21 +738,70 @@ std::string draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   const bool target = family == "KPIModules";
   const std::string name = target ? "greedysolver" : lower(row.name);
   const auto found = drawers().find(family.empty() || target ? name : family + ": " + name);
-  if (found == drawers().end()) return "";
+  if (found == drawers().end()) return DrawnSettings();
   const std::string confPath = dir + "/conf.json";
   Json::Value conf = plancheck::readJsonFile(confPath);
   Draw draw(seed, row.label);
   const Plant plant = readPlant(dir);
   Json::Value text(Json::arrayValue);
   drawInto(conf["modules"], name, found->second, draw, plant, text);
-  if (text.empty()) return "";
+  DrawnSettings result;
+  if (text.empty()) return result;
   scenario::writeJson(confPath, conf);
-  return compact(text.size() == 1 ? text[0] : text);
+  for (const Json::Value& one : text) {
+    for (const std::string& key : one.getMemberNames()) {
+      result.mayLeavePlacedWork = result.mayLeavePlacedWork || mayLeavePlacedWork(name, one[key]);
+    }
+  }
+  result.text = compact(text.size() == 1 ? text[0] : text);
+  return result;
+}
+
+void keysOf(const Json::Value& node, std::set<std::string>& keys) {
+  if (node.isArray()) {
+    for (const Json::Value& element : node) keysOf(element, keys);
+  } else if (node.isObject()) {
+    for (const std::string& key : node.getMemberNames()) {
+      keys.insert(key);
+      keysOf(node[key], keys);
+    }
+  }
+}
+
+bool namesDrawnKey(const std::string& drawnText, const std::string& errorLine) {
+  if (drawnText.empty()) return false;
+  Json::Value drawnSettings;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(drawnText.data(), drawnText.data() + drawnText.size(), &drawnSettings, &errors)) return false;
+  // the members below each drawn object: the settings, not the names of
+  // the strategies they belong to
+  std::set<std::string> keys;
+  Json::Value list(Json::arrayValue);
+  if (drawnSettings.isArray()) {
+    list = drawnSettings;
+  } else {
+    list.append(drawnSettings);
+  }
+  for (const Json::Value& one : list) {
+    for (const std::string& name : one.getMemberNames()) keysOf(one[name], keys);
+  }
+  for (const std::string& key : keys) {
+    if (errorLine.find("." + key + " ") != std::string::npos || errorLine.find("." + key + ".") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace settings
 
-std::string drawSettings(const SoakRow& row, unsigned seed, const std::string& dir) {
+bool refusesDrawnSetting(const std::string& drawn, const std::string& errorLine) {
+  return settings::namesDrawnKey(drawn, errorLine);
+}
+
+DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir) {
   return settings::draw(row, seed, dir);
 }
 

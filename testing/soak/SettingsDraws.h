@@ -6,6 +6,14 @@
 
 namespace soak {
 
+// What one run drew.
+struct DrawnSettings {
+  std::string text;  // the drawn settings as compact JSON, "" when the row draws none
+  // The settings leave work of the solver's plan unplaced on purpose, each
+  // piece with its reason (the reasons are still judged).
+  bool mayLeavePlacedWork = false;
+};
+
 // Draws, for the plant of `seed`, the settings of the strategy or module
 // that `row` runs (every key its binding reads, each with a value it
 // allows) into the conf.json staged in `dir`, and writes into `dir`'s input
@@ -14,8 +22,12 @@ namespace soak {
 // row draw what they would without them, and one seed gives one conf.json
 // on every platform. Values come from the plant where a setting names what
 // the plant holds (tags, products, work-order types, resources), so that
-// the strategy has work to act on. Returns the drawn settings as compact
-// JSON ("" when the row's name has none), for the soak's report.
-std::string drawSettings(const SoakRow& row, unsigned seed, const std::string& dir);
+// the strategy has work to act on.
+DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir);
+
+// Whether `errorLine` (a refusal's first ERROR line) names, as a key path,
+// one of the settings of `drawn` (what drawSettings returned): a refusal of
+// a drawn value is no refusal the row expects.
+bool refusesDrawnSetting(const std::string& drawn, const std::string& errorLine);
 
 }  // namespace soak

@@ -262,10 +262,11 @@ class PlantSoak {
     const std::string dir = folder_ + "/" + safeName(row.label);
     stage(setup_, plant, dir, direction_, row);
     if (row.afterFeedback) scenario::writeJson(dir + "/input/feedback.json", input.feedback);
-    settings_ = drawSettings(row, seed_, dir);
+    const DrawnSettings drawn = drawSettings(row, seed_, dir);
+    settings_ = drawn.text;
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
-    const bool holds = judge(row, dir, input, placedBefore, placed, result);
+    const bool holds = judge(row, dir, input, drawn.mayLeavePlacedWork ? nullptr : placedBefore, placed, result);
     if (outcome_.findings.size() == before) {
       fs::remove_all(dir);
     } else {
@@ -306,7 +307,9 @@ class PlantSoak {
         }
         named = named || namesAll(errorLog, fragments);
       }
-      if (named) {
+      if (refusesDrawnSetting(settings_, firstErrorLine(errorLog))) {
+        add(row.label, "refused a drawn setting", firstErrorLine(errorLog));
+      } else if (named) {
         ++outcome_.refused;
       } else {
         add(row.label, "refused without naming it", firstErrorLine(errorLog));

@@ -8,7 +8,8 @@
 namespace soak {
 
 // One fault a run showed: a line of the checker, a lost placement, a
-// refusal that does not say what it refuses, or a process that died.
+// refusal that does not say what it refuses or that refuses a drawn setting,
+// or a process that died.
 struct Finding {
   std::string row;
   std::string direction;
