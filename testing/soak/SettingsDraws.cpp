@@ -600,6 +600,14 @@ const std::map<std::string, Drawer>& drawers() {
             "earliestAvailable", "fixedProcessBeginTime", "fixedProcessTime", "last"}));
       }
     };
+    all["resourceminimizationmodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
+      // the chain that re-plans each time a resource is taken out of service
+      Json::Value solver(Json::objectValue);
+      if (draw.chance(50)) solver["alwaysReSortOperations"] = draw.chance(50);
+      if (draw.chance(40)) solver["assignHelper"] = named("withoutSplit");
+      settings["chainedModules"]["modules"] = Json::Value(Json::arrayValue);
+      settings["chainedModules"]["modules"].append(named("solver4Rule", solver));
+    };
     all["greedysolver"] = greedySettings;
     all["localoptimizer"] = localOptimizerSettings;
     all["overcapacityproductionmodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
@@ -733,6 +741,9 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   // A strategy row's drawer goes by its register and name, a module row's
   // by the module. A greedy target is a word, not an object: its row draws
   // the search's own settings.
+  // The reports row runs the module the rows after feedback run and
+  // decides whether they run: it keeps the module's defaults, as they do.
+  if (row.label == kReportsRow) return DrawnSettings();
   const std::size_t colon = row.label.find(": ");
   const std::string family = colon == std::string::npos ? "" : row.label.substr(0, colon);
   const bool target = family == "KPIModules";
