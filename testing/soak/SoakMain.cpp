@@ -135,6 +135,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 struct Cell {
   std::set<unsigned> seeds;
   std::string firstDescription;
+  std::string firstSettings;
   unsigned firstSeed = 0;
 };
 
@@ -241,6 +242,7 @@ int main(int argc, char** argv) {
     if (cell.seeds.empty() || finding.seed < cell.firstSeed) {
       cell.firstSeed = finding.seed;
       cell.firstDescription = finding.description;
+      cell.firstSettings = finding.settings;
     }
     cell.seeds.insert(finding.seed);
   }
@@ -272,6 +274,9 @@ int main(int argc, char** argv) {
     if (!why) ++unexplained;
     std::cout << row << " | " << direction << " | " << category << " | " << cell.seeds.size() << " | "
               << joined(first, " ") << " | " << line << " | " << (why ? why->why : "NO") << "\n";
+    if (!cell.firstSettings.empty()) {
+      std::cout << "  settings drawn on seed " << cell.firstSeed << ": " << cell.firstSettings << "\n";
+    }
   }
   std::cout << cells.size() << " lines, " << unexplained << " not explained";
   if (!cells.empty()) std::cout << "; the runs that show them are kept in " << setup.workFolder << "/faults";

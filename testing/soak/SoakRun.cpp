@@ -19,6 +19,7 @@
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
 #include "ScenarioRun.h"
+#include "SettingsDraws.h"
 #include "ViolationCategory.h"
 
 namespace fs = boost::filesystem;
@@ -229,6 +230,7 @@ class PlantSoak {
     finding.category = category;
     finding.description = description;
     finding.seed = seed_;
+    finding.settings = settings_;
     outcome_.findings.push_back(finding);
   }
 
@@ -260,9 +262,11 @@ class PlantSoak {
     const std::string dir = folder_ + "/" + safeName(row.label);
     stage(setup_, plant, dir, direction_, row);
     if (row.afterFeedback) scenario::writeJson(dir + "/input/feedback.json", input.feedback);
+    const DrawnSettings drawn = drawSettings(row, seed_, dir);
+    settings_ = drawn.text;
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
-    const bool holds = judge(row, dir, input, placedBefore, placed, result);
+    const bool holds = judge(row, dir, input, drawn.mayLeavePlacedWork ? nullptr : placedBefore, placed, result);
     if (outcome_.findings.size() == before) {
       fs::remove_all(dir);
     } else {
@@ -272,6 +276,7 @@ class PlantSoak {
       fs::create_directories(kept.parent_path());
       fs::rename(dir, kept);
     }
+    settings_.clear();
     return holds;
   }
 
@@ -302,7 +307,9 @@ class PlantSoak {
         }
         named = named || namesAll(errorLog, fragments);
       }
-      if (named) {
+      if (refusesDrawnSetting(settings_, firstErrorLine(errorLog))) {
+        add(row.label, "refused a drawn setting", firstErrorLine(errorLog));
+      } else if (named) {
         ++outcome_.refused;
       } else {
         add(row.label, "refused without naming it", firstErrorLine(errorLog));
@@ -357,6 +364,7 @@ class PlantSoak {
   const std::string folder_;
   plancheck::PlanInput input_;
   PlantOutcome outcome_;
+  std::string settings_;  // what the run in progress drew, for its findings
 };
 
 }  // namespace

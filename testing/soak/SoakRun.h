@@ -8,13 +8,15 @@
 namespace soak {
 
 // One fault a run showed: a line of the checker, a lost placement, a
-// refusal that does not say what it refuses, or a process that died.
+// refusal that does not say what it refuses or that refuses a drawn setting,
+// or a process that died.
 struct Finding {
   std::string row;
   std::string direction;
   std::string category;
   std::string description;
   unsigned seed = 0;
+  std::string settings;  // the settings the row drew on this plant (compact JSON), if any
 };
 
 // How the runs of one plant in one direction went.

@@ -1,0 +1,820 @@
+#include "SettingsDraws.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "ModuleTable.h"
+#include "PlanChecker.h"
+
+namespace fs = boost::filesystem;
+
+namespace soak {
+
+// A namespace of its own: the soak builds as one unit, beside helpers of
+// the same names.
+namespace settings {
+
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The stream of one row's draws on one plant: only the engine's raw output
+// is used, so every platform draws the same.
+class Draw {
+ public:
+  Draw(unsigned seed, const std::string& label) {
+    std::uint64_t mixed = 0xcbf29ce484222325ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
+    for (unsigned char c : label) mixed = (mixed ^ c) * 0x100000001b3ULL;
+    engine_.seed(mixed);
+  }
+
+  unsigned below(unsigned n) { return n == 0 ? 0 : static_cast<unsigned>(engine_() % n); }
+  bool chance(unsigned percent) { return below(100) < percent; }
+  int between(int least, int most) { return least + static_cast<int>(below(static_cast<unsigned>(most - least + 1))); }
+
+  template <typename T>
+  const T& pick(const std::vector<T>& values) {
+    return values[below(static_cast<unsigned>(values.size()))];
+  }
+
+  // A list of one to all of `values` (none when `values` is empty), in the
+  // order given.
+  Json::Value someOf(const std::vector<std::string>& values) {
+    Json::Value list(Json::arrayValue);
+    if (values.empty()) return list;
+    const unsigned must = below(static_cast<unsigned>(values.size()));
+    for (unsigned i = 0; i < values.size(); ++i) {
+      if (i == must || chance(40)) list.append(values[i]);
+    }
+    return list;
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// What the staged plant holds that a setting can name.
+struct Plant {
+  std::string input;  // the run's input folder
+  std::vector<std::string> operationTags;
+  std::vector<std::string> resourceTags;
+  std::vector<std::string> resourceIds;
+  std::vector<std::string> groupIds;
+  std::vector<std::string> products;
+  std::vector<std::string> workOrderTypes;
+  std::vector<std::string> workOrderTags;
+  std::vector<std::string> specNames;
+  std::vector<std::string> operationIds;
+};
+
+void collect(const Json::Value& list, const char* key, std::set<std::string>& into) {
+  for (const Json::Value& one : list) {
+    if (!one.isObject()) continue;
+    const Json::Value& value = one[key];
+    if (value.isString()) into.insert(value.asString());
+    if (value.isArray()) {
+      for (const Json::Value& element : value) {
+        if (element.isString()) into.insert(element.asString());
+      }
+    }
+  }
+}
+
+void collectSpecs(const Json::Value& list, std::set<std::string>& into) {
+  for (const Json::Value& one : list) {
+    if (!one.isObject()) continue;
+    for (const Json::Value& spec : one["specs"]) {
+      if (spec.isObject() && spec["name"].isString()) into.insert(spec["name"].asString());
+    }
+  }
+}
+
+Json::Value readOr(const std::string& path) {
+  if (!fs::exists(path)) return Json::Value(Json::arrayValue);
+  return plancheck::readJsonFile(path);
+}
+
+// Every resource record of resource.json, whatever list holds it.
+std::vector<Json::Value> resourceRecords(const Json::Value& file) {
+  std::vector<Json::Value> records;
+  if (file.isArray()) {
+    for (const Json::Value& one : file) records.push_back(one);
+    return records;
+  }
+  for (const std::string& list : file.getMemberNames()) {
+    if (!file[list].isArray()) continue;
+    for (const Json::Value& one : file[list]) {
+      if (one.isObject()) records.push_back(one);
+    }
+  }
+  return records;
+}
+
+std::vector<std::string> listOf(const std::set<std::string>& values) { return {values.begin(), values.end()}; }
+
+Plant readPlant(const std::string& dir) {
+  Plant plant;
+  plant.input = dir + "/input";
+  const Json::Value operations = readOr(plant.input + "/operation.json");
+  const Json::Value orders = readOr(plant.input + "/workorder.json");
+  const Json::Value products = readOr(plant.input + "/product.json");
+  std::vector<Json::Value> resources = resourceRecords(readOr(plant.input + "/resource.json"));
+  Json::Value resourceList(Json::arrayValue);
+  for (const Json::Value& one : resources) resourceList.append(one);
+  std::set<std::string> values;
+  collect(operations, "tags", values);
+  plant.operationTags = listOf(values);
+  values.clear();
+  collect(resourceList, "tags", values);
+  plant.resourceTags = listOf(values);
+  values.clear();
+  collect(resourceList, "id", values);
+  collect(resourceList, "resourceId", values);
+  plant.resourceIds = listOf(values);
+  values.clear();
+  collect(resourceList, "resourceGroupId", values);
+  collect(resourceList, "groupId", values);
+  plant.groupIds = listOf(values);
+  values.clear();
+  collect(products, "productId", values);
+  collect(products, "productCode", values);
+  plant.products = listOf(values);
+  values.clear();
+  collect(orders, "type", values);
+  plant.workOrderTypes = listOf(values);
+  values.clear();
+  collect(orders, "tags", values);
+  plant.workOrderTags = listOf(values);
+  values.clear();
+  collectSpecs(orders, values);
+  collectSpecs(operations, values);
+  plant.specNames = listOf(values);
+  values.clear();
+  collect(operations, "operationId", values);
+  plant.operationIds = listOf(values);
+  return plant;
+}
+
+// The plant's values of one kind, with one that names nothing of the plant
+// beside them, so that a setting also meets a name the plant lacks.
+std::vector<std::string> withStranger(std::vector<std::string> values, const std::string& stranger) {
+  values.push_back(stranger);
+  return values;
+}
+
+std::string duration(int minutes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
+  return text;
+}
+
+std::string instant(int day, int hour) {
+  char text[48];
+  std::snprintf(text, sizeof text, "2026-01-%02d %02d:00:00", day, hour);
+  return text;
+}
+
+Json::Value named(const std::string& name, const Json::Value& settings = Json::Value(Json::objectValue)) {
+  Json::Value one(Json::objectValue);
+  one[name] = settings;
+  return one;
+}
+
+Json::Value specKey(Draw& draw, const Plant& plant) {
+  Json::Value spec(Json::objectValue);
+  spec["name"] = draw.pick(withStranger(plant.specNames, "thickness"));
+  return spec;
+}
+
+typedef std::function<void(Draw&, const Plant&, Json::Value&)> Drawer;
+
+// "rule" of every ordering that reads it: absent (ascending) or either word.
+void rule(Draw& draw, Json::Value& settings) {
+  const unsigned which = draw.below(3);
+  if (which == 1) settings["rule"] = "ASC";
+  if (which == 2) settings["rule"] = "DESC";
+}
+
+void operationOrdering(Draw& draw, const Plant&, Json::Value& settings) { rule(draw, settings); }
+
+// The settings every resource ordering shares.
+void resourceOrdering(Draw& draw, const Plant& plant, Json::Value& settings) {
+  rule(draw, settings);
+  if (draw.chance(50)) settings["weight"] = draw.pick(std::vector<double>{0.5, 1.0, 2.0, 3.0});
+  if (draw.chance(40)) settings["toleranceDur"] = duration(draw.pick(std::vector<int>{0, 15, 60, 240}));
+  if (draw.chance(40)) settings["equalWithinTolerance"] = draw.chance(50);
+  if (draw.chance(30)) settings["overDueDate"] = draw.chance(50);
+  if (draw.chance(30)) settings["tags"] = draw.someOf(withStranger(plant.resourceTags, "outsource"));
+}
+
+Json::Value drawn(const Drawer& drawer, Draw& draw, const Plant& plant) {
+  Json::Value settings(Json::objectValue);
+  drawer(draw, plant, settings);
+  return settings;
+}
+
+void resourceCount(Draw& draw, const Plant&, Json::Value& settings) { settings["count"] = draw.between(1, 6); }
+void resourceDuration(Draw& draw, const Plant&, Json::Value& settings) {
+  settings["dur"] = duration(draw.between(1, 16) * 30);
+}
+
+void slack(Draw& draw, Json::Value& settings) {
+  if (draw.chance(50)) settings["slackAllowed"] = draw.chance(50);
+}
+
+const std::map<std::string, Drawer>& operationContinueDrawers() {
+  static const std::map<std::string, Drawer> drawers = {
+      {"sameproduct", [](Draw& draw, const Plant&, Json::Value& settings) { slack(draw, settings); }},
+      {"sameproductfordemand",
+       [](Draw& draw, const Plant&, Json::Value& settings) {
+         if (draw.chance(70)) settings["selectStrategy"] = draw.chance(50) ? "earliest" : "latest";
+         slack(draw, settings);
+       }},
+      {"specproduct",
+       [](Draw& draw, const Plant& plant, Json::Value& settings) {
+         settings["productCode"] = draw.pick(withStranger(plant.products, "P9"));
+         slack(draw, settings);
+       }},
+      {"numspec",
+       [](Draw& draw, const Plant& plant, Json::Value& settings) {
+         if (draw.chance(50)) {
+           settings["spec"] = specKey(draw, plant);
+         } else {
+           settings["name"] = specKey(draw, plant)["name"];
+           settings["key"] = "";
+         }
+         if (draw.chance(60)) settings["direction"] = draw.chance(50) ? "ASC" : "DESC";
+         slack(draw, settings);
+       }},
+      {"strspec",
+       [](Draw& draw, const Plant& plant, Json::Value& settings) {
+         settings["name"] = specKey(draw, plant)["name"];
+         settings["value"] = draw.pick(std::vector<std::string>{"A", "B", "thin"});
+         if (draw.chance(50)) settings["allowed"] = draw.chance(50);
+         slack(draw, settings);
+       }},
+  };
+  return drawers;
+}
+
+const std::map<std::string, Drawer>& resourceContinueDrawers() {
+  static const std::map<std::string, Drawer> drawers = {
+      {"maxoperationcountlimit", resourceCount},
+      {"maxquantitylimit", [](Draw& draw, const Plant&, Json::Value& settings) {
+         settings["count"] = draw.between(1, 40);
+       }},
+      {"maxprocessdurlimit", resourceDuration},
+  };
+  return drawers;
+}
+
+// A list of one or two entries of `drawers`, each with its settings.
+Json::Value listFrom(Draw& draw, const Plant& plant, const std::map<std::string, Drawer>& drawers) {
+  std::vector<std::string> names;
+  for (const auto& entry : drawers) names.push_back(entry.first);
+  Json::Value list(Json::arrayValue);
+  const unsigned count = 1 + draw.below(2);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string& name = draw.pick(names);
+    list.append(named(name, drawn(drawers.at(name), draw, plant)));
+  }
+  return list;
+}
+
+// Settings of the weighted scores of the local search.
+void weighted(Draw& draw, const Plant&, Json::Value& settings) {
+  if (draw.chance(50)) settings["weight"] = draw.pick(std::vector<double>{0.5, 1.0, 2.0, 5.0});
+  if (draw.chance(40)) {
+    Json::Value days(Json::arrayValue);
+    const unsigned count = 1 + draw.below(3);
+    for (unsigned i = 0; i < count; ++i) {
+      Json::Value entry(Json::objectValue);
+      entry["days"] = draw.between(0, 5);
+      entry["timesWeight"] = draw.pick(std::vector<double>{0.5, 1.0, 2.0, 4.0});
+      days.append(entry);
+    }
+    settings["timesWeightForDayInterval"] = days;
+  }
+}
+
+Drawer weightedWith(const std::function<void(Draw&, const Plant&, Json::Value&)>& own) {
+  return [own](Draw& draw, const Plant& plant, Json::Value& settings) {
+    own(draw, plant, settings);
+    weighted(draw, plant, settings);
+  };
+}
+
+// The inventory windows the inventory-limit score and its optimiser read
+// from the input folder.
+void writeInventoryLimits(Draw& draw, const Plant& plant) {
+  Json::Value limits(Json::arrayValue);
+  const unsigned count = 1 + draw.below(2);
+  for (unsigned i = 0; i < count; ++i) {
+    Json::Value limit(Json::objectValue);
+    limit["resources"] = draw.someOf(plant.resourceIds);
+    Json::Value windows(Json::arrayValue);
+    const int first = draw.between(5, 7);
+    for (int day = first; day < first + draw.between(1, 3); ++day) {
+      Json::Value window(Json::objectValue);
+      window["maxInventory"] = draw.between(0, 30);
+      window["timeBegin"] = instant(day, 0);
+      window["timeEnd"] = instant(day + 1, 0);
+      windows.append(window);
+    }
+    limit["inventoryLimits"] = windows;
+    limits.append(limit);
+  }
+  scenario::writeJson(plant.input + "/inventoryLimit.json", limits);
+}
+
+const std::map<std::string, Drawer>& drawers();
+
+// A list of one or two names of `names`, each with the settings its row
+// draws.
+Json::Value listOfDrawn(Draw& draw, const Plant& plant, const std::string& family,
+                        const std::vector<std::string>& names) {
+  Json::Value list(Json::arrayValue);
+  const unsigned count = 1 + draw.below(2);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string& name = draw.pick(names);
+    list.append(named(name, drawn(drawers().at(family + ": " + lower(name)), draw, plant)));
+  }
+  return list;
+}
+
+void localOptimizerSettings(Draw& draw, const Plant& plant, Json::Value& settings) {
+  settings["stopCountWithoutBatterSolutions"] = draw.between(1, 3);
+  settings["maxCountForRoulette"] = draw.between(1, 4);
+  if (draw.chance(40) && plant.operationIds.size() >= 2) {
+    // groups of parent operations moved together
+    Json::Value groups(Json::arrayValue);
+    const unsigned count = 1 + draw.below(2);
+    for (unsigned i = 0; i < count; ++i) {
+      Json::Value group(Json::arrayValue);
+      group.append(draw.pick(plant.operationIds));
+      group.append(draw.pick(plant.operationIds));
+      groups.append(group);
+    }
+    settings["optimizeOperationsInPairs"] = groups;
+  }
+  settings["evaluationFunctions"] =
+      listOfDrawn(draw, plant, "Evaluation Function Strategy",
+                  {"residenceTime", "evaluationFunctionForDueDate", "evaluationFunctionForHasGapWithPrevOperation",
+                   "evaluationFunctionForSwitchTask", "productionCycle"});
+  if (draw.chance(50)) {
+    settings["optimizers"] =
+        listOfDrawn(draw, plant, "OptimizerModules",
+                    {"optimizerForDueDate", "optimizerForHasGapWithPrevOperation", "optimizerForSwitchTask"});
+  }
+}
+
+void optimizerSettings(Draw& draw, const Plant&, Json::Value& settings) {
+  if (draw.chance(60)) settings["maxSearchCount"] = draw.between(1, 8);
+  if (draw.chance(50)) settings["minIncrease"] = draw.pick(std::vector<double>{0.0, 0.001, 0.1, 1.0});
+}
+
+void greedySettings(Draw& draw, const Plant&, Json::Value& settings) {
+  settings["solutionCount"] = draw.between(2, 4);
+  settings["iteratorCount"] = draw.between(1, 3);
+  if (draw.chance(40)) settings["kpiMinChange"] = draw.pick(std::vector<double>{0.0, 0.01, 0.5});
+  if (draw.chance(40)) settings["intersectCountForNode"] = draw.between(1, 3);
+  if (draw.chance(40)) settings["intersectionTwo"] = draw.chance(50);
+}
+
+// An operation ordering with its own settings, from the rows' table.
+Json::Value someOrdering(Draw& draw, const Plant& plant);
+
+const std::map<std::string, Drawer>& drawers() {
+  static const std::map<std::string, Drawer> table = [] {
+    std::map<std::string, Drawer> all;
+    const std::string ops = "Operation Compare Strategy: ";
+    const std::string res = "Resource Compare Strategy: ";
+    const std::string scores = "Evaluation Function Strategy: ";
+    const std::string moves = "OptimizerModules: ";
+    const std::string post = "Post Process: ";
+    // Orderings of operations: all but three read only "rule".
+    for (const char* name :
+         {"comparebydemandtype", "comparebytags", "deliverydateforcustomerorder", "deliverydatefortopworkorder",
+          "duedateforworkorder", "dumofirst", "dumoinventorybalance", "earlieststartforworkorder",
+          "earliststartforoperation", "lastendtimeforoperation", "laststarttimeforoperation",
+          "latestendforoperation", "leftcountforoperation", "leftdurforworkorder", "leftprocessdurforoperation",
+          "minslaketimeforworkorder", "operationcountforworkorder", "prevbegintime", "prevfinishedproportion",
+          "priorityforcustomerorder", "priorityforproduct", "priorityfortopworkorder", "priorityforworkorder",
+          "processdurforoperation", "productcodeforworkorder", "quantityforworkorder", "receivedateforworkorder",
+          "sparetimeforworkorder", "totaldurforworkorder", "urgencyforworkorder", "usedumopriority"}) {
+      all[ops + name] = operationOrdering;
+    }
+    all[ops + "comparebytags"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      settings["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+      rule(draw, settings);
+    };
+    all[ops + "comparebydemandtype"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      std::vector<std::string> types = withStranger(plant.workOrderTypes, "normal");
+      types.push_back("urgent");
+      settings["typesOrder"] = draw.someOf(types);
+    };
+    for (const char* name : {"valueforspec", "sizeforspec"}) {
+      all[ops + name] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+        if (draw.chance(80)) settings["spec"] = specKey(draw, plant);
+        rule(draw, settings);
+      };
+    }
+    all[ops + "wospecifyoperationpriority"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      Json::Value specs(Json::arrayValue);
+      specs.append(specKey(draw, plant));
+      settings["specs"] = specs;
+    };
+    // Orderings of resources: the shared settings, and each one's own.
+    for (const char* name :
+         {"comparebyendtime", "comparebygroup", "comparebygroupgapdur", "comparebyprocessrate", "duedate",
+          "earliestavailable", "earliestendforassignedschedules", "establishmentbalance", "highestpriority",
+          "lastscheduled", "loadbalance", "processdurminimize", "samelinefirst", "sameorderfirst",
+          "switchdurminimize"}) {
+      all[res + name] = resourceOrdering;
+    }
+    all[res + "duedatewithextra"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(70)) settings["firstWeight"] = draw.pick(std::vector<double>{0.5, 1.0, 3.0, 6.0});
+      resourceOrdering(draw, plant, settings);
+    };
+    all[res + "sameproductfirst"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(70)) settings["searchRangeOnResource"] = duration(draw.between(1, 24) * 30);
+      resourceOrdering(draw, plant, settings);
+    };
+    // "tag" is required by the first and optional for the second
+    for (const char* name : {"resourcetagminimize", "comparebytransport"}) {
+      const bool required = std::string(name) == "resourcetagminimize";
+      all[res + name] = [required](Draw& draw, const Plant& plant, Json::Value& settings) {
+        if (required || draw.chance(80)) settings["tag"] = draw.pick(withStranger(plant.resourceTags, "outsource"));
+        resourceOrdering(draw, plant, settings);
+      };
+    }
+    all[res + "mostsuitablespec"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(80)) settings["spec"] = specKey(draw, plant);
+      resourceOrdering(draw, plant, settings);
+    };
+    all[res + "comparebyresourcetag"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      settings["tag"] = draw.pick(withStranger(plant.resourceTags, "outsource"));
+      if (draw.chance(40)) settings["workOrderTags"] = draw.someOf(withStranger(plant.workOrderTags, "rush"));
+      if (draw.chance(40)) settings["operationTags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+    };
+    all[res + "bestmatchwithprev"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      Json::Value inner(Json::objectValue);
+      Json::Value spec = specKey(draw, plant);
+      spec["value"] = draw.pick(std::vector<std::string>{"A", "B"});
+      inner["specs"] = Json::Value(Json::arrayValue);
+      inner["specs"].append(spec);
+      if (draw.chance(50)) inner["matchAll"] = draw.chance(50);
+      if (draw.chance(50)) inner["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+      settings["strategies"] = Json::Value(Json::arrayValue);
+      settings["strategies"].append(named("continuousForSpecs", inner));
+    };
+    // steps that read no settings, for the nested chain below
+    all[post + "mingapprocessor"] = [](Draw&, const Plant&, Json::Value&) {};
+    all[post + "postprocessors"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      // a nested chain of steps after a placement, each with its own draws
+      settings["strategies"] = listOfDrawn(draw, plant, "Post Process", {"minGapProcessor", "scheduleTogether"});
+    };
+    all[res + "compareforcontinue"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      Json::Value properties(Json::arrayValue);
+      if (draw.chance(70)) {
+        Json::Value property(Json::objectValue);
+        property["name"] = draw.chance(50) ? "id" : "productCode";
+        properties.append(named("WOProperty", property));
+      }
+      if (properties.empty() || draw.chance(40)) properties.append(named("spec", specKey(draw, plant)));
+      settings["continueProperties"] = properties;
+    };
+    // Continue conditions of the resource-led solver.
+    for (const auto& entry : resourceContinueDrawers()) {
+      all["ResourceContinueConditionModules: " + entry.first] = entry.second;
+    }
+    for (const auto& entry : operationContinueDrawers()) {
+      all["OperationContinueConditionModules: " + entry.first] = entry.second;
+    }
+    // Scores and moves of the local search.
+    for (const char* name :
+         {"evaluationfunctionforhasgapwithprevoperation", "evaluationfunctionforswitchtask",
+          "evaluationfunctionforwaitingmaterial"}) {
+      all[scores + name] = weighted;
+    }
+    all[scores + "evaluationfunctionforduedate"] = weightedWith([](Draw& draw, const Plant&, Json::Value& settings) {
+      if (draw.chance(60)) settings["kpiForDay"] = draw.chance(50);
+    });
+    all[scores + "evaluationfunctionforinventory"] = weightedWith([](Draw& draw, const Plant&, Json::Value& settings) {
+      if (draw.chance(60)) settings["toleranceDays"] = draw.between(0, 3);
+      if (draw.chance(60)) settings["defaultCost"] = draw.pick(std::vector<double>{0.0, 1.0, 10.0});
+    });
+    all[scores + "productioncycle"] = weightedWith([](Draw& draw, const Plant&, Json::Value& settings) {
+      if (draw.chance(60)) settings["initScore"] = draw.pick(std::vector<double>{0.0, 100.0});
+      if (draw.chance(60)) settings["reachStandardGainScore"] = draw.pick(std::vector<double>{1.0, 10.0});
+    });
+    all[scores + "residencetime"] = weightedWith([](Draw& draw, const Plant&, Json::Value& settings) {
+      if (draw.chance(60)) settings["initScore"] = draw.pick(std::vector<double>{0.0, 100.0});
+      if (draw.chance(60)) settings["gainScore"] = draw.pick(std::vector<double>{1.0, 10.0});
+    });
+    all[scores + "personalordeviceutilizationrate"] = weightedWith([](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(60)) settings["initScore"] = draw.pick(std::vector<double>{0.0, 100.0});
+      if (draw.chance(60)) settings["resourceGroupId"] = draw.pick(withStranger(plant.groupIds, "G-NONE"));
+      if (draw.chance(60)) settings["lowerScore"] = draw.pick(std::vector<double>{-10.0, 0.0});
+      if (draw.chance(60)) settings["betterScore"] = draw.pick(std::vector<double>{1.0, 10.0});
+      if (draw.chance(60)) settings["destinationUtilizationRate"] = draw.pick(std::vector<double>{0.5, 0.8, 1.0});
+    });
+    all[scores + "specboundaries"] = weightedWith([](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(60)) settings["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+      if (draw.chance(60)) {
+        Json::Value specs(Json::arrayValue);
+        specs.append(specKey(draw, plant));
+        settings["specsMustContinue"] = specs;
+      }
+    });
+    const Drawer inventoryLimit = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      writeInventoryLimits(draw, plant);
+      if (draw.chance(50)) settings["weight"] = draw.pick(std::vector<double>{0.5, 1.0, 2.0});
+    };
+    all[scores + "evaluationfunctionforinventorylimit"] = inventoryLimit;
+    for (const char* name : {"optimizerforduedate", "optimizerforhasgapwithprevoperation",
+                             "optimizerforswitchtask", "optimizerforwaitingmaterial"}) {
+      all[moves + name] = optimizerSettings;
+    }
+    all[moves + "optimizerforinventorylimit"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      writeInventoryLimits(draw, plant);
+      optimizerSettings(draw, plant, settings);
+    };
+    // Steps after a placement.
+    all[post + "reduceinventory"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      settings["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+    };
+    all[post + "scheduletogether"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      settings["operationTagsWithNext"] = draw.someOf(withStranger(plant.operationTags, "line"));
+    };
+    all[post + "makeeffective"] = [](Draw& draw, const Plant&, Json::Value& settings) {
+      // the splitting helper commits a piece only by making it effective
+      if (draw.chance(50)) settings["justSetAssign"] = false;
+    };
+    all[post + "continuousscheduleforworkordertype"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      std::vector<std::string> types = withStranger(plant.workOrderTypes, "normal");
+      // groups of work-order types run on without a break
+      settings["workOrderTypes"] = Json::Value(Json::arrayValue);
+      settings["workOrderTypes"].append(draw.someOf(types));
+      if (draw.chance(60)) settings["toleranceDur"] = duration(draw.between(0, 8) * 30);
+    };
+    all[post + "combinationschedule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(60)) settings["maxCombinationDur"] = duration(draw.between(1, 16) * 30);
+      settings["resourceTag"] = draw.pick(withStranger(plant.resourceTags, "furnace"));
+      // groups of operations combined
+      Json::Value operations(Json::arrayValue);
+      if (!plant.operationIds.empty()) operations.append(draw.someOf(plant.operationIds));
+      settings["operations"] = operations;
+      if (draw.chance(50)) settings["withoutSplit"] = draw.chance(50);
+    };
+    // Modules.
+    all["feedbackmodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(50)) {
+        const std::string file = draw.pick(std::vector<std::string>{"feedback.json", "floorReports.json"});
+        settings["feedbackFileName"] = file;
+        if (file != "feedback.json" && fs::exists(plant.input + "/feedback.json")) {
+          fs::rename(plant.input + "/feedback.json", plant.input + "/" + file);
+        }
+      }
+      if (draw.chance(50)) settings["autoAdjustOtherSchedules"] = draw.chance(50);
+      if (draw.chance(50)) settings["justAutoAdjust"] = draw.chance(50);
+      const unsigned solver = draw.below(3);
+      if (solver == 1) settings["solver"] = named("solver4Rule");
+      if (solver == 2) settings["solver"] = named("solver4Rule", named("assignHelper", named("withoutSplit")));
+      if (draw.chance(60)) {
+        settings["assignStrategyForOperation"] = named(draw.pick(std::vector<std::string>{
+            "earliestAvailable", "fixedProcessBeginTime", "fixedProcessTime", "last"}));
+      }
+    };
+    all["resourceminimizationmodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
+      // the chain that re-plans each time a resource is taken out of service
+      Json::Value solver(Json::objectValue);
+      if (draw.chance(50)) solver["alwaysReSortOperations"] = draw.chance(50);
+      if (draw.chance(40)) solver["assignHelper"] = named("withoutSplit");
+      settings["chainedModules"]["modules"] = Json::Value(Json::arrayValue);
+      settings["chainedModules"]["modules"].append(named("solver4Rule", solver));
+    };
+    all["greedysolver"] = greedySettings;
+    all["localoptimizer"] = localOptimizerSettings;
+    all["overcapacityproductionmodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
+      // at least one pass: the first raises a slot's efficiency by one step
+      const double step = draw.pick(std::vector<double>{0.05, 0.1, 0.25, 0.5});
+      settings["step"] = step;
+      settings["maxProcessEfficiency"] = 1.0 + step * draw.between(1, 4);
+    };
+    all["outsourcedetectmodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(50)) settings["tag"] = draw.pick(withStranger(plant.resourceTags, "outsource"));
+    };
+    all["groupscheduledetectivemodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
+      if (draw.chance(70)) settings["maxGroupDur"] = duration(draw.between(1, 16) * 30);
+      if (draw.chance(30)) settings["solver"] = named("solver4Rule");
+    };
+    all["reduceinventorymodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(70)) settings["operationTags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+    };
+    all["preprocess4combinationproduction"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (!draw.chance(50)) return;
+      const std::string file = draw.pick(std::vector<std::string>{"groupOperations.json", "combinations.json"});
+      settings["combinationOperationsFileName"] = file;
+      const std::string source = plant.input + "/combinationProduction.json";
+      if (fs::exists(source) && !fs::exists(plant.input + "/" + file)) {
+        fs::copy_file(source, plant.input + "/" + file);
+      }
+    };
+    all["adjustmentmoduleforqxresttime"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      const std::string file = draw.pick(std::vector<std::string>{"modifyCipOrSwitch.json", "rests.json"});
+      if (file != "modifyCipOrSwitch.json" || draw.chance(50)) settings["adjustmentForOperationFileName"] = file;
+      Json::Value rests(Json::arrayValue);
+      for (const std::string& id : plant.operationIds) {
+        if (!draw.chance(20)) continue;
+        Json::Value rest(Json::objectValue);
+        rest["operationId"] = id;
+        rest["dur"] = duration(draw.between(0, 6) * 10);
+        rests.append(rest);
+      }
+      scenario::writeJson(plant.input + "/" + file, rests);
+    };
+    all["autoadjustthatoperationsoverdeliverybyduedate"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (!draw.chance(60)) return;
+      const std::vector<std::string> names = {"earliestAvailable", "dueDate", "loadBalance", "processDurMinimize"};
+      Json::Value strategies(Json::arrayValue);
+      const std::string& name = draw.pick(names);
+      strategies.append(named(name, drawn(resourceOrdering, draw, plant)));
+      settings["sortStrategyForResource"]["strategies"] = strategies;
+    };
+    all["resourceledschedulingsolver"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(30) && !plant.groupIds.empty()) settings["resourceGroup"] = draw.pick(plant.groupIds);
+      if (draw.chance(30)) settings["resourceIds"] = draw.someOf(plant.resourceIds);
+      if (draw.chance(40)) settings["operationSortStrategyForHeader"] = Json::Value(Json::arrayValue);
+      if (settings.isMember("operationSortStrategyForHeader")) {
+        settings["operationSortStrategyForHeader"].append(someOrdering(draw, plant));
+      }
+      if (!settings.isMember("resourceContinueRules") && draw.chance(40)) {
+        settings["resourceContinueRules"] = listFrom(draw, plant, resourceContinueDrawers());
+      }
+      if (!settings.isMember("operationContinueRules") && draw.chance(40)) {
+        settings["operationContinueRules"] = listFrom(draw, plant, operationContinueDrawers());
+      }
+      if (draw.chance(40)) {
+        Json::Value names(Json::arrayValue);
+        if (draw.chance(60)) names.append("schedulingWithNext");
+        if (draw.chance(60)) names.append("schedulingWithPrev");
+        settings["schedulingStrategy"] = names;
+      }
+      for (const char* key : {"resourceSelectionStrategy", "resourceSelectionStrategyForHeader",
+                              "resourceSelectionsForContinueOperation"}) {
+        if (!draw.chance(25)) continue;
+        const std::string name =
+            draw.pick(std::vector<std::string>{"earliestAvailable", "sameProductFirst", "loadBalance"});
+        settings[key] = Json::Value(Json::arrayValue);
+        settings[key].append(named(name, drawn(drawers().at("Resource Compare Strategy: " + lower(name)), draw, plant)));
+      }
+    };
+    return all;
+  }();
+  return table;
+}
+
+Json::Value someOrdering(Draw& draw, const Plant& plant) {
+  const std::string name = draw.pick(std::vector<std::string>{"dueDateForWorkOrder", "priorityForWorkOrder",
+                                                              "latestEndForOperation", "compareByTags"});
+  return named(name, drawn(drawers().at("Operation Compare Strategy: " + lower(name)), draw, plant));
+}
+
+std::string compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+// Draws into every object of `node` that is a member named `name` (in any
+// case); `text` gathers what was drawn.
+void drawInto(Json::Value& node, const std::string& name, const Drawer& drawer, Draw& draw, const Plant& plant,
+              Json::Value& text) {
+  if (node.isArray()) {
+    for (Json::Value& element : node) drawInto(element, name, drawer, draw, plant, text);
+    return;
+  }
+  if (!node.isObject()) return;
+  for (const std::string& key : node.getMemberNames()) {
+    Json::Value& value = node[key];
+    if (lower(key) == name && (value.isObject() || value.isNull())) {
+      if (value.isNull()) value = Json::Value(Json::objectValue);
+      drawer(draw, plant, value);
+      text.append(named(key, value));
+    } else {
+      drawInto(value, name, drawer, draw, plant, text);
+    }
+  }
+}
+
+}  // namespace
+
+// Whether the drawn `settings` of module `name` may leave work of the
+// solver's plan unplaced (with its reason) on purpose: a feedback re-plan
+// whose last pass places by a time strategy other than the earliest free
+// time ("last" after the last piece on the resource, the fixed-time ones
+// at the bounds of each operation's window) re-plans every later operation
+// that way, and what does not fit there is left with its reason.
+bool mayLeavePlacedWork(const std::string& name, const Json::Value& settings) {
+  if (name != "feedbackmodule" || !settings.isMember("assignStrategyForOperation")) return false;
+  const Json::Value& strategy = settings["assignStrategyForOperation"];
+  return lower(strategy.getMemberNames().front()) != "earliestavailable";
+}
+
+DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
+  // A strategy row's drawer goes by its register and name, a module row's
+  // by the module. A greedy target is a word, not an object: its row draws
+  // the search's own settings.
+  // The reports row runs the module the rows after feedback run and
+  // decides whether they run: it keeps the module's defaults, as they do.
+  if (row.label == kReportsRow) return DrawnSettings();
+  const std::size_t colon = row.label.find(": ");
+  const std::string family = colon == std::string::npos ? "" : row.label.substr(0, colon);
+  const bool target = family == "KPIModules";
+  const std::string name = target ? "greedysolver" : lower(row.name);
+  const auto found = drawers().find(family.empty() || target ? name : family + ": " + name);
+  if (found == drawers().end()) return DrawnSettings();
+  const std::string confPath = dir + "/conf.json";
+  Json::Value conf = plancheck::readJsonFile(confPath);
+  Draw draw(seed, row.label);
+  const Plant plant = readPlant(dir);
+  Json::Value text(Json::arrayValue);
+  drawInto(conf["modules"], name, found->second, draw, plant, text);
+  DrawnSettings result;
+  if (text.empty()) return result;
+  scenario::writeJson(confPath, conf);
+  for (const Json::Value& one : text) {
+    for (const std::string& key : one.getMemberNames()) {
+      result.mayLeavePlacedWork = result.mayLeavePlacedWork || mayLeavePlacedWork(name, one[key]);
+    }
+  }
+  result.text = compact(text.size() == 1 ? text[0] : text);
+  return result;
+}
+
+void keysOf(const Json::Value& node, std::set<std::string>& keys) {
+  if (node.isArray()) {
+    for (const Json::Value& element : node) keysOf(element, keys);
+  } else if (node.isObject()) {
+    for (const std::string& key : node.getMemberNames()) {
+      keys.insert(key);
+      keysOf(node[key], keys);
+    }
+  }
+}
+
+bool namesDrawnKey(const std::string& drawnText, const std::string& errorLine) {
+  if (drawnText.empty()) return false;
+  Json::Value drawnSettings;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(drawnText.data(), drawnText.data() + drawnText.size(), &drawnSettings, &errors)) return false;
+  // the members below each drawn object: the settings, not the names of
+  // the strategies they belong to
+  std::set<std::string> keys;
+  Json::Value list(Json::arrayValue);
+  if (drawnSettings.isArray()) {
+    list = drawnSettings;
+  } else {
+    list.append(drawnSettings);
+  }
+  for (const Json::Value& one : list) {
+    for (const std::string& name : one.getMemberNames()) keysOf(one[name], keys);
+  }
+  for (const std::string& key : keys) {
+    if (errorLine.find("." + key + " ") != std::string::npos || errorLine.find("." + key + ".") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace settings
+
+bool refusesDrawnSetting(const std::string& drawn, const std::string& errorLine) {
+  return settings::namesDrawnKey(drawn, errorLine);
+}
+
+DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir) {
+  return settings::draw(row, seed, dir);
+}
+
+}  // namespace soak

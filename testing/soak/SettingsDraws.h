@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "SoakRow.h"
+
+namespace soak {
+
+// What one run drew.
+struct DrawnSettings {
+  std::string text;  // the drawn settings as compact JSON, "" when the row draws none
+  // The settings leave work of the solver's plan unplaced on purpose, each
+  // piece with its reason (the reasons are still judged).
+  bool mayLeavePlacedWork = false;
+};
+
+// Draws, for the plant of `seed`, the settings of the strategy or module
+// that `row` runs (every key its binding reads, each with a value it
+// allows) into the conf.json staged in `dir`, and writes into `dir`'s input
+// folder the files a drawn setting names. The draws come from a stream of
+// their own, made from the seed and the row, so the plant and every other
+// row draw what they would without them, and one seed gives one conf.json
+// on every platform. Values come from the plant where a setting names what
+// the plant holds (tags, products, work-order types, resources), so that
+// the strategy has work to act on.
+DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir);
+
+// Whether `errorLine` (a refusal's first ERROR line) names, as a key path,
+// one of the settings of `drawn` (what drawSettings returned): a refusal of
+// a drawn value is no refusal the row expects.
+bool refusesDrawnSetting(const std::string& drawn, const std::string& errorLine);
+
+}  // namespace soak
