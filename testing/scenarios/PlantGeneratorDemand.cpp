@@ -35,22 +35,24 @@ Json::Value spec(const char* kind, const char* key, const Json::Value& value) {
   return out;
 }
 
-// The window a changeover may run in: the whole horizon, or each day's
-// working hours of the early and late shifts.
+// The daily windows a changeover may run in: the whole day, or the hours
+// of the early and late shifts, or those with a pause at noon.
 Json::Value allowedRanges(Draw& draw) {
+  const auto range = [](int from, int to) {
+    Json::Value out;
+    out["beginTime"] = duration(from);
+    out["endTime"] = duration(to);
+    return out;
+  };
   Json::Value ranges(Json::arrayValue);
-  if (draw.chance(70)) {
-    Json::Value whole;
-    whole["beginTime"] = instant(-1, 0);
-    whole["endTime"] = instant(8, 0);
-    ranges.append(whole);
-    return ranges;
-  }
-  for (int day = 0; day < 6; ++day) {
-    Json::Value shift;
-    shift["beginTime"] = instant(day, 6 * 60);
-    shift["endTime"] = instant(day, 22 * 60);
-    ranges.append(shift);
+  const int kind = draw.below(3);
+  if (kind == 0) {
+    ranges.append(range(0, 24 * 60));
+  } else if (kind == 1) {
+    ranges.append(range(6 * 60, 22 * 60));
+  } else {
+    ranges.append(range(6 * 60, 12 * 60));
+    ranges.append(range(13 * 60, 22 * 60));
   }
   return ranges;
 }
