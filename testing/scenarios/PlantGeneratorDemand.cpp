@@ -318,6 +318,42 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
       sideExtras(row["next"], draw, draw.between(1, 3) * 10);
       toolSwitches.append(row);
     }
+    // A frozen piece of part of an operation on the changeover resource
+    // where it holds none, early in a working slot of a later day, so that
+    // a setup and a cleanup fit beside it.
+    bool holdsFrozen = false;
+    for (const Json::Value& element : (*changing)["fixedSchedules"]) {
+      holdsFrozen = holdsFrozen || element.isMember("processSchedule");
+    }
+    Json::Value* part = nullptr;
+    for (Json::Value& operation : operations) {
+      if (part || holdsFrozen || operation.isMember("parentId") || operation["quantity"].asInt() < 2) continue;
+      for (const Json::Value& candidate : operation["operationOnResource"]) {
+        if (candidate["resourceId"].asString() == "DYN1") part = &operation;
+      }
+    }
+    const Json::Value& slots = (*changing)["availableTimes"];
+    if (part && draw.chance(60) && slots.size() > 2) {
+      const Json::Value& slot = slots[slots.size() / 2 + static_cast<Json::ArrayIndex>(draw.below(2))];
+      const long long begin = parseInstant(slot["timeBegin"].asString());
+      const long long kMinute = 60LL * 1000000;
+      if (parseInstant(slot["timeEnd"].asString()) - begin >= 150 * kMinute) {
+        Json::Value piece = *part;
+        piece["operationId"] = (*part)["operationId"].asString() + "-G";
+        piece["parentId"] = (*part)["operationId"];
+        piece["quantity"] = draw.between(1, (*part)["quantity"].asInt() - 1);
+        piece.removeMember("nextOperationId");
+        piece.removeMember("prevOperationId");
+        Json::Value fixed;
+        fixed["processSchedule"]["operationId"] = piece["operationId"];
+        Json::Value window;
+        window["timeBegin"] = formatInstant(begin + 20 * kMinute);
+        window["timeEnd"] = formatInstant(begin + (20 + draw.between(2, 6) * 15) * kMinute);
+        fixed["processSchedule"]["occupyTime"].append(window);
+        (*changing)["fixedSchedules"].append(fixed);
+        operations.append(piece);
+      }
+    }
     // A fixed setup before its frozen piece (the piece moved later by the
     // setup's length) and a fixed cleanup after it.
     for (Json::Value& element : (*changing)["fixedSchedules"]) {
@@ -326,7 +362,7 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
       const std::string id = process["operationId"].asString();
       const long long kMinute = 60LL * 1000000;
       Json::Value& slot = process["occupyTime"][0];
-      if (draw.chance(50)) {
+      if (draw.chance(65)) {
         const int minutes = draw.between(1, 2) * 10;
         Json::Value setup;
         setup["setupSchedule"]["operationId"] = id;
@@ -338,7 +374,7 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
         slot["timeEnd"] = formatInstant(parseInstant(slot["timeEnd"].asString()) + minutes * kMinute);
         (*changing)["fixedSchedules"].append(setup);
       }
-      if (cleans && draw.chance(50)) {
+      if (cleans && draw.chance(65)) {
         Json::Value cleanup;
         cleanup["cleanupSchedule"]["operationId"] = id;
         Json::Value window;
