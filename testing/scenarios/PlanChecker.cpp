@@ -203,6 +203,7 @@ class Checker {
     checkBacklog();
     if (input_.direction == "Positive") checkPlacedPredecessors();
     if (!input_.planBegin.empty()) checkPlanBegin();
+    checkReleaseDates();
     return violations_;
   }
 
@@ -662,6 +663,21 @@ class Checker {
       for (const std::string& next : idsOf((*operation)["nextOperationId"])) links.insert({id, next});
       for (const std::string& prev : idsOf((*operation)["prevOperationId"])) links.insert({prev, id});
     }
+    // The demand's id: "id" where given, else "operationId".
+    const auto idOf = [](const Json::Value& side) {
+      return side.isMember("id") ? side["id"].asString() : side.get("operationId", "").asString();
+    };
+    for (const Json::Value& record : input_.fulfillment) {
+      const Json::Value& supply = record["supply"];
+      const Json::Value& demand = record["demand"];
+      if (supply.get("type", "WORK_ORDER_SUPPLY").asString() != "WORK_ORDER_SUPPLY" ||
+          demand.get("type", "WORK_ORDER_DEMAND").asString() != "WORK_ORDER_DEMAND") {
+        continue;
+      }
+      const std::string up = idOf(supply);
+      const std::string down = idOf(demand);
+      if (operations_.count(up) && operations_.count(down)) links.insert({up, down});
+    }
     return links;
   }
 
@@ -737,6 +753,34 @@ class Checker {
         if (placement.begin >= cut || isFact(id, placement)) continue;
         violations_.push_back("piece " + placement.record + " begins at " + formatInstant(placement.begin) +
                               ", before the plan's begin " + input_.planBegin);
+      }
+    }
+  }
+
+  // Work waits for its release: a placed piece's process begins no earlier
+  // than its operation's "earliestBeginTime" nor its work order's.
+  void checkReleaseDates() {
+    for (const auto& [id, placements] : placements_) {
+      const auto operation = operations_.find(id);
+      if (operation == operations_.end()) continue;
+      long long release = 0;
+      std::string from;
+      const auto later = [&](const Json::Value& text, const std::string& what) {
+        if (!text.isString()) return;
+        const long long at = parseInstant(text.asString());
+        if (from.empty() || at > release) {
+          release = at;
+          from = what;
+        }
+      };
+      later((*operation->second)["earliestBeginTime"], "operation " + id);
+      const auto order = workOrders_.find((*operation->second)["workOrderId"].asString());
+      if (order != workOrders_.end()) later((*order->second)["earliestBeginTime"], "work order " + order->first);
+      if (from.empty()) continue;
+      for (const Placement& placement : placements) {
+        if (placement.begin >= release || isFact(id, placement)) continue;
+        violations_.push_back("piece " + placement.record + " begins at " + formatInstant(placement.begin) +
+                              ", before the release of " + from + " at " + formatInstant(release));
       }
     }
   }
@@ -1254,6 +1298,7 @@ PlanInput readPlanInput(const std::string& inputFolder) {
   input.cancelled = readJsonFile(inputFolder + "/operationsNeedCancelled.json");
   input.productSwitches = readJsonFile(inputFolder + "/switchDurForProduct.json");
   input.products = readJsonFile(inputFolder + "/product.json");
+  input.fulfillment = readJsonFile(inputFolder + "/fulfillment.json");
   const Json::Value conf = readJsonFile(inputFolder + "/../conf.json");
   for (const Json::Value& module : conf["modules"]) {
     if (module.isObject() && module.isMember("confLoader")) {

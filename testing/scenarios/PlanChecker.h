@@ -38,6 +38,10 @@ struct PlanInput {
   // The cut a re-plan begins at ("%Y-%m-%d %H:%M:%S"): no piece but a fact
   // (frozen input, a report) begins before it. Empty: not checked.
   std::string planBegin;
+  // fulfillment.json: a record whose supply is of kind "WORK_ORDER_SUPPLY"
+  // and whose demand is of kind "WORK_ORDER_DEMAND" links the supplying
+  // operation before the demanding one, as a routing link does.
+  Json::Value fulfillment;
 };
 
 // Reads a JSON file; a file that does not parse throws std::runtime_error
@@ -78,7 +82,9 @@ std::string formatInstant(long long micros);
 // without a piece. Each
 // frozen piece named in the cancellation file is off the plan and listed as
 // cancelled. Given the cut a re-plan begins at, no other piece begins
-// before it. Each
+// before it. No piece the plan places (not frozen input, not at a
+// report) begins its process before the release date of its operation
+// ("earliestBeginTime") or of its operation's work order. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);

@@ -566,6 +566,60 @@ TEST(PlanChecker, MaterialLinesCarryTheirGaps) {
   }
 }
 
+// Release dates of operations and of work orders hold back the process of
+// every piece the plan places, not frozen work; a fulfilment record of one
+// work order's operation supplying another's links the two as a routing
+// link does (D -> B: B waits for D's end and the five hours of transport
+// of D's product), records of other kinds link nothing.
+TEST(PlanChecker, ReleaseDatesAndFulfilmentLinksHoldBackWork) {
+  struct Case {
+    const char* name;
+    std::function<void(plancheck::PlanInput&)> change;
+    std::vector<std::string> violations;
+  };
+  const std::string dToB = R"({"supply": {"type": "WORK_ORDER_SUPPLY", "operationId": "D"}, )";
+  const std::vector<Case> cases = {
+      {"an operation released after its piece begins",
+       [](plancheck::PlanInput& input) { input.operations[0]["earliestBeginTime"] = "2026-01-05 09:30:00"; },
+       {"piece A begins at 2026-01-05 09:00:00, before the release of operation A at 2026-01-05 09:30:00"}},
+      {"a work order released as its first piece begins",
+       [](plancheck::PlanInput& input) { input.workOrders[1]["earliestBeginTime"] = "2026-01-05 09:30:00"; },
+       {}},
+      {"a work order released after its frozen piece and before the rest",
+       [](plancheck::PlanInput& input) { input.workOrders[0]["earliestBeginTime"] = "2026-01-05 08:30:00"; }, {}},
+      {"the later of the work order's and the operation's release",
+       [](plancheck::PlanInput& input) {
+         input.workOrders[0]["earliestBeginTime"] = "2026-01-05 08:30:00";
+         input.operations[1]["earliestBeginTime"] = "2026-01-05 10:15:00";
+       },
+       {"piece B begins at 2026-01-05 10:00:00, before the release of operation B at 2026-01-05 10:15:00"}},
+      {"a work order's supply",
+       [&](plancheck::PlanInput& input) {
+         input.fulfillment = parseJson("[" + dToB + R"("demand": {"type": "WORK_ORDER_DEMAND", "operationId": "B"}}])");
+       },
+       {"routing D -> B (NONE, gap 18000s): B begins 2026-01-05 10:00:00, before 2026-01-05 16:30:00 (D ends "
+        "2026-01-05 11:30:00)"}},
+      {"the demand's id before its operation id",
+       [&](plancheck::PlanInput& input) {
+         input.fulfillment = parseJson("[" + dToB + R"("demand": {"operationId": "X", "id": "B"}}])");
+       },
+       {"routing D -> B (NONE, gap 18000s): B begins 2026-01-05 10:00:00, before 2026-01-05 16:30:00 (D ends "
+        "2026-01-05 11:30:00)"}},
+      {"a customer order's supply and a purchase link nothing",
+       [&](plancheck::PlanInput& input) {
+         input.fulfillment = parseJson("[" + dToB + R"("demand": {"type": "CUSTOMER_ORDER_DEMAND", "id": "B"}},
+             {"supply": {"type": "PURCHASE_ORDER_SUPPLY", "operationId": "D"}, "demand": {"operationId": "B"}}])");
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plancheck::PlanInput input = plantInput();
+    c.change(input);
+    EXPECT_EQ(c.violations, plancheck::checkPlan(cleanPlan(), input));
+  }
+}
+
 // B begins at 09:45, 15 minutes after A ends, before the 30 minutes of gap
 // are over. Pieces the floor reported are facts: two of them stand whatever
 // their link says, while a planned piece is judged against a reported one.

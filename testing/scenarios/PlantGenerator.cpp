@@ -16,35 +16,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "PlantDraw.h"
+#include "PlantGeneratorDemand.h"
+
 namespace plancheck {
 
 namespace {
-
-// Draws from the engine's raw output, which the standard fixes for every
-// platform (the distributions it offers are not).
-class Draw {
- public:
-  explicit Draw(unsigned seed) : engine_(seed) {}
-  int below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
-  int between(int low, int high) { return low + below(high - low + 1); }
-  bool chance(int percent) { return below(100) < percent; }
-
- private:
-  std::mt19937 engine_;
-};
-
-// "2026-01-05 00:00:00" plus `day` days and `minutes` minutes.
-std::string instant(int day, int minutes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "2026-01-%02d %02d:%02d:00", 5 + day, minutes / 60, minutes % 60);
-  return text;
-}
-
-std::string duration(int minutes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
-  return text;
-}
 
 Json::Value slot(int day, int from, int to) {
   Json::Value out;
@@ -593,6 +570,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
     write(folder + "/input/combinationProduction.json", combinations);
     write(folder + "/input/groupOperations.json", combinations);
   }
+  if (later && options.demandShapes) drawDemandAndChangeovers(seed, folder);
 }
 
 namespace {

@@ -29,6 +29,12 @@ struct PlantOptions {
   // shape of the seed stays as it was), for a plant that must hold them
   bool outsourcing = false;
   bool tightHorizon = false;
+  // false: none of the demand and changeover shapes (release dates, minimum
+  // piece lengths, fulfilment and customer-order links, changeover tables
+  // by spec, tool and union spec, fixed setups and cleanups beside frozen
+  // pieces), for a test whose plant must stay the one its seed drew before
+  // them
+  bool demandShapes = true;
 };
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),

@@ -26,6 +26,7 @@ std::string categoryOf(const std::string& violation) {
     return holds(line, " beside linked line ") ? "changeover beside a linked line" : "changeover";
   }
   if (startsWith(line, "frozen ")) return "frozen";
+  if (startsWith(line, "piece ") && holds(line, ", before the release of ")) return "before its release";
   if (startsWith(line, "feedback ")) return "feedback";
   if (startsWith(line, "kpi ")) return "kpi";
   if (startsWith(line, "record ")) return "record quantity";

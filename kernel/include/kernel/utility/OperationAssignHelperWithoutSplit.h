@@ -11,7 +11,9 @@ namespace aps {
 // makes effective once the post-process chain accepts it: plans, routing
 // neighbours and key figures know an operation's placements only through
 // its pieces. So its chain commits without making a split effective
-// ("justSetAssign"), and a chain that would is refused at binding.
+// ("justSetAssign"), and a chain that would is refused at binding. A block
+// that holds only part of the work (an operation with a minimum piece length
+// stopped at a gap) is never taken: the rest would have no piece.
 class OperationAssignHelperWithoutSplit : public IOperationAssignHelper {
  public:
   OperationAssignHelperWithoutSplit();

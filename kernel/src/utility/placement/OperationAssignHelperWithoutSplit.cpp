@@ -2,11 +2,48 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+#include <list>
+
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/PreSplitForMainResourceWrapper.h"
 
 namespace aps {
+
+namespace {
+
+// Whether a candidate's process piece holds only part of its operation's
+// work. The search may stop the work of an operation with a minimum piece
+// length at a gap, and committing such a block cuts the operation's
+// quantity down to what the block holds; a helper that places whole has no
+// piece for the rest, which would be lost without a word.
+bool holdsPart(const IOperationAssignHelper::BestSchedule& candidate) {
+  const Operation* owner = candidate.schedule->getOperation();
+  const WorkSchedule* process = candidate.schedule->getSchedule(ScheduleTypeEnum::processSchedule);
+  if (!owner || !process || !owner->getMinProcessDur()) return false;
+  const double whole = owner->getQuantity();
+  return process->getQuantity() < whole - 1e-9 * std::max(1.0, whole);
+}
+
+// Leaves out the candidates that hold only part of their work, each with a
+// "TIME_NOT_FOUND" on its resources.
+void keepWhole(std::list<IOperationAssignHelper::BestSchedule>& ranked, Json::Value* reasons) {
+  for (auto candidate = ranked.begin(); candidate != ranked.end();) {
+    if (!holdsPart(*candidate)) {
+      ++candidate;
+      continue;
+    }
+    if (reasons) {
+      const OperationSchedule& schedule = *candidate->schedule;
+      reasons->append(Operation::getFailedReasons("TIME_NOT_FOUND", schedule.mainResource(), schedule.toolResources()));
+    }
+    candidate = ranked.erase(candidate);
+  }
+}
+
+}  // namespace
 
 OperationAssignHelperWithoutSplit::OperationAssignHelperWithoutSplit() = default;
 
@@ -23,7 +60,17 @@ IOperationAssignHelper* OperationAssignHelperWithoutSplit::clone() const {
 bool OperationAssignHelperWithoutSplit::assign(const Parameter& parameter) const {
   Operation* const operation = parameter.operation;
   if (operation->getType() == Operation::SUB_OPERATION || !operation->canSplit()) {
-    return IOperationAssignHelper::assign(parameter);
+    const boost::shared_ptr<OperationSchedule>& current = operation->getSchedule();
+    if (current && current->hasAssignedResources()) return false;
+    kernel::ProcessStatus status;
+    {
+      std::list<BestSchedule> ranked = genSchedules(parameter, operation->getMainCandidateResources());
+      keepWhole(ranked, parameter.failedReasons);
+      status = selectBestSchedule(ranked, parameter);
+    }
+    if (status == kernel::Accepted) return true;
+    operation->setSchedule(boost::shared_ptr<OperationSchedule>());
+    return false;
   }
   // Frozen pieces and pieces placed earlier keep their quantity: only what
   // is left is placed, and nothing when nothing is.
@@ -38,7 +85,8 @@ bool OperationAssignHelperWithoutSplit::assign(const Parameter& parameter) const
   kernel::ProcessStatus status;
   boost::shared_ptr<Operation> placed;
   {
-    const std::list<BestSchedule> ranked = genSchedules(whole, piece->getMainCandidateResources());
+    std::list<BestSchedule> ranked = genSchedules(whole, piece->getMainCandidateResources());
+    keepWhole(ranked, whole.failedReasons);
     if (!ranked.empty()) placed = ranked.front().operation;
     status = selectBestSchedule(ranked, whole);
   }
