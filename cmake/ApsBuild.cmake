@@ -52,6 +52,26 @@ if(APS_SANITIZE)
   add_link_options(${APS_SANITIZE_FLAGS})
 endif()
 
+# Coverage builds, in a build folder of their own (./scripts/soak --coverage
+# makes build-coverage): every object, the shared libraries and the plug-ins
+# carry gcc's line counters (--coverage), which each process adds to the
+# .gcda files beside the objects when it exits; gcc's runtime locks a .gcda
+# file while it merges into it, so processes ending at once keep every count.
+# Within a process the planner's worker threads bump the same counters, which
+# the plain increments lose and leave inconsistent (gcov then reads negative
+# branch counts and gcovr refuses the file): -fprofile-update=atomic makes
+# every increment atomic. Optimisation is off so that each source line keeps
+# its own counter; NDEBUG stays as the build type sets it, so the counted
+# code is the shipped code.
+option(APS_COVERAGE "Build with gcc's line coverage counters" OFF)
+if(APS_COVERAGE)
+  if(APS_SANITIZE)
+    message(FATAL_ERROR "APS_COVERAGE: build coverage and sanitizers in separate build folders")
+  endif()
+  add_compile_options(--coverage -fprofile-update=atomic -O0)
+  add_link_options(--coverage)
+endif()
+
 # Unity (jumbo) builds: each target compiles its sources in batches of one
 # translation unit, so boost, jsoncpp and the binding templates are parsed
 # and instantiated once per batch instead of once per file, which saves most
