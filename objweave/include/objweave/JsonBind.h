@@ -76,6 +76,7 @@ class JsonBind {
   template <class E>
   void decodeRoot(const Json::Value& root, std::vector<E>& out) {
     m_decodeBinder.decode(root, &out);
+    if (KeyRecorder::isOn()) detail::KeyProbe<std::vector<E>>::probe(&m_decodeBinder);
   }
 
   template <class R>
