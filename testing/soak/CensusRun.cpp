@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
@@ -29,8 +30,26 @@ std::string folderName(const std::string& label) {
   return name;
 }
 
+// Runs the key census program in `plant` (classes that read their input
+// folder when they are made find one) over the run folders `runs`.
+KeysRead runKeyCensus(const CensusSetup& census, const std::string& plant, const std::string& plugins,
+                      const std::vector<std::string>& runs, const std::string& folder) {
+  std::string command = "cd " + shellQuoted(plant) + " && " + shellQuoted(census.keyCensus) + " " + shellQuoted(plugins);
+  for (const std::string& run : runs) command += " " + shellQuoted(run);
+  const std::string keys = folder + "/keys.txt";
+  command += " >" + shellQuoted(keys) + " 2>" + shellQuoted(folder + "/key-census-errors.txt");
+  if (std::system(command.c_str()) != 0) {
+    throw std::runtime_error("the key census program failed; see " + folder + "/key-census-errors.txt");
+  }
+  std::ifstream text(keys);
+  return readKeysRead(text);
+}
+
 // The keys read: the key census program over every class and the rows'
-// chains on `plant`, each staged in a folder of its own below `folder`.
+// chains on `plant`, each staged in a folder of its own below `folder`,
+// and the solver's chain on the plant with each file the classes' default
+// settings name and the plant lacks, once as an empty list and once as an
+// empty object (whichever its reader takes has its records probed).
 KeysRead keysRead(const SoakSetup& setup, const CensusSetup& census, const std::vector<SoakRow>& rows,
                   const std::string& plant, const std::string& folder) {
   const fs::path plugins = fs::path(folder) / "plugins";
@@ -38,8 +57,9 @@ KeysRead keysRead(const SoakSetup& setup, const CensusSetup& census, const std::
   for (const std::string& plugin : setup.plugins) {
     fs::create_symlink(plugin, plugins / fs::path(plugin).filename());
   }
+  const std::set<std::string> files = runKeyCensus(census, plant, plugins.string(), {}, folder).files;
   const Json::Value plantConf = plancheck::readJsonFile(plant + "/conf.json");
-  std::string command = shellQuoted(census.keyCensus) + " " + shellQuoted(plugins.string());
+  std::vector<std::string> runs;
   for (const SoakRow& row : rows) {
     if (row.rolling) continue;
     const std::string dir = folder + "/" + folderName(row.label);
@@ -48,15 +68,23 @@ KeysRead keysRead(const SoakSetup& setup, const CensusSetup& census, const std::
     // The reports come from a plan; an empty file has the reader probe
     // their records.
     if (row.afterFeedback) scenario::writeJson(dir + "/input/feedback.json", Json::Value(Json::arrayValue));
-    command += " " + shellQuoted(dir);
+    runs.push_back(dir);
   }
-  const std::string keys = folder + "/keys.txt";
-  command += " >" + shellQuoted(keys) + " 2>" + shellQuoted(folder + "/key-census-errors.txt");
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("the key census program failed; see " + folder + "/key-census-errors.txt");
+  SoakRow solver;
+  solver.steps = Json::Value(Json::arrayValue);
+  solver.steps.append(Json::Value(Json::objectValue));
+  solver.steps[0]["solver4Rule"] = Json::Value(Json::objectValue);
+  for (const std::string& file : files) {
+    if (fs::exists(plant + "/input/" + file)) continue;
+    for (const Json::ValueType shape : {Json::arrayValue, Json::objectValue}) {
+      const std::string dir = folder + "/file-" + folderName(file) + (shape == Json::arrayValue ? "-list" : "-object");
+      scenario::stageRun(plant, dir, {});
+      scenario::writeJson(dir + "/conf.json", rowConf(plantConf, "Positive", solver));
+      scenario::writeJson(dir + "/input/" + file, Json::Value(shape));
+      runs.push_back(dir);
+    }
   }
-  std::ifstream text(keys);
-  return readKeysRead(text);
+  return runKeyCensus(census, plant, plugins.string(), runs, folder);
 }
 
 // The documents of one plant: its input files under their names, its own

@@ -58,6 +58,7 @@ KeysRead readKeysRead(std::istream& text) {
     if (what == "key") read.kinds[name] = rest;
     if (what == "class") read.registers[name] = rest;
     if (what == "partly") read.partly[name] = rest;
+    if (what == "file") read.files.insert(name);
   }
   if (!inKeys) throw std::runtime_error("the key census printed no keys");
   return read;

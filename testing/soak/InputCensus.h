@@ -17,6 +17,7 @@ struct KeysRead {
   std::map<std::string, std::string> kinds;     // path -> value, record, list, map or dynamic
   std::map<std::string, std::string> registers; // class root -> its register(s)
   std::map<std::string, std::string> partly;    // probed only in part: path -> what it threw
+  std::set<std::string> files;                  // the files the classes' default settings name
 };
 
 // Reads the key census program's output.

@@ -9,12 +9,14 @@
 //
 // After a line "--- keys ---", one line per key "key<TAB><path><TAB><kind>",
 // one per class "class<TAB><name><TAB><registers, comma separated>", and one
-// per record probed only in part "partly<TAB><path><TAB><what it threw>".
+// per record probed only in part "partly<TAB><path><TAB><what it threw>",
+// and one per file a class's default settings name "file<TAB><name><TAB>".
 // A run that fails is told on standard error and does not stop the census.
 #include <unistd.h>
 
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,9 +60,22 @@ const char* kindName(KeyRecorder::Kind kind) {
   return "value";
 }
 
+// The file names among the settings of `settings`: values ending in ".json".
+void fileNames(const Json::Value& settings, std::set<std::string>& files) {
+  if (settings.isString()) {
+    const std::string text = settings.asString();
+    if (text.size() > 5 && text.compare(text.size() - 5, 5, ".json") == 0) {
+      files.insert(text.substr(text.find_last_of('/') + 1));
+    }
+  } else if (settings.isObject() || settings.isArray()) {
+    for (const Json::Value& member : settings) fileNames(member, files);
+  }
+}
+
 // Every class of `classes` created from an empty object, as a lenient
-// configuration would create it with no settings.
-void probeClasses(const objweave::ClassRegisterBase& classes) {
+// configuration would create it with no settings; the files its settings
+// name by default go to `files`.
+void probeClasses(const objweave::ClassRegisterBase& classes, std::set<std::string>& files) {
   // A binding may extend the table for its own members and put it back.
   std::vector<std::string> names;
   for (const auto& entry : classes.getTable()) names.push_back(entry.first);
@@ -73,6 +88,7 @@ void probeClasses(const objweave::ClassRegisterBase& classes) {
     try {
       std::unique_ptr<objweave::Object> made(
           classes.createObj<objweave::Object>(name, Json::Value(Json::objectValue), &decoder));
+      fileNames(made->getJsonValue4Bind(), files);
     } catch (const std::exception& error) {
       KeyRecorder::notePartlyProbed(error.what());
     }
@@ -111,9 +127,10 @@ int main(int argc, char** argv) {
   names[&aps::Singleton<algorithm::ResourceModules>::instance()] = "ResourceModules";
   const algorithm::RuleModules ruleSets;
   const algorithm::SpecialRuleModulesForQuexal quexalRules;
-  for (const auto& entry : names) probeClasses(*entry.first);
-  probeClasses(ruleSets);
-  probeClasses(quexalRules);
+  std::set<std::string> files;
+  for (const auto& entry : names) probeClasses(*entry.first, files);
+  probeClasses(ruleSets, files);
+  probeClasses(quexalRules, files);
 
   const fs::path home = fs::current_path();
   for (int i = 2; i < argc; ++i) {
@@ -149,6 +166,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "class\t" << entry.first << "\t" << registers << "\n";
   }
+  for (const std::string& file : files) std::cout << "file\t" << file << "\t\n";
   for (const auto& entry : KeyRecorder::partlyProbed()) {
     std::cout << "partly\t" << entry.first << "\t" << entry.second << "\n";
   }
