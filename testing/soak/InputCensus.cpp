@@ -197,7 +197,7 @@ unsigned InputCensus::report(std::ostream& out, const std::map<std::string, std:
   out << "key | kind | plants holding it | values drawn | drawn\n";
   for (const auto& group : groups) {
     Totals sum;
-    out << "# " << (group.first.first == 0 ? group.first.second : "conf.json settings of " + group.first.second)
+    out << "# " << (group.first.first == 0 ? group.first.second : "settings of the classes of " + group.first.second)
         << "\n";
     for (const std::string& path : group.second) {
       ++sum.read;
@@ -220,7 +220,7 @@ unsigned InputCensus::report(std::ostream& out, const std::map<std::string, std:
       out << path << " | " << kindAt(path) << " | " << share.str() << " | " << valuesOf(path) << " | " << status
           << "\n";
     }
-    totals.push_back((group.first.first == 0 ? group.first.second : "conf.json " + group.first.second) + ": " +
+    totals.push_back((group.first.first == 0 ? group.first.second : "classes of " + group.first.second) + ": " +
                      std::to_string(sum.read) + " read, " + std::to_string(sum.drawn) + " drawn, " +
                      std::to_string(sum.listed) + " listed undrawn, " + std::to_string(sum.missing) +
                      " undrawn and not listed");

@@ -74,7 +74,7 @@ TEST(InputCensus, FollowsEveryKeyReadIntoThePlantsAndTellsTheValuesDrawn) {
   EXPECT_NE(out.str().find("plant.json: 5 read, 5 drawn, 0 listed undrawn, 0 undrawn and not listed"),
             std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("conf.json Module: 1 read, 1 drawn"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("classes of Module: 1 read, 1 drawn"), std::string::npos) << out.str();
 }
 
 // A key read that no plant holds any longer fails the census on a line of
