@@ -96,7 +96,12 @@ void writeJson(const std::string& path, const Json::Value& value) {
 Json::Value stageChain(const std::string& source, const std::string& dir, const std::string& direction,
                        const Json::Value& steps, const std::vector<std::string>& plugins) {
   stageRun(source, dir, plugins);
-  Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
+  const Json::Value conf = chainConf(plancheck::readJsonFile(dir + "/conf.json"), direction, steps);
+  writeJson(dir + "/conf.json", conf);
+  return conf;
+}
+
+Json::Value chainConf(Json::Value conf, const std::string& direction, const Json::Value& steps) {
   Json::Value modules(Json::arrayValue);
   for (const Json::Value& module : conf["modules"]) {
     const std::string name = module.getMemberNames().front();
@@ -108,7 +113,6 @@ Json::Value stageChain(const std::string& source, const std::string& dir, const 
   writer["resultDumper"]["resultFile"] = "result.json";
   modules.append(writer);
   conf["modules"] = modules;
-  writeJson(dir + "/conf.json", conf);
   return conf;
 }
 

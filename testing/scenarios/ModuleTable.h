@@ -43,6 +43,9 @@ Json::Value stepsFor(const ModuleRow& row);
 Json::Value stageChain(const std::string& source, const std::string& dir, const std::string& direction,
                        const Json::Value& steps, const std::vector<std::string>& plugins = builtPlugins());
 
+// The conf.json stageChain writes, made from a plant's `conf`.
+Json::Value chainConf(Json::Value conf, const std::string& direction, const Json::Value& steps);
+
 // Writes `value` as compact UTF-8 JSON.
 void writeJson(const std::string& path, const Json::Value& value);
 

@@ -8,6 +8,12 @@
 //
 //   soak --seeds FIRST-LAST [--operations N[-M]] [--rows REGEX] [--jobs N]
 //        [--timeout SECONDS] [--work FOLDER] [--explained FILE] [--list]
+//   soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]
+//
+// --census runs no plan: it prints the census of the input (InputCensus),
+// one line per key the program reads with the share of the seeds' plants
+// that hold it, and exits 1 when a key read is never drawn and not listed
+// in the undrawn-keys file.
 //
 // Without --operations each plant is the generator's small one (ten to
 // twenty operations); with it, about N operations, or a size between N and
@@ -32,6 +38,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "CensusRun.h"
 #include "ExplainedLines.h"
 #include "SoakRow.h"
 #include "SoakRun.h"
@@ -53,11 +60,14 @@ struct Options {
   std::string work;
   std::string explained = APS_SOAK_EXPLAINED;
   bool list = false;
+  bool census = false;
+  std::string undrawn = APS_SOAK_UNDRAWN;
 };
 
 const char* const kUsage =
     "usage: soak --seeds FIRST-LAST [--operations N[-M]] [--rows REGEX] [--jobs N] [--timeout SECONDS]\n"
-    "            [--work FOLDER] [--explained FILE] [--list]\n";
+    "            [--work FOLDER] [--explained FILE] [--list]\n"
+    "       soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]\n";
 
 unsigned number(const std::string& text, const std::string& what) {
   std::size_t used = 0;
@@ -117,6 +127,10 @@ Options parse(int argc, char** argv) {
       options.explained = value();
     } else if (arg == "--list") {
       options.list = true;
+    } else if (arg == "--census") {
+      options.census = true;
+    } else if (arg == "--undrawn") {
+      options.undrawn = value();
     } else {
       throw std::invalid_argument("unknown argument \"" + arg + "\"");
     }
@@ -193,6 +207,20 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::cerr << "soak: " << error.what() << "\n";
     return 2;
+  }
+  if (options.census) {
+    soak::CensusSetup census;
+    census.keyCensus = APS_KEY_CENSUS;
+    census.undrawnKeys = options.undrawn;
+    unsigned missing = 0;
+    try {
+      missing = soak::takeInputCensus(setup, census, rows, options.first, options.last, std::cout);
+    } catch (const std::exception& error) {
+      std::cerr << "soak: " << error.what() << "\n";
+      return 2;
+    }
+    if (ownWork) fs::remove_all(setup.workFolder);
+    return missing == 0 ? 0 : 1;
   }
   if (options.list) {
     for (const soak::SoakRow& row : rows) std::cout << row.label << "\n";

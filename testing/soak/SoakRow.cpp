@@ -222,6 +222,14 @@ std::vector<std::string> registersWithoutRows(const testsupport::RegisterCensus&
   return left;
 }
 
+Json::Value rowConf(const Json::Value& plantConf, const std::string& direction, const SoakRow& row) {
+  Json::Value conf = scenario::chainConf(plantConf, direction, row.steps);
+  Json::Value& loader = conf["modules"][0]["confLoader"];
+  for (const std::string& key : row.confLoader.getMemberNames()) loader[key] = row.confLoader[key];
+  completeSchedulingParameters(conf["modules"]);
+  return conf;
+}
+
 void completeSchedulingParameters(Json::Value& modules) {
   const Json::Value& conf = modules[0]["confLoader"];
   for (Json::Value& module : modules) {

@@ -69,6 +69,10 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census);
 // objects make them).
 std::vector<std::string> registersWithoutRows(const testsupport::RegisterCensus& census);
 
+// The conf.json of `row` on the plant whose own conf.json is `plantConf`,
+// planning in `direction`.
+Json::Value rowConf(const Json::Value& plantConf, const std::string& direction, const SoakRow& row);
+
 // Fills what a "solver4Rule" step's own "schedulingParameter" leaves out
 // from confLoader's settings: the horizon, the direction and the orderings.
 void completeSchedulingParameters(Json::Value& modules);

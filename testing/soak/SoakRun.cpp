@@ -126,11 +126,8 @@ std::string safeName(const std::string& label) {
 // Stages one row's chain on `plant` in `dir`.
 void stage(const SoakSetup& setup, const std::string& plant, const std::string& dir, const std::string& direction,
            const SoakRow& row) {
-  Json::Value conf = scenario::stageChain(plant, dir, direction, row.steps, {});
-  Json::Value& loader = conf["modules"][0]["confLoader"];
-  for (const std::string& key : row.confLoader.getMemberNames()) loader[key] = row.confLoader[key];
-  completeSchedulingParameters(conf["modules"]);
-  scenario::writeJson(dir + "/conf.json", conf);
+  scenario::stageRun(plant, dir, {});
+  scenario::writeJson(dir + "/conf.json", rowConf(plancheck::readJsonFile(dir + "/conf.json"), direction, row));
   for (const std::string& plugin : setup.plugins) {
     fs::create_symlink(plugin, fs::path(dir) / "plugins" / fs::path(plugin).filename());
   }

@@ -15,6 +15,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "objweave/Binder.h"
+#include "objweave/NestedRecord.h"
 
 namespace algorithm {
 
@@ -44,7 +45,7 @@ template <class Record>
 void decodeNested(objweave::Binder* binder, const std::string& key, const Json::Value& json, Record& record) {
   if (!json.isObject()) throw objweave::ParseErrorException(key, "shoulbe be a object");
   auto* decoder = static_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp());
-  objweave::bindUnderNode(key, [&] { objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, &record, decoder); });
+  objweave::decodeNestedRecord(decoder, key, json, record);
 }
 
 aps::DirectionEnum::Type directionOf(const std::string& word) {

@@ -9,6 +9,7 @@
 #include "kernel/strategy/ResourceCompareStrategy.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "objweave/Binder.h"
+#include "objweave/NestedRecord.h"
 
 namespace aps {
 namespace parameter_hooks {
@@ -58,8 +59,7 @@ boost::shared_ptr<CompareWithWeight<ResourceCompareStrategy, IScheduleComparator
   // also on error, so the owner's later keys use their own.
   auto* decoder = static_cast<objweave::JsonDecodeBinder*>(binder->getBinderImp());
   const boost::shared_ptr<Weighted> comparator = boost::make_shared<Weighted>();
-  objweave::bindUnderNode(
-      key, [&] { objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, comparator.get(), decoder); });
+  objweave::decodeNestedRecord(decoder, key, json, *comparator);
   return comparator;
 }
 

@@ -8,6 +8,7 @@
 #include "libkestrel/module/ModuleData.h"
 #include "objweave/Binder.h"
 #include "objweave/JsonBind.h"
+#include "objweave/KeyRecorder.h"
 
 namespace fs = boost::filesystem;
 
@@ -28,6 +29,7 @@ ModuleExecutor::ModuleExecutor(objweave::ClassRegisterBase* classRegister, const
   // loaded) would leave a run the planner did not write.
   decoder.setRefusesUnknownClasses(true);
   ChainedModule::Data4Bind record;
+  const objweave::KeyRecorder::Root root("conf.json");
   try {
     objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(conf, &record, &decoder);
   } catch (objweave::ParseErrorException& e) {

@@ -80,6 +80,10 @@ class Binder {
  private:
   void visit(std::string_view key);
   const Json::Value* findMember(std::string_view key) const;
+  template <class T>
+  void readMember(std::string_view key, T& member, const typename NonDeduced<T>::type* def);
+  template <class T>
+  void bindNoted(std::string_view key, T& member, const typename NonDeduced<T>::type* def);
   const Json::Value& jsonOrNull() const;
   // The encoding side of a single dynamic-type member; false when this
   // binder does not encode.
@@ -141,6 +145,7 @@ class Binder {
 #include "objweave/imp/ContainerCodec.h"
 #include "objweave/imp/MapCodec.h"
 #include "objweave/imp/ForeignKeyCodec.h"
+#include "objweave/imp/KeyProbe.h"
 #include "objweave/imp/JsonDecodeBinderImp.h"
 #include "objweave/imp/JsonEncodeBinderImp.h"
 #include "objweave/imp/BinderImp.h"

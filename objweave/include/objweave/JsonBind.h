@@ -2,6 +2,7 @@
 
 #include "objweave/Binder.h"
 #include "objweave/JsonFile.h"
+#include "objweave/KeyRecorder.h"
 
 #include <json/value.h>
 
@@ -63,6 +64,7 @@ class JsonBind {
   template <class T>
   T* decodeFile(const std::string& path) {
     const Json::Value root = decodeFile(path);
+    const KeyRecorder::Root fileRoot(path.substr(path.find_last_of('/') + 1));
     return bindUnderNode(path, [&] {
       std::unique_ptr<T> result(new T());
       decodeRoot(root, *result);
@@ -74,6 +76,7 @@ class JsonBind {
   template <class E>
   void decodeRoot(const Json::Value& root, std::vector<E>& out) {
     m_decodeBinder.decode(root, &out);
+    if (KeyRecorder::isOn()) detail::KeyProbe<std::vector<E>>::probe(&m_decodeBinder);
   }
 
   template <class R>

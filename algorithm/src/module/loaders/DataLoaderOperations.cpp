@@ -23,6 +23,7 @@
 #include "kernel/obj/WorkOrder.h"
 #include "objweave/JsonBind.h"
 #include "objweave/JsonListFile.h"
+#include "objweave/KeyRecorder.h"
 
 namespace algorithm {
 
@@ -306,6 +307,7 @@ void DataLoader::loadOperation(aps::ApsContext* context) const {
     // time; the file's text stays at hand to tell a record given twice from
     // two records that share an id.
     objweave::JsonListFile file = objweave::JsonListFile::read(path);
+    const objweave::KeyRecorder::Root fileRoot(path.substr(path.find_last_of('/') + 1));
     RepeatedCandidates repeats(path);
     std::vector<boost::shared_ptr<aps::OperationWrapper>> decoded;
     if (!file.isList()) objweave::bindUnderNode(path, [&] { decoder.decode(file.root(), &decoded); });

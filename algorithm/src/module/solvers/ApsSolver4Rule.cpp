@@ -25,6 +25,7 @@
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/kernel/SchedulingParameter.h"
+#include "objweave/NestedRecord.h"
 #include "kernel/manager/RuleManager.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/FailedReason.h"
@@ -100,11 +101,11 @@ void ApsSolver4Rule::setBind(objweave::Binder* binder, bool) {
     binder->bind(kKey, json, &json);
     if (json.isNull()) {
       parameter_.reset();
+      objweave::probeNestedRecord<DefaultSchedulingParameter>(decoder, kKey);
     } else {
       if (!json.isObject()) throw objweave::ParseErrorException(kKey, "shoulbe be a object");
       const boost::shared_ptr<DefaultSchedulingParameter> parameter = boost::make_shared<DefaultSchedulingParameter>();
-      objweave::bindUnderNode(
-          kKey, [&] { objweave::JsonDecodeBinder::SetBindMemberFunctionCaller::call(json, parameter.get(), decoder); });
+      objweave::decodeNestedRecord(decoder, kKey, json, *parameter);
       parameter_ = parameter;
     }
   }

@@ -6,7 +6,9 @@
 #include "objweave/JsonDecodeBinder.h"
 #include "objweave/JsonEncodeBinder.h"
 #include "objweave/NameHead.h"
+#include "objweave/KeyRecorder.h"
 #include "objweave/imp/ForeignKeyCodec.h"
+#include "objweave/imp/KeyProbe.h"
 #include "objweave/imp/ValueCodec.h"
 
 #include <boost/make_shared.hpp>
@@ -109,19 +111,41 @@ void Binder::bind(std::string_view key, T& member, const typename NonDeduced<T>:
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
+  if (KeyRecorder::isOn()) [[unlikely]] {
+    bindNoted(key, member, def);
+    return;
+  }
+  bindUnderNode(key, [&] { readMember(key, member, def); });
+}
+
+template <class T>
+[[gnu::always_inline]] inline void Binder::readMember(std::string_view key, T& member,
+                                                      const typename NonDeduced<T>::type* def) {
+  const Json::Value* present = findMember(key);
+  if (present && !present->isNull()) {
+    detail::ValueCodec<T>::read(*present, member, m_decoder);
+    return;
+  }
+  if (def) {
+    if (def != &member) member = *def;
+    return;
+  }
+  if (present && detail::NullReadsAsEmpty<T>::value) return;
+  throw ParseErrorException("not found");
+}
+
+// The key recorder's way through bind: the key is noted, read under its
+// node of the path, and what it could hold probed; a probe passes over a
+// required key it does not find.
+template <class T>
+[[gnu::noinline]] void Binder::bindNoted(std::string_view key, T& member, const typename NonDeduced<T>::type* def) {
+  KeyRecorder::note(key, detail::KeyProbe<T>::kind);
+  const KeyRecorder::Node node(key);
   bindUnderNode(key, [&] {
-    const Json::Value* present = findMember(key);
-    if (present && !present->isNull()) {
-      detail::ValueCodec<T>::read(*present, member, decoder);
-      return;
-    }
-    if (def) {
-      if (def != &member) member = *def;
-      return;
-    }
-    if (present && detail::NullReadsAsEmpty<T>::value) return;
-    throw ParseErrorException("not found");
+    if (!def && KeyRecorder::probing() && decodesNothingAt(key)) return;
+    readMember(key, member, def);
   });
+  detail::KeyProbe<T>::probe(m_decoder);
 }
 
 template <class T>
@@ -138,13 +162,21 @@ void Binder::bind(std::string_view key, boost::shared_ptr<T>& member) {
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
-  bindUnderNode(key, [&] {
+  auto read = [&] {
     const Json::Value* present = findMember(key);
     if (!present || present->isNull()) return;
     boost::shared_ptr<T> fresh = boost::make_shared<T>();
     detail::ValueCodec<T>::read(*present, *fresh, decoder);
     member = fresh;
-  });
+  };
+  if (KeyRecorder::isOn()) [[unlikely]] {
+    KeyRecorder::note(key, detail::KeyProbe<T>::kind);
+    const KeyRecorder::Node node(key);
+    bindUnderNode(key, read);
+    detail::KeyProbe<T>::probe(decoder);
+    return;
+  }
+  bindUnderNode(key, read);
 }
 
 template <class E>
@@ -165,6 +197,7 @@ void Binder::bind(std::vector<E>& member, const typename NonDeduced<std::vector<
       return;
     }
     decoder->decode(*m_jsonValue, &member);
+    if (KeyRecorder::isOn()) [[unlikely]] detail::KeyProbe<std::vector<E>>::probe(decoder);
   } catch (const ParseErrorException&) {
     throw;
   } catch (const std::exception& error) {
@@ -195,6 +228,10 @@ void Binder::bindDynamicTypeImp(std::string_view key, T*& member, const Json::Va
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
+  if (KeyRecorder::isOn()) [[unlikely]] {
+    KeyRecorder::note(key, KeyRecorder::Kind::dynamic);
+    if (!def && KeyRecorder::probing() && decodesNothingAt(key)) return;
+  }
   bindUnderNode(key, [&] {
     T* created = nullptr;
     decoder->bindDynamicType(detail::foundOrDefault(findMember(key), def), created);
@@ -218,6 +255,7 @@ void Binder::bindDynamicTypeImp(std::string_view key, boost::shared_ptr<T>& memb
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
+  if (KeyRecorder::isOn()) [[unlikely]] KeyRecorder::note(key, KeyRecorder::Kind::dynamic);
   bindUnderNode(key, [&] {
     const Json::Value* present = findMember(key);
     if (!present || present->isNull()) {
@@ -246,6 +284,10 @@ void Binder::bindDynamicTypeImp(std::string_view key, std::vector<E>& member, co
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
+  if (KeyRecorder::isOn()) [[unlikely]] {
+    KeyRecorder::note(key, KeyRecorder::Kind::dynamic);
+    if (!def && KeyRecorder::probing() && decodesNothingAt(key)) return;
+  }
   bindUnderNode(key, [&] {
     detail::decodeDynamicList(*decoder, detail::foundOrDefault(findMember(key), def), &key, member);
   });
@@ -263,6 +305,10 @@ void Binder::bindDynamicTypeImpWithoutKey(std::vector<boost::shared_ptr<T>>& mem
   }
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
+  if (KeyRecorder::isOn()) [[unlikely]] {
+    KeyRecorder::note(std::string_view(), KeyRecorder::Kind::dynamic);
+    if (!def && KeyRecorder::probing() && (!m_jsonValue || m_jsonValue->isNull())) return;
+  }
   decoder->bindDynamicTypeWithoutKey(jsonOrNull(), member, def);
 }
 
@@ -279,6 +325,10 @@ void Binder::bindForeginKey(std::string_view key, T& member, const typename NonD
   JsonDecodeBinder* const decoder = m_decoder;
   if (!decoder) return;
   visit(key);
+  if (KeyRecorder::isOn()) [[unlikely]] {
+    KeyRecorder::note(key, KeyRecorder::Kind::value);
+    if (!def && KeyRecorder::probing() && decodesNothingAt(key)) return;
+  }
   // Looked up among the listed members, not through the JSON value's tree;
   // a value that is not an object fails under the key either way, and the
   // decoding of the record turns that into its own "should be a object".

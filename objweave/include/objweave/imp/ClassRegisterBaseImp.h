@@ -4,6 +4,7 @@
 
 #include "objweave/ClassRegisterBase.h"
 #include "objweave/ObjFactory.h"
+#include "objweave/KeyRecorder.h"
 #include "objweave/Object.h"
 #include "objweave/ParseErrorException.h"
 #include "objweave/TypeKey.h"
@@ -60,6 +61,7 @@ template <class T>
 T* ClassRegisterBase::createObj(const std::string& name, const Json::Value& settings,
                                 JsonDecodeBinder* decoder) const {
   ObjFactory* factory = getObjFactory(name);
+  const KeyRecorder::Root root(name, this);
   std::unique_ptr<Object> created(factory->createObj(name, settings, decoder));
   T* typed = created ? dynamic_cast<T*>(created.get()) : nullptr;
   if (!typed) throw ClassMissRegException(name);

@@ -4,6 +4,7 @@
 
 #include "objweave/ClassRegisterBase.h"
 #include "objweave/JsonDecodeBinder.h"
+#include "objweave/KeyRecorder.h"
 #include "objweave/imp/ValueCodec.h"
 
 #include <json/value.h>
@@ -199,6 +200,7 @@ void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::list<E>* out) {
 
 template <class E>
 void JsonDecodeBinder::decodeElement(const Json::Value& jsonValue, Json::ArrayIndex i, E& element) {
+  const KeyRecorder::Node node("[]");
   try {
     detail::ValueCodec<E>::read(jsonValue, element, this);
   } catch (const ParseErrorException& error) {
@@ -230,6 +232,7 @@ void JsonDecodeBinder::decode(const Json::Value& jsonValue, std::map<K, V>* out)
   // An empty map is written as null: reading null adds nothing.
   if (jsonValue.isNull()) return;
   if (!jsonValue.isObject()) throw ParseErrorException("shoulbe be a object");
+  const KeyRecorder::Node node("*");
   for (const std::string& name : jsonValue.getMemberNames()) {
     try {
       K key{};
