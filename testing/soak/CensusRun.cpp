@@ -11,6 +11,7 @@
 #include "ModuleTable.h"
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
+#include "SettingsDraws.h"
 
 namespace fs = boost::filesystem;
 
@@ -88,19 +89,44 @@ KeysRead keysRead(const SoakSetup& setup, const CensusSetup& census, const std::
 }
 
 // The documents of one plant: its input files under their names, its own
-// conf.json and every row's in both directions under "conf.json".
-std::vector<std::pair<std::string, Json::Value>> documentsOf(const std::string& plant,
+// conf.json and every row's in both directions under "conf.json". A row
+// whose run draws settings for `seed` is staged as the soak stages it, so
+// its conf.json carries the drawn settings and the input files a drawn
+// setting names come along.
+std::vector<std::pair<std::string, Json::Value>> documentsOf(const std::string& plant, unsigned seed,
                                                              const std::vector<SoakRow>& rows) {
   std::vector<std::pair<std::string, Json::Value>> documents;
   const Json::Value conf = plancheck::readJsonFile(plant + "/conf.json");
   documents.emplace_back("conf.json", conf);
+  std::set<std::string> plantFiles;
   for (fs::directory_iterator it(plant + "/input"), end; it != end; ++it) {
     if (it->path().extension() != ".json") continue;
+    plantFiles.insert(it->path().filename().string());
     documents.emplace_back(it->path().filename().string(), plancheck::readJsonFile(it->path().string()));
   }
+  const std::string staged = plant + "-row";
   for (const SoakRow& row : rows) {
-    for (const char* direction : {"Positive", "Reverse"}) documents.emplace_back("conf.json", rowConf(conf, direction, row));
+    for (const char* direction : {"Positive", "Reverse"}) {
+      fs::remove_all(staged);
+      fs::create_directories(staged);
+      fs::copy_directory(plant + "/input", staged + "/input");
+      for (fs::directory_iterator it(plant + "/input"), end; it != end; ++it) {
+        if (fs::is_regular_file(it->path())) fs::copy_file(it->path(), staged + "/input/" + it->path().filename().string());
+      }
+      scenario::writeJson(staged + "/conf.json", rowConf(conf, direction, row));
+      if (drawSettings(row, seed, staged).text.empty()) {
+        documents.emplace_back("conf.json", rowConf(conf, direction, row));
+        continue;
+      }
+      documents.emplace_back("conf.json", plancheck::readJsonFile(staged + "/conf.json"));
+      for (fs::directory_iterator it(staged + "/input"), end; it != end; ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->path().extension() != ".json" || plantFiles.count(name)) continue;
+        documents.emplace_back(name, plancheck::readJsonFile(it->path().string()));
+      }
+    }
   }
+  fs::remove_all(staged);
   return documents;
 }
 
@@ -122,7 +148,7 @@ unsigned takeInputCensus(const SoakSetup& setup, const CensusSetup& census, cons
     fs::remove_all(plant);
     options.operations = plantSize(setup, seed);
     plancheck::generatePlant(seed, plant, options);
-    taken.addPlant(documentsOf(plant, rows));
+    taken.addPlant(documentsOf(plant, seed, rows));
     if (seed == last) break;  // the last seed may be the largest unsigned
   }
   const unsigned missing = taken.report(out, undrawn);
