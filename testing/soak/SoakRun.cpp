@@ -209,7 +209,7 @@ class PlantSoak {
       }
       if (row.chainModules != 0) {
         try {
-          runChain(drawnChain(row, seed_), plant, baseHolds ? &placedBefore : nullptr);
+          runChain(row, plant, baseHolds ? &placedBefore : nullptr);
         } catch (const std::exception& error) {
           add(row.label, "soak error", error.what());
         }
@@ -260,11 +260,13 @@ class PlantSoak {
     }
   }
 
-  // A drawn chain: its steps after the solver keep what the plan before
-  // them holds, the solver's alone (`placedBefore`, null when that plan
-  // showed a fault) or that of the chain's steps up to the solver, run
-  // first as a chain of its own; a fault of that run ends the chain there.
-  void runChain(const SoakRow& chain, const std::string& plant, const std::set<std::string>* placedBefore) {
+  // The chain `row` draws on this plant: its steps after the solver keep
+  // what the plan before them holds, the solver's alone (`placedBefore`,
+  // null when that plan showed a fault) or that of the chain's steps up to
+  // the solver, run first as a chain of its own under the row's label; a
+  // fault of that run ends the chain there.
+  void runChain(const SoakRow& row, const std::string& plant, const std::set<std::string>* placedBefore) {
+    const SoakRow chain = drawnChain(row, seed_);
     if (!chain.afterSolver || !chain.keepsPlaced) {
       runRow(chain, plant, input_, nullptr, nullptr, nullptr);
       return;
@@ -274,6 +276,7 @@ class PlantSoak {
       return;
     }
     SoakRow start = chain;
+    start.label = row.label;
     start.steps = chain.prefix;
     start.chain = chainText(chain.prefix);
     start.afterSolver = false;
