@@ -1,7 +1,8 @@
 // The soak command: the seeded plant generator's plants for a range of
 // seeds, each planned in both directions by every row of the register table
 // and by one row for each name of the strategy registers that conf.json
-// names, every run judged by the whole-plan checker. The runs share the
+// names, and by chains of two to five of the table's modules that each
+// plant draws, every run judged by the whole-plan checker. The runs share the
 // machine's cores; the table that ends the output holds one line per row,
 // direction and kind of fault, with the first seeds that show it. The exit
 // status is 1 when a line is not on the list of explained lines.
@@ -39,6 +40,7 @@
 #include <boost/filesystem.hpp>
 
 #include "CensusRun.h"
+#include "ChainRows.h"
 #include "ExplainedLines.h"
 #include "SoakRow.h"
 #include "SoakRun.h"
@@ -197,6 +199,8 @@ int main(int argc, char** argv) {
     fs::remove("census.txt");
     fs::remove("census-errors.txt");
     rows = soak::soakRows(census);
+    const std::vector<soak::SoakRow> chains = soak::chainRows();
+    rows.insert(rows.end(), chains.begin(), chains.end());
     unrowed = soak::registersWithoutRows(census);
     if (!options.rows.empty()) {
       const std::regex pattern(options.rows, std::regex::ECMAScript | std::regex::icase);

@@ -36,6 +36,13 @@ struct SoakRow {
   // needs settings or input files of its own), or the module that runs it
   // and the direction.
   std::vector<std::vector<std::string>> refusals;
+  // A chain row: how many modules of the register table each plant draws
+  // for it (ChainRows.h); 0 for every other row. A drawn chain shows its
+  // steps in `chain`, and `prefix` holds its steps up to the solver, whose
+  // plan the steps after it keep.
+  unsigned chainModules = 0;
+  std::string chain;
+  Json::Value prefix;
 };
 
 // The label of the row that runs "feedbackModule" alone on the reports.

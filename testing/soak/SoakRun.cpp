@@ -14,6 +14,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "ChainRows.h"
 #include "ModuleTable.h"
 #include "NextDayInput.h"
 #include "PlanChecker.h"
@@ -204,6 +205,14 @@ class PlantSoak {
         }
         continue;
       }
+      if (row.chainModules != 0) {
+        try {
+          runChain(row, plant, baseHolds ? &placedBefore : nullptr);
+        } catch (const std::exception& error) {
+          add(row.label, "soak error", error.what());
+        }
+        continue;
+      }
       if (row.afterFeedback && !reportsHold) {
         ++outcome_.skipped;
         continue;
@@ -250,6 +259,34 @@ class PlantSoak {
     }
   }
 
+  // The chain `row` draws on this plant: its steps after the solver keep
+  // what the plan before them holds, the solver's alone (`placedBefore`,
+  // null when that plan showed a fault) or that of the chain's steps up to
+  // the solver, run first as a chain of its own under the row's label; a
+  // fault of that run ends the chain there.
+  void runChain(const SoakRow& row, const std::string& plant, const std::set<std::string>* placedBefore) {
+    const SoakRow chain = drawnChain(row, seed_);
+    if (!chain.afterSolver || !chain.keepsPlaced) {
+      runRow(chain, plant, input_, nullptr, nullptr, nullptr);
+      return;
+    }
+    if (chain.prefix.size() == 1 && chain.prefix[0].isMember("solver4Rule")) {
+      runRow(chain, plant, input_, placedBefore, nullptr, nullptr);
+      return;
+    }
+    SoakRow start = chain;
+    start.label = row.label;
+    start.steps = chain.prefix;
+    start.chain = chainText(chain.prefix);
+    start.afterSolver = false;
+    std::set<std::string> placedByStart;
+    if (!runRow(start, plant, input_, nullptr, &placedByStart, nullptr)) return;
+    const std::string own = placedBy_;
+    placedBy_ = start.chain;
+    runRow(chain, plant, input_, &placedByStart, nullptr, nullptr);
+    placedBy_ = own;
+  }
+
   // Runs `row` and judges it against `input` (its feedback file, when the
   // row runs after feedback, goes into the run's input folder); `placed`
   // and `result` (when not null) receive what the plan places and the plan.
@@ -264,6 +301,10 @@ class PlantSoak {
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
     const bool holds = judge(row, dir, input, drawn.mayLeavePlacedWork ? nullptr : placedBefore, placed, result);
+    // a chain's line shows the chain, whose conf.json the kept folder holds
+    for (std::size_t i = before; i < outcome_.findings.size() && !row.chain.empty(); ++i) {
+      outcome_.findings[i].description = "[" + row.chain + "] " + outcome_.findings[i].description;
+    }
     if (outcome_.findings.size() == before) {
       fs::remove_all(dir);
     } else {
@@ -348,7 +389,7 @@ class PlantSoak {
       if (!lost.empty()) {
         std::string ids;
         for (const std::string& id : lost) ids += (ids.empty() ? "" : ", ") + id;
-        add(row.label, "lost placed work", "placed by solver4Rule alone, unplaced after the row: " + ids);
+        add(row.label, "lost placed work", "placed by " + placedBy_ + ", unplaced after the row: " + ids);
         holds = false;
       }
     }
@@ -362,6 +403,7 @@ class PlantSoak {
   plancheck::PlanInput input_;
   PlantOutcome outcome_;
   std::string settings_;  // what the run in progress drew, for its findings
+  std::string placedBy_ = "solver4Rule alone";  // the plan a row's lost work was placed by
 };
 
 }  // namespace

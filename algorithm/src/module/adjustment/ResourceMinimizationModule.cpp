@@ -115,8 +115,14 @@ aps::Resource* ResourceMinimizationModule::chooseCandidate(const aps::ApsContext
 ResourceMinimizationModule::Pieces ResourceMinimizationModule::getSubOperations(const aps::ApsContext& context) {
   const FrozenWork frozen(context);
   Pieces pieces;
+  // A piece that stands for steps of several operations (a linked line
+  // placed as one group) is a piece of each of them: taken down and put
+  // back once.
+  std::unordered_set<const aps::Operation*> listed;
   for (const aps::Operation* operation : distinctBacklog(context)) {
-    for (aps::Operation* piece : frozen.movablePieces(*operation)) pieces.push_back(piece->shared_from_this());
+    for (aps::Operation* piece : frozen.movablePieces(*operation)) {
+      if (listed.insert(piece).second) pieces.push_back(piece->shared_from_this());
+    }
   }
   return pieces;
 }

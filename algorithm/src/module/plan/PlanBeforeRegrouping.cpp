@@ -28,10 +28,14 @@ constexpr double kUnitTolerance = 1e-9;
 PlanBeforeRegrouping::PlanBeforeRegrouping(const aps::ApsContext& context)
     : backlog_(context.backlogOperations), combinations_(context.combinationInfos), reasons_(context) {
   const FrozenWork frozen(context);
+  // A piece that stands for steps of several operations (a linked line
+  // placed as one group) is a piece of each of them: kept once.
+  std::unordered_set<const aps::Operation*> listed;
   for (aps::Operation* operation : distinctBacklog(context)) {
     placed_.push_back(Placed{operation, placedQuantity(*operation)});
     if (shortWithoutReason(*operation)) shortWithoutReason_.insert(operation);
     for (aps::Operation* piece : frozen.movablePieces(*operation)) {
+      if (!listed.insert(piece).second) continue;
       pieces_.push_back(Piece{piece->shared_from_this(), holdsPlacement(*piece)
                                                              ? piece->getSchedule()
                                                              : boost::shared_ptr<aps::OperationSchedule>()});

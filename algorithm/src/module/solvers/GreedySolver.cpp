@@ -315,7 +315,11 @@ std::vector<aps::Operation*> GreedySolver::movableSubOperations(const aps::ApsCo
   const std::set<const aps::Operation*> frozen = frozenOperations(context);
   std::vector<aps::Operation*> movable;
   if (frozenOut) frozenOut->clear();
+  // A piece that stands for steps of several operations (a linked line
+  // placed as one group) is a split part of each of them: one gene.
+  std::set<const aps::Operation*> listed;
   for (aps::Operation* operation : context.getSubOperations()) {
+    if (!listed.insert(operation).second) continue;
     if (!frozen.count(operation)) {
       movable.push_back(operation);
     } else if (frozenOut) {
