@@ -260,9 +260,19 @@ class PlantSoak {
     const std::string dir = folder_ + "/" + safeName(row.label);
     stage(setup_, plant, dir, direction_, row);
     if (row.afterFeedback) scenario::writeJson(dir + "/input/feedback.json", input.feedback);
+    // A chain that cancels reads the plant's cancellation list, and is
+    // judged by it.
+    plancheck::PlanInput judged = input;
+    const bool cancels = std::any_of(row.steps.begin(), row.steps.end(), [](const Json::Value& step) {
+      return step.isObject() && step.isMember("planCancellationModule");
+    });
+    if (cancels && fs::exists(plant + "/cancellations.json")) {
+      judged.cancelled = plancheck::readJsonFile(plant + "/cancellations.json");
+      scenario::writeJson(dir + "/input/operationsNeedCancelled.json", judged.cancelled);
+    }
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
-    const bool holds = judge(row, dir, input, placedBefore, placed, result);
+    const bool holds = judge(row, dir, judged, placedBefore, placed, result);
     if (outcome_.findings.size() == before) {
       fs::remove_all(dir);
     } else {
