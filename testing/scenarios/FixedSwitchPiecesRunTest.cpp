@@ -5,8 +5,9 @@
 // an hour) and M (product B, ten minutes, due first) are planned beside it.
 // The fixed setup and cleanup stay as given, like the process: M fits
 // before the fixed setup, N begins after the fixed cleanup. The same holds
-// after the modules that place work again beside frozen work, and
-// backwards: every run ends with status 1, all work placed, and a plan the
+// after the modules that place work again beside frozen work (a feedback
+// step without a file places the whole plan again forwards, where N's
+// backward place ends with the last shift), and backwards: every run ends with status 1, all work placed, and a plan the
 // whole-plan checker passes (frozen pieces where the input put them, no
 // piece on top of them).
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ TEST_F(FixedSwitchPiecesRun, FixedSetupAndCleanupStayAsGivenAndNeighboursFitOuts
           "evaluationFunctions": [{"evaluationFunctionForSwitchTask": {}}], "stopCountWithoutBatterSolutions": 3}}])",
        false},
       {"helper without split", R"([{"solver4Rule": {"assignHelper": {"withoutSplit": {}}}}])", true},
+      {"feedback with nothing to report", R"([{"solver4Rule": {}}, {"feedbackModule": {}}])", true},
   };
   for (const char* direction : {"Positive", "Reverse"}) {
     for (const Row& row : rows) {

@@ -637,21 +637,48 @@ class Checker {
     }
   }
 
-  // A forward plan places an operation only after its predecessors: no
-  // backlog predecessor of a placed operation is left without any piece.
-  // Work the input fixes, and work the shop floor reports, stands whatever
-  // its predecessors do.
+  // A forward plan places work only after the predecessor work it pairs
+  // with: each placed share of an operation (its units scaled to the
+  // predecessor's quantity) has those units of every backlog predecessor
+  // placed, whole or in pieces. Work the input fixes, and work the shop
+  // floor reports, stands whatever its predecessors do.
   void checkPlacedPredecessors() {
     std::set<std::string> backlog;
     for (const Json::Value& id : input_.backlog) backlog.insert(id.asString());
     for (const auto& [up, down] : routingLinks()) {
-      if (up == down || !backlog.count(up) || placements_.count(up)) continue;
+      if (up == down || !backlog.count(up)) continue;
       const auto placed = placements_.find(down);
       if (placed == placements_.end()) continue;
+      const auto upOp = operations_.find(up);
+      const auto downOp = operations_.find(down);
+      if (upOp == operations_.end() || downOp == operations_.end()) continue;
+      const double upQuantity = (*upOp->second)["quantity"].asDouble();
+      const double downQuantity = (*downOp->second)["quantity"].asDouble();
+      const double scale = upQuantity > 0 && downQuantity > 0 ? upQuantity / downQuantity : 0;
+      // The predecessor's units that have a piece, merged.
+      std::vector<std::pair<double, double>> made;
+      const auto upPlaced = placements_.find(up);
+      if (upPlaced != placements_.end()) {
+        for (const Placement& before : upPlaced->second) made.emplace_back(before.from, before.to);
+      }
+      std::sort(made.begin(), made.end());
       for (const Placement& after : placed->second) {
         if (isFact(down, after)) continue;
+        // Units that differ by less than the written quantities' rounding
+        // are the same unit.
+        double from = scale > 0 ? after.from * scale : 0;
+        const double to = scale > 0 ? std::min(after.to * scale, upQuantity) : 0;
+        for (const auto& [begin, end] : made) {
+          if (begin > from + 0.006) break;
+          from = std::max(from, end);
+        }
+        if (upPlaced != placements_.end() && from + 0.006 >= to) continue;
+        std::ostringstream units;
+        units << "units [" << from << ", " << to << ") of ";
         violations_.push_back("forward plan places " + after.record + " at " + formatInstant(after.begin) +
-                              " while its predecessor " + up + " has no piece");
+                              " while " + (upPlaced == placements_.end() ? std::string() : units.str()) +
+                              "its predecessor " + up + " " +
+                              (upPlaced == placements_.end() ? "has no piece" : "that it pairs with have no piece"));
         break;
       }
     }

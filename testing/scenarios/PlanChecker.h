@@ -77,9 +77,9 @@ std::string formatInstant(long long micros);
 // piece, written under each operation it makes (with that operation's
 // share of the units), is one placement that counts for each. A piece
 // that takes time names a resource and writes units of its operation. In a
-// forward plan no backlog
-// predecessor of a placed operation (other than frozen work) is left
-// without a piece. Each
+// forward plan each placed share of an operation (other than frozen or
+// reported work) has the units of every backlog predecessor that it pairs
+// with placed. Each
 // frozen piece named in the cancellation file is off the plan and listed as
 // cancelled. Given the cut a re-plan begins at, no other piece begins
 // before it. No piece the plan places (not frozen input, not at a

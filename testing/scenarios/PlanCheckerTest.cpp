@@ -649,32 +649,39 @@ TEST(PlanChecker, TwoReportedPiecesStandWhateverTheirLinkSays) {
   }
 }
 
-// A -> B and C -> D in a plan of a known direction: forwards, a placed
-// operation has a piece of each backlog predecessor, unless the floor
-// reported the piece where it stands.
-TEST(PlanChecker, AForwardPlanPlacesNoOperationWhosePredecessorHasNoPiece) {
+// A -> B and C -> D in a plan of a known direction: forwards, each placed
+// share of an operation has the units of each backlog predecessor it pairs
+// with placed, unless the floor reported the piece where it stands.
+TEST(PlanChecker, AForwardPlanPlacesNoShareWhosePredecessorWorkHasNoPiece) {
+  enum Split { whole, splitA, splitBoth };
   struct Case {
     const char* direction;
     const char* unplaced;  // the operation left without pieces, with a reason
-    bool splitA;           // A placed in two pieces, the first without work
+    Split split;           // A in two shares of 5, the second without work; B too, or whole
     const char* feedback;
     std::vector<std::string> violations;
   };
   const std::string bPlaced =
       "forward plan places B at 2026-01-05 10:00:00 while its predecessor A has no piece";
+  const std::string bShareUnpaired =
+      "forward plan places B at 2026-01-05 10:00:00 while units [5, 10) of its predecessor A that it pairs with "
+      "have no piece";
   const std::string bReported = R"([{"operationId": "B", "resourceId": "WELDER", "status": "processing",
       "processBeginTime": "2026-01-05 10:00:00", "currentTime": "2026-01-05 10:30:00", "quantity": 10}])";
   const std::vector<Case> cases = {
-      {"Positive", "", false, "[]", {}},
-      {"Positive", "A", false, "[]", {bPlaced}},
-      {"Positive", "A", false, bReported.c_str(), {}},
-      {"Positive", "B", false, "[]", {}},
-      {"Positive", "", true, "[]", {}},
-      {"Reverse", "A", false, "[]", {}},
-      {"", "A", false, "[]", {}},
+      {"Positive", "", whole, "[]", {}},
+      {"Positive", "A", whole, "[]", {bPlaced}},
+      {"Positive", "A", whole, bReported.c_str(), {}},
+      {"Positive", "B", whole, "[]", {}},
+      {"Positive", "", splitA, "[]", {bShareUnpaired}},
+      {"Positive", "", splitBoth, "[]", {}},
+      {"Reverse", "A", whole, "[]", {}},
+      {"Reverse", "", splitA, "[]", {}},
+      {"", "A", whole, "[]", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.direction) + " without " + c.unplaced + ", reports " + c.feedback);
+    SCOPED_TRACE(std::string(c.direction) + " without " + c.unplaced + ", split " + std::to_string(c.split) +
+                 ", reports " + c.feedback);
     plancheck::PlanInput input = plantInput();
     input.direction = c.direction;
     input.feedback = parseJson(c.feedback);
@@ -683,10 +690,15 @@ TEST(PlanChecker, AForwardPlanPlacesNoOperationWhosePredecessorHasNoPiece) {
       withReason(recordOf(plan, c.unplaced))["schedules"] = Json::arrayValue;
       uncover(plan, {c.unplaced}, "75%");
     }
-    if (c.splitA) {
+    if (c.split != whole) {
       shareOf(plan, "A", 0, "SAW", "09:00:00", "09:30:00", 5);
       withReason(shareOf(plan, "A", 1, "SAW", "09:00:00", "09:30:00", 5))["schedules"] = Json::arrayValue;
-      uncover(plan, {"A"}, "75%");
+    }
+    if (c.split == splitA) uncover(plan, {"A"}, "75%");
+    if (c.split == splitBoth) {
+      shareOf(plan, "B", 0, "WELDER", "10:00:00", "10:30:00", 5);
+      withReason(shareOf(plan, "B", 1, "WELDER", "10:00:00", "10:30:00", 5))["schedules"] = Json::arrayValue;
+      uncover(plan, {"A", "B"}, "50%");
     }
     EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
   }

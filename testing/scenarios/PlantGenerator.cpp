@@ -1,5 +1,7 @@
 #include "PlantGenerator.h"
 
+#include "PlantGeneratorCancellations.h"
+
 #include <json/json.h>
 
 #include <boost/filesystem.hpp>
@@ -556,6 +558,8 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   // A tight horizon leaves work over.
   if (tight) conf["modules"][0]["confLoader"]["endTime"] = instant(2, 12 * 60);
 
+  const Json::Value cancelled = later ? drawCancellations(seed, operations, backlog) : Json::Value(Json::arrayValue);
+
   boost::filesystem::create_directories(folder + "/input");
   write(folder + "/conf.json", conf);
   write(folder + "/input/resource.json", resourceFile);
@@ -566,6 +570,9 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   write(folder + "/input/product.json", products);
   write(folder + "/input/rules.json", Json::Value(Json::arrayValue));
   if (changing) write(folder + "/input/switchDurForProduct.json", switches);
+  // Only a run that cancels reads the list: it stages it as its input's
+  // "operationsNeedCancelled.json".
+  if (!cancelled.empty()) write(folder + "/cancellations.json", cancelled);
   if (!combinations.empty()) {
     write(folder + "/input/combinationProduction.json", combinations);
     write(folder + "/input/groupOperations.json", combinations);
@@ -602,27 +609,47 @@ Json::Value report(const ReportedPiece& piece, bool finished) {
   return out;
 }
 
-}  // namespace
-
-Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) {
+// What the reports treat apart: the operations frozen by the input, the
+// furnaces (a heat runs as one batch and is reported when it is done) and
+// the operations a combination makes.
+struct Unreported {
   std::set<std::string> frozen;
+  std::set<std::string> furnaces;
+  std::set<std::string> combined;
+};
+
+Unreported unreportedOf(const PlanInput& input) {
+  Unreported sets;
   for (const Json::Value& kind : input.resources) {
     for (const Json::Value& resource : kind) {
       for (const Json::Value& element : resource["fixedSchedules"]) {
-        for (const std::string& type : element.getMemberNames()) frozen.insert(element[type]["operationId"].asString());
+        for (const std::string& type : element.getMemberNames()) {
+          sets.frozen.insert(element[type]["operationId"].asString());
+        }
       }
     }
   }
-  // A heat in a furnace runs as one batch: it is reported when it is done.
-  std::set<std::string> furnaces;
-  for (const Json::Value& resource : input.resources["furnaceResources"]) furnaces.insert(resource["resourceId"].asString());
-  std::set<std::string> combined;
-  for (const Json::Value& combination : input.combinations) {
-    for (const Json::Value& member : combination["operations"]) combined.insert(member.asString());
+  for (const Json::Value& resource : input.resources["furnaceResources"]) {
+    sets.furnaces.insert(resource["resourceId"].asString());
   }
+  for (const Json::Value& combination : input.combinations) {
+    for (const Json::Value& member : combination["operations"]) sets.combined.insert(member.asString());
+  }
+  return sets;
+}
+
+}  // namespace
+
+Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) {
+  const Unreported sets = unreportedOf(input);
+  const std::set<std::string>& frozen = sets.frozen;
+  const std::set<std::string>& furnaces = sets.furnaces;
+  const std::set<std::string>& combined = sets.combined;
   // The placed pieces of each operation, in the order the result writes them.
   std::vector<std::string> order;
   std::map<std::string, std::vector<ReportedPiece>> placed;
+  // Frozen pieces, with their operations: the floor reports on them too.
+  std::vector<std::pair<std::string, ReportedPiece>> frozenPieces;
   for (const Json::Value& workOrder : result["operations"]) {
     for (const Json::Value& unit : workOrder["planUnits"]) {
       for (const Json::Value& record : unit["operations"]) {
@@ -640,6 +667,7 @@ Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) 
           piece.firstSlotEnd = parseInstant(schedule["occupyTime"][0]["timeEnd"].asString());
           piece.end = parseInstant(schedule["occupyTime"][schedule["occupyTime"].size() - 1]["timeEnd"].asString());
           piece.quantity = record["quantity"].asDouble();
+          if (frozen.count(piece.operation) && !combined.count(owner)) frozenPieces.push_back({owner, piece});
           if (frozen.count(piece.operation) || combined.count(owner)) piece.operation.clear();
           if (!placed.count(owner)) order.push_back(owner);
           placed[owner].push_back(piece);
@@ -673,6 +701,17 @@ Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) 
       used.insert(owner);
       break;
     }
+  }
+  // A frozen piece reported done where the input put it, the only piece of
+  // its record on its resource.
+  for (const auto& [owner, piece] : frozenPieces) {
+    const long long same = std::count_if(frozenPieces.begin(), frozenPieces.end(), [&](const auto& other) {
+      return other.second.operation == piece.operation && other.second.resource == piece.resource;
+    });
+    if (used.count(owner) || same != 1) continue;
+    reports.append(report(piece, true));
+    used.insert(owner);
+    break;
   }
   // A predecessor reported done and its successor still running, each
   // placed whole.
@@ -711,20 +750,10 @@ Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input) 
 }
 
 Json::Value sampledFeedbackFromPlan(const Json::Value& result, const PlanInput& input, int percent) {
-  std::set<std::string> frozen;
-  for (const Json::Value& kind : input.resources) {
-    for (const Json::Value& resource : kind) {
-      for (const Json::Value& element : resource["fixedSchedules"]) {
-        for (const std::string& type : element.getMemberNames()) frozen.insert(element[type]["operationId"].asString());
-      }
-    }
-  }
-  std::set<std::string> furnaces;
-  for (const Json::Value& resource : input.resources["furnaceResources"]) furnaces.insert(resource["resourceId"].asString());
-  std::set<std::string> combined;
-  for (const Json::Value& combination : input.combinations) {
-    for (const Json::Value& member : combination["operations"]) combined.insert(member.asString());
-  }
+  const Unreported sets = unreportedOf(input);
+  const std::set<std::string>& frozen = sets.frozen;
+  const std::set<std::string>& furnaces = sets.furnaces;
+  const std::set<std::string>& combined = sets.combined;
   // A report names its operation and resource: only a piece that is its
   // operation's only one on its resource is told apart.
   std::map<std::pair<std::string, std::string>, int> onResource;

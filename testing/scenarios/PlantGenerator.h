@@ -57,7 +57,11 @@ struct PlantOptions {
 // only; a resource of two shifts that takes cleanup pieces, so that a step
 // cutting pieces at a change of shift has pieces to cut; a horizon too
 // short for all the work; a continuous resource (not supported, so left
-// out with the candidates some operations have on it). One seed gives the
+// out with the candidates some operations have on it); an input
+// sub-operation handed back, and the list a cancellation file of the plant
+// names (it and some frozen sub-operations), kept as "cancellations.json"
+// beside "input/" for a run that cancels to stage as its input's
+// "operationsNeedCancelled.json". One seed gives the
 // same files on every
 // platform (the draws use only the engine's raw output); the plant is not
 // tuned to any planner.
@@ -71,9 +75,11 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
 // placed whole and on one placed in several pieces, as far as the plan has
 // such pieces; and a "finished" report on a predecessor placed whole beside
 // a "processing" one on its successor, the predecessor ended by the
-// successor's current time. A heat in a furnace is only reported done.
-// Only pieces the planner cut (not frozen input, not made by a combination)
-// that are their operation's only piece on their resource are reported,
+// successor's current time; and a "finished" report on a frozen piece over
+// the window the input fixes. A heat in a furnace is only reported done.
+// Apart from that frozen piece, only pieces the planner cut (not frozen
+// input, not made by a combination) that are their operation's only piece
+// on their resource are reported,
 // each naming its operation and resource, so that a report resolves to one
 // piece.
 Json::Value feedbackFromPlan(const Json::Value& result, const PlanInput& input);

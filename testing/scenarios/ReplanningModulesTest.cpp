@@ -86,10 +86,28 @@ TEST_F(ReplanningModules, TheGeneratorDrawsEveryShapeOnSomeSeedsAndEverySize) {
     if (conf["modules"][0]["confLoader"]["endTime"].asString() != "2026-01-10 00:00:00") shapes.insert("tight horizon");
     EXPECT_GT(8u, shapes.size()) << seed;
     for (const std::string& shape : shapes) ++plantsWith[shape];
+    // The cancellation file names frozen parts and parts handed back, each
+    // an input sub-operation.
+    std::set<std::string> fixed;
+    for (const std::string& kind : input.resources.getMemberNames()) {
+      for (const Json::Value& resource : input.resources[kind]) {
+        for (const Json::Value& element : resource["fixedSchedules"]) {
+          for (const std::string& type : element.getMemberNames()) fixed.insert(element[type]["operationId"].asString());
+        }
+      }
+    }
+    std::set<std::string> parts;
+    for (const Json::Value& operation : input.operations) {
+      if (operation.isMember("parentId")) parts.insert(operation["operationId"].asString());
+    }
+    for (const Json::Value& id : plancheck::readJsonFile(dir + "/cancellations.json", Json::Value(Json::arrayValue))) {
+      EXPECT_TRUE(parts.count(id.asString())) << seed << ": " << id.asString();
+      ++plantsWith[fixed.count(id.asString()) ? "frozen part cancelled" : "part handed back"];
+    }
   }
   for (const char* shape :
        {"furnace", "changeover", "changeover with cleanups", "outsourcing", "combination", "SSEE heat", "tight horizon",
-        "linked line", "continuous resource"}) {
+        "linked line", "continuous resource", "frozen part cancelled", "part handed back"}) {
     EXPECT_LT(0, plantsWith[shape]) << shape;
   }
   for (const int size : {10, 1000}) {

@@ -296,11 +296,21 @@ class PlantSoak {
     const std::string dir = folder_ + "/" + safeName(row.label);
     stage(setup_, plant, dir, direction_, row);
     if (row.afterFeedback) scenario::writeJson(dir + "/input/feedback.json", input.feedback);
+    // A chain that cancels reads the plant's cancellation list, and is
+    // judged by it.
+    plancheck::PlanInput judged = input;
+    const bool cancels = std::any_of(row.steps.begin(), row.steps.end(), [](const Json::Value& step) {
+      return step.isObject() && step.isMember("planCancellationModule");
+    });
+    if (cancels && fs::exists(plant + "/cancellations.json")) {
+      judged.cancelled = plancheck::readJsonFile(plant + "/cancellations.json");
+      scenario::writeJson(dir + "/input/operationsNeedCancelled.json", judged.cancelled);
+    }
     const DrawnSettings drawn = drawSettings(row, seed_, dir);
     settings_ = drawn.text;
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
-    const bool holds = judge(row, dir, input, drawn.mayLeavePlacedWork ? nullptr : placedBefore, placed, result);
+    const bool holds = judge(row, dir, judged, drawn.mayLeavePlacedWork ? nullptr : placedBefore, placed, result);
     // a chain's line shows the chain, whose conf.json the kept folder holds
     for (std::size_t i = before; i < outcome_.findings.size() && !row.chain.empty(); ++i) {
       outcome_.findings[i].description = "[" + row.chain + "] " + outcome_.findings[i].description;

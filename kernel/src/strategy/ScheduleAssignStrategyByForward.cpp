@@ -50,6 +50,14 @@ ptime processEnd(const OperationSchedule& neighbour) {
   return process ? process->endTime() : neighbour.endTime();
 }
 
+// A cleanup piece shorter than a second.
+bool shortCleanup(const ScheduleAssignHelper& piece) {
+  const Schedule& schedule = *piece.getSchedule();
+  if (schedule.type() != ScheduleTypeEnum::cleanupSchedule) return false;
+  const boost::posix_time::time_duration dur = schedule.getDur();
+  return (dur.is_negative() ? -dur : dur) < seconds(1);
+}
+
 }  // namespace
 
 ScheduleAssignStrategyByForward::~ScheduleAssignStrategyByForward() = default;
@@ -86,6 +94,15 @@ bool ScheduleAssignStrategyByForward::assignByStatic(OperationSchedule* schedule
     if (limit && *limit < cursor) return false;
     ScheduleAssignHelper& piece = *pieces[i];
     Block found = piece.getNextAvailableTimeBlockByBegin(cursor);
+    if (i > 0 && i == last && (found.empty() || found.beginTime() != cursor) && shortCleanup(piece)) {
+      // A cleanup shorter than a second is a marker on the process's end:
+      // where no free instant follows (the end of a shift, frozen work), it
+      // sits on that end without length, as a backward placement puts it.
+      const Block& process = pieces[i - 1]->getSchedule()->getTimeBlock()->getTimeBlock();
+      piece.setTimeBlock(process.getTimeBlock(cursor, cursor, process.time_slots_.front().blockCount));
+      ++i;
+      continue;
+    }
     if (found.empty()) return false;
     if (i == last && found.endTime() < earliestEnd) {
       found = piece.getPrevAvailableTimeBlockByEnd(earliestEnd);

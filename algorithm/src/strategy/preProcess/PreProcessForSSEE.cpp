@@ -38,7 +38,10 @@ bool sseeCounts(const aps::Operation* from, const aps::Operation* to) {
   return !kernel::FulfillmentManager::instance().isVirtual(from, to);
 }
 
-// Depth-first over the chain: one split child per element and combination.
+// Depth-first over the chain: one split child per element and combination,
+// each of the units that the placed piece's share pairs with (the whole rest
+// where the placed operation is whole), so that no step of the line runs
+// more than the work that flows into it.
 struct SseeEnumeration {
   const PreProcessForSSEE::Chain& chain;
   const aps::Operation& placed;
@@ -46,6 +49,14 @@ struct SseeEnumeration {
   std::list<OperationGroupV2::OperationWithCandidateResources> members;
   aps::PreProcessForSchedule::Result& result;
   bool bounded = false;
+
+  double pairedShare(const aps::Operation& operation) const {
+    const boost::shared_ptr<aps::Operation> parent = placed.getParentOperationPtr();
+    if (placed.getType() != aps::Operation::SUB_OPERATION || !parent || !(parent->getQuantity() > 0)) {
+      return std::numeric_limits<double>::max();
+    }
+    return placed.getQuantity() / parent->getQuantity() * operation.getQuantity();
+  }
 
   void run(std::size_t at) {
     if (bounded) return;
@@ -63,7 +74,7 @@ struct SseeEnumeration {
     if (operation->getLeftQuantity() == 0.0) return;
     for (const boost::shared_ptr<aps::CandidateResources>& combination : chain[at].combinations) {
       if (!allows(operation, combination->mainResource)) continue;
-      members.push_back({operation->split(std::numeric_limits<double>::max()), combination});
+      members.push_back({operation->split(pairedShare(*operation)), combination});
       run(at + 1);
       members.pop_back();
       if (bounded) return;
