@@ -1,5 +1,7 @@
 #include "PlantGenerator.h"
 
+#include "PlantGeneratorResources.h"
+
 #include <json/json.h>
 
 #include <boost/filesystem.hpp>
@@ -593,6 +595,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
     write(folder + "/input/combinationProduction.json", combinations);
     write(folder + "/input/groupOperations.json", combinations);
   }
+  drawResourceShapes(seed, folder, options);
 }
 
 namespace {
