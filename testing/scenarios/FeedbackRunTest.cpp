@@ -614,6 +614,7 @@ TEST_F(FeedbackRun, ReportsOnFifteenPercentOfALargePlantsPiecesAreAllTaken) {
     const std::string name = std::string("large-") + direction;
     plancheck::PlantOptions options;
     options.operations = 1000;
+    options.resourceShapes = false;
     plancheck::generatePlant(3, name + "-plant", options);
     Json::Value steps(Json::arrayValue);
     steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));

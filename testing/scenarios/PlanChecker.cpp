@@ -1,5 +1,7 @@
 #include "PlanChecker.h"
 
+#include "PlanCheckerResources.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -1314,6 +1316,7 @@ std::string formatInstant(long long micros) {
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input) {
   std::vector<std::string> violations = Checker(result, input).run();
   for (std::string& violation : checkChangeovers(result, input)) violations.push_back(std::move(violation));
+  for (std::string& violation : checkResourceBookings(result, input)) violations.push_back(std::move(violation));
   return violations;
 }
 

@@ -78,7 +78,8 @@ std::string formatInstant(long long micros);
 // without a piece. Each
 // frozen piece named in the cancellation file is off the plan and listed as
 // cancelled. Given the cut a re-plan begins at, no other piece begins
-// before it. Each
+// before it. Tool bookings, unavailable resources and sum limits are judged
+// as checkResourceBookings (PlanCheckerResources.h) says. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);

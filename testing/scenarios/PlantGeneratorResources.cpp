@@ -27,9 +27,9 @@ namespace {
 class ShapeDraw {
  public:
   ShapeDraw(unsigned seed, unsigned shape) : engine_(seed * 2246822519u + 1009u + shape * 7919u) {}
+  bool chance(int percent) { return below(100) < percent; }
   int below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
   int between(int low, int high) { return low + below(high - low + 1); }
-  bool chance(int percent) { return below(100) < percent; }
   template <class T, std::size_t N>
   const T& pick(const T (&choices)[N]) {
     return choices[below(static_cast<int>(N))];
