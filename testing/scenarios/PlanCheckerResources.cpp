@@ -89,7 +89,8 @@ class ResourceBookings {
 
   // Every process piece of an operation with tool candidates books each of
   // its tools without "altToolCode" and one tool of each "altToolCode"
-  // group, beside its main resource. Frozen pieces stand as the input
+  // group, beside its main resource, of the tools that match the main
+  // candidate's "matchCode". Frozen pieces stand as the input
   // fixes them.
   void checkTools() {
     for (const Booking& booking : bookings_) {
@@ -97,10 +98,20 @@ class ResourceBookings {
       auto found = operations_.find(booking.self);
       if (found == operations_.end()) found = operations_.find(booking.owner);
       if (found == operations_.end()) continue;
+      const std::set<std::string> on(booking.resources.begin(), booking.resources.end());
+      // A tool with a "matchCode" goes only with a main candidate of that
+      // code.
+      const Json::Value* mainCode = nullptr;
+      for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
+        if (roleOf(candidate) == "mainResource" && on.count(candidate["resourceId"].asString())) {
+          mainCode = candidate.isMember("matchCode") ? &candidate["matchCode"] : nullptr;
+        }
+      }
       std::set<std::string> required;
       std::map<std::string, std::set<std::string>> groups;
       for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
         if (roleOf(candidate) != "toolResource") continue;
+        if (candidate.isMember("matchCode") && (!mainCode || *mainCode != candidate["matchCode"])) continue;
         const std::string id = candidate["resourceId"].asString();
         if (candidate.isMember("altToolCode")) {
           groups[candidate["altToolCode"].asString()].insert(id);
@@ -108,7 +119,6 @@ class ResourceBookings {
           required.insert(id);
         }
       }
-      const std::set<std::string> on(booking.resources.begin(), booking.resources.end());
       const std::string where = booking.self + " processSchedule [" + formatInstant(booking.begin) + ", " +
                                 formatInstant(booking.end) + ")";
       for (const std::string& tool : required) {

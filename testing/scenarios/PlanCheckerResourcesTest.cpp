@@ -16,9 +16,10 @@ using testsupport::parseJson;
 
 // SAW a single main resource; T1 and T2 tools by their records, T3 a tool by
 // A's candidate only; OFF not available; PAR parallel, at most 15 units at a
-// time. A (10 units) needs T3 and one of T1 and T2 (group "G"); F is A's
+// time. A (10 units) needs one of T1 and T2 (group "G"), and T3 where its
+// candidate on SAW has T3's "matchCode" (M1); F is A's
 // frozen part on SAW, which stands without its tool.
-plancheck::PlanInput toolPlant(const std::string& overlap) {
+plancheck::PlanInput toolPlant(const std::string& overlap, const std::string& sawCode) {
   plancheck::PlanInput input;
   const std::string day = R"("availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}])";
   input.resources = parseJson(R"({"singleResources": [
@@ -31,9 +32,10 @@ plancheck::PlanInput toolPlant(const std::string& overlap) {
     "multipleResources": [{"resourceId": "PAR", "maxBatchSize": 15, "overlapType": ")" + overlap + R"(", )" + day +
                               R"(}]})");
   input.operations = parseJson(R"([
-    {"operationId": "A", "workOrderId": "W1", "quantity": 10, "operationOnResource": [{"resourceId": "SAW"},
+    {"operationId": "A", "workOrderId": "W1", "quantity": 10, "operationOnResource": [{"resourceId": "SAW")" +
+                              (sawCode.empty() ? "" : R"(, "matchCode": ")" + sawCode + "\"") + R"(},
       {"resourceId": "T1", "altToolCode": "G"}, {"resourceId": "T2", "altToolCode": "G"},
-      {"resourceId": "T3", "resourceType": "toolResource"}, {"resourceId": "OFF"}]},
+      {"resourceId": "T3", "resourceType": "toolResource", "matchCode": "M1"}, {"resourceId": "OFF"}]},
     {"operationId": "F", "parentId": "A", "workOrderId": "W1", "quantity": 4,
      "operationOnResource": [{"resourceId": "SAW"}, {"resourceId": "T3", "resourceType": "toolResource"}]},
     {"operationId": "G1", "workOrderId": "W1", "quantity": 10, "operationOnResource": [{"resourceId": "PAR"}]},
@@ -73,6 +75,7 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
     std::vector<std::string> resourcesOfF;
     const char* overlap;
     std::vector<std::string> violations;
+    const char* sawCode = "M1";
   };
   const std::vector<Case> cases = {
       {"A books T3 and one of the group", {"SAW", "T1", "T3"}, {"SAW"}, "TASK_NUM_LIMIT", {}},
@@ -83,6 +86,8 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
        {window + " books 2 tools of group G, one is due"}},
       {"T3 missing, its role on the candidate", {"SAW", "T1"}, {"SAW"}, "TASK_NUM_LIMIT",
        {window + " does not book its tool T3"}},
+      {"T3 left out, SAW of another code", {"SAW", "T1"}, {"SAW"}, "TASK_NUM_LIMIT", {}, "M2"},
+      {"T3 left out, SAW without a code", {"SAW", "T1"}, {"SAW"}, "TASK_NUM_LIMIT", {}, ""},
       {"on the resource that is not available", {"OFF", "T1", "T3"}, {"SAW"}, "TASK_NUM_LIMIT",
        {"resource OFF is not available, yet " + window + " stands on it"}},
       {"20 units at once where 15 are the sum", {"SAW", "T1", "T3"}, {"SAW"}, "SUM_LIMIT",
@@ -90,7 +95,7 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const plancheck::PlanInput input = toolPlant(c.overlap);
+    const plancheck::PlanInput input = toolPlant(c.overlap, c.sawCode);
     const Json::Value plan = planOf({recordOn("F", c.resourcesOfF, "08:00:00", "09:00:00", 4),
                                      recordOn("A", c.resourcesOfA, "09:00:00", "10:00:00", 10),
                                      recordOn("G1", {"PAR"}, "10:00:00", "12:00:00", 10),

@@ -39,7 +39,7 @@ class ShapeDraw {
   std::mt19937 engine_;
 };
 
-enum Shape : unsigned { kTools = 1, kEfficiency, kCalendars, kBuffers, kTransport, kKeys, kSpare };
+enum Shape : unsigned { kTools = 1, kEfficiency, kCalendars, kBuffers, kTransport, kKeys, kSpare, kMatch, kUnlimited };
 
 Json::Value readInput(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -207,6 +207,44 @@ void drawResourceShapes(unsigned seed, const std::string& folder, const PlantOpt
           if (tools.chance(30)) row["prev"]["dur"] = minutesText(tools.between(1, 2) * 10);
           toolSwitches.append(row);
         }
+      }
+    }
+  }
+
+  // A tool that goes only with main candidates of its "matchCode": some
+  // operations give their single tool a code and their main candidates the
+  // same code, another or none.
+  ShapeDraw matching(seed, kMatch);
+  if (!toolIds.empty() && matching.chance(50)) {
+    static const char* const kCodes[] = {"M1", "M2", ""};
+    for (Json::Value& operation : operations) {
+      bool single = false;
+      for (const Json::Value& candidate : operation["operationOnResource"]) {
+        single = single || candidate["resourceId"].asString() == "TL3";
+      }
+      if (!single || !matching.chance(50)) continue;
+      for (Json::Value& candidate : operation["operationOnResource"]) {
+        const std::string id = candidate["resourceId"].asString();
+        if (id == "TL3") {
+          candidate["matchCode"] = "M1";
+        } else if (!toolIds.count(id)) {
+          const std::string code = matching.pick(kCodes);
+          if (!code.empty()) candidate["matchCode"] = code;
+        }
+      }
+    }
+  }
+
+  // Resources without a limit on their capacity: the outsourcing resource
+  // or a tool; and the changeover logic of the other resources written out
+  // as "Static".
+  ShapeDraw unlimited(seed, kUnlimited);
+  if (unlimited.chance(40)) {
+    for (ResourceRecord& record : resourceRecords(file)) {
+      Json::Value& value = *record.value;
+      if ((isOutsourcing(record) || recordId(record) == "TL2") && unlimited.chance(50)) value["infinity"] = true;
+      if (!value.isMember("dynamicSetupandCleanupDurationLogic") && unlimited.chance(20)) {
+        value["dynamicSetupandCleanupDurationLogic"] = "Static";
       }
     }
   }
