@@ -104,4 +104,43 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
   }
 }
 
+// A buffer after work on SAW (20 minutes) and before work on WELDER (10
+// minutes) keep B at least half an hour after A, unless a longer transport
+// keeps it further.
+TEST(PlanCheckerResources, BuffersOfBothMainResourcesKeepLinkedStepsApart) {
+  struct Case {
+    const char* bBegins;
+    const char* transport;
+    std::vector<std::string> violations;
+  };
+  const std::vector<Case> cases = {
+      {"10:30:00", "[]", {}},
+      {"10:20:00", "[]",
+       {"routing A -> B (NONE, gap 1800s): B begins 2026-01-05 10:20:00, before 2026-01-05 10:30:00 (A ends "
+        "2026-01-05 10:00:00)"}},
+      {"10:30:00", R"([{"prevResourceId": "SAW", "nextResourceId": "WELDER", "dur": "00:40:00"}])",
+       {"routing A -> B (NONE, gap 2400s): B begins 2026-01-05 10:30:00, before 2026-01-05 10:40:00 (A ends "
+        "2026-01-05 10:00:00)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bBegins) + " " + c.transport);
+    plancheck::PlanInput input;
+    const std::string day =
+        R"("availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}])";
+    input.resources = parseJson(R"({"singleResources": [
+        {"resourceId": "SAW", "bufferTimeAfter": "00:20:00", )" + day + R"(},
+        {"resourceId": "WELDER", "bufferTimeBefore": "00:10:00", )" + day + R"(}]})");
+    input.operations = parseJson(R"([
+        {"operationId": "A", "workOrderId": "W1", "quantity": 10, "nextOperationId": "B",
+         "operationOnResource": [{"resourceId": "SAW"}]},
+        {"operationId": "B", "workOrderId": "W1", "quantity": 10, "prevOperationId": "A",
+         "operationOnResource": [{"resourceId": "WELDER"}]}])");
+    input.workOrders = parseJson(R"([{"id": "W1", "productId": "P1"}])");
+    input.transport = parseJson(c.transport);
+    const Json::Value plan = planOf({recordOn("A", {"SAW"}, "09:00:00", "10:00:00", 10),
+                                     recordOn("B", {"WELDER"}, c.bBegins, "12:00:00", 10)});
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
 }  // namespace
