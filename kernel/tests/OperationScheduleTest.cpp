@@ -495,9 +495,6 @@ TEST_F(CandidateResolutionTest, AResourceWithoutCandidateBecomesTheMainWhenNoneM
   EXPECT_EQ(toolIds(*s), (std::vector<std::string>{"T1", "T2"}));
 }
 
-// A main with a code takes, per resource, the first tool of its code, else
-// the first tool without a code (the enumeration of combinations lets such a
-// tool go with any main, so a frozen placement it made stands on it).
 TEST_F(CandidateResolutionTest, AMainWithAMatchCodeTakesTheFirstToolOfTheSameCodePerResource) {
   resource("T2", {ScheduleTypeEnum::processSchedule});
   const Candidate main = candidate("M1", true, "A");
@@ -508,14 +505,7 @@ TEST_F(CandidateResolutionTest, AMainWithAMatchCodeTakesTheFirstToolOfTheSameCod
   op.candidates = {main, b, a, a2, none};
   auto s = fixed({"M1", "T1", "T2"});
   s->processCandidateResource();
-  EXPECT_EQ(s->toolResources(), (std::vector<Candidate>{a, none}));
-
-  // A resource with tools of other codes only gives none.
-  const Candidate other = candidate("T2", false, "B");
-  op.candidates = {main, a, other};
-  auto u = fixed({"M1", "T1", "T2"});
-  u->processCandidateResource();
-  EXPECT_EQ(u->toolResources(), std::vector<Candidate>{a});
+  EXPECT_EQ(s->toolResources(), std::vector<Candidate>{a});
 
   // Without a code, every tool without a code goes along.
   const Candidate plain = candidate("M1", true);

@@ -414,17 +414,6 @@ void OperationSchedule::processCandidateResource() {
           tools.push_back(candidate);
         }
       }
-      // A tool without a code goes with a main of any code, as the planner's
-      // enumeration of combinations takes it: a placement the planner made,
-      // fixed and read back, keeps the tool it stands on.
-      if (matchCode && (tools.empty() || tools.back()->resource() != group.second.front()->resource())) {
-        for (const Candidate& candidate : group.second) {
-          if (!candidateRecordOf(candidate).matchCode) {
-            tools.push_back(candidate);
-            break;
-          }
-        }
-      }
     }
   }
   candidate_resources_ = TBQ_SharedNew<CandidateResources>(main, tools);
