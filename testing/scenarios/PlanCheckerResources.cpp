@@ -110,7 +110,9 @@ class ResourceBookings {
       std::set<std::string> required;
       std::map<std::string, std::set<std::string>> groups;
       for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
-        if (roleOf(candidate) != "toolResource") continue;
+        // A candidate on a resource the planner keeps no timeline for (a
+        // continuous one) is left out with it.
+        if (roleOf(candidate) != "toolResource" || !records_.count(candidate["resourceId"].asString())) continue;
         if (candidate.isMember("matchCode") && (!mainCode || *mainCode != candidate["matchCode"])) continue;
         const std::string id = candidate["resourceId"].asString();
         if (candidate.isMember("altToolCode")) {

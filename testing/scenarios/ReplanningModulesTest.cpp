@@ -145,11 +145,12 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     std::string source = std::string(APS_SOURCE_DIR) + "/" + (plant.folder ? plant.folder : "");
     if (!plant.folder) {
       source = tempDir() + "/generated";
-      // The plants these cases pin were drawn before linked lines and the
-      // shapes of cutting steps.
+      // The plants these cases pin were drawn before linked lines, the
+      // shapes of cutting steps and the resource side's further shapes.
       plancheck::PlantOptions pinned;
       pinned.linkedLines = false;
       pinned.cutShapes = false;
+      pinned.resourceShapes = false;
       if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source, pinned);
     }
     stageChain(source, dir, GetParam().direction, steps);
