@@ -129,6 +129,8 @@ std::string generatedFolder(int operations, std::size_t& reports) {
       folders.folderFor(operations, "feedback-generated", [&](const boost::filesystem::path& dir) {
         plancheck::PlantOptions options;
         options.operations = operations;
+        // The plants the figures were first taken on.
+        options.resourceShapes = false;
         plancheck::generatePlant(tightSeed(), dir.string(), options);
         {
           const bench::QuietPlantRun quiet(dir.string());

@@ -111,6 +111,8 @@ std::string generatedFolder(int operations, int seed) {
     options.operations = operations;
     options.outsourcing = true;
     options.tightHorizon = true;
+    // The plants the figures were first taken on.
+    options.resourceShapes = false;
     plancheck::generatePlant(static_cast<unsigned>(seed), dir.string(), options);
   });
 }

@@ -614,8 +614,10 @@ TEST_F(FeedbackRun, ReportsOnFifteenPercentOfALargePlantsPiecesAreAllTaken) {
     const std::string name = std::string("large-") + direction;
     plancheck::PlantOptions options;
     options.operations = 1000;
-    // The plant drawn before the demand and changeover shapes.
+    // The plant drawn before the demand and changeover shapes and the
+    // resource side's further shapes.
     options.demandShapes = false;
+    options.resourceShapes = false;
     plancheck::generatePlant(3, name + "-plant", options);
     Json::Value steps(Json::arrayValue);
     steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));

@@ -1,5 +1,7 @@
 #include "PlanChecker.h"
 
+#include "PlanCheckerResources.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -147,6 +149,8 @@ struct ResourceInfo {
   unsigned long maxBatchSize = 1;
   bool infinity = false;
   std::vector<Interval> calendar;  // merged
+  long long bufferBefore = 0;      // "bufferTimeBefore": kept before work that comes to it
+  long long bufferAfter = 0;       // "bufferTimeAfter": kept after work that leaves it
 };
 
 // Every operation record of the result, in file order.
@@ -217,6 +221,10 @@ class Checker {
         info.maxBatchSize = resource.get("maxBatchSize", 1).asUInt64();
         if (info.maxBatchSize == 0) info.maxBatchSize = 1;
         info.calendar = merged(slotsOf(resource["availableTimes"]));
+        const Json::Value& before = resource["bufferTimeBefore"];
+        const Json::Value& after = resource["bufferTimeAfter"];
+        if (before.isString()) info.bufferBefore = parseDuration(before.asString());
+        if (after.isString()) info.bufferAfter = parseDuration(after.asString());
         const std::string id = resource["resourceId"].asString();
         resources_[id] = info;
         for (const Json::Value& element : resource["fixedSchedules"]) {
@@ -505,7 +513,8 @@ class Checker {
   }
 
   // The least time from a placement of `up` to one of `down`: the larger of
-  // the material lines' gaps where a product of `up` goes into `down` (the
+  // the buffers (after work on the one main resource plus before work on the
+  // other), the material lines' gaps where a product of `up` goes into `down` (the
   // first output and the first input line of each such product, with their
   // "minTimeConstraint"), else the downstream minimum gap, and the transport
   // between the main resources.
@@ -522,7 +531,13 @@ class Checker {
     };
     const std::map<std::string, const Json::Value*> outputs = firstLines(up["operationOutputMaterial"]);
     bool paired = false;
+    // The buffer after work on the predecessor's main resource and before
+    // work on the successor's.
     long long gap = 0;
+    const auto upInfo = resources_.find(upMain);
+    const auto downInfo = resources_.find(downMain);
+    if (upInfo != resources_.end()) gap += upInfo->second.bufferAfter;
+    if (downInfo != resources_.end()) gap += downInfo->second.bufferBefore;
     for (const auto& [product, input] : firstLines(down["operationInputMaterial"])) {
       const auto output = outputs.find(product);
       if (output == outputs.end()) continue;
@@ -1386,6 +1401,7 @@ std::string formatInstant(long long micros) {
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input) {
   std::vector<std::string> violations = Checker(result, input).run();
   for (std::string& violation : checkChangeovers(result, input)) violations.push_back(std::move(violation));
+  for (std::string& violation : checkResourceBookings(result, input)) violations.push_back(std::move(violation));
   return violations;
 }
 

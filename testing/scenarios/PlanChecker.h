@@ -84,7 +84,9 @@ std::string formatInstant(long long micros);
 // cancelled. Given the cut a re-plan begins at, no other piece begins
 // before it. No piece the plan places (not frozen input, not at a
 // report) begins its process before the release date of its operation
-// ("earliestBeginTime") or of its operation's work order. Each
+// ("earliestBeginTime") or of its operation's work order. Tool bookings,
+// unavailable resources and sum limits are judged as checkResourceBookings
+// (PlanCheckerResources.h) says. Each
 // violation is one line naming the operations, resources and times involved;
 // an empty list means the plan holds.
 std::vector<std::string> checkPlan(const Json::Value& result, const PlanInput& input);

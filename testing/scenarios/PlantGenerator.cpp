@@ -1,6 +1,7 @@
 #include "PlantGenerator.h"
 
 #include "PlantGeneratorCancellations.h"
+#include "PlantGeneratorResources.h"
 
 #include <json/json.h>
 
@@ -578,6 +579,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
     write(folder + "/input/groupOperations.json", combinations);
   }
   if (later && options.demandShapes) drawDemandAndChangeovers(seed, folder);
+  drawResourceShapes(seed, folder, options);
 }
 
 namespace {

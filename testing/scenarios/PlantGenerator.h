@@ -35,6 +35,11 @@ struct PlantOptions {
   // pieces), for a test whose plant must stay the one its seed drew before
   // them
   bool demandShapes = true;
+  // false: none of the resource side's further shapes (tools, efficiency,
+  // holidays, overtime and night shifts, buffers, transport to every kind
+  // of resource, the remaining resource keys), for a test whose plant must
+  // stay the one its seed drew before them
+  bool resourceShapes = true;
 };
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),

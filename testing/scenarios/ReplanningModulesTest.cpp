@@ -164,11 +164,13 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
     if (!plant.folder) {
       source = tempDir() + "/generated";
       // The plants these cases pin were drawn before linked lines, the
-      // shapes of cutting steps and the demand and changeover shapes.
+      // shapes of cutting steps and the demand, changeover and
+      // resource side's further shapes.
       plancheck::PlantOptions pinned;
       pinned.linkedLines = false;
       pinned.cutShapes = false;
       pinned.demandShapes = false;
+      pinned.resourceShapes = false;
       if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source, pinned);
     }
     stageChain(source, dir, GetParam().direction, steps);

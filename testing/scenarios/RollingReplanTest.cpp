@@ -38,7 +38,9 @@ TEST_F(RollingReplan, EveryDayKeepsItsReportsGivesBackItsCancelledPiecesAndLoses
   for (const unsigned seed : seeds) {
     for (const char* direction : {"Positive", "Reverse"}) {
       const std::string name = "seed" + std::to_string(seed) + "-" + direction;
-      plancheck::generatePlant(seed, name + "-plant");
+      plancheck::PlantOptions options;
+      options.resourceShapes = false;
+      plancheck::generatePlant(seed, name + "-plant", options);
       std::string day = name + "-day1";
       scenario::stageChain(name + "-plant", day, direction, firstDay);
       scenario::RunOutcome run = scenario::runScheduler(day);

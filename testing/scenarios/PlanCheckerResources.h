@@ -1,0 +1,22 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+namespace plancheck {
+
+struct PlanInput;
+
+// The resource side of checkPlan, apart from capacity and calendars: every
+// process piece of an operation with tool candidates books each of its
+// tools without "altToolCode" and exactly one of each "altToolCode" group
+// (of the tools whose "matchCode", if any, is its main candidate's);
+// a resource whose record says "available": false holds no planned work;
+// a parallel resource whose "overlapType" is "SUM_LIMIT" holds at most
+// "maxBatchSize" units at any time. Frozen input stands as given. One line
+// per violation.
+std::vector<std::string> checkResourceBookings(const Json::Value& result, const PlanInput& input);
+
+}  // namespace plancheck
