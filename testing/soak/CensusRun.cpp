@@ -104,6 +104,10 @@ std::vector<std::pair<std::string, Json::Value>> documentsOf(const std::string& 
     plantFiles.insert(it->path().filename().string());
     documents.emplace_back(it->path().filename().string(), plancheck::readJsonFile(it->path().string()));
   }
+  // The cancellation list the soak hands to the chains that cancel.
+  if (fs::exists(plant + "/cancellations.json")) {
+    documents.emplace_back("operationsNeedCancelled.json", plancheck::readJsonFile(plant + "/cancellations.json"));
+  }
   const std::string staged = plant + "-row";
   for (const SoakRow& row : rows) {
     for (const char* direction : {"Positive", "Reverse"}) {
