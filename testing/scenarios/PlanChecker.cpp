@@ -229,6 +229,7 @@ class Checker {
     readCombinations();
     readResult();
     indexPieces();
+    indexTransport();
     checkCapacity();
     checkCalendars();
     checkRouting();
@@ -557,15 +558,39 @@ class Checker {
     return transports_[key] = lookUpTransport(product, from, to);
   }
 
+  // The transport table's rows by the resources they name on each side
+  // ("*" for any), each list in file order.
+  void indexTransport() {
+    std::size_t index = 0;
+    for (const Json::Value& row : input_.transport) {
+      transportRows_[{row["prevResourceId"].asString(), row["nextResourceId"].asString()}].push_back({index++, &row});
+    }
+  }
+
+  // The row of the lowest priority (the first of equals) that matches the
+  // product and the two resources.
   long long lookUpTransport(const std::string& product, const std::string& from, const std::string& to) const {
     const Json::Value* best = nullptr;
-    auto matches = [](const Json::Value& pattern, const std::string& value) {
-      return pattern.asString() == "*" || pattern.asString() == value;
-    };
-    for (const Json::Value& row : input_.transport) {
-      if (row.isMember("productId") && !row["productId"].isNull() && !matches(row["productId"], product)) continue;
-      if (!matches(row["prevResourceId"], from) || !matches(row["nextResourceId"], to)) continue;
-      if (!best || row.get("priority", 0).asInt() < best->get("priority", 0).asInt()) best = &row;
+    std::size_t bestIndex = 0;
+    std::set<std::pair<std::string, std::string>> sides;
+    for (const std::string& prev : {from, std::string("*")}) {
+      for (const std::string& next : {to, std::string("*")}) sides.insert({prev, next});
+    }
+    for (const auto& side : sides) {
+      const auto rows = transportRows_.find(side);
+      if (rows == transportRows_.end()) continue;
+      for (const auto& [index, row] : rows->second) {
+        const Json::Value& named = (*row)["productId"];
+        if (row->isMember("productId") && !named.isNull() && named.asString() != "*" && named.asString() != product) {
+          continue;
+        }
+        const int priority = row->get("priority", 0).asInt();
+        const int bestPriority = best ? best->get("priority", 0).asInt() : 0;
+        if (!best || priority < bestPriority || (priority == bestPriority && index < bestIndex)) {
+          best = row;
+          bestIndex = index;
+        }
+      }
     }
     return best ? parseDuration((*best)["dur"].asString()) : 0;
   }
@@ -1016,6 +1041,7 @@ class Checker {
   std::map<std::string, std::vector<const Json::Value*>> recordsById_;
   std::set<std::string> frozenIds_;  // operations of frozen_
   mutable std::map<std::tuple<std::string, std::string, std::string>, long long> transports_;
+  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::size_t, const Json::Value*>>> transportRows_;
   std::map<std::string, ResourceInfo> resources_;
   std::map<std::string, const Json::Value*> operations_;
   std::map<std::string, const Json::Value*> workOrders_;
