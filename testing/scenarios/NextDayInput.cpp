@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "ModuleTable.h"
 #include "ScenarioRun.h"
 
 namespace plancheck {

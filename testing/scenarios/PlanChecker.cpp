@@ -182,23 +182,58 @@ std::string labelOf(const Json::Value& record) {
   return record["parentId"].asString() + "#" + record["index"].asString();
 }
 
-// Whether the cancellation file of `input` names the piece `id`.
-bool namedCancelled(const PlanInput& input, const std::string& id) {
-  for (const Json::Value& named : input.cancelled) {
-    if (named.isString() && named.asString() == id) return true;
+// Adds one record of a result to the outcome of an operation it is
+// written under.
+void addRecord(OperationOutcome& outcome, const Json::Value& record) {
+  outcome.found = true;
+  for (const Json::Value& reason : record["failedReason"]) {
+    outcome.hasReasons = true;
+    outcome.reasonTypes.push_back(reason["type"].asString());
   }
-  return false;
+  bool works = false;
+  for (const Json::Value& schedule : record["schedules"]) {
+    if (!isWork(schedule["type"].asString()) || schedule["resourceIds"].empty()) continue;
+    works = works || !schedule["occupyTime"].empty();
+    for (const Json::Value& resource : schedule["resourceIds"]) outcome.resources.insert(resource.asString());
+    for (const Interval& slot : slotsOf(schedule["occupyTime"])) {
+      outcome.begin = outcome.hasPieces ? std::min(outcome.begin, slot.begin) : slot.begin;
+      outcome.end = outcome.hasPieces ? std::max(outcome.end, slot.end) : slot.end;
+      outcome.hasPieces = true;
+    }
+  }
+  if (works) outcome.units += record["quantity"].asDouble();
+}
+
+// The pieces the cancellation file of `input` names.
+std::set<std::string> cancelledNames(const PlanInput& input) {
+  std::set<std::string> names;
+  for (const Json::Value& named : input.cancelled) {
+    if (named.isString()) names.insert(named.asString());
+  }
+  return names;
+}
+
+// The reports of the feedback file of `input` by the operation id they
+// name, each list in file order.
+std::map<std::string, std::vector<const Json::Value*>> reportsByName(const PlanInput& input) {
+  std::map<std::string, std::vector<const Json::Value*>> reports;
+  for (const Json::Value& report : input.feedback) reports[report["operationId"].asString()].push_back(&report);
+  return reports;
 }
 
 class Checker {
  public:
-  Checker(const Json::Value& result, const PlanInput& input) : result_(result), input_(input) {}
+  Checker(const Json::Value& result, const PlanInput& input)
+      : result_(result), input_(input), records_(recordsOf(result)), cancelled_(cancelledNames(input)),
+        reportsByName_(reportsByName(input)) {}
 
   std::vector<std::string> run() {
     readResources();
     readOperations();
     readCombinations();
     readResult();
+    indexPieces();
+    indexTransport();
     checkCapacity();
     checkCalendars();
     checkRouting();
@@ -234,6 +269,7 @@ class Checker {
             piece.type = type;
             piece.slots = merged(slotsOf(element[type]["occupyTime"]));
             piece.resources.push_back(id);
+            frozenIds_.insert(piece.operation);
             frozen_.push_back(piece);
           }
         }
@@ -244,10 +280,34 @@ class Checker {
   void readOperations() {
     for (const Json::Value& operation : input_.operations) operations_[operation["operationId"].asString()] = &operation;
     for (const Json::Value& order : input_.workOrders) workOrders_[order["id"].asString()] = &order;
+    // The reports that stand for an operation: those naming it, and those
+    // naming a record whose parent it is.
+    for (const Json::Value& report : input_.feedback) {
+      const std::string named = report["operationId"].asString();
+      factReports_[named].push_back(&report);
+      const auto record = operations_.find(named);
+      if (record == operations_.end()) continue;
+      const std::string parent = record->second->get("parentId", "").asString();
+      if (parent != named) factReports_[parent].push_back(&report);
+    }
+  }
+
+  // The plan's pieces by their own operation and by each resource they
+  // take, in the order the result writes them; the records by the
+  // operation id they write.
+  void indexPieces() {
+    for (std::size_t index = 0; index < pieces_.size(); ++index) {
+      const Piece& piece = pieces_[index];
+      piecesOfOperation_[piece.operation].push_back(index);
+      for (const std::string& resource : std::set<std::string>(piece.resources.begin(), piece.resources.end())) {
+        piecesOnResource_[resource].push_back(index);
+      }
+    }
+    for (const Json::Value* record : records_) recordsById_[record->get("operationId", "").asString()].push_back(record);
   }
 
   void readResult() {
-    for (const Json::Value* record : recordsOf(result_)) {
+    for (const Json::Value* record : records_) {
       const std::string owner = ownerOf(*record);
       // A sub-operation record names itself and its parent: frozen work is
       // given by its own id, routing links by the parent's.
@@ -257,8 +317,7 @@ class Checker {
       Placement whole;
       Placement process;
       whole.record = process.record = labelOf(*record);
-      whole.frozen = process.frozen =
-          std::any_of(frozen_.begin(), frozen_.end(), [&](const Piece& fixed) { return fixed.operation == self; });
+      whole.frozen = process.frozen = frozenIds_.count(self) > 0;
       const double quantity =
           record->isMember("quantity") ? (*record)["quantity"].asDouble() : std::numeric_limits<double>::infinity();
       double& taken = sharesTaken_[owner];
@@ -357,7 +416,7 @@ class Checker {
     };
     for (const Piece& piece : pieces_) add(piece);
     for (const Piece& piece : frozen_) {
-      if (!inResult_.count(piece.operation) && !namedCancelled(input_, piece.operation)) add(piece);
+      if (!inResult_.count(piece.operation) && !cancelled_.count(piece.operation)) add(piece);
     }
     for (auto& [resource, list] : on) {
       std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
@@ -471,10 +530,12 @@ class Checker {
         const auto found = resources_.find(id);
         if (found == resources_.end() || found->second.infinity) continue;
         for (const Interval& slot : piece.slots) {
+          // The merged calendar's slots are apart and in order: only the
+          // last one that opens by the slot's begin can hold it.
           const std::vector<Interval>& calendar = found->second.calendar;
-          const bool inside = std::any_of(calendar.begin(), calendar.end(), [&](const Interval& open) {
-            return open.begin <= slot.begin && slot.end <= open.end;
-          });
+          const auto after = std::upper_bound(calendar.begin(), calendar.end(), slot.begin,
+                                              [](long long at, const Interval& open) { return at < open.begin; });
+          const bool inside = after != calendar.begin() && slot.end <= std::prev(after)->end;
           if (!inside) {
             violations_.push_back("resource " + id + ": " + what(piece, slot) + " lies outside its available times");
           }
@@ -500,14 +561,45 @@ class Checker {
   }
 
   long long transport(const std::string& product, const std::string& from, const std::string& to) const {
-    const Json::Value* best = nullptr;
-    auto matches = [](const Json::Value& pattern, const std::string& value) {
-      return pattern.asString() == "*" || pattern.asString() == value;
-    };
+    const auto key = std::make_tuple(product, from, to);
+    const auto known = transports_.find(key);
+    if (known != transports_.end()) return known->second;
+    return transports_[key] = lookUpTransport(product, from, to);
+  }
+
+  // The transport table's rows by the resources they name on each side
+  // ("*" for any), each list in file order.
+  void indexTransport() {
+    std::size_t index = 0;
     for (const Json::Value& row : input_.transport) {
-      if (row.isMember("productId") && !row["productId"].isNull() && !matches(row["productId"], product)) continue;
-      if (!matches(row["prevResourceId"], from) || !matches(row["nextResourceId"], to)) continue;
-      if (!best || row.get("priority", 0).asInt() < best->get("priority", 0).asInt()) best = &row;
+      transportRows_[{row["prevResourceId"].asString(), row["nextResourceId"].asString()}].push_back({index++, &row});
+    }
+  }
+
+  // The row of the lowest priority (the first of equals) that matches the
+  // product and the two resources.
+  long long lookUpTransport(const std::string& product, const std::string& from, const std::string& to) const {
+    const Json::Value* best = nullptr;
+    std::size_t bestIndex = 0;
+    std::set<std::pair<std::string, std::string>> sides;
+    for (const std::string& prev : {from, std::string("*")}) {
+      for (const std::string& next : {to, std::string("*")}) sides.insert({prev, next});
+    }
+    for (const auto& side : sides) {
+      const auto rows = transportRows_.find(side);
+      if (rows == transportRows_.end()) continue;
+      for (const auto& [index, row] : rows->second) {
+        const Json::Value& named = (*row)["productId"];
+        if (row->isMember("productId") && !named.isNull() && named.asString() != "*" && named.asString() != product) {
+          continue;
+        }
+        const int priority = row->get("priority", 0).asInt();
+        const int bestPriority = best ? best->get("priority", 0).asInt() : 0;
+        if (!best || priority < bestPriority || (priority == bestPriority && index < bestIndex)) {
+          best = row;
+          bestIndex = index;
+        }
+      }
     }
     return best ? parseDuration((*best)["dur"].asString()) : 0;
   }
@@ -579,12 +671,10 @@ class Checker {
   // operation or a piece of it.
   bool isFact(const std::string& id, const Placement& placement) const {
     if (placement.frozen) return true;
-    for (const Json::Value& report : input_.feedback) {
-      const std::string named = report["operationId"].asString();
-      const auto record = operations_.find(named);
-      if (named != id && (record == operations_.end() || record->second->get("parentId", "").asString() != id)) {
-        continue;
-      }
+    const auto reports = factReports_.find(id);
+    if (reports == factReports_.end()) return false;
+    for (const Json::Value* each : reports->second) {
+      const Json::Value& report = *each;
       const Json::Value& endText = report.isMember("processEndTime") ? report["processEndTime"] : report["currentTime"];
       const std::string resource = report["resourceId"].asString();
       if (!endText.isString() || !report["processBeginTime"].isString() ||
@@ -729,7 +819,7 @@ class Checker {
     for (const Piece& fixed : frozen_) {
       if (!operations_.count(fixed.operation)) continue;  // a placeholder: checked as occupancy only
       const std::string where = "frozen " + fixed.operation + " " + fixed.type + " on " + fixed.resources.front();
-      if (namedCancelled(input_, fixed.operation)) {
+      if (cancelled_.count(fixed.operation)) {
         if (!cancelled.count(fixed.operation)) {
           violations_.push_back(where + " is named in the cancellation file and not listed as cancelled");
         }
@@ -747,8 +837,10 @@ class Checker {
                               " is missing from the result");
         continue;
       }
-      const bool kept = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& piece) {
-        if (piece.operation != fixed.operation || piece.type != fixed.type) return false;
+      const std::vector<std::size_t>& own = piecesOfOperation_[fixed.operation];
+      const bool kept = std::any_of(own.begin(), own.end(), [&](std::size_t index) {
+        const Piece& piece = pieces_[index];
+        if (piece.type != fixed.type) return false;
         if (std::find(piece.resources.begin(), piece.resources.end(), fixed.resources.front()) ==
             piece.resources.end()) {
           return false;
@@ -774,16 +866,17 @@ class Checker {
   bool reportedOn(const Piece& fixed) const {
     const auto record = operations_.find(fixed.operation);
     const std::string parent = record != operations_.end() ? record->second->get("parentId", "").asString() : "";
-    for (const Json::Value& report : input_.feedback) {
-      const std::string id = report["operationId"].asString();
-      const std::string resource = report["resourceId"].asString();
-      const Json::Value& endText = report.isMember("processEndTime") ? report["processEndTime"] : report["currentTime"];
-      if (resource.empty() || !endText.isString()) continue;
-      if (id == fixed.operation || (!parent.empty() && id == parent && resource == fixed.resources.front())) {
-        return true;
-      }
-    }
-    return false;
+    const auto stands = [&](const std::string& id, bool onPiecesResource) {
+      const auto reports = reportsByName_.find(id);
+      if (reports == reportsByName_.end()) return false;
+      return std::any_of(reports->second.begin(), reports->second.end(), [&](const Json::Value* report) {
+        const std::string resource = (*report)["resourceId"].asString();
+        const Json::Value& endText =
+            report->isMember("processEndTime") ? (*report)["processEndTime"] : (*report)["currentTime"];
+        return !resource.empty() && endText.isString() && (!onPiecesResource || resource == fixed.resources.front());
+      });
+    };
+    return stands(fixed.operation, false) || (!parent.empty() && stands(parent, true));
   }
 
   // A re-plan that begins at a cut places nothing before it: every
@@ -845,10 +938,11 @@ class Checker {
       const bool hasBegin = report["processBeginTime"].isString();
       const long long begin = hasBegin ? parseInstant(report["processBeginTime"].asString()) : 0;
       const bool named = inResult_.count(id) > 0;
-      const bool standing = std::any_of(pieces_.begin(), pieces_.end(), [&](const Piece& piece) {
+      const std::vector<std::size_t>& there = piecesOnResource_[resource];
+      const bool standing = std::any_of(there.begin(), there.end(), [&](std::size_t index) {
+        const Piece& piece = pieces_[index];
         if (piece.type != "processSchedule" || piece.slots.empty()) return false;
         if (named && piece.operation != id && piece.owner != id) return false;
-        if (std::find(piece.resources.begin(), piece.resources.end(), resource) == piece.resources.end()) return false;
         const std::vector<Interval> slots = merged(piece.slots);
         return slots.back().end == end && (!hasBegin || slots.front().begin == begin);
       });
@@ -864,8 +958,8 @@ class Checker {
   void checkFrozenQuantity(const std::string& id, const std::string& where) {
     const Json::Value& input = *operations_.at(id);
     if (!input.isMember("quantity")) return;
-    for (const Json::Value* record : recordsOf(result_)) {
-      if (record->get("operationId", "").asString() != id || !record->isMember("quantity")) continue;
+    for (const Json::Value* record : recordsById_[id]) {
+      if (!record->isMember("quantity")) continue;
       const double written = (*record)["quantity"].asDouble();
       const double given = input["quantity"].asDouble();
       if (std::abs(written - given) > 1e-9) {
@@ -888,7 +982,7 @@ class Checker {
 
   std::map<std::string, Units> unitsPerOperation() const {
     std::map<std::string, Units> units;
-    for (const Json::Value* record : recordsOf(result_)) {
+    for (const Json::Value* record : records_) {
       Units& mine = units[ownerOf(*record)];
       ++mine.records;
       mine.reasons |= !(*record)["failedReason"].empty();
@@ -928,7 +1022,7 @@ class Checker {
     const bool whole = result_.isMember("kpi");
     std::set<std::string> frozenIds;
     for (const Piece& fixed : frozen_) frozenIds.insert(fixed.operation);
-    for (const Json::Value* record : recordsOf(result_)) {
+    for (const Json::Value* record : records_) {
       const std::string id = record->get("operationId", "").asString();
       const auto found = operations_.find(id);
       if (!whole || found == operations_.end() || frozenIds.count(id) || !found->second->isMember("quantity")) continue;
@@ -940,10 +1034,12 @@ class Checker {
       }
     }
     const std::map<std::string, Units> units = unitsPerOperation();
+    const std::map<std::string, OperationOutcome> outcomes = outcomesOf(result_);
     std::vector<std::string> uncovered;
     for (const Json::Value& entry : input_.backlog) {
       const std::string id = entry.asString();
-      const OperationOutcome outcome = outcomeOf(result_, id);
+      const auto known = outcomes.find(id);
+      const OperationOutcome outcome = known == outcomes.end() ? OperationOutcome() : known->second;
       if (!outcome.found) {
         violations_.push_back("backlog operation " + id + " is not in the result");
         continue;
@@ -981,6 +1077,7 @@ class Checker {
   // those the plan leaves short (and may name sub-operations of the backlog),
   // "coverPercent" follows from the two.
   void checkFigures(const std::vector<std::string>& uncovered) {
+    const std::set<std::string> shortOnes(uncovered.begin(), uncovered.end());
     const Json::Value& kpi = result_["kpi"];
     long long demand = 0;
     double ignored = 0;
@@ -996,7 +1093,7 @@ class Checker {
       listed.insert(id.asString());
       if (!inResult_.count(id.asString())) {
         violations_.push_back("kpi uncoverInfo names " + id.asString() + ", which is not in the result");
-      } else if (std::find(uncovered.begin(), uncovered.end(), id.asString()) != uncovered.end() ||
+      } else if (shortOnes.count(id.asString()) ||
                  !topLevelQuantity(id.asString(), ignored)) {
         ++count;
       } else {
@@ -1021,6 +1118,16 @@ class Checker {
 
   const Json::Value& result_;
   const PlanInput& input_;
+  const std::vector<const Json::Value*> records_;  // every operation record of the result, in file order
+  const std::set<std::string> cancelled_;
+  const std::map<std::string, std::vector<const Json::Value*>> reportsByName_;
+  std::map<std::string, std::vector<const Json::Value*>> factReports_;  // see readOperations
+  std::map<std::string, std::vector<std::size_t>> piecesOfOperation_;   // indices into pieces_
+  std::map<std::string, std::vector<std::size_t>> piecesOnResource_;
+  std::map<std::string, std::vector<const Json::Value*>> recordsById_;
+  std::set<std::string> frozenIds_;  // operations of frozen_
+  mutable std::map<std::tuple<std::string, std::string, std::string>, long long> transports_;
+  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::size_t, const Json::Value*>>> transportRows_;
   std::map<std::string, ResourceInfo> resources_;
   std::map<std::string, const Json::Value*> operations_;
   std::map<std::string, const Json::Value*> workOrders_;
@@ -1052,7 +1159,8 @@ class Checker {
 // that a reader can hold them against that rule.
 class ChangeoverCheck {
  public:
-  ChangeoverCheck(const Json::Value& result, const PlanInput& input) : result_(result), input_(input) {}
+  ChangeoverCheck(const Json::Value& result, const PlanInput& input)
+      : result_(result), input_(input), cancelled_(cancelledNames(input)), reportsByName_(reportsByName(input)) {}
 
   std::vector<std::string> run() {
     for (const Json::Value& operation : input_.operations) operations_[operation["operationId"].asString()] = &operation;
@@ -1063,13 +1171,17 @@ class ChangeoverCheck {
       seriesOf_[product["productId"].asString()] = product.get("productSeries", "").asString();
     }
     indexLines();
+    std::vector<const Json::Value*> dynamic;
     for (const char* kind : {"singleResources", "multipleResources", "furnaceResources", "continuousResources"}) {
       for (const Json::Value& resource : input_.resources[kind]) {
         if (resource.get("dynamicSetupandCleanupDurationLogic", "").asString() != "Dynamic") continue;
         if (resource.get("infinity", false).asBool()) continue;
-        checkResource(resource);
+        dynamic.push_back(&resource);
+        runsOn_[resource["resourceId"].asString()];
       }
     }
+    readRuns();
+    for (const Json::Value* resource : dynamic) checkResource(*resource);
     return violations_;
   }
 
@@ -1078,6 +1190,7 @@ class ChangeoverCheck {
   // pieces it holds there.
   struct Run {
     std::string label;
+    std::string self;  // the record's own operation id
     std::string product;
     bool frozen = false;
     // Stands at a report of the feedback file: its switch pieces are the
@@ -1124,47 +1237,64 @@ class ChangeoverCheck {
   // beginning at `begin`.
   bool reportedAt(const std::string& resource, const std::string& self, const std::string& owner,
                   long long begin) const {
-    for (const Json::Value& report : input_.feedback) {
-      const std::string named = report["operationId"].asString();
-      if ((named != self && named != owner) || report["resourceId"].asString() != resource ||
-          !report["processBeginTime"].isString()) {
-        continue;
+    for (const std::string& named : {self, owner}) {
+      const auto reports = reportsByName_.find(named);
+      if (reports == reportsByName_.end()) continue;
+      for (const Json::Value* report : reports->second) {
+        if ((*report)["resourceId"].asString() != resource || !(*report)["processBeginTime"].isString()) continue;
+        if (parseInstant((*report)["processBeginTime"].asString()) == begin) return true;
       }
-      if (parseInstant(report["processBeginTime"].asString()) == begin) return true;
     }
     return false;
   }
 
-  void checkResource(const Json::Value& resource) {
-    const std::string id = resource["resourceId"].asString();
-    std::vector<Run> runs;
-    std::set<std::string> written;
+  // Every record's work on each "Dynamic" resource (runsOn_'s keys), in
+  // result order, and the operations the result writes.
+  void readRuns() {
     for (const Json::Value* record : recordsOf(result_)) {
       const std::string owner = ownerOf(*record);
       const std::string self = record->get("operationId", owner).asString();
-      written.insert(self);
-      written.insert(owner);
-      Run run;
-      run.label = labelOf(*record);
-      run.product = productOf(owner);
+      written_.insert(self);
+      written_.insert(owner);
+      std::map<std::string, Run> mine;
       for (const Json::Value& schedule : (*record)["schedules"]) {
-        if (on(schedule, id)) fill(run, schedule["type"].asString(), slotsOf(schedule["occupyTime"]));
+        std::set<std::string> ids;
+        for (const Json::Value& id : schedule["resourceIds"]) {
+          if (runsOn_.count(id.asString())) ids.insert(id.asString());
+        }
+        if (ids.empty()) continue;
+        const std::vector<Interval> slots = slotsOf(schedule["occupyTime"]);
+        for (const std::string& id : ids) fill(mine[id], schedule["type"].asString(), slots);
       }
-      if (!run.placed) continue;
-      run.lineTool = lineToolOf(*record, owner, id);
-      for (const Json::Value& element : resource["fixedSchedules"]) {
-        for (const std::string& type : element.getMemberNames()) run.frozen |= element[type]["operationId"] == self;
+      for (auto& [id, run] : mine) {
+        if (!run.placed) continue;
+        run.label = labelOf(*record);
+        run.self = self;
+        run.product = productOf(owner);
+        run.lineTool = lineToolOf(*record, owner, id);
+        run.reported = reportedAt(id, self, owner, run.begin);
+        runsOn_[id].push_back(run);
       }
-      run.reported = reportedAt(id, self, owner, run.begin);
-      runs.push_back(run);
     }
+  }
+
+  void checkResource(const Json::Value& resource) {
+    const std::string id = resource["resourceId"].asString();
+    std::set<std::string> frozenHere;
+    for (const Json::Value& element : resource["fixedSchedules"]) {
+      for (const std::string& type : element.getMemberNames()) {
+        if (element[type]["operationId"].isString()) frozenHere.insert(element[type]["operationId"].asString());
+      }
+    }
+    std::vector<Run> runs = runsOn_.at(id);
+    for (Run& run : runs) run.frozen = frozenHere.count(run.self) > 0;
     // Frozen work the result does not hold still stands on the resource,
     // unless a cancellation gave it back.
     std::map<std::string, Run> fixed;
     for (const Json::Value& element : resource["fixedSchedules"]) {
       for (const std::string& type : element.getMemberNames()) {
         const std::string operation = element[type]["operationId"].asString();
-        if (written.count(operation) || namedCancelled(input_, operation)) continue;
+        if (written_.count(operation) || cancelled_.count(operation)) continue;
         Run& run = fixed[operation];
         run.label = operation;
         run.product = productOf(operation);
@@ -1178,6 +1308,7 @@ class ChangeoverCheck {
     std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
       return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
     });
+    std::map<std::pair<std::string, std::string>, const Json::Value*> rows;  // the table's row per pair of products
     for (std::size_t i = 1; i < runs.size(); ++i) {
       const Run& before = runs[i - 1];
       const Run& after = runs[i];
@@ -1185,7 +1316,10 @@ class ChangeoverCheck {
       // operations, or a capacity fault reported elsewhere.
       if (after.begin < before.end || before.product.empty() || after.product.empty()) continue;
       if (before.product == after.product) continue;
-      const Json::Value* row = rowFor(resource, before.product, after.product);
+      const auto pairKey = std::make_pair(before.product, after.product);
+      auto cached = rows.find(pairKey);
+      if (cached == rows.end()) cached = rows.emplace(pairKey, rowFor(resource, before.product, after.product)).first;
+      const Json::Value* row = cached->second;
       if (!row) continue;
       const std::string& line = before.lineTool.empty() ? after.lineTool : before.lineTool;
       const std::string pair = "changeover on " + id + (line.empty() ? "" : " beside linked line " + line) +
@@ -1308,6 +1442,10 @@ class ChangeoverCheck {
   std::map<std::string, std::string> productOfOrder_;
   std::map<std::tuple<std::string, long long, long long>, std::set<std::string>> processesOnLines_;
   std::map<std::string, std::string> seriesOf_;
+  const std::set<std::string> cancelled_;
+  const std::map<std::string, std::vector<const Json::Value*>> reportsByName_;
+  std::set<std::string> written_;                   // operations the result writes records under
+  std::map<std::string, std::vector<Run>> runsOn_;  // by "Dynamic" resource
   std::vector<std::string> violations_;
 };
 
@@ -1412,9 +1550,15 @@ std::vector<std::string> checkChangeovers(const Json::Value& result, const PlanI
 std::vector<std::string> checkKeptPlacements(const Json::Value& before, const Json::Value& after,
                                              const PlanInput& input) {
   std::vector<std::string> violations;
+  const std::map<std::string, OperationOutcome> was = outcomesOf(before);
+  const std::map<std::string, OperationOutcome> is = outcomesOf(after);
+  const auto placed = [](const std::map<std::string, OperationOutcome>& outcomes, const std::string& id) {
+    const auto found = outcomes.find(id);
+    return found != outcomes.end() && found->second.hasPieces;
+  };
   for (const Json::Value& entry : input.backlog) {
     const std::string id = entry.asString();
-    if (outcomeOf(before, id).hasPieces && !outcomeOf(after, id).hasPieces) {
+    if (placed(was, id) && !placed(is, id)) {
       violations.push_back("backlog operation " + id + " was placed and is placed no more");
     }
   }
@@ -1427,26 +1571,24 @@ OperationOutcome outcomeOf(const Json::Value& result, const std::string& operati
     const bool own = record->get("operationId", "").asString() == operationId && !record->isMember("parentId");
     const bool child = record->get("parentId", "").asString() == operationId ||
                        (record->isMember("parentId") && record->get("operationId", "").asString() == operationId);
-    if (!own && !child) continue;
-    outcome.found = true;
-    for (const Json::Value& reason : (*record)["failedReason"]) {
-      outcome.hasReasons = true;
-      outcome.reasonTypes.push_back(reason["type"].asString());
-    }
-    bool works = false;
-    for (const Json::Value& schedule : (*record)["schedules"]) {
-      if (!isWork(schedule["type"].asString()) || schedule["resourceIds"].empty()) continue;
-      works = works || !schedule["occupyTime"].empty();
-      for (const Json::Value& resource : schedule["resourceIds"]) outcome.resources.insert(resource.asString());
-      for (const Interval& slot : slotsOf(schedule["occupyTime"])) {
-        outcome.begin = outcome.hasPieces ? std::min(outcome.begin, slot.begin) : slot.begin;
-        outcome.end = outcome.hasPieces ? std::max(outcome.end, slot.end) : slot.end;
-        outcome.hasPieces = true;
-      }
-    }
-    if (works) outcome.units += (*record)["quantity"].asDouble();
+    if (own || child) addRecord(outcome, *record);
   }
   return outcome;
+}
+
+std::map<std::string, OperationOutcome> outcomesOf(const Json::Value& result) {
+  std::map<std::string, OperationOutcome> outcomes;
+  for (const Json::Value* record : recordsOf(result)) {
+    const std::string self = record->get("operationId", "").asString();
+    if (!record->isMember("parentId")) {
+      addRecord(outcomes[self], *record);
+      continue;
+    }
+    const std::string parent = (*record)["parentId"].asString();
+    addRecord(outcomes[parent], *record);
+    if (self != parent) addRecord(outcomes[self], *record);
+  }
+  return outcomes;
 }
 
 }  // namespace plancheck

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ struct OperationOutcome {
 };
 
 OperationOutcome outcomeOf(const Json::Value& result, const std::string& operationId);
+
+// The outcome of every operation the result writes a record under, in one
+// pass over the result: outcomesOf(result)[id] is outcomeOf(result, id) for
+// each id it holds, and an id it does not hold is not found.
+std::map<std::string, OperationOutcome> outcomesOf(const Json::Value& result);
 
 // What a step kept of the plan it was given: every backlog operation that
 // `before` places (whole or in part) is still placed in `after`. One line

@@ -1,7 +1,9 @@
 // The whole-plan checker on hand-written plans: a clean plan passes, and each
 // kind of broken plan is caught with a message naming what broke.
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -716,6 +718,33 @@ TEST(PlanChecker, NamesEveryOperationAStepTookOffThePlan) {
                                       "backlog operation D was placed and is placed no more"}),
             plancheck::checkKeptPlacements(before, after, input));
   EXPECT_EQ(std::vector<std::string>(), plancheck::checkKeptPlacements(after, before, input));
+}
+
+// The one-pass outcomes agree with the question asked of one operation, for
+// an operation's own record, its split pieces, a sub-operation written under
+// its parent and a record left with a reason.
+TEST(PlanChecker, TellsEveryOperationsOutcomeInOnePass) {
+  Json::Value plan = cleanPlan();
+  shareOf(plan, "A", 0, "SAW", "09:00:00", "09:15:00", 5);
+  shareOf(plan, "A", 1, "SAW", "09:15:00", "09:30:00", 5);
+  Json::Value& sub = shareOf(plan, "B", 0, "WELDER", "10:00:00", "10:30:00");
+  sub["operationId"] = "B-1";
+  withReason(recordOf(plan, "C"))["schedules"] = Json::arrayValue;
+  const std::map<std::string, plancheck::OperationOutcome> outcomes = plancheck::outcomesOf(plan);
+  EXPECT_EQ(0u, outcomes.count("E"));
+  for (const std::string id : {"A", "B", "B-1", "C", "D", "F", "G1", "H3"}) {
+    SCOPED_TRACE(id);
+    const plancheck::OperationOutcome one = plancheck::outcomeOf(plan, id);
+    ASSERT_EQ(1u, outcomes.count(id));
+    const plancheck::OperationOutcome& all = outcomes.at(id);
+    EXPECT_TRUE(all.found);
+    EXPECT_EQ(std::make_tuple(one.found, one.hasPieces, one.hasReasons, one.reasonTypes, one.begin, one.end,
+                              one.resources, one.units),
+              std::make_tuple(all.found, all.hasPieces, all.hasReasons, all.reasonTypes, all.begin, all.end,
+                              all.resources, all.units));
+  }
+  EXPECT_EQ(10.0, outcomes.at("A").units);
+  EXPECT_TRUE(outcomes.at("C").hasReasons && !outcomes.at("C").hasPieces);
 }
 
 TEST(PlanChecker, ReadsInstantsAndDurationsAsTheFilesWriteThem) {

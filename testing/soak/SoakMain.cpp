@@ -7,7 +7,7 @@
 // direction and kind of fault, with the first seeds that show it. The exit
 // status is 1 when a line is not on the list of explained lines.
 //
-//   soak --seeds FIRST-LAST [--operations N[-M]] [--rows REGEX] [--jobs N]
+//   soak --seeds FIRST-LAST [--operations N[-M] | --large] [--rows REGEX] [--jobs N]
 //        [--timeout SECONDS] [--work FOLDER] [--explained FILE] [--list]
 //   soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]
 //
@@ -18,7 +18,9 @@
 //
 // Without --operations each plant is the generator's small one (ten to
 // twenty operations); with it, about N operations, or a size between N and
-// M that the seed draws (10 to 50,000).
+// M that the seed draws (10 to 50,000). --large is the large row's sizes,
+// 5,000 to 20,000 drawn by the seed. Plants of a size given are each told
+// on a line of their own as they end: seed, direction, size, seconds.
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,8 +68,12 @@ struct Options {
   std::string undrawn = APS_SOAK_UNDRAWN;
 };
 
+// The sizes --large stands for.
+constexpr int kLargeSmallest = 5000;
+constexpr int kLargeLargest = 20000;
+
 const char* const kUsage =
-    "usage: soak --seeds FIRST-LAST [--operations N[-M]] [--rows REGEX] [--jobs N] [--timeout SECONDS]\n"
+    "usage: soak --seeds FIRST-LAST [--operations N[-M] | --large] [--rows REGEX] [--jobs N] [--timeout SECONDS]\n"
     "            [--work FOLDER] [--explained FILE] [--list]\n"
     "       soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]\n";
 
@@ -109,7 +115,13 @@ Options parse(int argc, char** argv) {
       std::tie(options.first, options.last) = numberRange(value(), arg);
       if (options.last < options.first) throw std::invalid_argument("--seeds: the range ends before it begins");
       options.seedsGiven = true;
-    } else if (arg == "--operations") {
+    } else if (arg == "--operations" || arg == "--large") {
+      if (options.smallest != 0) throw std::invalid_argument("--operations and --large: give one of them, once");
+      if (arg == "--large") {
+        options.smallest = kLargeSmallest;
+        options.largest = kLargeLargest;
+        continue;
+      }
       unsigned smallest = 0, largest = 0;
       std::tie(smallest, largest) = numberRange(value(), arg);
       if (smallest < 10 || largest > 50000 || largest < smallest) {
@@ -247,13 +259,23 @@ int main(int argc, char** argv) {
   std::size_t done = 0;
   auto work = [&] {
     for (std::size_t index = next++; index < tasks.size(); index = next++) {
+      const auto plantStarted = std::chrono::steady_clock::now();
       const soak::PlantOutcome outcome = soak::soakPlant(setup, rows, tasks[index].seed, tasks[index].direction);
+      const long plantSeconds = static_cast<long>(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - plantStarted).count());
       const std::lock_guard<std::mutex> guard(lock);
       findings.insert(findings.end(), outcome.findings.begin(), outcome.findings.end());
       runs += outcome.runs;
       refused += outcome.refused;
       skipped += outcome.skipped;
       ++done;
+      if (options.smallest != 0) {
+        std::cerr << "[" << done << "/" << tasks.size() << "] seed " << tasks[index].seed << " "
+                  << tasks[index].direction << ": " << soak::plantSize(setup, tasks[index].seed) << " operations, "
+                  << outcome.runs << " runs in " << plantSeconds << " s, " << outcome.findings.size()
+                  << " findings\n" << std::flush;
+        continue;
+      }
       std::cerr << "\r[" << done << "/" << tasks.size() << "] seed " << tasks[index].seed << " "
                 << tasks[index].direction << ": " << findings.size() << " findings so far   " << std::flush;
     }

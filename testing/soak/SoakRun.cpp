@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -112,8 +113,10 @@ bool namesAll(const std::string& log, const std::vector<std::string>& fragments)
 
 std::set<std::string> placedIn(const Json::Value& result, const plancheck::PlanInput& input) {
   std::set<std::string> placed;
+  const std::map<std::string, plancheck::OperationOutcome> outcomes = plancheck::outcomesOf(result);
   for (const Json::Value& id : input.backlog) {
-    if (plancheck::outcomeOf(result, id.asString()).hasPieces) placed.insert(id.asString());
+    const auto found = outcomes.find(id.asString());
+    if (found != outcomes.end() && found->second.hasPieces) placed.insert(id.asString());
   }
   return placed;
 }
