@@ -559,7 +559,7 @@ TEST_F(FeedbackRun, EverySolverSettingReplansAsTheDefaultDoesOrIsRefusedAtBindin
       const std::string name = "seed" + std::to_string(seed) + (reports ? "-reported" : "-unreported");
       SCOPED_TRACE(name);
       const std::string source = name + "-plant";
-      plancheck::generatePlant(seed, source);
+      plancheck::generatePlant(seed, source, plancheck::keptSeedOptions());
       Json::Value steps(Json::arrayValue);
       steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
       scenario::stageChain(source, name + "-base", "Positive", steps);

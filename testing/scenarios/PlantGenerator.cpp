@@ -202,6 +202,14 @@ Json::Value stepOf(const std::string& order, int s, int quantity) {
 
 }  // namespace
 
+PlantOptions keptSeedOptions() {
+  PlantOptions options;
+  options.demandShapes = false;
+  options.resourceShapes = false;
+  options.cancellationShapes = false;
+  return options;
+}
+
 void generatePlant(unsigned seed, const std::string& folder) { generatePlant(seed, folder, PlantOptions()); }
 
 void generatePlant(unsigned seed, const std::string& folder, const PlantOptions& options) {
@@ -559,7 +567,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   // A tight horizon leaves work over.
   if (tight) conf["modules"][0]["confLoader"]["endTime"] = instant(2, 12 * 60);
 
-  const Json::Value cancelled = later ? drawCancellations(seed, operations, backlog) : Json::Value(Json::arrayValue);
+  const Json::Value cancelled = later && options.cancellationShapes ? drawCancellations(seed, operations, backlog) : Json::Value(Json::arrayValue);
 
   boost::filesystem::create_directories(folder + "/input");
   write(folder + "/conf.json", conf);

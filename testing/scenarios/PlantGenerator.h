@@ -40,7 +40,14 @@ struct PlantOptions {
   // of resource, the remaining resource keys), for a test whose plant must
   // stay the one its seed drew before them
   bool resourceShapes = true;
+  // false: no input part handed back and no cancellation list, for a test
+  // whose plant must stay the one its seed drew before them
+  bool cancellationShapes = true;
 };
+
+// The options of a plant as kept seeds and pinned tests drew it: without the
+// demand, changeover, resource and cancellation shapes.
+PlantOptions keptSeedOptions();
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),
 // for runs whose plans the whole-plan checker judges: single and parallel

@@ -422,7 +422,7 @@ TEST_F(ReplanningModules, PostProcessorsKeepFrozenWorkLinksAndTheirOwnPlacement)
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string source = std::string("generated-") + row.name;
-    plancheck::generatePlant(row.seed, source);
+    plancheck::generatePlant(row.seed, source, plancheck::keptSeedOptions());
     Json::Value operations = plancheck::readJsonFile(source + "/input/operation.json");
     for (Json::Value& operation : operations) {
       const bool first = operation["operationId"].asString().find("-S0") != std::string::npos;

@@ -8,7 +8,7 @@
 // status is 1 when a line is not on the list of explained lines.
 //
 //   soak --seeds FIRST-LAST [--operations N[-M] | --large] [--rows REGEX] [--jobs N]
-//        [--timeout SECONDS] [--work FOLDER] [--explained FILE] [--list]
+//        [--timeout SECONDS] [--work FOLDER] [--explained FILE] [--list] [--kept-plants]
 //   soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]
 //
 // --census runs no plan: it prints the census of the input (InputCensus),
@@ -21,6 +21,8 @@
 // M that the seed draws (10 to 50,000). --large is the large row's sizes,
 // 5,000 to 20,000 drawn by the seed. Plants of a size given are each told
 // on a line of their own as they end: seed, direction, size, seconds.
+// --kept-plants draws the plants as the seeds kept as tests drew them,
+// without the demand, changeover, resource and cancellation shapes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,7 @@ struct Options {
   std::string work;
   std::string explained = APS_SOAK_EXPLAINED;
   bool list = false;
+  bool keptPlants = false;
   bool census = false;
   std::string undrawn = APS_SOAK_UNDRAWN;
 };
@@ -74,7 +77,7 @@ constexpr int kLargeLargest = 20000;
 
 const char* const kUsage =
     "usage: soak --seeds FIRST-LAST [--operations N[-M] | --large] [--rows REGEX] [--jobs N] [--timeout SECONDS]\n"
-    "            [--work FOLDER] [--explained FILE] [--list]\n"
+    "            [--work FOLDER] [--explained FILE] [--list] [--kept-plants]\n"
     "       soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]\n";
 
 unsigned number(const std::string& text, const std::string& what) {
@@ -141,6 +144,8 @@ Options parse(int argc, char** argv) {
       options.explained = value();
     } else if (arg == "--list") {
       options.list = true;
+    } else if (arg == "--kept-plants") {
+      options.keptPlants = true;
     } else if (arg == "--census") {
       options.census = true;
     } else if (arg == "--undrawn") {
@@ -189,6 +194,7 @@ int main(int argc, char** argv) {
   setup.timeoutSeconds = options.timeout;
   setup.smallest = options.smallest;
   setup.largest = options.largest;
+  setup.keptPlants = options.keptPlants;
   bool ownWork = false;
   if (options.work.empty()) {
     const fs::path base = fs::temp_directory_path() / fs::unique_path("soak-%%%%%%%%");

@@ -148,7 +148,7 @@ class PlantSoak {
     fs::create_directories(folder_);
     const std::string plant = folder_ + "/plant";
     try {
-      plancheck::PlantOptions options;
+      plancheck::PlantOptions options = setup_.keptPlants ? plancheck::keptSeedOptions() : plancheck::PlantOptions();
       options.operations = plantSize(setup_, seed_);
       plancheck::generatePlant(seed_, plant, options);
     } catch (const std::exception& error) {

@@ -40,6 +40,9 @@ struct SoakSetup {
   // the generator's small plant of ten to twenty.
   int smallest = 0;
   int largest = 0;
+  // Plants as kept seeds drew them (plancheck::keptSeedOptions), so that a
+  // seed kept as a test keeps the plant that showed its fault.
+  bool keptPlants = false;
 };
 
 // The size of `seed`'s plant under `setup` (PlantOptions::operations).
