@@ -4,7 +4,12 @@
 #include <random>
 #include <string>
 
+#include <json/value.h>
+
 namespace plancheck {
+
+// Writes one file of a generated plant, indented, or throws naming it.
+void writePlantFile(const std::string& path, const Json::Value& value);
 
 // Draws from the engine's raw output, which the standard fixes for every
 // platform (the distributions it offers are not). Each family of shapes of

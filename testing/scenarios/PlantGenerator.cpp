@@ -33,13 +33,6 @@ Json::Value slot(int day, int from, int to) {
   return out;
 }
 
-void write(const std::string& path, const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = " ";
-  std::ofstream out(path, std::ios::binary);
-  out << Json::writeString(builder, value) << "\n";
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 constexpr int kDays = 5;
 
@@ -201,6 +194,14 @@ Json::Value stepOf(const std::string& order, int s, int quantity) {
 }
 
 }  // namespace
+
+void writePlantFile(const std::string& path, const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = " ";
+  std::ofstream out(path, std::ios::binary);
+  out << Json::writeString(builder, value) << "\n";
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
 
 PlantOptions keptSeedOptions() {
   PlantOptions options;
@@ -570,21 +571,21 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   const Json::Value cancelled = later && options.cancellationShapes ? drawCancellations(seed, operations, backlog) : Json::Value(Json::arrayValue);
 
   boost::filesystem::create_directories(folder + "/input");
-  write(folder + "/conf.json", conf);
-  write(folder + "/input/resource.json", resourceFile);
-  write(folder + "/input/operation.json", operations);
-  write(folder + "/input/operationsNeedSchedule.json", backlog);
-  write(folder + "/input/workorder.json", workOrders);
-  write(folder + "/input/transportationDuration.json", transport);
-  write(folder + "/input/product.json", products);
-  write(folder + "/input/rules.json", Json::Value(Json::arrayValue));
-  if (changing) write(folder + "/input/switchDurForProduct.json", switches);
+  writePlantFile(folder + "/conf.json", conf);
+  writePlantFile(folder + "/input/resource.json", resourceFile);
+  writePlantFile(folder + "/input/operation.json", operations);
+  writePlantFile(folder + "/input/operationsNeedSchedule.json", backlog);
+  writePlantFile(folder + "/input/workorder.json", workOrders);
+  writePlantFile(folder + "/input/transportationDuration.json", transport);
+  writePlantFile(folder + "/input/product.json", products);
+  writePlantFile(folder + "/input/rules.json", Json::Value(Json::arrayValue));
+  if (changing) writePlantFile(folder + "/input/switchDurForProduct.json", switches);
   // Only a run that cancels reads the list: it stages it as its input's
   // "operationsNeedCancelled.json".
-  if (!cancelled.empty()) write(folder + "/cancellations.json", cancelled);
+  if (!cancelled.empty()) writePlantFile(folder + "/cancellations.json", cancelled);
   if (!combinations.empty()) {
-    write(folder + "/input/combinationProduction.json", combinations);
-    write(folder + "/input/groupOperations.json", combinations);
+    writePlantFile(folder + "/input/combinationProduction.json", combinations);
+    writePlantFile(folder + "/input/groupOperations.json", combinations);
   }
   if (later && options.demandShapes) drawDemandAndChangeovers(seed, folder);
   drawResourceShapes(seed, folder, options);

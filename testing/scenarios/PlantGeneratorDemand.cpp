@@ -16,14 +16,6 @@ namespace plancheck {
 
 namespace {
 
-void rewrite(const std::string& path, const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = " ";
-  std::ofstream out(path, std::ios::binary);
-  out << Json::writeString(builder, value) << "\n";
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 const char* const kColours[] = {"red", "blue", "green"};
 const char* const kFinishes[] = {"matte", "gloss"};
 
@@ -410,27 +402,27 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
     loader[key] = own;
     return own;
   };
-  rewrite(input + "operation.json", operations);
-  rewrite(input + "workorder.json", workOrders);
-  rewrite(input + "resource.json", resources);
-  rewrite(input + "product.json", products);
-  if (changing) rewrite(input + "switchDurForProduct.json", productSwitches);
-  if (!fulfillment.empty()) rewrite(input + "fulfillment.json", fulfillment);
+  writePlantFile(input + "operation.json", operations);
+  writePlantFile(input + "workorder.json", workOrders);
+  writePlantFile(input + "resource.json", resources);
+  writePlantFile(input + "product.json", products);
+  if (changing) writePlantFile(input + "switchDurForProduct.json", productSwitches);
+  if (!fulfillment.empty()) writePlantFile(input + "fulfillment.json", fulfillment);
   if (!customerOrders.empty()) {
     Json::Value original;
     original["customerOrders"] = customerOrders;
-    rewrite(input + fileOf("orignalOrderFileName", "originalorder.json", "customer-orders.json"), original);
+    writePlantFile(input + fileOf("orignalOrderFileName", "originalorder.json", "customer-orders.json"), original);
   }
   if (!specSwitches.empty()) {
-    rewrite(input + fileOf("switchDurForSpecFileName", "switchDurForSpec.json", "changeovers-by-spec.json"),
+    writePlantFile(input + fileOf("switchDurForSpecFileName", "switchDurForSpec.json", "changeovers-by-spec.json"),
             specSwitches);
   }
-  if (!unionSwitches.empty()) rewrite(input + "switchDurForUnionSpec.json", unionSwitches);
+  if (!unionSwitches.empty()) writePlantFile(input + "switchDurForUnionSpec.json", unionSwitches);
   if (!toolSwitches.empty()) {
-    rewrite(input + fileOf("switchDurForToolFileName", "switchDurForTool.json", "changeovers-by-tool.json"),
+    writePlantFile(input + fileOf("switchDurForToolFileName", "switchDurForTool.json", "changeovers-by-tool.json"),
             toolSwitches);
   }
-  rewrite(folder + "/conf.json", conf);
+  writePlantFile(folder + "/conf.json", conf);
 }
 
 }  // namespace plancheck

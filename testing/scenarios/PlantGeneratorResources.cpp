@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PlanChecker.h"
+#include "PlantDraw.h"
 #include "PlantGenerator.h"
 
 namespace plancheck {
@@ -49,20 +50,6 @@ Json::Value readInput(const std::string& path) {
   std::string errors;
   if (!Json::parseFromStream(reader, in, &value, &errors)) throw std::runtime_error("cannot read " + path + ": " + errors);
   return value;
-}
-
-void writeInput(const std::string& path, const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = " ";
-  std::ofstream out(path, std::ios::binary);
-  out << Json::writeString(builder, value) << "\n";
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string minutesText(int minutes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
-  return text;
 }
 
 constexpr long long kMinuteUs = 60LL * 1000000;
@@ -173,9 +160,9 @@ void drawResourceShapes(unsigned seed, const std::string& folder, const PlantOpt
         if (!roleOnRecord || tools.chance(30)) candidate["resourceType"] = "toolResource";
         if (grouped) candidate["altToolCode"] = "TA";
         if (tools.chance(50)) {
-          candidate["processDuration"]["fixedDur"] = minutesText(tools.between(1, 6) * 15);
+          candidate["processDuration"]["fixedDur"] = duration(tools.between(1, 6) * 15);
         } else {
-          candidate["processDuration"]["taskDurationEffective"]["dur"] = minutesText(tools.between(1, 5) * 5);
+          candidate["processDuration"]["taskDurationEffective"]["dur"] = duration(tools.between(1, 5) * 5);
           candidate["processDuration"]["taskDurationEffective"]["quantity"] = 1;
         }
         operation["operationOnResource"].append(candidate);
@@ -203,8 +190,8 @@ void drawResourceShapes(unsigned seed, const std::string& folder, const PlantOpt
           row["resourceId"] = "DYN1";
           row["prev"]["resourceId"] = from;
           row["next"]["resourceId"] = to;
-          row["next"]["dur"] = minutesText(tools.between(1, 4) * 10);
-          if (tools.chance(30)) row["prev"]["dur"] = minutesText(tools.between(1, 2) * 10);
+          row["next"]["dur"] = duration(tools.between(1, 4) * 10);
+          if (tools.chance(30)) row["prev"]["dur"] = duration(tools.between(1, 2) * 10);
           toolSwitches.append(row);
         }
       }
@@ -326,8 +313,8 @@ void drawResourceShapes(unsigned seed, const std::string& folder, const PlantOpt
     for (ResourceRecord& record : resourceRecords(file)) {
       if (!buffers.chance(40)) continue;
       const int side = buffers.below(3);
-      if (side != 1) (*record.value)["bufferTimeBefore"] = minutesText(buffers.between(1, 6) * 5);
-      if (side != 0) (*record.value)["bufferTimeAfter"] = minutesText(buffers.between(1, 6) * 5);
+      if (side != 1) (*record.value)["bufferTimeBefore"] = duration(buffers.between(1, 6) * 5);
+      if (side != 0) (*record.value)["bufferTimeAfter"] = duration(buffers.between(1, 6) * 5);
     }
   }
 
@@ -350,7 +337,7 @@ void drawResourceShapes(unsigned seed, const std::string& folder, const PlantOpt
       if (operation.isMember("parentId") || operation["operationOnResource"].empty() || !spare.chance(25)) continue;
       Json::Value candidate;
       candidate["resourceId"] = "SP1";
-      candidate["processDuration"]["fixedDur"] = minutesText(spare.between(1, 4) * 15);
+      candidate["processDuration"]["fixedDur"] = duration(spare.between(1, 4) * 15);
       operation["operationOnResource"].append(candidate);
     }
   }
@@ -405,16 +392,16 @@ void drawResourceShapes(unsigned seed, const std::string& folder, const PlantOpt
       if (!product.empty()) row["productId"] = product;
       row["prevResourceId"] = from;
       row["nextResourceId"] = to;
-      row["dur"] = minutesText(rows.between(1, 6) * 10);
+      row["dur"] = duration(rows.between(1, 6) * 10);
       if (rows.chance(30)) row["priority"] = rows.between(1, 5);
       transport.append(row);
     }
   }
 
-  writeInput(input + "resource.json", file);
-  writeInput(input + "operation.json", operations);
-  writeInput(input + "transportationDuration.json", transport);
-  if (!toolSwitches.empty()) writeInput(input + "switchDurForTool.json", toolSwitches);
+  writePlantFile(input + "resource.json", file);
+  writePlantFile(input + "operation.json", operations);
+  writePlantFile(input + "transportationDuration.json", transport);
+  if (!toolSwitches.empty()) writePlantFile(input + "switchDurForTool.json", toolSwitches);
 }
 
 }  // namespace plancheck
