@@ -767,17 +767,20 @@ class Checker {
         for (const Placement& before : upPlaced->second) made.emplace_back(before.from, before.to);
       }
       std::sort(made.begin(), made.end());
+      // Units that differ by less than the written quantities' rounding are
+      // the same unit: each piece's quantity is written to two decimals, so
+      // the units the predecessor's pieces reach drift by up to that much a
+      // piece.
+      const double rounding = 0.006 * static_cast<double>(std::max<std::size_t>(1, made.size()));
       for (const Placement& after : placed->second) {
         if (isFact(down, after)) continue;
-        // Units that differ by less than the written quantities' rounding
-        // are the same unit.
         double from = scale > 0 ? after.from * scale : 0;
         const double to = scale > 0 ? std::min(after.to * scale, upQuantity) : 0;
         for (const auto& [begin, end] : made) {
-          if (begin > from + 0.006) break;
+          if (begin > from + rounding) break;
           from = std::max(from, end);
         }
-        if (upPlaced != placements_.end() && from + 0.006 >= to) continue;
+        if (upPlaced != placements_.end() && from + rounding >= to) continue;
         std::ostringstream units;
         units << "units [" << from << ", " << to << ") of ";
         violations_.push_back("forward plan places " + after.record + " at " + formatInstant(after.begin) +

@@ -655,11 +655,13 @@ TEST(PlanChecker, TwoReportedPiecesStandWhateverTheirLinkSays) {
 // share of an operation has the units of each backlog predecessor it pairs
 // with placed, unless the floor reported the piece where it stands.
 TEST(PlanChecker, AForwardPlanPlacesNoShareWhosePredecessorWorkHasNoPiece) {
-  enum Split { whole, splitA, splitBoth };
+  enum Split { whole, splitA, splitBoth, thirdsOfA };
   struct Case {
     const char* direction;
     const char* unplaced;  // the operation left without pieces, with a reason
-    Split split;           // A in two shares of 5, the second without work; B too, or whole
+    // A in two shares of 5, the second without work; B too; A in three
+    // shares each written as 3.33 (the written quantities' rounding); or whole
+    Split split;
     const char* feedback;
     std::vector<std::string> violations;
   };
@@ -677,6 +679,7 @@ TEST(PlanChecker, AForwardPlanPlacesNoShareWhosePredecessorWorkHasNoPiece) {
       {"Positive", "B", whole, "[]", {}},
       {"Positive", "", splitA, "[]", {bShareUnpaired}},
       {"Positive", "", splitBoth, "[]", {}},
+      {"Positive", "", thirdsOfA, "[]", {}},
       {"Reverse", "A", whole, "[]", {}},
       {"Reverse", "", splitA, "[]", {}},
       {"", "A", whole, "[]", {}},
@@ -692,7 +695,10 @@ TEST(PlanChecker, AForwardPlanPlacesNoShareWhosePredecessorWorkHasNoPiece) {
       withReason(recordOf(plan, c.unplaced))["schedules"] = Json::arrayValue;
       uncover(plan, {c.unplaced}, "75%");
     }
-    if (c.split != whole) {
+    if (c.split == thirdsOfA) {
+      const char* const bounds[] = {"09:00:00", "09:10:00", "09:20:00", "09:30:00"};
+      for (int i = 0; i < 3; ++i) shareOf(plan, "A", i, "SAW", bounds[i], bounds[i + 1], 3.33);
+    } else if (c.split != whole) {
       shareOf(plan, "A", 0, "SAW", "09:00:00", "09:30:00", 5);
       withReason(shareOf(plan, "A", 1, "SAW", "09:00:00", "09:30:00", 5))["schedules"] = Json::arrayValue;
     }
