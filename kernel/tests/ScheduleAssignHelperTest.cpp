@@ -1,6 +1,7 @@
 // One schedule over the plans of several resources: the common free time,
 // the round-robin searches forwards and backwards with the schedule's
-// bounds, the capacity-counter test with the placement being made, searches
+// bounds, the block that holds every resource's work where they count it
+// differently, the capacity-counter test with the placement being made, searches
 // that go round ending at once with one line, and committing to and clearing
 // from all plans together.
 #include <gtest/gtest.h>
@@ -208,6 +209,46 @@ TEST_F(ScheduleAssignHelperTest, ResourcesWithoutCommonTimeOfferNothing) {
     EXPECT_EQ("-", span(helper->getPrevAvailableTimeBlock(at(15))));
     EXPECT_EQ("-", span(helper->getTimeBlockByBegin(at(10))));
     EXPECT_EQ("-", span(helper->getTimeBlockByEnd(at(11))));
+  }
+}
+
+// A resource that counts effective work at `efficiency` from 08:00 to 16:00
+// and one that counts the calendar over the same time propose blocks of
+// different lengths for one hour of work, in either order of the plans;
+// the schedule takes the one that holds the work of both.
+TEST_F(ScheduleAssignHelperTest, TakesTheBlockThatHoldsEveryResourcesWork) {
+  struct Case {
+    const char* name;
+    double efficiency;
+    bool effectiveFirst;
+    const char* next;     // forwards from 07:00
+    const char* prev;     // backwards from 17:00
+    const char* byBegin;  // beginning at 10:00
+    const char* byEnd;    // ending at 12:00
+  };
+  const std::vector<Case> cases = {
+      {"slow, effective plan first", 0.5, true, "[08:00:00, 10:00:00]", "[14:00:00, 16:00:00]",
+       "[10:00:00, 12:00:00]", "[10:00:00, 12:00:00]"},
+      {"slow, calendar plan first", 0.5, false, "[08:00:00, 10:00:00]", "[14:00:00, 16:00:00]",
+       "[10:00:00, 12:00:00]", "[10:00:00, 12:00:00]"},
+      {"fast, effective plan first", 2.0, true, "[08:00:00, 09:00:00]", "[15:00:00, 16:00:00]",
+       "[10:00:00, 11:00:00]", "[11:00:00, 12:00:00]"},
+      {"fast, calendar plan first", 2.0, false, "[08:00:00, 09:00:00]", "[15:00:00, 16:00:00]",
+       "[10:00:00, 11:00:00]", "[11:00:00, 12:00:00]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    utility::TimeSlotWithEfficiency slot = assignSlot(at(8), at(16));
+    slot.efficiency = c.efficiency;
+    auto effective = resource("EFF", {slot});
+    effective->variableWorkingHours = true;
+    auto calendar = resource("CAL", {assignSlot(at(8), at(16))});
+    auto helper = c.effectiveFirst ? helperOn({effective, calendar}) : helperOn({calendar, effective});
+    ASSERT_TRUE(helper);
+    EXPECT_EQ(c.next, span(helper->getNextAvailableTimeBlock(at(7))));
+    EXPECT_EQ(c.prev, span(helper->getPrevAvailableTimeBlock(at(17))));
+    EXPECT_EQ(c.byBegin, span(helper->getTimeBlockByBegin(at(10))));
+    EXPECT_EQ(c.byEnd, span(helper->getTimeBlockByEnd(at(12))));
   }
 }
 

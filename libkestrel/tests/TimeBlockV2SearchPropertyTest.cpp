@@ -133,7 +133,8 @@ class Oracle {
     const Ms total = r_.minTimes ? r_.minDur * static_cast<Ms>(r_.minTimes) : r_.minDur;
     if (consumed < total) return false;
     Ms rem = (consumed / 1000 % (r_.minDur / 1000)) * 1000;
-    if (rem == 0) return true;
+    // Pieces at the far end that hold no work go with the remainder, also
+    // when there is none: the block ends where its work does.
     while (!pieces.empty()) {
       Piece& p = fromFront ? pieces.front() : pieces.back();
       const Ms h = held(p);
@@ -142,6 +143,7 @@ class Oracle {
         pieces.erase(fromFront ? pieces.begin() : pieces.end() - 1);
         continue;
       }
+      if (rem == 0) break;
       if (fromFront) p.b += slotTime(p.slot, rem);
       else p.e -= slotTime(p.slot, rem);
       break;

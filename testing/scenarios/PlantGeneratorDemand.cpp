@@ -317,11 +317,24 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
     for (const Json::Value& element : (*changing)["fixedSchedules"]) {
       holdsFrozen = holdsFrozen || element.isMember("processSchedule");
     }
+    // The piece takes part of what the operation's other records of parts
+    // (a frozen piece elsewhere) leave: the parts never hold more than the
+    // operation has.
+    std::map<std::string, int> heldByParts;
+    for (const Json::Value& operation : operations) {
+      if (operation.isMember("parentId")) heldByParts[operation["parentId"].asString()] += operation["quantity"].asInt();
+    }
     Json::Value* part = nullptr;
+    int left = 0;
     for (Json::Value& operation : operations) {
-      if (part || holdsFrozen || operation.isMember("parentId") || operation["quantity"].asInt() < 2) continue;
+      if (part || holdsFrozen || operation.isMember("parentId")) continue;
+      const int free = operation["quantity"].asInt() - heldByParts[operation["operationId"].asString()];
+      if (free < 2) continue;
       for (const Json::Value& candidate : operation["operationOnResource"]) {
-        if (candidate["resourceId"].asString() == "DYN1") part = &operation;
+        if (candidate["resourceId"].asString() == "DYN1") {
+          part = &operation;
+          left = free;
+        }
       }
     }
     const Json::Value& slots = (*changing)["availableTimes"];
@@ -333,7 +346,7 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
         Json::Value piece = *part;
         piece["operationId"] = (*part)["operationId"].asString() + "-G";
         piece["parentId"] = (*part)["operationId"];
-        piece["quantity"] = draw.between(1, (*part)["quantity"].asInt() - 1);
+        piece["quantity"] = draw.between(1, left - 1);
         piece.removeMember("nextOperationId");
         piece.removeMember("prevOperationId");
         Json::Value fixed;

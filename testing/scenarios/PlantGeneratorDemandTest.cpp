@@ -1,5 +1,6 @@
 // The generator's demand and changeover shapes: over a few seeds each one is
-// drawn, and drawing them leaves every other shape of a seed as it was.
+// drawn, parts of an operation stay within it, and drawing them leaves every
+// other shape of a seed as it was.
 #include <map>
 #include <set>
 #include <string>
@@ -84,6 +85,28 @@ TEST_F(PlantGeneratorDemand, EveryShapeIsDrawnOnSomeSeeds) {
         "file named in conf.json"}) {
     EXPECT_GT(plantsWith[shape], 0) << shape;
     EXPECT_LT(plantsWith[shape], 16) << shape << " on every plant";
+  }
+}
+
+// Records of parts of one operation (frozen pieces on several resources)
+// hold no more than the operation has, or the input itself would place more
+// than its operation. Seeds 123 and 134 drew a piece on the changeover
+// resource beside a frozen piece elsewhere that took most of it.
+TEST_F(PlantGeneratorDemand, PartsNeverHoldMoreThanTheirOperation) {
+  for (unsigned seed = 121; seed <= 140; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::string plant = folder("parts-" + std::to_string(seed));
+    plancheck::generatePlant(seed, plant);
+    std::map<std::string, int> whole;
+    std::map<std::string, int> parts;
+    for (const Json::Value& operation : plancheck::readJsonFile(plant + "/input/operation.json")) {
+      if (operation.isMember("parentId")) {
+        parts[operation["parentId"].asString()] += operation["quantity"].asInt();
+      } else {
+        whole[operation["operationId"].asString()] = operation["quantity"].asInt();
+      }
+    }
+    for (const auto& held : parts) EXPECT_LE(held.second, whole[held.first]) << held.first;
   }
 }
 

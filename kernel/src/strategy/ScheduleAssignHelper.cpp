@@ -18,6 +18,7 @@
 #include "kernel/obj/ScheduleTypeEnum.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
+#include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/schedulesContainer/SchedulesContainerWithoutLimits.h"
 #include "kernel/strategy/CounterSelection.h"
 #include "kernel/strategy/ICounter.h"
@@ -262,17 +263,36 @@ ptime ScheduleAssignHelper::resumeBefore(const kernel::ICounter& counter, const 
   return block.endTime() - seconds(1);
 }
 
+bool ScheduleAssignHelper::givenByAll(const TimeBlock& block) const {
+  if (block.empty()) return false;
+  for (std::size_t i = 0; i < solutions_.size(); ++i) {
+    const kernel::SchedulesContainer* timeline = solutions_[i]->getSchedulesContainer();
+    if (!timeline || !timeline->isBlockAvailable(*free_blocks_[i], block, schedule_.get())) return false;
+  }
+  return !(isProcess() && illegalCounter(block));
+}
+
 TimeBlock ScheduleAssignHelper::getTimeBlockByBegin(const ptime& t) const {
   const ptime earliestBegin = schedule_->getEarlistBeginTime();
   const ptime latestBegin = schedule_->getLatestBeginTime();
   const ptime earliestEnd = schedule_->getEarlistEndTime();
+  ptime lastEnd;
   if (isSet(earliestBegin) && earliestBegin > t) return {};
   if (isSet(latestBegin) && latestBegin < t) return {};
   TimeBlock block;
+  std::size_t longest = 0;
   for (std::size_t i = 0; i < solutions_.size(); ++i) {
     block = solutions_[i]->getTimeBlockByBegin(t, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (isSet(earliestEnd) && earliestEnd > block.endTime()) return {};
+    if (i == 0 || block.endTime() > lastEnd) {
+      longest = i;
+      lastEnd = block.endTime();
+    }
+  }
+  if (lastEnd > block.endTime()) {
+    TimeBlock wide = solutions_[longest]->getTimeBlockByBegin(t, *free_blocks_[longest], schedule_.get());
+    if (givenByAll(wide)) return wide;
   }
   if (isProcess() && illegalCounter(block)) return {};
   return block;
@@ -285,10 +305,20 @@ TimeBlock ScheduleAssignHelper::getTimeBlockByEnd(const ptime& t) const {
   if (isSet(latestEnd) && latestEnd < t) return {};
   if (isSet(earliestEnd) && earliestEnd > t) return {};
   TimeBlock block;
+  std::size_t longest = 0;
+  ptime firstBegin;
   for (std::size_t i = 0; i < solutions_.size(); ++i) {
     block = solutions_[i]->getTimeBlockByEnd(t, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (isSet(latestBegin) && latestBegin < block.beginTime()) return {};
+    if (i == 0 || block.beginTime() < firstBegin) {
+      longest = i;
+      firstBegin = block.beginTime();
+    }
+  }
+  if (firstBegin < block.beginTime()) {
+    TimeBlock wide = solutions_[longest]->getTimeBlockByEnd(t, *free_blocks_[longest], schedule_.get());
+    if (givenByAll(wide)) return wide;
   }
   if (isProcess() && illegalCounter(block)) return {};
   return block;
@@ -317,6 +347,9 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
     const bool process = isProcess();
     std::size_t i = 0;
     std::size_t agree = 0;
+    // The plan of the agreeing proposals whose block ends last.
+    std::size_t longest = 0;
+    ptime longestEnd;
     CycleWatch watch(SearchState{cur, i, agree});
     for (unsigned passes = 1;; ++passes) {
       if (passes > kMaxPasses) {
@@ -390,8 +423,21 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
         agree = 1;
         cur = block.beginTime();
       }
+      if (agree == 1 || block.endTime() > longestEnd) {
+        longest = i;
+        longestEnd = block.endTime();
+      }
       i = (i + 1) % n;
-      if (agree == n) return block;
+      if (agree != n) continue;
+      if (longestEnd > block.endTime()) {
+        TimeBlock wide = solutions_[longest]->getNextTimeBlock(cur, *free_blocks_[longest], schedule_.get());
+        if (!wide.empty() && wide.beginTime() == cur) {
+          if (process) schedule_->setTimeBlock(wide);
+          if (givenByAll(wide)) return wide;
+          if (process) schedule_->setTimeBlock(block);
+        }
+      }
+      return block;
     }
   };
   bool circling = false;
@@ -422,6 +468,9 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
     bool warned = false;
     std::size_t i = 0;
     std::size_t agree = 0;
+    // The plan of the agreeing proposals whose block begins first.
+    std::size_t longest = 0;
+    ptime longestBegin;
     CycleWatch watch(SearchState{cur, i, agree});
     for (unsigned passes = 1;; ++passes) {
       if (passes > kMaxPasses) {
@@ -519,8 +568,17 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
         agree = 1;
         cur = block.endTime();
       }
+      if (agree == 1 || block.beginTime() < longestBegin) {
+        longest = i;
+        longestBegin = block.beginTime();
+      }
       i = (i + 1) % n;
-      if (agree == n) return block;
+      if (agree != n) continue;
+      if (longestBegin < block.beginTime()) {
+        TimeBlock wide = solutions_[longest]->getPrevTimeBlock(cur, *free_blocks_[longest], schedule_.get());
+        if (!wide.empty() && wide.endTime() == cur && givenByAll(wide)) return wide;
+      }
+      return block;
     }
   };
   bool circling = false;

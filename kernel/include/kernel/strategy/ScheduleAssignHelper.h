@@ -28,9 +28,13 @@ class Solution;
 // The time free on every resource is intersected once, at construction;
 // each resource keeps its own attributes (units, efficiency) on that common
 // time. The searches then ask each plan's timeline in turn (round robin)
-// until every plan proposes the same block, so a timeline's own rules
-// (units, batches, minimum durations) are honoured without intersecting
-// whole blocks inside the loop. Free blocks are shared, never copied, while
+// until every plan proposes a block from the same time, so a timeline's own
+// rules (units, batches, minimum durations) are honoured without
+// intersecting whole blocks inside the loop. Plans that count work
+// differently (one by its slots' efficiencies, another by the calendar)
+// propose blocks of different lengths from that time; the schedule takes the
+// longest, which holds every resource's work, when every plan can give it,
+// and the last plan's otherwise. Free blocks are shared, never copied, while
 // they are the same: a single plan's is the plan's own free time (the plan
 // edits a copy while one is held), and the intersections over several plans
 // are reused by the next helper on this thread over the same plans at the
@@ -120,6 +124,9 @@ class ScheduleAssignHelper {
   // Where a forward (backward) search resumes after `counter` refused `block`.
   boost::posix_time::ptime resumeAfter(const kernel::ICounter& counter, const TimeBlock& block) const;
   boost::posix_time::ptime resumeBefore(const kernel::ICounter& counter, const TimeBlock& block) const;
+  // Whether every plan can give `block` to the schedule, its counters
+  // included: the test a plan's longer block passes before all take it.
+  bool givenByAll(const TimeBlock& block) const;
 
   boost::shared_ptr<Schedule> schedule_;
   std::vector<boost::shared_ptr<Solution>> solutions_;

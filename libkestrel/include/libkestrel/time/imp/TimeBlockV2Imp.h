@@ -603,9 +603,9 @@ bool processMinDur(typename TimeBlockV2<Slot>::TimeSlotsType& pieces,
   }
   boost::posix_time::time_duration remainder =
       boost::posix_time::seconds(consumed.total_seconds() % info->minDur.total_seconds());
-  if (timeblock_detail::isZero(remainder)) {
-    return true;
-  }
+  // The far end loses the remainder and the pieces there that hold no work
+  // (non-working time the search passed through before the gap), so the
+  // block ends where its work does, also when no remainder is left.
   while (!pieces.empty()) {
     Slot& piece = fromFront ? pieces.front() : pieces.back();
     const boost::posix_time::time_duration held = Work::dur(piece);
@@ -618,6 +618,7 @@ bool processMinDur(typename TimeBlockV2<Slot>::TimeSlotsType& pieces,
       }
       continue;
     }
+    if (timeblock_detail::isZero(remainder)) break;
     if (fromFront) {
       piece.begin_time_ = Work::endFrom(piece, piece.begin_time_, remainder);
     } else {
