@@ -64,9 +64,11 @@ void takesOnlyProcess(aps::Resource& resource) {
 static_assert(std::is_same<aps::OperationAssignStrategy::Parameter, aps::OperationAssignParameter>::value,
               "a strategy's Parameter is the assign parameter");
 
+// A report's window unless `reported` is false.
 bool run(const aps::OperationAssignStrategy& strategy, const boost::shared_ptr<OperationSchedule>& s, ptime begin,
-         ptime end, ptime limit = ptime()) {
+         ptime end, ptime limit = ptime(), bool reported = true) {
   aps::OperationAssignStrategy::Parameter p(begin, end, s.get(), s->getCandidateResources(), limit);
+  p.reported = reported;
   return strategy.assign(p);
 }
 
@@ -274,6 +276,63 @@ TEST(FixedTimeAssign, TheVariantJoinsTheWindowAsReportedAndHonoursTheLimit) {
   // A limit after the work found changes nothing.
   EXPECT_EQ("10:00:00-12:00:00,13:00:00-14:00:00 dur 03:00:00",
             fixedTimeResult(variant, FixedTimeCase{"", 5.0, at(10), at(12, 30), "", ""}, at(16)));
+}
+
+// An operation released at a time of its own.
+class ReleasedOperation : public SwitchingOperation {
+ public:
+  ptime release;
+  ptime getOriginalEarliestStart() const override { return release; }
+};
+
+// A request no report stands behind (a solver naming the strategy) places
+// work that has not happened: it waits for its release, keeps the calendar
+// of a tool as well as the main's and finds its window free; a report at
+// the same times stands as it happened. M1 is open 08:00-17:00 and holds
+// other work 14:00-15:00; the tool T1 is closed 08:30-09:00. The process
+// takes an hour.
+TEST(FixedTimeAssign, WorkWithoutAReportWaitsForItsReleaseAndKeepsTheCalendars) {
+  struct Case {
+    const char* name;
+    bool fixedBegin;  // "fixedProcessBeginTime", else "fixedProcessTime"
+    bool reported;
+    ptime release;
+    double quantity;
+    ptime begin;
+    ptime end;
+    const char* process;  // "refused" when assign answers false
+  };
+  const ptime none;
+  for (const Case& c : {
+           Case{"begin, released later", true, false, at(10), 5.0, at(8), at(23), "10:00:00-11:00:00"},
+           Case{"begin, reported before the release", true, true, at(10), 5.0, at(9), at(23), "09:00:00-10:00:00"},
+           Case{"window, released after it", false, false, at(10), 5.0, at(9), at(9, 30), "10:00:00-11:00:00"},
+           Case{"window, reported before the release", false, true, at(10), 5.0, at(9), at(9, 30),
+                "09:00:00-09:30:00,09:30:00-10:30:00"},
+           Case{"done, across the tool's break", false, false, none, 0.0, at(8), at(10),
+                "08:00:00-08:30:00,09:00:00-10:00:00"},
+           Case{"done, reported across the tool's break", false, true, none, 0.0, at(8), at(10), "08:00:00-10:00:00"},
+           Case{"done, in the tool's break", false, false, none, 0.0, at(8, 30), at(9), "refused"},
+           Case{"done, over other work", false, false, none, 0.0, at(13, 30), at(14, 30), "refused"},
+           Case{"done, reported over other work", false, true, none, 0.0, at(13, 30), at(14, 30),
+                "13:30:00-14:30:00"},
+       }) {
+    SCOPED_TRACE(c.name);
+    fakes::SwitchPlant plant;
+    takesOnlyProcess(*plant.resource("M1", boundCalendar({{at(8), at(17)}})));
+    takesOnlyProcess(*plant.resource("T1", boundCalendar({{at(8), at(8, 30)}, {at(9), at(17)}})));
+    SwitchingOperation other("other");
+    plant.place(plant.schedule(other, "M1", boost::none, hours(1), boost::none), at(14));
+    ReleasedOperation op;
+    op.release = c.release;
+    op.quantity = c.quantity;
+    const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none, {"T1"});
+    const bool placed =
+        c.fixedBegin
+            ? run(algorithm::OperationAssignStrategy4FixedBeginTime(), s, c.begin, c.end, ptime(), c.reported)
+            : run(algorithm::OperationAssignStrategy4FixedTime(), s, c.begin, c.end, ptime(), c.reported);
+    EXPECT_EQ(c.process, placed ? blockText(*s, ScheduleTypeEnum::processSchedule) : std::string("refused"));
+  }
 }
 
 TEST(ScheduleGenerators, TheDefaultMakesSeparatePooledPlacementsTheOtherNone) {

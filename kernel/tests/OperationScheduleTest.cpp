@@ -635,6 +635,56 @@ TEST_F(OperationScheduleTest, CommittingWithSplitByShiftRoundsTheQuantityAndResi
   EXPECT_EQ(s->getSchedule(ScheduleTypeEnum::processSchedule)->getStaticDur(), hours(2));
 }
 
+// An operation with a minimum piece length carries the share of its
+// duration that its process piece covers. A placement taken down and
+// committed again as it stood (an undo putting a piece back) carries what
+// its first commit gave it; one moved in between, or whose operation was
+// given another quantity, is sized again.
+TEST_F(OperationScheduleTest, CommittingAgainAsItStoodKeepsWhatTheFirstCommitSized) {
+  struct Case {
+    const char* name;
+    bool mainFixed;         // the main takes a fixed 2 h, else 1 h a unit
+    time_duration process;  // the process piece's duration before the commit
+    double quantity;
+    int coveredMinutes;          // the process piece's block from 8:00
+    double first;                // the quantity after the first commit
+    int movedMinutes;            // 0, or the block the piece is moved to
+    double reset;                // 0, or the quantity the operation is given
+    double again;                // the quantity after committing again
+    time_duration processAgain;  // the process piece's duration then
+  };
+  const Case cases[] = {
+      {"fixed duration, half covered, put back", true, hours(2), 2.0, 60, 1.0, 0, 0.0, 1.0, hours(2)},
+      {"combination longer than the main, put back", false, hours(3), 2.0, 180, 2.0, 0, 0.0, 2.0, hours(2)},
+      {"fixed duration, moved to a quarter", true, hours(2), 2.0, 60, 1.0, 30, 0.0, 0.25, hours(2)},
+      {"fixed duration, given its quantity back", true, hours(2), 2.0, 60, 1.0, 0, 2.0, 1.0, hours(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingOperation op;
+    op.quantity = c.quantity;
+    op.minDur = boost::make_shared<utility::MinDurInfo>();
+    calc->process = c.process;
+    auto s = processOnly(op, at(8), at(8) + minutes(c.coveredMinutes));
+    if (c.mainFixed) {
+      aps::CandidateResourceImpl& record = *s->mainResource()->getImpl();
+      record.processDuration.taskDurationEffective.reset();
+      record.processDuration.fixedDur = boost::make_shared<time_duration>(hours(2));
+    }
+    aps::WorkSchedule* process = s->getSchedule(ScheduleTypeEnum::processSchedule);
+    s->setAssigned();
+    EXPECT_DOUBLE_EQ(op.quantity, c.first);
+
+    s->setUnAssigned(false);
+    if (c.movedMinutes > 0) place(process, at(8), at(8) + minutes(c.movedMinutes));
+    if (c.reset > 0) op.quantity = c.reset;
+    s->setAssigned();
+    EXPECT_DOUBLE_EQ(op.quantity, c.again);
+    EXPECT_EQ(process->getDur(), c.processAgain);
+    EXPECT_EQ(plan("M1").getAllSchedules(), std::vector<aps::Schedule*>{process});
+  }
+}
+
 TEST_F(OperationScheduleTest, TakingBackKeepsOrClearsTheOperationsPointer) {
   RecordingOperation op;
   auto s = placed(op, at(8), "M1", {"T1"});

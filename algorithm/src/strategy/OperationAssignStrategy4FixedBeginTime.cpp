@@ -5,6 +5,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/OperationAssignParameter.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
+#include "strategy/ReleasedBegin.h"
 
 namespace algorithm {
 
@@ -25,15 +26,16 @@ bool OperationAssignStrategy4FixedBeginTime::assign(aps::OperationAssignParamete
   const auto cleanup = helperOf(ScheduleTypeEnum::cleanupSchedule);
   const auto setup = helperOf(ScheduleTypeEnum::setupSchedule);
 
+  const boost::posix_time::ptime begin = p.reported ? p.beginTime : releasedBegin(*schedule, p.beginTime);
   boost::posix_time::ptime processEnd = p.endTime;
   if (process) {
-    ScheduleAssignHelper::TimeBlock block = process->getTimeBlockByBegin(p.beginTime);
+    ScheduleAssignHelper::TimeBlock block = process->getTimeBlockByBegin(begin);
     if (block.empty()) return false;
     processEnd = block.endTime();
     process->setTimeBlock(std::move(block));
   }
   if (setup) {
-    ScheduleAssignHelper::TimeBlock block = setup->getTimeBlockByEnd(p.beginTime);
+    ScheduleAssignHelper::TimeBlock block = setup->getTimeBlockByEnd(begin);
     if (block.empty()) return false;
     setup->setTimeBlock(std::move(block));
   }

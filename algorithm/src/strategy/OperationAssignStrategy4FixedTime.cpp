@@ -11,6 +11,7 @@
 #include "kernel/schedulesContainer/SchedulesContainerForBatch.h"
 #include "kernel/strategy/OperationAssignParameter.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
+#include "strategy/ReleasedBegin.h"
 
 namespace algorithm {
 
@@ -29,24 +30,50 @@ ptime stepped(const ptime& t, long steps) {
   return t.is_special() ? t : t + boost::posix_time::microseconds(steps);
 }
 
-// The window [begin, end] as slots: on a resource with a calendar, the
-// parts of the window in its working slots, so that a window across a break
-// or a night takes the working time between and leaves the break free; on
-// an unlimited resource, or where the calendar holds no part of it, the
-// window whole.
-TimeBlock::TimeSlotsType windowSlots(const aps::CandidateResources& candidates, const ptime& begin, const ptime& end) {
-  TimeBlock::TimeSlotsType slots;
-  const aps::Resource* resource =
-      candidates.mainResource ? candidates.mainResource->resource().get() : nullptr;
-  if (resource && !resource->isInfinity() && begin < end) {
-    for (const auto& slot : resource->availableTimes.time_slots_) {
-      if (!slot.valid || !(slot.begin_time_ < end) || !(begin < slot.end_time_)) continue;
-      const ptime from = slot.begin_time_ < begin ? begin : slot.begin_time_;
-      const ptime to = end < slot.end_time_ ? end : slot.end_time_;
-      if (from < to) slots.emplace_back(from, to, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
+// The parts of `slots` that lie in the working time of `resource`.
+TimeBlock::TimeSlotsType workingParts(const aps::Resource& resource, const TimeBlock::TimeSlotsType& slots) {
+  TimeBlock::TimeSlotsType parts;
+  for (const auto& part : slots) {
+    for (const auto& slot : resource.availableTimes.time_slots_) {
+      if (!slot.valid || !(slot.begin_time_ < part.end_time_) || !(part.begin_time_ < slot.end_time_)) continue;
+      const ptime from = slot.begin_time_ < part.begin_time_ ? part.begin_time_ : slot.begin_time_;
+      const ptime to = part.end_time_ < slot.end_time_ ? part.end_time_ : slot.end_time_;
+      if (from < to) parts.emplace_back(from, to, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
     }
   }
-  if (slots.empty()) slots.emplace_back(begin, end, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
+  return parts;
+}
+
+// The window [begin, end] as slots. A reported window: on a resource with a
+// calendar, the parts of the window in its main resource's working slots,
+// so that a window across a break or a night takes the working time between
+// and leaves the break free; on an unlimited resource, or where the
+// calendar holds no part of it, the window whole, as it happened. A window
+// no report stands behind keeps the calendars of every resource of the
+// combination that takes process pieces, and is empty where they hold no
+// part of it.
+TimeBlock::TimeSlotsType windowSlots(const aps::CandidateResources& candidates, const ptime& begin, const ptime& end,
+                                     bool reported) {
+  TimeBlock::TimeSlotsType slots;
+  if (!(begin < end)) {
+    if (reported) slots.emplace_back(begin, end, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
+    return slots;
+  }
+  slots.emplace_back(begin, end, 1, true, 1.0, nullptr, time_duration(0, 0, 0), nullptr);
+  if (reported) {
+    const aps::Resource* resource =
+        candidates.mainResource ? candidates.mainResource->resource().get() : nullptr;
+    if (resource && !resource->isInfinity()) {
+      TimeBlock::TimeSlotsType parts = workingParts(*resource, slots);
+      if (!parts.empty()) slots = std::move(parts);
+    }
+    return slots;
+  }
+  for (const auto& candidate : candidates.getAllResources()) {
+    const aps::Resource* resource = candidate ? candidate->resource().get() : nullptr;
+    if (!resource || resource->isInfinity() || !resource->takes(ScheduleTypeEnum::processSchedule)) continue;
+    slots = workingParts(*resource, slots);
+  }
   return slots;
 }
 
@@ -165,11 +192,15 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant, co
   if (!process || !processPiece->getTimeBlock()) return false;
 
   const bool workLeft = schedule->getOperation()->getQuantity() > 0.0;
+  const ptime begin = p.reported ? p.beginTime : releasedBegin(*schedule, p.beginTime);
   TimeBlock block;
   if (!workLeft) {
-    block = TimeBlock(windowSlots(*p.candidateResources, p.beginTime, p.endTime));
+    if (p.endTime < begin) return false;
+    TimeBlock::TimeSlotsType window = windowSlots(*p.candidateResources, begin, p.endTime, p.reported);
+    if (window.empty()) return false;
+    block = TimeBlock(std::move(window));
   } else {
-    TimeBlock work = process->getNextAvailableTimeBlock(p.endTime);
+    TimeBlock work = process->getNextAvailableTimeBlock(p.endTime < begin ? begin : p.endTime);
     if (work.empty()) return false;
     ptime windowEnd = work.beginTime();
     if (variant == Variant::LunMar) {
@@ -180,8 +211,9 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant, co
       }
       windowEnd = p.endTime;
     }
-    if (p.beginTime > windowEnd) return false;
-    block = extended(work, windowSlots(*p.candidateResources, p.beginTime, windowEnd));
+    if (begin > windowEnd) return false;
+    TimeBlock::TimeSlotsType window = windowSlots(*p.candidateResources, begin, windowEnd, p.reported);
+    block = window.empty() ? work : extended(work, std::move(window));
     if (block.empty()) return false;
   }
   time_duration length(0, 0, 0);
@@ -190,16 +222,15 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant, co
   processPiece->getTimeBlock()->setDur(length);
 
   if (setup) {
-    setup->setTimeBlock(
-        marker(*p.candidateResources, ScheduleTypeEnum::setupSchedule, stepped(p.beginTime, -1), p.beginTime));
+    setup->setTimeBlock(marker(*p.candidateResources, ScheduleTypeEnum::setupSchedule, stepped(begin, -1), begin));
   }
   if (cleanup) {
     cleanup->setTimeBlock(
         marker(*p.candidateResources, ScheduleTypeEnum::cleanupSchedule, p.endTime, stepped(p.endTime, 1), takenFrom));
   }
-  // Work that is done stands where it was reported; work still to do must
-  // find its window free.
-  return !workLeft || plansTake(*p.candidateResources, *schedule);
+  // Work that is done stands where it was reported; work still to do, and
+  // work no report stands behind, must find its window free.
+  return (!workLeft && p.reported) || plansTake(*p.candidateResources, *schedule);
 }
 
 }  // namespace

@@ -436,6 +436,7 @@ boost::shared_ptr<OperationSchedule> OperationSchedule::clonePtr() const {
   copy->buffer_after_ = buffer_after_;
   copy->placeholder_ = placeholder_;
   if (switches_) copy->switches_.reset(new SwitchPieces(*switches_));
+  if (committed_) copy->committed_.reset(new CommittedWork(*committed_));
   // New pieces for the copy; setSchedule relinks them to it (and keeps this
   // schedule's setup and cleanup pieces as the copy's replaced ones).
   for (const WorkSchedule* piece : {static_cast<const WorkSchedule*>(setup_schedule_.get()),

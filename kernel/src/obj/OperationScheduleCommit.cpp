@@ -13,6 +13,7 @@
 #include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Solution.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
 #include "libkestrel/time/MinDurInfo.h"
 
 namespace aps {
@@ -28,13 +29,29 @@ T& needForCommit(const boost::shared_ptr<T>& p) {
 
 }  // namespace
 
+bool OperationSchedule::standsAsCommitted() const {
+  if (!committed_ || !process_schedule_ || !process_schedule_->getTimeBlock()) return false;
+  const TimeBlock4FixedDur::Block& block = process_schedule_->getTimeBlock()->getTimeBlock();
+  return !block.empty() && operation_->getQuantity() == committed_->quantity && block.beginTime() == committed_->begin &&
+         block.endTime() == committed_->end && block.getTotalDur() == committed_->covered;
+}
+
 void OperationSchedule::setAssigned() {
   BOOST_ASSERT(operation_ != nullptr);
-  if (operation_->getMinProcessDur()) {
+  if (operation_->getMinProcessDur() && !standsAsCommitted()) {
     const double quantity = getQuantity();
     operation_->setQuantity(quantity);
     const CandidateResourceImpl& record = needForCommit(needForCommit(needForCommit(candidate_resources_).mainResource).getImpl());
-    needForCommit(process_schedule_).setDynamicDur(record.processDuration.calDur(quantity));
+    ProcessSchedule& process = needForCommit(process_schedule_);
+    process.setDynamicDur(record.processDuration.calDur(quantity));
+    const boost::shared_ptr<TimeBlock4FixedDur> times = process.getTimeBlock();
+    if (times && !times->getTimeBlock().empty()) {
+      const TimeBlock4FixedDur::Block& block = times->getTimeBlock();
+      if (!committed_) committed_.reset(new CommittedWork);
+      *committed_ = CommittedWork{quantity, block.beginTime(), block.endTime(), block.getTotalDur()};
+    } else {
+      committed_.reset();
+    }
   }
   operation_->assign(this);
   const ProcessSchedule& process = needForCommit(process_schedule_);

@@ -64,6 +64,7 @@ struct PlanSnapshot::Placement {
   boost::posix_time::time_duration bufferBefore, bufferAfter;
   bool placeholder = false;
   std::unique_ptr<OperationSchedule::SwitchPieces> switches;
+  std::unique_ptr<OperationSchedule::CommittedWork> committed;
 };
 
 struct PlanSnapshot::Held {
@@ -160,6 +161,7 @@ PlanSnapshot::PlanSnapshot(const std::vector<Operation*>& operations) {
     kept.bufferBefore = placement->buffer_before_;
     kept.bufferAfter = placement->buffer_after_;
     kept.placeholder = placement->placeholder_;
+    if (placement->committed_) kept.committed.reset(new OperationSchedule::CommittedWork(*placement->committed_));
     addPiece(placement);
     addPiece(kept.setup.get());
     addPiece(kept.process.get());
@@ -248,6 +250,7 @@ void PlanSnapshot::restore() {
     placement.buffer_after_ = kept.bufferAfter;
     placement.placeholder_ = kept.placeholder;
     placement.switches_ = std::move(kept.switches);
+    placement.committed_ = std::move(kept.committed);
   }
   for (Piece& kept : pieces_) {
     Schedule& piece = *kept.piece;

@@ -23,6 +23,12 @@ namespace algorithm {
 // resource is taken from (the begin of work reported next on it, which is
 // not on the plan yet), a cleanup marker that would reach past it is the
 // instant it touches, as beside work already planned.
+//
+// A request no report stands behind (a solver that names this strategy)
+// places work that has not happened: the window begins no earlier than the
+// operation's release and its placed predecessors allow, takes only the
+// working time of every resource of the combination that takes process
+// pieces, and must find the plans free, with or without work left.
 class OperationAssignStrategy4FixedTime : public aps::OperationAssignStrategy {
  public:
   OperationAssignStrategy4FixedTime() = default;

@@ -232,6 +232,12 @@ class OperationSchedule : public Schedule {
 
   // Sizes the quantity by the minimum-duration rule, lets the operation
   // assign this placement, and counts the process piece on its counters.
+  // A placement committed again as its last commit left it (the process
+  // piece on the same time, the operation still at the quantity that commit
+  // gave it) carries that quantity and duration as they are: they were
+  // sized for that time already, and sizing them again would take the share
+  // a piece holds of its duration once more, so each undo that puts a piece
+  // back would shrink or swell its work.
   // A plan without room for it logs the refusal and keeps the rest (several
   // heads of one main resource work at once); the answer is true.
   void setAssigned();
@@ -286,6 +292,18 @@ class OperationSchedule : public Schedule {
   template <class T>
   static boost::shared_ptr<T> adopt(T* piece);
 
+  // What the last commit of an operation with a minimum piece length made
+  // of this placement: the quantity it gave the operation and the process
+  // piece's time then. Only such operations are sized at commit, so the
+  // record lives out of line and only once one is.
+  struct CommittedWork {
+    double quantity = 0.0;
+    boost::posix_time::ptime begin, end;
+    boost::posix_time::time_duration covered;
+  };
+  // Whether the placement stands as its last commit left it.
+  bool standsAsCommitted() const;
+
   boost::shared_ptr<CandidateResources> candidate_resources_;
   boost::shared_ptr<SetupSchedule> setup_schedule_;
   boost::shared_ptr<ProcessSchedule> process_schedule_;
@@ -294,6 +312,7 @@ class OperationSchedule : public Schedule {
   boost::posix_time::time_duration buffer_after_;
   bool placeholder_ = false;
   std::unique_ptr<SwitchPieces> switches_;
+  std::unique_ptr<CommittedWork> committed_;
 };
 
 }  // namespace aps

@@ -18,8 +18,9 @@ class Resource;
 // timeline, the free time, the plan object itself, the fixed timeline and
 // the one saved for rollbackAdjust), every placement on those plans and of
 // the operations (its pieces, the neighbours' switch pieces it carries or
-// replaced, its combination and resources; each piece's resources, owner,
-// operation, times, bounds, duration and extra), and for every operation
+// replaced, its combination and resources, what its last commit sized;
+// each piece's resources, owner, operation, times, bounds, duration and
+// extra), and for every operation
 // met its current and saved placement and its candidates' plans.
 //
 // `restore` puts all of it back as the same objects, so whatever lists a

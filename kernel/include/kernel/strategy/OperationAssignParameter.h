@@ -12,6 +12,9 @@ class Schedule;
 // schedule on its combination, inside a window. The strategy writes the time
 // it finds into the schedule; the parameter owns nothing but the combination
 // it shares with the schedule. The two extra bounds are only carried.
+// `reported` marks work the shop floor reported: its times are facts that a
+// strategy writes as they are; any other request places work that still
+// waits for its release and keeps the calendars.
 class OperationAssignParameter {
  public:
   OperationAssignParameter() = default;
@@ -32,6 +35,7 @@ class OperationAssignParameter {
   boost::shared_ptr<CandidateResources> candidateResources;
   boost::posix_time::ptime extraBegin;
   boost::posix_time::ptime extraEnd;
+  bool reported = false;
 };
 
 }  // namespace aps

@@ -264,6 +264,7 @@ std::list<IOperationAssignHelper::BestSchedule> IOperationAssignHelper::genSched
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources, parameter.extraBegin, parameter.extraEnd);
+      assignParameter.reported = parameter.reported;
       if (!assignStrategy->assign(assignParameter) || (!parameter.reported && breaksPlacedNeighbour(*schedule))) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         continue;
@@ -297,6 +298,7 @@ IOperationAssignHelper::BestSchedule IOperationAssignHelper::genMostSuitableSche
       schedule->init();
       OperationAssignParameter assignParameter(parameter.beginTime, parameter.endTime, schedule.get(),
                                                entry.candidateResources);
+      assignParameter.reported = parameter.reported;
       if (!assignStrategy->assign(assignParameter) || (!parameter.reported && breaksPlacedNeighbour(*schedule))) {
         appendTimeNotFound(parameter.failedReasons, *combination);
         if (!best.schedule) operation->setSchedule(boost::shared_ptr<OperationSchedule>());
