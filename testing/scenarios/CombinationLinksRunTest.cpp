@@ -2,7 +2,9 @@
 // their links: a combination run, read before the solve or found in a first
 // plan, in both directions, keeps each operation's gap to its routing
 // neighbours (its own minimum gap, or that of its material lines), its
-// transport and its release, as the operation alone would.
+// transport and its release, as the operation alone would; a partner that
+// "combinationSchedule" places beside a piece keeps its predecessors, its
+// tools and its frozen work.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -163,6 +165,63 @@ TEST_F(CombinationLinks, ARunKeepsItsOperationsTransportAndRelease) {
               R"([{"prevResourceId": "FURNACE", "nextResourceId": "SAW", "productId": "COIL", "dur": "03:00:00"}])");
     stageConf(dir, direction, true);
     expectEveryOperationPlacedSoundly(dir);
+  }
+}
+
+// "combinationSchedule" pairs WO-1-A, placed on R1, with a partner on the
+// tagged resources R1 and R2 of line L1 (folder combination-schedule-beside).
+// The partner waits for its routing predecessor (else WO-1-A goes without
+// it), keeps the tool it needs, and, when it can only start later and is
+// taken off again, leaves its frozen piece where it stands.
+TEST_F(CombinationLinks, APartnerPlacedBesideAPieceKeepsItsLinksToolsAndFrozenWork) {
+  struct Edit {
+    const char* file;
+    const char* from;
+    const char* to;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Edit> edits;
+    const char* placed;  // an operation the plan places
+  };
+  const char* const toolResource =
+      R"(, {"resourceId": "TL1", "resourceCode": "TL1", "subTaskTypes": ["processSchedule"], "line": "L1", "fixedSchedules": [],
+   "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"}]}
+], "multipleResources")";
+  const Row rows[] = {
+      {"a partner after its predecessor",
+       {{"conf.json", R"([["WO-1-A", "WO-2-B"]])", R"([["WO-1-A", "WO-2-C"]])"}},
+       "WO-2-B"},
+      {"a partner with a tool",
+       {{"input/operation.json", R"({"resourceId": "R2", "processDuration": {"fixedDur": "01:00:00"}}])",
+         R"({"resourceId": "R2", "processDuration": {"fixedDur": "01:00:00"}},
+   {"resourceId": "TL1", "resourceType": "toolResource", "processDuration": {"fixedDur": "01:00:00"}}])"},
+        {"input/resource.json", R"(
+], "multipleResources")", toolResource}},
+       "WO-2-B"},
+      {"a partner with a frozen piece",
+       {{"input/operation.json", R"({"operationId": "WO-2-B", "operationCode": "B", "workOrderId": "WO-2", "planUnitId": "WO-2-U1", "quantity": 1,)",
+         R"({"operationId": "WO-2-B-F", "operationCode": "B", "workOrderId": "WO-2", "planUnitId": "WO-2-U1", "quantity": 1,
+   "parentId": "WO-2-B", "operationOnResource": [{"resourceId": "R2", "processDuration": {"fixedDur": "01:00:00"}}]},
+  {"operationId": "WO-2-B", "operationCode": "B", "workOrderId": "WO-2", "planUnitId": "WO-2-U1", "quantity": 2,)"},
+        {"input/resource.json", R"("fixedSchedules": []}
+], "multipleResources")",
+         R"("fixedSchedules": [{"processSchedule": {"operationId": "WO-2-B-F",
+     "occupyTime": [{"timeBegin": "2026-01-05 08:30:00", "timeEnd": "2026-01-05 09:30:00"}]}}]}
+], "multipleResources")"}},
+       "WO-2-B"},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string dir = "beside" + std::to_string(index++);
+    scenario::stageRun(std::string(APS_SCENARIO_DIR) + "/combination-schedule-beside", dir, {"torVen"});
+    for (const Edit& edit : row.edits) replaceInFile(dir + "/" + edit.file, edit.from, edit.to);
+    const scenario::RunOutcome outcome = scenario::runScheduler(dir);
+    ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
+    const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
+    EXPECT_EQ(std::vector<std::string>(), plancheck::checkPlan(result, plancheck::readPlanInput(dir + "/input")));
+    EXPECT_TRUE(plancheck::outcomeOf(result, row.placed).hasPieces) << row.placed;
   }
 }
 
