@@ -1,5 +1,6 @@
 #include "torven/strategy/CombinationScheduleProcessor.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -37,6 +38,20 @@ std::string familyId(const aps::Operation* operation) {
 
 bool carriesTag(const aps::Resource* resource, const std::string& tag) {
   return resource && resource->tags.count(tag) != 0;
+}
+
+bool onThePlan(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  return schedule && !schedule->getAssignedResources().empty();
+}
+
+// The pieces of a whole operation that stand on the plan.
+std::set<const aps::Operation*> piecesOnThePlan(const aps::Operation& whole) {
+  std::set<const aps::Operation*> pieces;
+  for (const boost::shared_ptr<aps::Operation>& child : whole.getSplittedOperations()) {
+    if (onThePlan(*child)) pieces.insert(child.get());
+  }
+  return pieces;
 }
 
 const aps::Resource* mainResourceOf(const aps::Operation* operation) {
@@ -132,6 +147,9 @@ kernel::ProcessStatus CombinationScheduleProcessor::assignLeftOperations(std::li
   aps::Operation* partner = nullptr;
   for (aps::Operation* o : *left) {
     if (!o || group->count(familyId(o)) == 0) continue;
+    // A partner goes on the plan only after its routing predecessors, as
+    // the selection would take it; the piece's own family is no exception.
+    if (!familyOperation(o)->isPrevAssigned({})) continue;
     if (isSplitPiece(o)) {
       if (familyOperation(o) == pieceParent) continue;
       if (!o->getSchedule() || o->getSchedule()->getAssignedResources().empty()) {
@@ -159,6 +177,10 @@ kernel::ProcessStatus CombinationScheduleProcessor::assignLeftOperations(std::li
   if (reasons) request.failedReasons = &partnerReasons;
   request.nestedAssign = true;
   partner->setAssignedIndex(piece->getAssignedIndex());
+  // What stood on the plan before (frozen work among it) is no part of the
+  // partner's placement here: it neither decides the partner's begin nor
+  // leaves the plan when the partner is taken back.
+  if (!isSplitPiece(partner)) standing_.emplace(partner, piecesOnThePlan(*partner));
   const std::string partnerKey = familyKey(partner);
   current_processed_operations_.insert(partnerKey);
   const bool ok = helper && helper->assign(request);
@@ -176,7 +198,9 @@ kernel::ProcessStatus CombinationScheduleProcessor::assignLeftOperations(std::li
     if (isSplitPiece(partner)) {
       decisive = partner->getSchedule().get();
     } else {
+      const std::set<const aps::Operation*>& stood = standing_[partner];
       for (const boost::shared_ptr<aps::Operation>& child : partner->getSplittedOperations()) {
+        if (stood.count(child.get()) != 0) continue;
         child->setAssignedIndex(piece->getAssignedIndex());
         const aps::OperationSchedule* schedule = child->getSchedule().get();
         if (schedule && (!decisive || processingBegin(*schedule) < processingBegin(*decisive))) decisive = schedule;
@@ -210,20 +234,56 @@ boost::shared_ptr<CombinationScheduleProcessor::AutoRollbackMainResource> Combin
   const aps::Resource* pieceResource = mainResourceOf(piece);
   const std::string line = pieceResource ? pieceResource->line : std::string();
   auto guard = boost::make_shared<AutoRollbackMainResource>(partner);
+  // Only the main resources are limited: the tools the partner needs stay
+  // its candidates whatever their tags and lines.
+  const std::list<boost::shared_ptr<aps::CandidateResource>>& tools = partner->getToolCandidateResources();
+  const std::set<const aps::CandidateResource*> toolSet = [&tools] {
+    std::set<const aps::CandidateResource*> set;
+    for (const boost::shared_ptr<aps::CandidateResource>& tool : tools) set.insert(tool.get());
+    return set;
+  }();
   std::vector<boost::shared_ptr<aps::CandidateResource>> kept;
+  bool mainKept = false;
   for (const boost::shared_ptr<aps::CandidateResource>& candidate : partner->getCandidateResource()) {
+    if (toolSet.count(candidate.get()) != 0) {
+      kept.push_back(candidate);
+      continue;
+    }
     const aps::Resource* resource = candidate ? candidate->resource().get() : nullptr;
-    if (carriesTag(resource, resourceTag) && resource->line == line) kept.push_back(candidate);
+    if (carriesTag(resource, resourceTag) && resource->line == line) {
+      kept.push_back(candidate);
+      mainKept = true;
+    }
   }
-  if (kept.empty()) return boost::shared_ptr<AutoRollbackMainResource>();
+  if (!mainKept) return boost::shared_ptr<AutoRollbackMainResource>();
   partner->setCandidateResource(kept);
   return guard;
+}
+
+void CombinationScheduleProcessor::takeBackWhole(aps::Operation& whole) const {
+  const auto found = standing_.find(&whole);
+  if (found == standing_.end() || found->second.empty()) {
+    whole.clearSplittedOperations();
+    return;
+  }
+  const std::vector<boost::shared_ptr<aps::Operation>> children = whole.getSplittedOperations();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (found->second.count(child->get()) != 0 || (*child)->getStatus() == aps::Operation::StatusEnum::timeToPlan) {
+      continue;
+    }
+    // A piece on the plan leaves it and its operation; one without a
+    // placement only its operation.
+    const boost::shared_ptr<aps::Operation> held = *child;
+    held->clearSplittedOperations();
+    const std::vector<boost::shared_ptr<aps::Operation>>& now = whole.getSplittedOperations();
+    if (std::find(now.begin(), now.end(), held) != now.end()) whole.retrieveOperation(held.get(), false);
+  }
 }
 
 void CombinationScheduleProcessor::unassignOperations(const std::vector<aps::Operation*>& placed) const {
   for (aps::Operation* operation : placed) {
     if (!isSplitPiece(operation)) {
-      operation->clearSplittedOperations();
+      takeBackWhole(*operation);
       continue;
     }
     const boost::shared_ptr<aps::OperationSchedule> schedule = operation->getSchedule();
@@ -237,7 +297,7 @@ void CombinationScheduleProcessor::unassignOperations(const std::vector<aps::Ope
 void CombinationScheduleProcessor::rollback() {
   for (aps::Operation* operation : record) {
     if (!isSplitPiece(operation)) {
-      operation->clearSplittedOperations();
+      takeBackWhole(*operation);
       continue;
     }
     // Taken off with the neighbours' switch pieces restored.
@@ -249,6 +309,7 @@ void CombinationScheduleProcessor::rollback() {
 
 void CombinationScheduleProcessor::makeEffective() {
   ahead_.forget();
+  standing_.clear();
   PostProcessForSchedule::makeEffective();
 }
 

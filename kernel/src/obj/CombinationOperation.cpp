@@ -6,6 +6,7 @@
 #include <boost/assert.hpp>
 #include <json/writer.h>
 
+#include "obj/TickOrder.h"
 #include "kernel/obj/OperationImpl.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/utility/JsonValueBuilder.h"
@@ -69,7 +70,8 @@ void CombinationOperation::setOperations(const std::vector<aps::Operation*>& ope
   // it, as for that operation: by the longest minimum gap among them, by
   // their material lines with those lines' gaps, and by their link type, or
   // by the end-to-start link, which holds every other, where they differ.
-  // Its pieces share the record and wait the same.
+  // It begins no earlier than the release of any of them (their own or
+  // their work order's). Its pieces share the record and wait the same.
   if (!sharedRecordOf(*this)) return;
   boost::posix_time::time_duration gap = getMinDurWithPrev(nullptr);
   std::set<ConnTypeEnum::Type> types;
@@ -78,7 +80,10 @@ void CombinationOperation::setOperations(const std::vector<aps::Operation*>& ope
     gap = std::max(gap, op->getMinDurWithPrev(nullptr));
     types.insert(op->getConnType(nullptr));
     record().takeMaterialLines(*op);
+    record().waitForRelease(op->getOriginalEarliestStart());
   }
+  const boost::posix_time::ptime release = record().getOriginalEarliestStart();
+  if (aps::tickorder::tickLess(getEarliestStart(), release)) setEarliestStart(release);
   if (types.empty()) return;
   record().setLinkToPredecessors(types.size() == 1 ? *types.begin() : ConnTypeEnum::ES, gap);
 }

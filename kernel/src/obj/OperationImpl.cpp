@@ -306,6 +306,10 @@ void OperationImpl::takeMaterialLines(const IOperation& member) {
   takeLines(seldom().outputItems, member.getOutputItems());
 }
 
+void OperationImpl::waitForRelease(const boost::posix_time::ptime& release) {
+  earliestBeginTime = laterOf(earliestBeginTime, release);
+}
+
 void OperationImpl::clearPrevOperationId() {
   if (seldom_) seldom_->prevOperationId.reset();
   seldom_.clearIfEmpty();

@@ -9,8 +9,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "obj/TickOrder.h"
+#include "obj/TransportAfter.h"
 #include "kernel/manager/FulfillmentManager.h"
-#include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
@@ -98,8 +98,8 @@ time_duration gapBetween(const OperationSchedule& up, const OperationSchedule& d
   if (!paired) gap = longerOf(gap, down.getMinDurWithPrev());
 
   const WorkOrder& order = needForRouting(upOp.getWorkOrder());
-  const time_duration transport = TransportationDurMgr::instance().getTransportationDur(
-      needForRouting(order.product).productId, mainResourceOf(up).resourceId, mainResourceOf(down).resourceId);
+  const time_duration transport = transportAfter(upOp, needForRouting(order.product).productId,
+                                                 mainResourceOf(up).resourceId, mainResourceOf(down).resourceId);
   gap = longerOf(gap, transport);
   return longerOf(gap, time_duration(0, 0, 0));
 }

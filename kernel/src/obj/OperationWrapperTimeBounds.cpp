@@ -16,8 +16,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "obj/TickOrder.h"
+#include "obj/TransportAfter.h"
 #include "kernel/manager/FulfillmentManager.h"
-#include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/InputProduct.h"
@@ -302,8 +302,7 @@ time_duration OperationWrapper::getGap(const Operation* next, CandidateResources
   const Resource* from = ownMain->resource().get();
   const Resource* to = nextMain->resource().get();
   BOOST_ASSERT(from && to);
-  const time_duration transport =
-      TransportationDurMgr::instance().getTransportationDur(order->product->productId, from->resourceId, to->resourceId);
+  const time_duration transport = transportAfter(*this, order->product->productId, from->resourceId, to->resourceId);
   return transportOnly ? transport : longerBound(gap, transport);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@ namespace torven {
 // "combinationSchedule": operations named together in one group of
 // "operations" are produced side by side on one production line. When the
 // helper has placed a piece of a group member on a resource carrying
-// "resourceTag", one partner of the first group naming the piece's family
-// goes through the same helper at once, limited to tagged resources of the
-// piece's line and starting no earlier than the piece's processing begin.
+// "resourceTag", one partner of the first group naming the piece's family,
+// among those whose routing predecessors are all placed, goes through the
+// same helper at once, its main resources limited to tagged ones of the
+// piece's line (its tools stay as they are), starting no earlier than the
+// piece's processing begin.
 // No partner, or one that cannot be placed, refuses the piece (1); a partner
 // that can only start later is taken off again and the piece is sent back
 // with the partner's begin as its extra earliest start (2); either way
@@ -73,8 +76,9 @@ class CombinationScheduleProcessor : public aps::PostProcessForSchedule {
   kernel::ProcessStatus process(const Parameter& parameter) override;
   void init(aps::ApsContext* context) override;
   // Split partners lose their placement with the neighbours' switch pieces
-  // restored; whole ones lose their split children; the piece committed
-  // here leaves the plan.
+  // restored; whole ones the split children this step placed (what stood on
+  // the plan before, frozen work among it, stays); the piece committed here
+  // leaves the plan.
   void rollback() override;
   void makeEffective() override;
 
@@ -84,6 +88,8 @@ class CombinationScheduleProcessor : public aps::PostProcessForSchedule {
   // empty (and the list left whole) when none is.
   boost::shared_ptr<AutoRollbackMainResource> limitResource(aps::Operation* partner,
                                                             const aps::Operation* piece) const;
+  // Split partners lose their placement without the neighbours' switch
+  // pieces restored; whole ones the pieces this step placed.
   void unassignOperations(const std::vector<aps::Operation*>& operations) const;
 
   const std::string& getResourceTag() const { return resourceTag; }
@@ -102,6 +108,11 @@ class CombinationScheduleProcessor : public aps::PostProcessForSchedule {
   // The groups already handed to the relation store.
   std::set<std::vector<const aps::Operation*>> registeredGroups_;
   kernel::CommittedAhead ahead_;
+  // For each whole partner placed since the last commit, the pieces of it
+  // that stood on the plan before this step placed it; they stay.
+  std::map<const aps::Operation*, std::set<const aps::Operation*>> standing_;
+
+  void takeBackWhole(aps::Operation& whole) const;
 };
 
 }  // namespace torven

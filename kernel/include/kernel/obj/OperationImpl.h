@@ -107,6 +107,10 @@ class OperationImpl : public IOperation {
     connType = type;
     minTimeConstraint = minimumGap;
   }
+  // The earliest begin of a record that stands in for operations released
+  // apart (a combination's members, each with its work order's release):
+  // the latest of its own and `release`.
+  void waitForRelease(const boost::posix_time::ptime& release);
   // Takes the material lines of an operation this record stands in for (a
   // member of a combination) after its own, so that links pair through
   // them as through the member's. A line held already is not taken again;
