@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -158,6 +159,23 @@ std::string whyNotPlaced(const aps::Operation& operation, const aps::Resource& r
   return why.str();
 }
 
+// The tools the operation's placement stood on beside `resource` as its main
+// resource: the one it holds, or the one the re-planning took down. A report
+// on that resource keeps them, so that reports of one moment of the shop
+// floor do not take each other's tools; empty when there is none.
+std::set<aps::Resource*> formerTools(const aps::Operation& operation, const aps::Resource& resource) {
+  std::set<aps::Resource*> tools;
+  const boost::shared_ptr<aps::OperationSchedule>& schedule =
+      operation.getSchedule() ? operation.getSchedule() : operation.getOrignalSchedule();
+  if (!schedule || !schedule->getCandidateResources()) return tools;
+  const boost::shared_ptr<aps::CandidateResource>& main = schedule->mainResource();
+  if (!main || main->resource().get() != &resource) return tools;
+  for (const boost::shared_ptr<aps::CandidateResource>& tool : schedule->toolResources()) {
+    if (tool && tool->resource()) tools.insert(tool->resource().get());
+  }
+  return tools;
+}
+
 }  // namespace
 
 boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps::ApsContext* context,
@@ -193,12 +211,14 @@ boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps:
            "the window [" + libkestrel::time2str(begin) + "," + libkestrel::time2str(end) +
                "] begins or ends outside the working time of " + resource->resourceId);
   }
+  const std::set<aps::Resource*> tools = formerTools(*operation, *resource);
   unplace(*operation);
 
   ThreadPlacer& placer = threadPlacer();
   placer.helper.init(context->schedulingParameter->sortStrategyForResource,
                      boost::make_shared<DefaultAssignStrategy>(record.strategy));
   placer.assigned.mainResource = resource;
+  placer.assigned.toolResources = tools;
 
   double restored = operation->getQuantity();
   boost::shared_ptr<aps::Operation> remainder;
