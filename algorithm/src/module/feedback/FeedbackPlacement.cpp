@@ -24,6 +24,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
@@ -176,6 +177,19 @@ std::set<aps::Resource*> formerTools(const aps::Operation& operation, const aps:
   return tools;
 }
 
+// The placement was made with another quantity than the operation holds
+// now; a resource that counts the units of its work (a sum limit) booked
+// that other quantity. Its free capacity is counted again from what stands
+// on it, so the reported work holds its own units.
+void recountUnits(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  if (!schedule) return;
+  for (aps::Resource* resource : schedule->getAssignedResources()) {
+    if (resource->isInfinity() || resource->overlapType != aps::Resource::SUM_LIMIT) continue;
+    if (const boost::shared_ptr<aps::Solution>& plan = resource->getCurentSolution()) plan->resetTimeBlocks();
+  }
+}
+
 }  // namespace
 
 boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps::ApsContext* context,
@@ -252,8 +266,10 @@ boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps:
   // The helper answers for the request; the resource's plan may still turn
   // the placement away (a window outside its calendar), which leaves the
   // operation with a schedule on no resource.
+  const double placedQuantity = operation->getQuantity();
   const bool placed = placer.helper.assign(request) && placedOn(*operation, *resource);
   operation->setQuantity(restored);
+  if (placed && placedQuantity != restored) recountUnits(*operation);
   if (!placed) {
     unplace(*operation);
     refuse(source, *operation, *resource,
