@@ -86,7 +86,7 @@ UsabilityRule4GroupLine::~UsabilityRule4GroupLine() = default;
 
 bool UsabilityRule4GroupLine::validate(const aps::UsabilityRuleParameter& parameter, Json::Value*) const {
   const aps::Resource* resource = rule::candidateResourceOf(parameter);
-  if (parameter.operation == nullptr || resource == nullptr) return true;
+  if (parameter.operation == nullptr || resource == nullptr || parameter.reported) return true;
   const aps::Operation& operation = *parameter.operation;
   const boost::shared_ptr<std::string> group = operation.getGroup();
   if (!group) return true;

@@ -128,7 +128,7 @@ UsabilityRule4Line::~UsabilityRule4Line() = default;
 
 bool UsabilityRule4Line::validate(const aps::UsabilityRuleParameter& parameter, Json::Value*) const {
   const aps::Resource* resource = rule::candidateResourceOf(parameter);
-  if (parameter.operation == nullptr || resource == nullptr) return true;
+  if (parameter.operation == nullptr || resource == nullptr || parameter.reported) return true;
   const aps::Operation& operation = *parameter.operation;
   const aps::PlanUnit* unit = operation.peekPlanUnit();
 

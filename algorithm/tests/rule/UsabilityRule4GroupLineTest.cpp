@@ -83,6 +83,14 @@ TEST_F(UsabilityRule4GroupLineTest, AMemberPlacedOnAnotherLineRefusesWithItsLine
   Json::Value unused;
   EXPECT_FALSE(rule.validate(Question(o.get(), plant.on("R", "B"), nullptr), &unused));
   EXPECT_TRUE(unused.isNull());
+
+  // Work the shop floor reported on line B stands there, said nowhere.
+  Question reported(o.get(), plant.on("R", "B"), &reasons);
+  reported.reported = true;
+  reasons = Json::Value(Json::arrayValue);
+  EXPECT_TRUE(rule.validate(reported, nullptr));
+  EXPECT_EQ(0u, reasons.size());
+  EXPECT_EQ(2u, log.records().size()) << "only the two refusals logged: " << log.text();
 }
 
 TEST_F(UsabilityRule4GroupLineTest, AMemberWithoutPlacedPiecesNeedsAMainCandidateOnTheLine) {

@@ -2,7 +2,7 @@
 // operation's flow, placed and unplaced neighbours on both sides, whose
 // `observeLineRules` counts on each side, lists taken from the parent, and
 // the reasons written (only where a list is kept, never for a placed
-// successor).
+// successor), and reported work let stand in every case.
 #include <functional>
 #include <string>
 
@@ -211,6 +211,13 @@ TEST(UsabilityRule4LineCases, JudgesTheNeighboursOfTheFlow) {
     EXPECT_EQ(c.passes, rule.validate(Question(scene.o.get(), candidate, nullptr), &unused))
         << "without a list the answer is the same";
     EXPECT_TRUE(unused.isNull()) << "the second argument is never written";
+
+    // Work the shop floor reported stands where it was done.
+    Question reported(scene.o.get(), candidate, &reasons);
+    reported.reported = true;
+    reasons = Json::Value(Json::arrayValue);
+    EXPECT_TRUE(rule.validate(reported, nullptr)) << "a reported candidate passes";
+    EXPECT_EQ(0u, reasons.size()) << reasons.toStyledString();
   }
 }
 

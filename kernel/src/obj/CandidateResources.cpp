@@ -194,7 +194,8 @@ CandidateResources::LevelChain CandidateResources::toDepthNode(const std::list<C
 
 void CandidateResources::enumCandidateResources(Operation* operation, const std::list<Candidate>& mains,
                                                 const std::list<Candidate>& tools, const Callback& callback,
-                                                const AssignedResources* assigned, Json::Value* failedReasons) {
+                                                const AssignedResources* assigned, Json::Value* failedReasons,
+                                                bool reported) {
   if (mains.empty()) {
     if (failedReasons != nullptr) {
       failedReasons->append(
@@ -209,6 +210,7 @@ void CandidateResources::enumCandidateResources(Operation* operation, const std:
   usability.operation = operation;
   usability.planUnit = operation != nullptr ? operation->getPlanUnit().get() : nullptr;
   usability.failedReasons = failedReasons;
+  usability.reported = reported;
   const std::set<Resource*>* assignedTools = assigned != nullptr ? &assigned->toolResources : nullptr;
   // The levels do not depend on the main candidate: built once, when the
   // first main candidate passes, and released with the enumeration.

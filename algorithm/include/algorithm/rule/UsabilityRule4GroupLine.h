@@ -11,7 +11,8 @@ namespace algorithm {
 // the candidate's own; for a combined operation, which spans lines, it starts
 // open and the first member that shows a line fixes it. An original member
 // shows the lines of its placed pieces, or else those its main candidates
-// offer; members that are pieces themselves are not judged.
+// offer; members that are pieces themselves are not judged. Work the shop
+// floor reported stands on its resource whatever the group's line.
 class UsabilityRule4GroupLine : public libkestrel::RuleT<aps::UsabilityRuleParameter> {
  public:
   ~UsabilityRule4GroupLine() override;

@@ -14,7 +14,8 @@ namespace algorithm {
 // lines its main candidates could still reach. An operation or neighbour
 // without plan unit is judged by products alone; a routing list that is
 // empty is taken from the parent operation, and without parent the side is
-// not checked.
+// not checked. Work the shop floor reported stands on its resource whatever
+// the neighbours' lines: the rule passes it.
 class UsabilityRule4Line : public libkestrel::RuleT<aps::UsabilityRuleParameter> {
  public:
   ~UsabilityRule4Line() override;

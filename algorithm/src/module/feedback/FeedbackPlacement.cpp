@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/schedulesContainer/SchedulesContainer.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
@@ -158,6 +160,36 @@ std::string whyNotPlaced(const aps::Operation& operation, const aps::Resource& r
   return why.str();
 }
 
+// The tools the operation's placement stood on beside `resource` as its main
+// resource: the one it holds, or the one the re-planning took down. A report
+// on that resource keeps them, so that reports of one moment of the shop
+// floor do not take each other's tools; empty when there is none.
+std::set<aps::Resource*> formerTools(const aps::Operation& operation, const aps::Resource& resource) {
+  std::set<aps::Resource*> tools;
+  const boost::shared_ptr<aps::OperationSchedule>& schedule =
+      operation.getSchedule() ? operation.getSchedule() : operation.getOrignalSchedule();
+  if (!schedule || !schedule->getCandidateResources()) return tools;
+  const boost::shared_ptr<aps::CandidateResource>& main = schedule->mainResource();
+  if (!main || main->resource().get() != &resource) return tools;
+  for (const boost::shared_ptr<aps::CandidateResource>& tool : schedule->toolResources()) {
+    if (tool && tool->resource()) tools.insert(tool->resource().get());
+  }
+  return tools;
+}
+
+// The placement was made with another quantity than the operation holds
+// now; a resource that counts the units of its work (a sum limit) booked
+// that other quantity. Its free capacity is counted again from what stands
+// on it, so the reported work holds its own units.
+void recountUnits(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  if (!schedule) return;
+  for (aps::Resource* resource : schedule->getAssignedResources()) {
+    if (resource->isInfinity() || resource->overlapType != aps::Resource::SUM_LIMIT) continue;
+    if (const boost::shared_ptr<aps::Solution>& plan = resource->getCurentSolution()) plan->resetTimeBlocks();
+  }
+}
+
 }  // namespace
 
 boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps::ApsContext* context,
@@ -193,12 +225,14 @@ boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps:
            "the window [" + libkestrel::time2str(begin) + "," + libkestrel::time2str(end) +
                "] begins or ends outside the working time of " + resource->resourceId);
   }
+  const std::set<aps::Resource*> tools = formerTools(*operation, *resource);
   unplace(*operation);
 
   ThreadPlacer& placer = threadPlacer();
   placer.helper.init(context->schedulingParameter->sortStrategyForResource,
                      boost::make_shared<DefaultAssignStrategy>(record.strategy));
   placer.assigned.mainResource = resource;
+  placer.assigned.toolResources = tools;
 
   double restored = operation->getQuantity();
   boost::shared_ptr<aps::Operation> remainder;
@@ -232,8 +266,10 @@ boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps:
   // The helper answers for the request; the resource's plan may still turn
   // the placement away (a window outside its calendar), which leaves the
   // operation with a schedule on no resource.
+  const double placedQuantity = operation->getQuantity();
   const bool placed = placer.helper.assign(request) && placedOn(*operation, *resource);
   operation->setQuantity(restored);
+  if (placed && placedQuantity != restored) recountUnits(*operation);
   if (!placed) {
     unplace(*operation);
     refuse(source, *operation, *resource,

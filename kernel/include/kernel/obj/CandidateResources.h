@@ -73,9 +73,12 @@ class CandidateResources {
   // `assigned` names a main resource, on another resource are passed over.
   // No main candidate at all is recorded in `failedReasons` (when given) as
   // "MAIN_CANDIDATESOURCE_MISSING"; rules may append their own reasons.
+  // `reported` marks the enumeration of a placement the shop floor reported
+  // (UsabilityRuleParameter::reported).
   static void enumCandidateResources(Operation* operation, const std::list<Candidate>& mains,
                                      const std::list<Candidate>& tools, const Callback& callback,
-                                     const AssignedResources* assigned, Json::Value* failedReasons);
+                                     const AssignedResources* assigned, Json::Value* failedReasons,
+                                     bool reported = false);
 
   // The tool levels: single tools in list order, then one level per
   // alternative code in ascending byte order. A grouped tool on a resource

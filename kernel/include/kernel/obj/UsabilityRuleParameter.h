@@ -28,6 +28,9 @@ class UsabilityRuleParameter : public libkestrel::RuleParameter {
   PlanUnit* planUnit = nullptr;
   Json::Value* failedReasons = nullptr;
   boost::shared_ptr<CandidateResource> candidateResource;
+  // The candidate is where the shop floor reported the work: rules on where
+  // work ought to go (the line rules) let it stand, as it is done there.
+  bool reported = false;
 };
 
 }  // namespace aps

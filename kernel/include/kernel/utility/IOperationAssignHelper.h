@@ -74,7 +74,8 @@ class IOperationAssignHelper : public objweave::Object,
     // another placement, so the chain leaves committing to its outer run.
     bool nestedAssign = false;
     // A placement the shop floor reported: it stands where the report puts
-    // it, whatever the links to the neighbours already placed say.
+    // it, whatever the links to the neighbours already placed or the line
+    // rules say.
     bool reported = false;
     boost::posix_time::ptime extraBegin;
     boost::posix_time::ptime extraEnd;

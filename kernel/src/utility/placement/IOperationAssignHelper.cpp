@@ -275,7 +275,8 @@ std::list<IOperationAssignHelper::BestSchedule> IOperationAssignHelper::genSched
     return true;
   };
   CandidateResources::enumCandidateResources(operation, mains, operation->getToolCandidateResources(), visit,
-                                             parameter.assignedResources, parameter.failedReasons);
+                                             parameter.assignedResources, parameter.failedReasons,
+                                             parameter.reported);
   rank(result);
   return result;
 }
@@ -317,7 +318,8 @@ IOperationAssignHelper::BestSchedule IOperationAssignHelper::genMostSuitableSche
     return true;
   };
   CandidateResources::enumCandidateResources(operation, mains, operation->getToolCandidateResources(), visit,
-                                             parameter.assignedResources, parameter.failedReasons);
+                                             parameter.assignedResources, parameter.failedReasons,
+                                             parameter.reported);
   if (best.schedule) {
     best.operation->setSchedule(best.schedule);
   } else {
