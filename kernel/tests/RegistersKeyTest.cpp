@@ -32,6 +32,11 @@ TEST(RegistersKey, EachKeyHasItsConfigurationText) {
     distinct.insert(*key.first);
   }
   EXPECT_EQ(keys.size(), distinct.size()) << "two families would share one register";
+  // The census programs walk the registers by this list: a key missing from
+  // it leaves its register out of every census.
+  std::set<const std::string*> listed(RegistersKey::ALL.begin(), RegistersKey::ALL.end());
+  EXPECT_EQ(RegistersKey::ALL.size(), listed.size()) << "a key listed twice";
+  for (const auto& key : keys) EXPECT_EQ(1u, listed.count(key.first)) << key.second << " is not in RegistersKey::ALL";
 }
 
 }  // namespace

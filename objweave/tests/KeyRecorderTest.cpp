@@ -140,6 +140,28 @@ TEST_F(KeyRecorderFile, NotesEveryKeyTheReadersAskForUnderTheFileAndClassPaths) 
   EXPECT_TRUE(KeyRecorder::partlyProbed().empty());
 }
 
+// A file that is a list of classes (a rule or counter file) is noted as one
+// dynamic key at its root, so that a census walks its elements under each
+// class's own root; its errors still start with the path.
+TEST_F(KeyRecorderFile, AFileOfClassesIsADynamicRootWithItsClassesUnderTheirOwnRoots) {
+  writeFile("input/rules.json", R"([{"DeepHelper": {"depth": 3}}, {"deepHelper": {}}])");
+  writeFile("input/bad.json", R"([{"DeepHelper": {"depth": "x"}}])");
+  const Recording recording;
+  JsonBind bind;
+  bind.getDecodeBinder().setClassRegister(&helpers());
+  std::vector<boost::shared_ptr<Helper>> created;
+  bind.decodeClassListFile("input/rules.json", created);
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created[0]->depth, 3);
+  EXPECT_EQ(created[1]->depth, 1);
+  const std::map<std::string, Kind> expected = {{"rules.json", Kind::dynamic}, {"deephelper.depth", Kind::value}};
+  EXPECT_EQ(KeyRecorder::keys(), expected);
+
+  std::vector<boost::shared_ptr<Helper>> none;
+  EXPECT_EQ(parseErrorOf([&] { bind.decodeClassListFile("input/bad.json", none); }),
+            "input/bad.json.0.depth cant not parse [x] as int");
+}
+
 // Off (the default), a decoding notes nothing, and every error of a
 // decoding reads as it does without the recorder.
 TEST(KeyRecorder, OffNotesNothingAndOnLeavesErrorsAsTheyAre) {

@@ -1,5 +1,6 @@
 #include "CensusRun.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -89,12 +90,13 @@ KeysRead keysRead(const SoakSetup& setup, const CensusSetup& census, const std::
 }
 
 // The documents of one plant: its input files under their names, its own
-// conf.json and every row's in both directions under "conf.json". A row
+// conf.json and every row's in both directions under "conf.json", and the
+// reports the rows after feedback read under "feedback.json". A row
 // whose run draws settings for `seed` is staged as the soak stages it, so
 // its conf.json carries the drawn settings and the input files a drawn
 // setting names come along.
-std::vector<std::pair<std::string, Json::Value>> documentsOf(const std::string& plant, unsigned seed,
-                                                             const std::vector<SoakRow>& rows) {
+std::vector<std::pair<std::string, Json::Value>> documentsOf(const SoakSetup& setup, const std::string& plant,
+                                                             unsigned seed, const std::vector<SoakRow>& rows) {
   std::vector<std::pair<std::string, Json::Value>> documents;
   const Json::Value conf = plancheck::readJsonFile(plant + "/conf.json");
   documents.emplace_back("conf.json", conf);
@@ -108,25 +110,36 @@ std::vector<std::pair<std::string, Json::Value>> documentsOf(const std::string& 
   if (fs::exists(plant + "/cancellations.json")) {
     documents.emplace_back("operationsNeedCancelled.json", plancheck::readJsonFile(plant + "/cancellations.json"));
   }
+  // The reports the rows after feedback read, made as the soak makes them
+  // (the keys a report holds are the same in either direction).
+  if (std::any_of(rows.begin(), rows.end(), [](const SoakRow& row) { return row.afterFeedback; })) {
+    const std::string dir = plant + "-solver";
+    fs::remove_all(dir);
+    const Json::Value reports = reportsOnSolverPlan(setup, plant, dir, "Positive");
+    if (!reports.isNull()) documents.emplace_back("feedback.json", reports);
+    fs::remove_all(dir);
+  }
+  // One staged copy of the input serves every row: the files a row's draws
+  // add are read and removed before the next row draws.
   const std::string staged = plant + "-row";
+  fs::remove_all(staged);
+  fs::create_directories(staged + "/input");
+  for (const std::string& name : plantFiles) fs::copy_file(plant + "/input/" + name, staged + "/input/" + name);
   for (const SoakRow& row : rows) {
     for (const char* direction : {"Positive", "Reverse"}) {
-      fs::remove_all(staged);
-      fs::create_directories(staged);
-      fs::copy_directory(plant + "/input", staged + "/input");
-      for (fs::directory_iterator it(plant + "/input"), end; it != end; ++it) {
-        if (fs::is_regular_file(it->path())) fs::copy_file(it->path(), staged + "/input/" + it->path().filename().string());
-      }
       scenario::writeJson(staged + "/conf.json", rowConf(conf, direction, row));
-      if (drawSettings(row, seed, staged).text.empty()) {
-        documents.emplace_back("conf.json", rowConf(conf, direction, row));
-        continue;
-      }
-      documents.emplace_back("conf.json", plancheck::readJsonFile(staged + "/conf.json"));
+      const bool drew = !drawSettings(row, seed, staged).text.empty();
+      documents.emplace_back("conf.json", drew ? plancheck::readJsonFile(staged + "/conf.json")
+                                               : rowConf(conf, direction, row));
+      std::vector<fs::path> added;
       for (fs::directory_iterator it(staged + "/input"), end; it != end; ++it) {
-        const std::string name = it->path().filename().string();
-        if (it->path().extension() != ".json" || plantFiles.count(name)) continue;
-        documents.emplace_back(name, plancheck::readJsonFile(it->path().string()));
+        if (!plantFiles.count(it->path().filename().string())) added.push_back(it->path());
+      }
+      for (const fs::path& file : added) {
+        if (drew && file.extension() == ".json") {
+          documents.emplace_back(file.filename().string(), plancheck::readJsonFile(file.string()));
+        }
+        fs::remove_all(file);
       }
     }
   }
@@ -152,7 +165,7 @@ unsigned takeInputCensus(const SoakSetup& setup, const CensusSetup& census, cons
     fs::remove_all(plant);
     options.operations = plantSize(setup, seed);
     plancheck::generatePlant(seed, plant, options);
-    taken.addPlant(documentsOf(plant, seed, rows));
+    taken.addPlant(documentsOf(setup, plant, seed, rows));
     if (seed == last) break;  // the last seed may be the largest unsigned
   }
   const unsigned missing = taken.report(out, undrawn);

@@ -28,7 +28,6 @@
 #include "algorithm/registers/OperationContinueConditionModules.h"
 #include "algorithm/registers/OptimizerModules.h"
 #include "algorithm/registers/ResourceContinueConditionModules.h"
-#include "algorithm/registers/ResourceModules.h"
 #include "algorithm/registers/RuleModules.h"
 #include "algorithm/registers/ScheduleComparatorModules.h"
 #include "algorithm/registers/ScheduleModules.h"
@@ -107,12 +106,7 @@ int main(int argc, char** argv) {
 
   std::map<const objweave::ClassRegisterBase*, std::string> names;
   using aps::RegistersKey;
-  for (const std::string* key :
-       {&RegistersKey::MODULE, &RegistersKey::BATCH_LIMIT_RULE, &RegistersKey::CONTINUOUES_STRATEGY,
-        &RegistersKey::EVALUATION_FUNCTION_STRATEGY, &RegistersKey::OPERATION_COMPARE, &RegistersKey::POST_PROCESS,
-        &RegistersKey::RESOURCE_COMPARE, &RegistersKey::COUNTERS, &RegistersKey::ASSIGN_STRATEGY,
-        &RegistersKey::PRE_PROCESS, &RegistersKey::SPEC, &RegistersKey::ASSIGN_HELPER, &RegistersKey::SPEC_REQUEST,
-        &RegistersKey::CACHE_FOR_OPERATION_SELECTION}) {
+  for (const std::string* key : RegistersKey::ALL) {
     if (const objweave::ClassRegister* classes = aps::RegistersManager::getRegister(*key)) names[classes] = *key;
   }
   names[&aps::Singleton<algorithm::KPIModules>::instance()] = "KPIModules";
@@ -124,7 +118,11 @@ int main(int argc, char** argv) {
   names[&aps::Singleton<algorithm::ResourceContinueConditionModules>::instance()] =
       "ResourceContinueConditionModules";
   names[&aps::Singleton<algorithm::ScheduleModules>::instance()] = "ScheduleModules";
-  names[&aps::Singleton<algorithm::ResourceModules>::instance()] = "ResourceModules";
+  // The resource kinds are the records of the resource file's lists, whose
+  // reader notes their settings under the file's path ("resource.json.
+  // singleResources[]..."); probed as classes of their own, each setting
+  // would count twice, once where the plants hold it and once where no
+  // configuration ever names a kind.
   const algorithm::RuleModules ruleSets;
   const algorithm::SpecialRuleModulesForQuexal quexalRules;
   std::set<std::string> files;

@@ -127,6 +127,17 @@ std::string safeName(const std::string& label) {
   return name;
 }
 
+// The plan the rows after feedback are reported on: "solver4Rule" alone.
+SoakRow solverRow() {
+  SoakRow base;
+  base.label = "solver4Rule";
+  base.name = "solver4Rule";
+  base.steps.append(Json::Value(Json::objectValue));
+  base.steps[0]["solver4Rule"] = Json::Value(Json::objectValue);
+  base.refusals = {{"solver4Rule", "$direction"}};
+  return base;
+}
+
 // Stages one row's chain on `plant` in `dir`.
 void stage(const SoakSetup& setup, const std::string& plant, const std::string& dir, const std::string& direction,
            const SoakRow& row) {
@@ -155,12 +166,7 @@ class PlantSoak {
       add("plant", "generator failed", error.what());
       return outcome_;
     }
-    SoakRow base;
-    base.label = "solver4Rule";
-    base.name = "solver4Rule";
-    base.steps.append(Json::Value(Json::objectValue));
-    base.steps[0]["solver4Rule"] = Json::Value(Json::objectValue);
-    base.refusals = {{"solver4Rule", "$direction"}};
+    const SoakRow base = solverRow();
     std::set<std::string> placedBefore;
     bool baseHolds = false;
     Json::Value baseResult;
@@ -428,6 +434,16 @@ int plantSize(const SoakSetup& setup, unsigned seed) {
   const unsigned long long mixed = (seed + 1ULL) * 0x9E3779B97F4A7C15ULL;
   const unsigned span = static_cast<unsigned>(setup.largest - setup.smallest) + 1;
   return setup.smallest + static_cast<int>((mixed >> 33) % span);
+}
+
+Json::Value reportsOnSolverPlan(const SoakSetup& setup, const std::string& plant, const std::string& dir,
+                                const std::string& direction) {
+  stage(setup, plant, dir, direction, solverRow());
+  const ProcessEnd end = runIn(setup.scheduler, dir, setup.timeoutSeconds);
+  if (end.signal != 0 || scenario::fileText(dir + "/status.txt") != "{\"status\":1}") return Json::Value();
+  plancheck::PlanInput input = plancheck::readPlanInput(plant + "/input");
+  input.direction = direction;
+  return plancheck::feedbackFromPlan(plancheck::readJsonFile(dir + "/output/result.json"), input);
 }
 
 PlantOutcome soakPlant(const SoakSetup& setup, const std::vector<SoakRow>& rows, unsigned seed,

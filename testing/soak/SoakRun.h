@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,12 @@ struct SoakSetup {
 
 // The size of `seed`'s plant under `setup` (PlantOptions::operations).
 int plantSize(const SoakSetup& setup, unsigned seed);
+
+// The reports the rows after feedback run on: those a shop floor sends back
+// (plancheck::feedbackFromPlan) on the plan "solver4Rule" alone makes of
+// `plant` in `direction`, run in `dir`; null when that run ends with no plan.
+Json::Value reportsOnSolverPlan(const SoakSetup& setup, const std::string& plant, const std::string& dir,
+                                const std::string& direction);
 
 // Generates the plant of `seed`, plans it with "solver4Rule" alone in
 // `direction` (the "solver4Rule" row), then runs every row on it (the rows

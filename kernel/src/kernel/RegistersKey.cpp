@@ -22,4 +22,9 @@ const std::string RegistersKey::CONTINUOUES_STRATEGY APS_REGISTERS_KEY = "Contin
 const std::string RegistersKey::EVALUATION_FUNCTION_STRATEGY APS_REGISTERS_KEY = "Evaluation Function Strategy";
 const std::string RegistersKey::COUNTERS APS_REGISTERS_KEY = "Counters";
 
+const std::array<const std::string*, 14> RegistersKey::ALL = {
+    &MODULE,          &BATCH_LIMIT_RULE, &CONTINUOUES_STRATEGY, &EVALUATION_FUNCTION_STRATEGY, &OPERATION_COMPARE,
+    &POST_PROCESS,    &RESOURCE_COMPARE, &COUNTERS,             &ASSIGN_STRATEGY,              &PRE_PROCESS,
+    &SPEC,            &ASSIGN_HELPER,    &SPEC_REQUEST,         &CACHE_FOR_OPERATION_SELECTION};
+
 }  // namespace aps

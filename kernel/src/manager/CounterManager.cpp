@@ -33,13 +33,12 @@ void CounterManager::loadQuantityCounter(const std::string& path, aps::ApsContex
 
   if (!boost::filesystem::exists(path)) return;
 
-  const Json::Value root = bind.decodeFile(path);
   // Without a register no class is known: an empty list still loads.
   objweave::ClassRegister none;
   objweave::ClassRegister* known = aps::RegistersManager::getRegister(aps::RegistersKey::COUNTERS);
   const auto restore = bind.getDecodeBinder().regClassRegisterWithAutoRollBack(known ? known : &none);
   Counters created;
-  objweave::bindUnderNode(path, [&] { bind.getDecodeBinder().bindDynamicTypeWithoutKey(root, created, nullptr); });
+  bind.decodeClassListFile(path, created);
 
   resetCounters(created, context);
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),

@@ -25,9 +25,8 @@ void RuleManager::loadRule(const std::string& path, objweave::ClassRegister* cla
     bind.getEncodeBinder().setClassRegister(classRegister);
     bind.getDecodeBinder().setClassRegister(classRegister);
   }
-  const Json::Value root = bind.decodeFile(path);
   std::vector<boost::shared_ptr<objweave::Object>> created;
-  objweave::bindUnderNode(path, [&] { bind.getDecodeBinder().bindDynamicTypeWithoutKey(root, created, nullptr); });
+  bind.decodeClassListFile(path, created);
 
   for (const auto& object : created) {
     if (auto rule = boost::dynamic_pointer_cast<ApsObject>(object)) rules.push_back(rule);

@@ -72,6 +72,19 @@ class JsonBind {
     });
   }
 
+  // Reads a file that holds a list of objects each naming its class
+  // ({"className": {settings}}) into `created`, through the decoding
+  // binder's class register. Errors come as decodeFile(path) words them.
+  // The key recorder notes the file as a list of classes, so that a census
+  // of the input walks its elements under each class's own root.
+  template <class T>
+  void decodeClassListFile(const std::string& path, std::vector<boost::shared_ptr<T>>& created) {
+    const Json::Value root = decodeFile(path);
+    const KeyRecorder::Root fileRoot(path.substr(path.find_last_of('/') + 1));
+    if (KeyRecorder::isOn()) KeyRecorder::note({}, KeyRecorder::Kind::dynamic);
+    bindUnderNode(path, [&] { m_decodeBinder.bindDynamicTypeWithoutKey(root, created, nullptr); });
+  }
+
  private:
   template <class E>
   void decodeRoot(const Json::Value& root, std::vector<E>& out) {

@@ -52,12 +52,7 @@ int main(int argc, char** argv) {
 
   std::cout << "--- census ---\n";
   using aps::RegistersKey;
-  for (const std::string* key :
-       {&RegistersKey::MODULE, &RegistersKey::BATCH_LIMIT_RULE, &RegistersKey::CONTINUOUES_STRATEGY,
-        &RegistersKey::EVALUATION_FUNCTION_STRATEGY, &RegistersKey::OPERATION_COMPARE, &RegistersKey::POST_PROCESS,
-        &RegistersKey::RESOURCE_COMPARE, &RegistersKey::COUNTERS, &RegistersKey::ASSIGN_STRATEGY,
-        &RegistersKey::PRE_PROCESS, &RegistersKey::SPEC, &RegistersKey::ASSIGN_HELPER, &RegistersKey::SPEC_REQUEST,
-        &RegistersKey::CACHE_FOR_OPERATION_SELECTION}) {
+  for (const std::string* key : RegistersKey::ALL) {
     print(*key, aps::RegistersManager::getRegister(*key));
   }
   printSingleton<algorithm::KPIModules>("KPIModules");

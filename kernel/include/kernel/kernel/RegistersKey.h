@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace aps {
@@ -28,6 +29,11 @@ struct RegistersKey {
   static const std::string CONTINUOUES_STRATEGY;
   static const std::string EVALUATION_FUNCTION_STRATEGY;
   static const std::string COUNTERS;
+
+  // Every key above, each once: the registers a census of the process walks.
+  // Pointers to the keys are fixed before any initialiser runs, so the list
+  // may be read as early as the keys themselves.
+  static const std::array<const std::string*, 14> ALL;
 };
 
 }  // namespace aps
