@@ -185,6 +185,20 @@ TEST(ResourceBinding, CapacityRules) {
 
   EXPECT_EQ(bound(record())->getCount(piece), 2u);
   EXPECT_EQ(bound(record(R"("overlapType": "SUM_LIMIT")"))->getCount(piece), 5u);
+  // A piece carrying part of a unit takes a whole one of a summed limit,
+  // and rounding just above a whole number takes none more.
+  const struct {
+    double quantity;
+    std::size_t units;
+  } parts[] = {{0.44, 1u}, {1.56, 2u}, {3.0 + 1e-12, 3u}, {0.0, 0u}};
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.quantity);
+    op.unitBatchSize = 1;
+    op.quantity = part.quantity;
+    EXPECT_EQ(bound(record(R"("overlapType": "SUM_LIMIT")"))->getCount(piece), part.units);
+  }
+  op.unitBatchSize = 2;
+  op.quantity = 2.5;
 
   auto infinite = bound(record(R"("infinity": true, "maxBatchSize": 5)"));
   EXPECT_EQ(infinite->maxBatchSize, std::numeric_limits<unsigned long>::max());

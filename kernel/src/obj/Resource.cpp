@@ -1,6 +1,7 @@
 #include "kernel/obj/Resource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -111,8 +112,13 @@ std::size_t Resource::getCount(const Schedule& schedule) const {
   switch (overlapType) {
     case TASK_NUM_LIMIT:
       return static_cast<std::size_t>(static_cast<long>(unit));
-    case SUM_LIMIT:
-      return static_cast<std::size_t>(static_cast<double>(unit) * schedule.getQuantity());
+    case SUM_LIMIT: {
+      // A part of a unit (a piece cut by a minimum piece length) still takes
+      // a whole one of the sum; a trace of rounding above a whole number
+      // takes none.
+      const double units = static_cast<double>(unit) * schedule.getQuantity();
+      return static_cast<std::size_t>(std::ceil(units - 1e-9));
+    }
     default:
       throw std::runtime_error(" resource:" + resourceCode + "OverlapType error");
   }

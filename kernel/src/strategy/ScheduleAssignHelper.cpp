@@ -276,21 +276,21 @@ TimeBlock ScheduleAssignHelper::getTimeBlockByBegin(const ptime& t) const {
   const ptime earliestBegin = schedule_->getEarlistBeginTime();
   const ptime latestBegin = schedule_->getLatestBeginTime();
   const ptime earliestEnd = schedule_->getEarlistEndTime();
-  ptime lastEnd;
   if (isSet(earliestBegin) && earliestBegin > t) return {};
   if (isSet(latestBegin) && latestBegin < t) return {};
   TimeBlock block;
   std::size_t longest = 0;
+  ptime longestEnd;
   for (std::size_t i = 0; i < solutions_.size(); ++i) {
     block = solutions_[i]->getTimeBlockByBegin(t, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (isSet(earliestEnd) && earliestEnd > block.endTime()) return {};
-    if (i == 0 || block.endTime() > lastEnd) {
+    if (i == 0 || block.endTime() > longestEnd) {
       longest = i;
-      lastEnd = block.endTime();
+      longestEnd = block.endTime();
     }
   }
-  if (lastEnd > block.endTime()) {
+  if (longestEnd > block.endTime()) {
     TimeBlock wide = solutions_[longest]->getTimeBlockByBegin(t, *free_blocks_[longest], schedule_.get());
     if (givenByAll(wide)) return wide;
   }
@@ -306,17 +306,17 @@ TimeBlock ScheduleAssignHelper::getTimeBlockByEnd(const ptime& t) const {
   if (isSet(earliestEnd) && earliestEnd > t) return {};
   TimeBlock block;
   std::size_t longest = 0;
-  ptime firstBegin;
+  ptime longestBegin;
   for (std::size_t i = 0; i < solutions_.size(); ++i) {
     block = solutions_[i]->getTimeBlockByEnd(t, *free_blocks_[i], schedule_.get());
     if (block.empty()) return {};
     if (isSet(latestBegin) && latestBegin < block.beginTime()) return {};
-    if (i == 0 || block.beginTime() < firstBegin) {
+    if (i == 0 || block.beginTime() < longestBegin) {
       longest = i;
-      firstBegin = block.beginTime();
+      longestBegin = block.beginTime();
     }
   }
-  if (firstBegin < block.beginTime()) {
+  if (longestBegin < block.beginTime()) {
     TimeBlock wide = solutions_[longest]->getTimeBlockByEnd(t, *free_blocks_[longest], schedule_.get());
     if (givenByAll(wide)) return wide;
   }
