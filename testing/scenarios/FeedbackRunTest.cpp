@@ -615,9 +615,10 @@ TEST_F(FeedbackRun, ReportsOnFifteenPercentOfALargePlantsPiecesAreAllTaken) {
     plancheck::PlantOptions options;
     options.operations = 1000;
     // The plant drawn before the demand and changeover shapes and the
-    // resource side's further shapes.
+    // resource side's further shapes and the records' further keys.
     options.demandShapes = false;
     options.resourceShapes = false;
+    options.recordKeys = false;
     plancheck::generatePlant(3, name + "-plant", options);
     Json::Value steps(Json::arrayValue);
     steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));

@@ -1,6 +1,7 @@
 #include "PlantGenerator.h"
 
 #include "PlantGeneratorCancellations.h"
+#include "PlantGeneratorRecords.h"
 #include "PlantGeneratorResources.h"
 
 #include <json/json.h>
@@ -208,6 +209,7 @@ PlantOptions keptSeedOptions() {
   options.demandShapes = false;
   options.resourceShapes = false;
   options.cancellationShapes = false;
+  options.recordKeys = false;
   return options;
 }
 
@@ -589,6 +591,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   }
   if (later && options.demandShapes) drawDemandAndChangeovers(seed, folder);
   drawResourceShapes(seed, folder, options);
+  drawRecordKeys(seed, folder, options);
 }
 
 namespace {

@@ -43,10 +43,14 @@ struct PlantOptions {
   // false: no input part handed back and no cancellation list, for a test
   // whose plant must stay the one its seed drew before them
   bool cancellationShapes = true;
+  // false: none of the operation records' further keys (types, candidates'
+  // ids, priorities and tags, main parts and products), for a test whose
+  // plant must stay the one its seed drew before them
+  bool recordKeys = true;
 };
 
 // The options of a plant as kept seeds and pinned tests drew it: without the
-// demand, changeover, resource and cancellation shapes.
+// demand, changeover, resource and cancellation shapes and the records' further keys.
 PlantOptions keptSeedOptions();
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),

@@ -115,11 +115,15 @@ TEST_F(PlantGeneratorDemand, PartsNeverHoldMoreThanTheirOperation) {
 TEST_F(PlantGeneratorDemand, OtherShapesStayAsTheSeedDrewThem) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    plancheck::PlantOptions without;
+    // The records' further keys are drawn over whatever materials the
+    // demand shapes add, so both plants go without them.
+    plancheck::PlantOptions with;
+    with.recordKeys = false;
+    plancheck::PlantOptions without = with;
     without.demandShapes = false;
     const std::string on = folder("on-" + std::to_string(seed));
     const std::string off = folder("off-" + std::to_string(seed));
-    plancheck::generatePlant(seed, on);
+    plancheck::generatePlant(seed, on, with);
     plancheck::generatePlant(seed, off, without);
     for (const char* name : {"operationsNeedSchedule.json", "transportationDuration.json", "rules.json"}) {
       EXPECT_EQ(plancheck::readJsonFile(off + "/input/" + name), plancheck::readJsonFile(on + "/input/" + name))

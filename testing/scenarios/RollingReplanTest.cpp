@@ -40,6 +40,7 @@ TEST_F(RollingReplan, EveryDayKeepsItsReportsGivesBackItsCancelledPiecesAndLoses
       const std::string name = "seed" + std::to_string(seed) + "-" + direction;
       plancheck::PlantOptions options;
       options.resourceShapes = false;
+      options.recordKeys = false;
       plancheck::generatePlant(seed, name + "-plant", options);
       std::string day = name + "-day1";
       scenario::stageChain(name + "-plant", day, direction, firstDay);

@@ -601,6 +601,15 @@ const std::map<std::string, Drawer>& drawers() {
             "earliestAvailable", "fixedProcessBeginTime", "fixedProcessTime", "last"}));
       }
     };
+    all["plancancellationmodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (!draw.chance(50)) return;
+      const std::string file =
+          draw.pick(std::vector<std::string>{"operationsNeedCancelled.json", "partsHandedBack.json"});
+      settings["canceledOperationsFile"] = file;
+      if (file != "operationsNeedCancelled.json" && fs::exists(plant.input + "/operationsNeedCancelled.json")) {
+        fs::rename(plant.input + "/operationsNeedCancelled.json", plant.input + "/" + file);
+      }
+    };
     all["resourceminimizationmodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
       // the chain that re-plans each time a resource is taken out of service
       Json::Value solver(Json::objectValue);
