@@ -15,8 +15,11 @@ namespace aps {
 boost::posix_time::time_duration transportAfter(const Operation& up, const std::string& product,
                                                 const std::string& from, const std::string& to) {
   const TransportationDurMgr& table = TransportationDurMgr::instance();
+  // Most plants carry no transport rows: the run is not looked for then.
+  if (table.empty()) return boost::posix_time::time_duration(0, 0, 0);
   boost::posix_time::time_duration longest = table.getTransportationDur(product, from, to);
-  const boost::shared_ptr<Operation> parent = up.getParentOperationPtr();
+  const boost::shared_ptr<Operation> parent =
+      up.getType() == Operation::SUB_OPERATION ? up.getParentOperationPtr() : boost::shared_ptr<Operation>();
   const auto* run = dynamic_cast<const kernel::CombinationOperation*>(parent ? parent.get() : &up);
   if (!run) return longest;
   for (const Operation* member : run->getOperations()) {

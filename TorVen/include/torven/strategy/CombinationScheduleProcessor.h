@@ -84,8 +84,9 @@ class CombinationScheduleProcessor : public aps::PostProcessForSchedule {
 
   kernel::ProcessStatus assignLeftOperations(std::list<aps::Operation*>* left, aps::Operation* piece,
                                              Json::Value* reasons);
-  // The partner's candidates cut to tagged resources of the piece's line;
-  // empty (and the list left whole) when none is.
+  // The partner's main candidates cut to tagged resources of the piece's
+  // line, its tool candidates kept; empty (and the list left whole) when no
+  // main candidate is such a resource.
   boost::shared_ptr<AutoRollbackMainResource> limitResource(aps::Operation* partner,
                                                             const aps::Operation* piece) const;
   // Split partners lose their placement without the neighbours' switch

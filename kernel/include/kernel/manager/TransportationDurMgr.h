@@ -44,6 +44,9 @@ class TransportationDurMgr : public Singleton<TransportationDurMgr> {
   const TransportationDuration* findTransportationDur(const std::string& product, const std::string& prev,
                                                       const std::string& next) const;
 
+  // Whether any row is installed; read without the lock.
+  bool empty() const { return !hasRows.load(std::memory_order_acquire); }
+
   // The duration of that row; zero when no row matches.
   boost::posix_time::time_duration getTransportationDur(const std::string& product, const std::string& prev,
                                                          const std::string& next) const;
