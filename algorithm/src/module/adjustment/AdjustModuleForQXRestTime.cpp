@@ -24,6 +24,7 @@
 #include "kernel/obj/WorkSchedule.h"
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/BacklogGivenBack.h"
+#include "module/plan/FrozenWork.h"
 #include "module/plan/WorkAfterUnplaced.h"
 #include "objweave/Binder.h"
 #include "objweave/JsonBind.h"
@@ -164,11 +165,20 @@ bool AdjustModuleForQXRestTime::adjustWith(const RestInfo& change, aps::ApsConte
                     "rest change of operation " << operation->getId() << " skipped: " << missing);
     return true;
   }
+  // Frozen work stands where it is: its rest is not changed, and the work
+  // after a changed rest is placed again around it.
+  const FrozenWork frozen(*context);
+  if (frozen.isFrozen(*operation)) {
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                    "rest change of operation " << operation->getId() << " skipped: it is frozen in place");
+    return true;
+  }
   const Json::Value savedExtra = rest->getExtra();
 
   const boost::shared_ptr<aps::ApsContext> clone = context->clone();
   const boost::shared_ptr<AdjustModule> adjuster = boost::make_shared<AdjustModule>();
-  AdjustModule::Operations run = resource->getOperations(boost::make_shared<std::string>(operation->getId()), true);
+  AdjustModule::Operations run =
+      frozen.movable(resource->getOperations(boost::make_shared<std::string>(operation->getId()), true));
   run.push_back(operation);
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "开始调整，需调整工序数量:" << run.size());
   boost::posix_time::ptime begin = schedule->beginTime();
