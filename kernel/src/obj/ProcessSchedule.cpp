@@ -38,7 +38,9 @@ double ProcessSchedule::getQuantity() const {
   const TimeBlock4FixedDur::Block& block = time_block_->getTimeBlock();
   boost::posix_time::time_duration worked = block.getTotalDur();
   if (worked.is_special()) return quantity;
-  long covered = worked.total_seconds();
+  // A block longer than the piece's duration (a longer tool of the
+  // combination, a reverse placement's slack) holds no more than its work.
+  long covered = std::min(static_cast<long>(worked.total_seconds()), whole);
   if (countsEffectiveWork(*this)) {
     // A slow slot's hour holds less than an hour of work, a fast one's more;
     // the scaled lengths carry milliseconds, counted to the nearest second.
