@@ -235,6 +235,10 @@ TEST(ProcessScheduleQuantity, ShareOfTheDurationOnlyUnderAMinimumDurationRule) {
   op.minDur = boost::shared_ptr<utility::MinDurInfo>(reinterpret_cast<utility::MinDurInfo*>(&marker),
                                                      [](utility::MinDurInfo*) {});
   EXPECT_DOUBLE_EQ(piece.getQuantity(), 5);
+  // A block longer than the duration (a slower tool set the block) holds
+  // the piece's work, not more.
+  piece.setTimeBlock(block({spanSlot(at(8), at(11))}));
+  EXPECT_DOUBLE_EQ(piece.getQuantity(), 10);
   piece.setDynamicDur(milliseconds(500));
   EXPECT_DOUBLE_EQ(piece.getQuantity(), 10);
 }

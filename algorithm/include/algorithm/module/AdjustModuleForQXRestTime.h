@@ -39,9 +39,11 @@ struct RestInfo {
 // after chosen operations of a finished plan (a clean-in-place or a
 // switch-over, "modifyCipOrSwitch.json" in the input folder). Each change
 // takes the operation and everything after it on its main resource off the
-// plan, places the operation again from its old begin with a cleanup piece
-// of exactly the new length, records the change in that piece's extra, and
-// places the rest again from the operation's new end. Changes apply one
+// plan, frozen work excepted, places the operation again from its old begin
+// with a cleanup piece of exactly the new length, records the change in
+// that piece's extra, and places the rest again from the operation's new
+// end, around the frozen work that stayed. A change of a frozen operation's
+// rest is skipped with an ERROR naming it. Changes apply one
 // after another, each on the plan the earlier ones left, and an operation
 // changed earlier in the step keeps its new rest and its record when a later
 // change places it again (unless a part of the same operation without that

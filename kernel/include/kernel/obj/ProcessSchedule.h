@@ -16,7 +16,8 @@ class ProcessSchedule : public WorkSchedule {
   ScheduleTypeEnum::Type type() const override { return ScheduleTypeEnum::processSchedule; }
   boost::shared_ptr<Schedule> clone() const override;
   // A duration under one second carries the whole quantity: a share of
-  // nothing is not defined.
+  // nothing is not defined. A block longer than the duration carries the
+  // whole quantity too, never more.
   double getQuantity() const override;
 };
 
