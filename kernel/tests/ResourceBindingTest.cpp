@@ -185,6 +185,22 @@ TEST(ResourceBinding, CapacityRules) {
 
   EXPECT_EQ(bound(record())->getCount(piece), 2u);
   EXPECT_EQ(bound(record(R"("overlapType": "SUM_LIMIT")"))->getCount(piece), 5u);
+  // A share of a unit takes a whole one: 5.5 units beside 9 must not fit
+  // under a limit of 14. Only the arithmetic's rounding is forgiven.
+  const struct {
+    int unit;
+    double quantity;
+    std::size_t count;
+  } shares[] = {{1, 5.5, 6u}, {2, 0.25, 1u}, {1, 3.0000000001, 3u}, {1, 2.9999999999, 3u}, {3, 0.0, 0u}};
+  const auto sumLimit = bound(record(R"("overlapType": "SUM_LIMIT")"));
+  for (const auto& c : shares) {
+    fakes::PlannedOperation share;
+    share.unitBatchSize = c.unit;
+    share.quantity = c.quantity;
+    aps::ProcessSchedule shared(hours(1));
+    shared.setOperation(&share);
+    EXPECT_EQ(sumLimit->getCount(shared), c.count) << c.unit << " x " << c.quantity;
+  }
 
   auto infinite = bound(record(R"("infinity": true, "maxBatchSize": 5)"));
   EXPECT_EQ(infinite->maxBatchSize, std::numeric_limits<unsigned long>::max());

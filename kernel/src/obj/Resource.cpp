@@ -1,6 +1,7 @@
 #include "kernel/obj/Resource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -111,8 +112,14 @@ std::size_t Resource::getCount(const Schedule& schedule) const {
   switch (overlapType) {
     case TASK_NUM_LIMIT:
       return static_cast<std::size_t>(static_cast<long>(unit));
-    case SUM_LIMIT:
-      return static_cast<std::size_t>(static_cast<double>(unit) * schedule.getQuantity());
+    case SUM_LIMIT: {
+      // Counts are whole: a share of a unit counts as a whole one, so that
+      // the pieces' units at a time never add up to more than the limit
+      // (a report of 5.5 units beside 9 on a limit of 14). A quantity that
+      // misses a whole number only by its arithmetic's rounding counts as it.
+      const double units = static_cast<double>(unit) * schedule.getQuantity();
+      return static_cast<std::size_t>(std::max(0.0, std::ceil(units - 1e-6)));
+    }
     default:
       throw std::runtime_error(" resource:" + resourceCode + "OverlapType error");
   }
