@@ -235,6 +235,10 @@ TEST(ProcessScheduleQuantity, ShareOfTheDurationOnlyUnderAMinimumDurationRule) {
   op.minDur = boost::shared_ptr<utility::MinDurInfo>(reinterpret_cast<utility::MinDurInfo*>(&marker),
                                                      [](utility::MinDurInfo*) {});
   EXPECT_DOUBLE_EQ(piece.getQuantity(), 5);
+  // A block stretched past the duration (a slow slot of a resource working
+  // beside the main one) holds the work once, never more than the operation.
+  piece.setTimeBlock(block({spanSlot(at(8), at(10)), spanSlot(at(11), at(11, 30))}));
+  EXPECT_DOUBLE_EQ(piece.getQuantity(), 10);
   piece.setDynamicDur(milliseconds(500));
   EXPECT_DOUBLE_EQ(piece.getQuantity(), 10);
 }

@@ -47,7 +47,9 @@ double ProcessSchedule::getQuantity() const {
     if (worked.is_special()) return quantity;
     covered = std::min(static_cast<long>((worked.total_milliseconds() + 500) / 1000), whole);
   }
-  return quantity * static_cast<double>(covered) / static_cast<double>(whole);
+  // A block longer than the duration (a slow slot of a resource working
+  // beside the main one stretches it) still holds the piece's work once.
+  return quantity * static_cast<double>(std::min(covered, whole)) / static_cast<double>(whole);
 }
 
 }  // namespace aps
