@@ -185,20 +185,22 @@ TEST(ResourceBinding, CapacityRules) {
 
   EXPECT_EQ(bound(record())->getCount(piece), 2u);
   EXPECT_EQ(bound(record(R"("overlapType": "SUM_LIMIT")"))->getCount(piece), 5u);
-  // A piece carrying part of a unit takes a whole one of a summed limit,
-  // and rounding just above a whole number takes none more.
+  // A share of a unit takes a whole one: 5.5 units beside 9 must not fit
+  // under a limit of 14. Only the arithmetic's rounding is forgiven.
   const struct {
+    int unit;
     double quantity;
-    std::size_t units;
-  } parts[] = {{0.44, 1u}, {1.56, 2u}, {3.0 + 1e-12, 3u}, {0.0, 0u}};
-  for (const auto& part : parts) {
-    SCOPED_TRACE(part.quantity);
-    op.unitBatchSize = 1;
-    op.quantity = part.quantity;
-    EXPECT_EQ(bound(record(R"("overlapType": "SUM_LIMIT")"))->getCount(piece), part.units);
+    std::size_t count;
+  } shares[] = {{1, 5.5, 6u}, {2, 0.25, 1u}, {1, 3.0000000001, 3u}, {1, 2.9999999999, 3u}, {3, 0.0, 0u}};
+  const auto sumLimit = bound(record(R"("overlapType": "SUM_LIMIT")"));
+  for (const auto& c : shares) {
+    fakes::PlannedOperation share;
+    share.unitBatchSize = c.unit;
+    share.quantity = c.quantity;
+    aps::ProcessSchedule shared(hours(1));
+    shared.setOperation(&share);
+    EXPECT_EQ(sumLimit->getCount(shared), c.count) << c.unit << " x " << c.quantity;
   }
-  op.unitBatchSize = 2;
-  op.quantity = 2.5;
 
   auto infinite = bound(record(R"("infinity": true, "maxBatchSize": 5)"));
   EXPECT_EQ(infinite->maxBatchSize, std::numeric_limits<unsigned long>::max());

@@ -113,11 +113,12 @@ std::size_t Resource::getCount(const Schedule& schedule) const {
     case TASK_NUM_LIMIT:
       return static_cast<std::size_t>(static_cast<long>(unit));
     case SUM_LIMIT: {
-      // A part of a unit (a piece cut by a minimum piece length) still takes
-      // a whole one of the sum; a trace of rounding above a whole number
-      // takes none.
+      // Counts are whole: a share of a unit counts as a whole one, so that
+      // the pieces' units at a time never add up to more than the limit
+      // (a report of 5.5 units beside 9 on a limit of 14). A quantity that
+      // misses a whole number only by its arithmetic's rounding counts as it.
       const double units = static_cast<double>(unit) * schedule.getQuantity();
-      return static_cast<std::size_t>(std::ceil(units - 1e-9));
+      return static_cast<std::size_t>(std::max(0.0, std::ceil(units - 1e-6)));
     }
     default:
       throw std::runtime_error(" resource:" + resourceCode + "OverlapType error");

@@ -42,6 +42,7 @@
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
+#include "module/plan/WorkAfterUnplaced.h"
 #include "objweave/JsonBind.h"
 #include "objweave/ParseErrorException.h"
 
@@ -487,6 +488,16 @@ void Replanning::run(const std::vector<Feedback>& records) const {
     clone.addBacklogOperation(operation->shared_from_this());
   }
   module.getSolver()->processSpec(&clone);
+  // In a forward plan, work placed backwards to end in time for frozen work
+  // waits for its predecessors as forward work does: where this pass left a
+  // predecessor unplaced, what follows it comes off the plan with its reason.
+  const aps::SchedulingParameter* planned = context.schedulingParameter.get();
+  if (!planned || !planned->scheduleDirection || *planned->scheduleDirection != aps::DirectionEnum::Reverse) {
+    std::vector<const aps::Operation*> replanned(again.begin(), again.end());
+    replanned.insert(replanned.end(), backwards.begin(), backwards.end());
+    for (const boost::shared_ptr<aps::Operation>& remainder : remainders) replanned.push_back(remainder.get());
+    takeDownWorkAfter(context, replanned);
+  }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "总共有[" << again.size() << "]道工序需要进行自动反馈调整!");
 }
 
