@@ -195,6 +195,8 @@ boost::shared_ptr<time_duration> OperationGroupV2::getProcessDur() const { retur
 void OperationGroupV2::handOver(const GroupV2Member& member) const {
   const boost::shared_ptr<aps::OperationSchedule> copy = schedule_->clonePtr();
   copy->setCandidateResources(member.candidateResources);
+  // A step keeps the buffers of its own resource, not of the group's main.
+  copy->takeBuffersOfMain();
   member.operation->setSchedule(copy);
 }
 

@@ -362,6 +362,14 @@ bool OperationSchedule::supportSubTask(ScheduleTypeEnum::Type type) const {
   return false;
 }
 
+void OperationSchedule::takeBuffersOfMain() {
+  if (!candidate_resources_ || !candidate_resources_->mainResource) return;
+  const boost::shared_ptr<Resource>& resource = candidate_resources_->mainResource->resource();
+  if (!resource) return;
+  buffer_before_ = resource->bufferTimeBefore;
+  buffer_after_ = resource->bufferTimeAfter;
+}
+
 void OperationSchedule::processCandidateResource() {
   BOOST_ASSERT(operation_ != nullptr);
   Candidate main;

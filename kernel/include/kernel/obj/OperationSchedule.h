@@ -179,6 +179,9 @@ class OperationSchedule : public Schedule {
   // pieces stand on.
   void processCandidateResource();
 
+  // The buffers of the combination's main resource, as a placement built on
+  // the combination has them; nothing without a main resource.
+  void takeBuffersOfMain();
   const boost::posix_time::time_duration& getBufferBefore() const { return buffer_before_; }
   const boost::posix_time::time_duration& getBufferAfter() const { return buffer_after_; }
 
