@@ -1,6 +1,7 @@
 #include "kernel/obj/Resource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -98,6 +99,19 @@ bool Resource::takes(ScheduleTypeEnum::Type type) const {
   return subTaskTypes.count(objweave::EnumHelper<ScheduleTypeEnum>(type)) != 0;
 }
 
+namespace {
+
+// The whole capacity units a share of `units` takes on a resource with a sum
+// limit: a started unit takes a whole one, so fractional pieces together
+// never hold more than the limit. The tolerance keeps a product's rounding
+// (3 x 0.1) from taking one more.
+std::size_t sumUnits(double units) {
+  if (!(units > 1e-6)) return 0;
+  return static_cast<std::size_t>(std::ceil(units - 1e-6));
+}
+
+}  // namespace
+
 std::size_t Resource::getCount(const Schedule& schedule) const {
   if (infinity) return 0;
   const Operation* op = schedule.getOperation();
@@ -112,7 +126,7 @@ std::size_t Resource::getCount(const Schedule& schedule) const {
     case TASK_NUM_LIMIT:
       return static_cast<std::size_t>(static_cast<long>(unit));
     case SUM_LIMIT:
-      return static_cast<std::size_t>(static_cast<double>(unit) * schedule.getQuantity());
+      return sumUnits(static_cast<double>(unit) * schedule.getQuantity());
     default:
       throw std::runtime_error(" resource:" + resourceCode + "OverlapType error");
   }
