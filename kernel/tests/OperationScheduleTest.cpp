@@ -685,6 +685,49 @@ TEST_F(OperationScheduleTest, CommittingAgainAsItStoodKeepsWhatTheFirstCommitSiz
   }
 }
 
+// A resource with a sum limit counts the units each piece holds, a started
+// unit as a whole one. A committed piece of an operation with a minimum
+// piece length holds what its operation carries, even where its duration
+// (a fixed one) is longer than its time.
+TEST_F(OperationScheduleTest, ASumLimitCountsTheUnitsAPieceHolds) {
+  resources.at("M1")->overlapType = aps::Resource::SUM_LIMIT;
+  struct Case {
+    const char* name;
+    double quantity;
+    int unitBatchSize;
+    bool fixedWithMinimum;  // a fixed 90 min and a minimum piece length
+    double held;            // the operation's units after the commit
+    std::size_t units;      // what M1 counts
+  };
+  const Case cases[] = {
+      {"whole units", 3.0, 1, false, 3.0, 3},
+      {"a started unit takes a whole one", 1.56, 1, false, 1.56, 2},
+      {"a product's rounding takes none more", 0.1 * 3, 10, false, 0.1 * 3, 3},
+      {"nothing takes nothing", 0.0, 1, false, 0.0, 0},
+      {"a fixed duration's piece over 20 of 90 minutes", 2.0, 1, true, 2.0 * 20 / 90, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingOperation op;
+    op.quantity = c.quantity;
+    op.unitBatchSize = c.unitBatchSize;
+    if (c.fixedWithMinimum) op.minDur = boost::make_shared<utility::MinDurInfo>();
+    calc->process = minutes(90);
+    auto s = processOnly(op, at(8), at(8) + minutes(c.fixedWithMinimum ? 20 : 90));
+    if (c.fixedWithMinimum) {
+      aps::CandidateResourceImpl& record = *s->mainResource()->getImpl();
+      record.processDuration.taskDurationEffective.reset();
+      record.processDuration.fixedDur = boost::make_shared<time_duration>(minutes(90));
+    }
+    s->setAssigned();
+    const aps::WorkSchedule& process = *s->getSchedule(ScheduleTypeEnum::processSchedule);
+    EXPECT_DOUBLE_EQ(op.quantity, c.held);
+    EXPECT_DOUBLE_EQ(process.getQuantity(), c.held);
+    EXPECT_EQ(res("M1")->getCount(process), c.units);
+    s->setUnAssigned(true);
+  }
+}
+
 TEST_F(OperationScheduleTest, TakingBackKeepsOrClearsTheOperationsPointer) {
   RecordingOperation op;
   auto s = placed(op, at(8), "M1", {"T1"});

@@ -58,6 +58,13 @@ boost::optional<time_duration> workHeld(const Schedule& piece, const TimeBlock4F
 double ProcessSchedule::getQuantity() const {
   const double quantity = operation_->getQuantity();
   if (!operation_->getMinProcessDur() || time_block_->getTimeBlock().empty()) return quantity;
+  // A committed piece's operation holds its units already; its duration may
+  // be longer than its time (a fixed duration), and a share taken again
+  // would count less than the piece carries.
+  const boost::shared_ptr<OperationSchedule> owner = getOperationSchedule();
+  if (owner && owner->getSchedule(ScheduleTypeEnum::processSchedule) == this && owner->standsAsCommitted()) {
+    return quantity;
+  }
   const long whole = getDur().total_seconds();
   if (getDur().is_special() || whole < 1) return quantity;
   const TimeBlock4FixedDur::Block& block = time_block_->getTimeBlock();

@@ -244,6 +244,10 @@ class OperationSchedule : public Schedule {
   // A plan without room for it logs the refusal and keeps the rest (several
   // heads of one main resource work at once); the answer is true.
   void setAssigned();
+  // Whether the placement stands as its last commit of an operation with a
+  // minimum piece length left it: the operation then holds the piece's
+  // units, already sized for its time.
+  bool standsAsCommitted() const;
   // Uncounts, takes the placement out of the plans (the operation keeps it
   // as its previous placement), optionally detaches it from the operation,
   // and restores the neighbours' switch pieces it carried.
@@ -304,8 +308,6 @@ class OperationSchedule : public Schedule {
     boost::posix_time::ptime begin, end;
     boost::posix_time::time_duration covered;
   };
-  // Whether the placement stands as its last commit left it.
-  bool standsAsCommitted() const;
 
   boost::shared_ptr<CandidateResources> candidate_resources_;
   boost::shared_ptr<SetupSchedule> setup_schedule_;
