@@ -5,8 +5,6 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Schedule.h"
-#include "kernel/obj/ScheduleTypeEnum.h"
-#include "kernel/obj/WorkSchedule.h"
 
 namespace algorithm {
 
@@ -22,23 +20,7 @@ void takeDownSplitPiece(aps::Operation& piece) {
 }
 
 void putBackSplitPiece(aps::Operation& piece) {
-  if (const boost::shared_ptr<aps::OperationSchedule> placement = piece.getSchedule()) {
-    // Committing sizes a piece of an operation with a minimum piece length
-    // anew, from its time over the duration its units take at their rate;
-    // the search that placed it may have given it less time for the same
-    // units (a resource's duration logic). The piece goes back with the
-    // units and the duration it stood with, and its counters count them.
-    const double units = piece.getQuantity();
-    aps::WorkSchedule* process = placement->getSchedule(aps::ScheduleTypeEnum::processSchedule);
-    const boost::posix_time::time_duration duration = process ? process->getDur() : boost::posix_time::time_duration();
-    placement->setAssigned();
-    if (process && (piece.getQuantity() != units || process->getDur() != duration)) {
-      piece.decreaseCounter(process->beginTime(), process->endTime());
-      piece.setQuantity(units);
-      process->setDynamicDur(duration);
-      piece.increaseCounter(process->beginTime(), process->endTime());
-    }
-  }
+  if (const boost::shared_ptr<aps::OperationSchedule> placement = piece.getSchedule()) placement->setAssigned();
   piece.makeTheSplitEffective(true);
 }
 

@@ -18,8 +18,7 @@ namespace algorithm {
 void takeDownSplitPiece(aps::Operation& piece);
 
 // Puts a piece taken down by `takeDownSplitPiece` back on the placement it
-// kept, with the units and the duration it had there, and into its parent's
-// split list. A piece that had no placement goes
+// kept and into its parent's split list. A piece that had no placement goes
 // back to the list unplaced, with what it carries of its own (the reason it
 // found no room, an earliest start such as the end of reported work): the
 // plan it is part of is the one it stood in, share by share.
