@@ -252,6 +252,37 @@ TEST_F(ScheduleAssignHelperTest, TakesTheBlockThatHoldsEveryResourcesWork) {
   }
 }
 
+// A piece of an operation with a minimum piece length holds the units its
+// time holds. A tool that counts units (a summed limit) offers 4 of them
+// from 08:00 to 09:00, 2 to 10:00 and 4 again from 13:00 to 16:00. Asked
+// while the piece stood on half an hour (1 unit), it gives 08:00-10:00,
+// where the piece would carry all 4 units. The search takes only a block
+// where every resource gives the units the piece carries on it: forwards
+// the one from 13:00, backwards from noon none, in either order of the
+// plans.
+TEST_F(ScheduleAssignHelperTest, TakesOnlyABlockWhereEveryResourceGivesTheUnitsThePieceHoldsThere) {
+  operation.quantity = 4;
+  operation.minDur = boost::make_shared<utility::MinDurInfo>();
+  operation.minDur->minDur = minutes(30);
+  for (const bool toolFirst : {true, false}) {
+    SCOPED_TRACE(toolFirst ? "tool plan first" : "main plan first");
+    piece = boost::make_shared<aps::ProcessSchedule>(hours(2));
+    piece->setOperation(&operation);
+    std::vector<utility::TimeSlotWithEfficiency> free = {assignSlot(at(8), at(9)), assignSlot(at(9), at(10)),
+                                                         assignSlot(at(13), at(16))};
+    for (auto& slot : free) slot.blockCount = slot.begin_time_ == at(9) ? 2 : 4;
+    auto tool = resource("T", free);
+    tool->overlapType = aps::Resource::SUM_LIMIT;
+    auto main = resource("M", {assignSlot(at(8), at(16))});
+    auto helper = toolFirst ? helperOn({tool, main}) : helperOn({main, tool});
+    ASSERT_TRUE(helper);
+    piece->setTimeBlock(Block({assignSlot(at(8), at(8, 30))}));
+    EXPECT_EQ("[13:00:00, 15:00:00]", span(helper->getNextAvailableTimeBlock(at(7))));
+    piece->setTimeBlock(Block({assignSlot(at(9, 30), at(10))}));
+    EXPECT_EQ("-", span(helper->getPrevAvailableTimeBlock(at(12))));
+  }
+}
+
 TEST_F(ScheduleAssignHelperTest, HonoursTheSchedulesBounds) {
   struct Case {
     const char* name;

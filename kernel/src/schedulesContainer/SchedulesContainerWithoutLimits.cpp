@@ -68,6 +68,25 @@ Query queryOf(const aps::Resource& resource, const aps::Schedule& schedule) {
   return q;
 }
 
+// Covering the time is not enough where the resource counts units (a summed
+// limit, several tasks at once): each free slot the wanted time meets must
+// still offer the units the schedule takes, as the commit will ask.
+bool offersUnits(const SchedulesContainer::Block& free, const SchedulesContainer::Block& asked,
+                 const std::unordered_set<utility::TimeSlot::Tag>& tags) {
+  auto from = free.time_slots_.begin();
+  for (const auto& wanted : asked.time_slots_) {
+    if (wanted.blockCount == 0 || !wanted.isValid(tags) || wanted.locked) continue;
+    from = std::upper_bound(from, free.time_slots_.end(), wanted.begin_time_,
+                            [](const boost::posix_time::ptime& t, const utility::TimeSlotWithEfficiency& slot) {
+                              return t < slot.end_time_;
+                            });
+    for (auto it = from; it != free.time_slots_.end() && it->begin_time_ < wanted.end_time_; ++it) {
+      if (it->blockCount < wanted.blockCount) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SchedulesContainerWithoutLimits::SchedulesContainerWithoutLimits(const aps::Resource* resource)
@@ -82,7 +101,8 @@ bool SchedulesContainerWithoutLimits::isBlockAvailable(const Block& free, const 
   for (auto& slot : asked.time_slots_) slot.blockCount = units;
   std::unordered_set<utility::TimeSlot::Tag> tags;
   if (schedule->getOperation()) tags = schedule->getOperation()->getBreakLimitTags();
-  return free.isAvailable(asked, Block::Tags(tags, false));
+  if (!free.isAvailable(asked, Block::Tags(tags, false))) return false;
+  return offersUnits(free, asked, tags);
 }
 
 SchedulesContainer::Block SchedulesContainerWithoutLimits::getNextTimeBlock(const boost::posix_time::ptime& t,

@@ -265,11 +265,34 @@ ptime ScheduleAssignHelper::resumeBefore(const kernel::ICounter& counter, const 
 
 bool ScheduleAssignHelper::givenByAll(const TimeBlock& block) const {
   if (block.empty()) return false;
-  for (std::size_t i = 0; i < solutions_.size(); ++i) {
+  // A piece of an operation with a minimum piece length holds what its time
+  // holds: each resource is asked with the piece standing on the block, so
+  // that a resource counting units counts the ones the piece carries there.
+  const bool process = isProcess();
+  TimeBlock stood;
+  if (process && schedule_->getTimeBlock()) stood = schedule_->getTimeBlock()->getTimeBlock();
+  if (process) schedule_->setTimeBlock(block);
+  bool given = true;
+  for (std::size_t i = 0; given && i < solutions_.size(); ++i) {
     const kernel::SchedulesContainer* timeline = solutions_[i]->getSchedulesContainer();
-    if (!timeline || !timeline->isBlockAvailable(*free_blocks_[i], block, schedule_.get())) return false;
+    given = timeline && timeline->isBlockAvailable(*free_blocks_[i], block, schedule_.get());
   }
-  return !(isProcess() && illegalCounter(block));
+  if (given && process && illegalCounter(block)) given = false;
+  if (process) schedule_->setTimeBlock(std::move(stood));
+  return given;
+}
+
+TimeBlock ScheduleAssignHelper::narrowestAgreed(const ptime& at, bool forward) const {
+  TimeBlock narrowest;
+  for (std::size_t i = 0; i < solutions_.size(); ++i) {
+    const Solution& plan = *solutions_[i];
+    TimeBlock asked = forward ? plan.getNextTimeBlock(at, *free_blocks_[i], schedule_.get())
+                              : plan.getPrevTimeBlock(at, *free_blocks_[i], schedule_.get());
+    if (asked.empty() || (forward ? asked.beginTime() : asked.endTime()) != at) continue;
+    if (narrowest.empty() || asked.getTotalDur() < narrowest.getTotalDur()) narrowest = std::move(asked);
+  }
+  if (narrowest.empty()) return {};
+  return givenByAll(narrowest) ? narrowest : TimeBlock();
 }
 
 TimeBlock ScheduleAssignHelper::getTimeBlockByBegin(const ptime& t) const {
@@ -437,7 +460,18 @@ TimeBlock ScheduleAssignHelper::getNextAvailableTimeBlockByBegin(const ptime& t)
           if (process) schedule_->setTimeBlock(block);
         }
       }
-      return block;
+      if (!process || n == 1 || givenByAll(block)) return block;
+      // Each resource was asked for the units the piece held when it was
+      // asked; on the agreed block it holds that block's units, which one of
+      // them may not give. Asked again for those, the resources' narrowest
+      // answer from the same begin is taken where all give it; else the
+      // search goes on.
+      if (TimeBlock narrow = narrowestAgreed(cur, true); !narrow.empty()) {
+        schedule_->setTimeBlock(narrow);
+        return narrow;
+      }
+      agree = 0;
+      continue;
     }
   };
   bool circling = false;
@@ -578,7 +612,12 @@ TimeBlock ScheduleAssignHelper::getPrevAvailableTimeBlockByEnd(const ptime& t) c
         TimeBlock wide = solutions_[longest]->getPrevTimeBlock(cur, *free_blocks_[longest], schedule_.get());
         if (!wide.empty() && wide.endTime() == cur && givenByAll(wide)) return wide;
       }
-      return block;
+      if (!process || n == 1 || givenByAll(block)) return block;
+      // As forwards: asked again with the piece on the agreed block.
+      schedule_->setTimeBlock(block);
+      if (TimeBlock narrow = narrowestAgreed(cur, false); !narrow.empty()) return narrow;
+      agree = 0;
+      continue;
     }
   };
   bool circling = false;

@@ -127,6 +127,10 @@ class ScheduleAssignHelper {
   // Whether every plan can give `block` to the schedule, its counters
   // included: the test a plan's longer block passes before all take it.
   bool givenByAll(const TimeBlock& block) const;
+  // The shortest block the plans answer from `at` (a begin forwards, an end
+  // backwards), asked with the schedule as it stands, when every plan gives
+  // it; else an empty block.
+  TimeBlock narrowestAgreed(const boost::posix_time::ptime& at, bool forward) const;
 
   boost::shared_ptr<Schedule> schedule_;
   std::vector<boost::shared_ptr<Solution>> solutions_;
