@@ -165,7 +165,7 @@ TEST(AutoAdjustModule, WithoutASelectionStrategyItStopsNamingItselfBeforeAnyChan
   }
 }
 
-TEST(AutoAdjustModule, AnEmptyBacklogShowsAOneStepBarAndBareLinesAndLeavesTheSelectionReversed) {
+TEST(AutoAdjustModule, AnEmptyBacklogShowsAOneStepBarAndBareLinesAndGivesTheSelectionItsDirectionBack) {
   registerStandIns();
   aps::ApsContext context;
   giveSelection(context);
@@ -187,8 +187,8 @@ TEST(AutoAdjustModule, AnEmptyBacklogShowsAOneStepBarAndBareLinesAndLeavesTheSel
   EXPECT_EQ("贴最晚结束时间倒排成功工序:", records[1].message);
 
   EXPECT_EQ(selection, context.schedulingParameter->sortStrategyForOperation);
-  ASSERT_NE(nullptr, selection->direction);
-  EXPECT_EQ(aps::DirectionEnum::Reverse, *selection->direction) << "the clone shares the selection strategy";
+  EXPECT_EQ(context.schedulingParameter->scheduleDirection, selection->direction)
+      << "the clone shares the selection strategy; a later forward solve must not pop successors first";
   EXPECT_EQ(aps::DirectionEnum::Positive, *context.schedulingParameter->scheduleDirection)
       << "the context's own direction value is left";
 }

@@ -359,7 +359,7 @@ TEST_F(QebPluginRun, ABackwardMoveStandsOnlyWhereEveryPieceKeepsItsLinks) {
   }
 }
 
-TEST_F(QebPluginRun, AChainLeavesTheSelectionStrategyReversedAfterTheModule) {
+TEST_F(QebPluginRun, AChainGivesTheSelectionStrategyItsDirectionBackAfterTheModule) {
   copyExamplePlant(3);
   writeChain("autoAdjustThatOperationsOverDeliveryByDueDate");
   const Outcome outcome = run(std::string(APS_QEB_CHAIN_PROGRAM) + " '" + APS_QEB_PLUGIN + "'");
@@ -370,8 +370,8 @@ TEST_F(QebPluginRun, AChainLeavesTheSelectionStrategyReversedAfterTheModule) {
   }
   EXPECT_EQ((std::vector<std::string>{"direction after confLoader: Positive", "direction after dataLoader: Positive",
                                       "direction after ruleLoader: Positive", "direction after solver4Rule: Positive",
-                                      "direction after autoAdjustThatOperationsOverDeliveryByDueDate: Reverse",
-                                      "direction after resultDumper: Reverse"}),
+                                      "direction after autoAdjustThatOperationsOverDeliveryByDueDate: Positive",
+                                      "direction after resultDumper: Positive"}),
             directions)
       << outcome.out;
 }

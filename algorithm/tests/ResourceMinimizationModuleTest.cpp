@@ -159,8 +159,12 @@ TEST_F(ResourceMinimization, TriesMainResourcesWithoutLateWorkFewestSchedulesFir
   resource("A", {{onDay(1, 8), onDay(1, 12)}});
   resource("T", {{onDay(1, 8), onDay(1, 12)}});
   resource("L", {{onDay(1, 8), onDay(1, 12)}});
+  resource("O", {{onDay(1, 8), onDay(1, 12)}});
   aps::ApsContext context;
   load(context, {op("X", on({"L"}))}, {"X"});
+  // O is out of service in the input: there is nothing to take out, and an
+  // undone attempt must not bring it into service.
+  context.resources[4]->available = false;
   ruleSolver()->processImp(&context);
   const std::string planned = placement(*find(context, "X"));
   ASSERT_EQ("L 2021-Mar-04 08:00:00-09:00:00", planned);
@@ -177,8 +181,11 @@ TEST_F(ResourceMinimization, TriesMainResourcesWithoutLateWorkFewestSchedulesFir
   // B and A hold nothing; B is listed first. The chain places nothing, so
   // each attempt leaves X unplaced, delivery drops and X comes back.
   EXPECT_EQ((std::vector<std::string>{"资源:CB禁用失败!", "资源:CA禁用失败!"}), verdicts(log));
-  EXPECT_EQ(2u, recorder->seen.size()) << "the tool resource and the one with late work are never tried";
-  for (const auto& resource : context.resources) EXPECT_TRUE(resource->available) << resource->resourceId;
+  EXPECT_EQ(2u, recorder->seen.size())
+      << "the tool resource, the one with late work and the one out of service are never tried";
+  for (const auto& resource : context.resources) {
+    EXPECT_EQ(resource->resourceId != "O", resource->available) << resource->resourceId;
+  }
   EXPECT_EQ(planned, placement(*find(context, "X")));
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }

@@ -25,7 +25,7 @@ struct DrawnSettings {
 // the strategy has work to act on.
 DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir);
 
-// Whether `errorLine` (a refusal's first ERROR line) names, as a key path,
+// Whether `errorLine` (the ERROR line that ended a refused run) names, as a key path,
 // one of the settings of `drawn` (what drawSettings returned): a refusal of
 // a drawn value is no refusal the row expects.
 bool refusesDrawnSetting(const std::string& drawn, const std::string& errorLine);

@@ -20,6 +20,7 @@
 #include "NextDayInput.h"
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
+#include "RunLog.h"
 #include "ScenarioRun.h"
 #include "SettingsDraws.h"
 #include "ViolationCategory.h"
@@ -72,14 +73,6 @@ ProcessEnd runIn(const std::string& scheduler, const std::string& dir, unsigned 
     end.exitCode = WEXITSTATUS(raw);
   }
   return end;
-}
-
-std::string firstErrorLine(const std::string& log) {
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("ERROR") != std::string::npos) return line;
-  }
-  return "no ERROR line";
 }
 
 std::string lastLine(const std::string& text) {
@@ -364,12 +357,13 @@ class PlantSoak {
         }
         named = named || namesAll(errorLog, fragments);
       }
-      if (refusesDrawnSetting(settings_, firstErrorLine(errorLog))) {
-        add(row.label, "refused a drawn setting", firstErrorLine(errorLog));
+      const std::string ending = endingErrorLine(errorLog);
+      if (refusesDrawnSetting(settings_, ending)) {
+        add(row.label, "refused a drawn setting", ending);
       } else if (named) {
         ++outcome_.refused;
       } else {
-        add(row.label, "refused without naming it", firstErrorLine(errorLog));
+        add(row.label, "refused without naming it", ending);
       }
       return false;
     }

@@ -33,9 +33,9 @@ class SchedulingParameter;
 // comparator "lastScheduled" (or "sortStrategyForResource") and the assign
 // strategy "EarliestAvailable"; the clone shares operations, plans and the
 // operation-selection strategy object with the context, so the re-placements
-// change the context's plan and the selection strategy stays set to the
-// reverse direction after the module (later steps of a chain may rely on
-// that).
+// change the context's plan; the selection strategy plans backwards during
+// the module and is given the context's direction back on every exit, so a
+// later forward solve still places predecessors first.
 //
 // Order: an operation is re-placed only when none of its routing successors
 // still waits, and among those the one that ends latest goes first, so a

@@ -98,6 +98,16 @@ void AutoAdjustThatOperationsOverDeliveryByDueDate::processSpec(ApsContext* cont
     throw std::runtime_error(getModuleName() +
                              ": the context's scheduling parameter holds no operation selection strategy");
   }
+  // The clone shares the selection strategy, and reversing the clone's
+  // direction hands the strategy the clone's value: on every exit it gets the
+  // context's value back, or a later forward solve would pop successors
+  // before their predecessors.
+  struct DirectionGivenBack {
+    DefaultOperationSelectStrategy& selection;
+    const boost::shared_ptr<DirectionEnum::Type> direction;
+    ~DirectionGivenBack() { selection.init(direction); }
+  } givenBack{*context->schedulingParameter->sortStrategyForOperation,
+              context->schedulingParameter->sortStrategyForOperation->direction};
   boost::shared_ptr<ApsContext> clone = context->clone();
   resetSchedulingParameter(*clone->schedulingParameter);
   const Wrappers wrappers = getNewAssignOperations(clone.get());

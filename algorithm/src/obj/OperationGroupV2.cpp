@@ -190,6 +190,14 @@ boost::shared_ptr<aps::CandidateResources> OperationGroupV2::getCandidateResourc
   return nullptr;
 }
 
+ptime OperationGroupV2::getOriginalEarliestStart() const {
+  ptime release = aps::OperationWrapper::getOriginalEarliestStart();
+  for (const GroupV2Member& member : current_operations_) {
+    release = groupV2Later(release, member.operation->getOriginalEarliestStart());
+  }
+  return release;
+}
+
 boost::shared_ptr<time_duration> OperationGroupV2::getProcessDur() const { return process_dur_; }
 
 void OperationGroupV2::handOver(const GroupV2Member& member) const {

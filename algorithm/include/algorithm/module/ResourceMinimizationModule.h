@@ -23,8 +23,9 @@ namespace algorithm {
 
 // "resourceMinimizationModule": takes main resources out of service one at
 // a time as long as delivery does not suffer. Each attempt picks, on the
-// current plan, the untried main resource with the fewest schedules that
-// carries no late work (ties go to the earlier resource), takes the movable
+// current plan, the untried main resource in service with the fewest
+// schedules that carries no late work (ties go to the earlier resource); a
+// resource the input puts out of service stays out. It takes the movable
 // sub-operations of the backlog off the plan, marks the resource
 // unavailable and re-plans with "chainedModules" (its steps' dumps under
 // "/n/" for attempt n). The resource stays out ("资源:<code>禁用成功!") only
@@ -58,8 +59,8 @@ class ResourceMinimizationModule : public libkestrel::ModuleProcessor<aps::ApsCo
   void setBind(objweave::Binder* binder, bool decoding);
   void processSpec(aps::ApsContext* context) override;
 
-  // The next resource to try, or null: untried, "mainResource", no late
-  // schedule, fewest schedules, earlier on a tie.
+  // The next resource to try, or null: untried, "mainResource", available,
+  // no late schedule, fewest schedules, earlier on a tie.
   static aps::Resource* chooseCandidate(const aps::ApsContext& context, const std::vector<aps::Resource*>& tried);
   // The split children of the backlog operations, backlog order then split
   // order, each operation once, frozen ones left out.

@@ -51,6 +51,8 @@ class OperationGroupV2 : public aps::OperationWrapper, public CombinedOperation 
   boost::shared_ptr<aps::CandidateResources> getCandidateResources(const aps::Operation* parent) const override;
   using aps::OperationWrapper::getCandidateResources;
 
+  // The latest release of the members: they all begin when the group does.
+  boost::posix_time::ptime getOriginalEarliestStart() const override;
   boost::shared_ptr<boost::posix_time::time_duration> getProcessDur() const override;
   void assign(aps::OperationSchedule* schedule) override;
   void setSchedule(boost::shared_ptr<aps::OperationSchedule> schedule) override;

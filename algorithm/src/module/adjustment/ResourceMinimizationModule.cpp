@@ -101,6 +101,9 @@ aps::Resource* ResourceMinimizationModule::chooseCandidate(const aps::ApsContext
   for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
     if (!resource || std::find(tried.begin(), tried.end(), resource.get()) != tried.end()) continue;
     if (resource->resourceType != aps::ResourceTypeEnum::mainResource) continue;
+    // Out of service already: nothing to take out, and an undone attempt
+    // would bring it into service.
+    if (!resource->available) continue;
     if (carriesLateWork(*resource)) continue;
     const boost::shared_ptr<aps::Solution>& plan = resource->getCurentSolution();
     const std::size_t schedules = plan ? plan->getAllSchedules().size() : 0;
