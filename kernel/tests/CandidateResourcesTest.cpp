@@ -271,7 +271,7 @@ TEST_F(EnumerationTest, MissingMainsAreReportedOnceAndDisabledMainsSilently) {
   EXPECT_TRUE(journal.empty()) << "disabled mains are not even validated";
 }
 
-TEST_F(EnumerationTest, AssignedResourcesPinTheMainAndTheGroupedTools) {
+TEST_F(EnumerationTest, AssignedResourcesPinTheMainAndTheTools) {
   operation.mains = candidates({"M1", "M2"});
   operation.tools = candidates({"T0", "A:T1", "A:T2", "A:T3", "B:T4", "B:T5"});
   aps::AssignedResources assigned;
@@ -281,6 +281,15 @@ TEST_F(EnumerationTest, AssignedResourcesPinTheMainAndTheGroupedTools) {
   assigned.mainResource = resource("M2").get();
   assigned.toolResources = {resource("T1").get(), resource("T3").get(), resource("T0").get()};
   EXPECT_EQ(enumerate(&assigned), (std::vector<std::string>{"M2[T0,T3,T4]", "M2[T0,T3,T5]"}));
+
+  // Exactly the tools named: a single tool left out and a group without a
+  // named member make no level.
+  assigned.exactTools = true;
+  assigned.toolResources = {resource("T3").get(), resource("T4").get()};
+  EXPECT_EQ(enumerate(&assigned), (std::vector<std::string>{"M2[T3,T4]"}));
+  assigned.toolResources.clear();
+  EXPECT_EQ(enumerate(&assigned), (std::vector<std::string>{"M2[]"})) << "none named: the main alone";
+  assigned.exactTools = false;
 
   assigned.mainResource = nullptr;
   assigned.toolResources.clear();

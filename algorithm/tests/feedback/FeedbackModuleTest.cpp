@@ -3,8 +3,10 @@
 // durations it takes out, and the parameter the context ends with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include <boost/make_shared.hpp>
 #include <log4cplus/loglevel.h>
@@ -20,6 +22,7 @@
 #include "kernel/manager/TransportationDuration.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/Resource.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "testsupport/Binding.h"
@@ -624,6 +627,57 @@ TEST_F(FrozenPiecePlant, BackToBackReportsOnAResourceWithCleanupsBothStand) {
   testsupport::LogCapture log;
   ASSERT_NO_THROW(run(context, {R"({"feedbackModule": {}})"})) << log.text();
   EXPECT_EQ((std::vector<std::string>{"T_1 2026-Jan-05 08:00:00", "U_1 2026-Jan-05 10:00:00"}), placedPieces(context));
+  EXPECT_FALSE(log.contains(log4cplus::ERROR_LOG_LEVEL, "no free capacity")) << log.text();
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
+}
+
+
+// T needs TOOL beside PRESS, but its frozen piece T_1 stands on PRESS alone,
+// and V_0 is planned on SAW with TOOL at the same time. The shop floor
+// reports both where they stand: T_1 stands on PRESS alone again and leaves
+// TOOL to V_0, whose report holds it.
+TEST_F(FrozenPiecePlant, AFrozenPieceReportedWhereItStandsKeepsItsResources) {
+  const std::string record = R"("workOrderId": "W1", "planUnitId": "U1", "quantity": 10, "operationOnResource":)";
+  const std::string tool =
+      R"({"resourceId": "TOOL", "resourceType": "toolResource", "processDuration": {"fixedDur": "02:00:00"}})";
+  writeFile("input/operation.json", R"([{"operationId": "T", "operationCode": "T", )" + record +
+                                        R"( [{"resourceId": "PRESS", "processDuration": {"fixedDur": "02:00:00"}}, )" +
+                                        tool + R"(]},
+      {"operationId": "T_1", "operationCode": "T", "parentId": "T", "workOrderId": "W1", "planUnitId": "U1",
+       "quantity": 4, "operationOnResource": [{"resourceId": "PRESS", "processDuration": {"fixedDur": "02:00:00"}}]},
+      {"operationId": "V", "operationCode": "V", )" + record +
+                                        R"( [{"resourceId": "SAW", "processDuration": {"fixedDur": "02:00:00"}}, )" +
+                                        tool + "]}]");
+  writeFile("input/operationsNeedSchedule.json", R"(["V"])");
+  const std::string open = R"("subTaskTypes": ["processSchedule"],
+      "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 16:00:00"}])";
+  writeFile("input/resource.json", R"({"singleResources": [
+      {"resourceId": "PRESS", "resourceCode": "PRESS", )" + open + R"(, "fixedSchedules": [{"processSchedule":
+        {"operationId": "T_1", "occupyTime": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 10:00:00"}]}}]},
+      {"resourceId": "SAW", "resourceCode": "SAW", )" + open + R"(, "fixedSchedules": []},
+      {"resourceId": "TOOL", "resourceCode": "TOOL", "resourceType": "toolResource", )" + open +
+                                       R"(, "fixedSchedules": []}]})");
+  writeFile("input/feedback.json", R"([
+      {"operationId": "T_1", "resourceId": "PRESS", "status": "finished", "quantity": 4,
+       "processBeginTime": "2026-01-05 08:00:00", "processEndTime": "2026-01-05 10:00:00"},
+      {"operationId": "V", "resourceId": "SAW", "status": "finished",
+       "processBeginTime": "2026-01-05 08:00:00", "processEndTime": "2026-01-05 10:00:00"}])");
+  aps::ApsContext context;
+  testsupport::LogCapture log;
+  ASSERT_NO_THROW(run(context, {R"({"feedbackModule": {}})"})) << log.text();
+  std::vector<std::string> booked;
+  for (const aps::Operation* operation : context.getAllOperations()) {
+    if (operation->getType() != aps::Operation::SUB_OPERATION || !operation->getSchedule()) continue;
+    std::set<std::string> ids;
+    for (const aps::Resource* resource : operation->getSchedule()->getAssignedResources()) {
+      ids.insert(resource->resourceId);
+    }
+    std::string on = operation->getId() + " " + libkestrel::time2str(operation->getSchedule()->beginTime());
+    for (const std::string& id : ids) on += " " + id;
+    booked.push_back(on);
+  }
+  std::sort(booked.begin(), booked.end());
+  EXPECT_EQ((std::vector<std::string>{"T_1 2026-01-05 08:00:00 PRESS", "V_0 2026-01-05 08:00:00 SAW TOOL"}), booked);
   EXPECT_FALSE(log.contains(log4cplus::ERROR_LOG_LEVEL, "no free capacity")) << log.text();
   EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }

@@ -158,11 +158,12 @@ std::vector<Candidate> CandidateResources::getCandidateResources(Schedule* sched
 }
 
 CandidateResources::LevelChain CandidateResources::toDepthNode(const std::list<Candidate>& tools,
-                                                               const std::set<Resource*>* assignedTools) {
+                                                               const std::set<Resource*>* assignedTools, bool exact) {
   std::vector<Candidate> singles;
   std::map<std::string, std::vector<Candidate>> groups;
   std::map<std::string, Candidate> pinned;
   for (const Candidate& tool : tools) {
+    if (exact && (assignedTools == nullptr || assignedTools->count(tool->resource().get()) == 0)) continue;
     const boost::shared_ptr<std::string>& code = recordOf(tool).altToolCode;
     if (!code) {
       singles.push_back(tool);
@@ -230,7 +231,7 @@ void CandidateResources::enumCandidateResources(Operation* operation, const std:
     PooledCollocation collocation = pooledCollocation();
     collocation->mainResource = main;
     if (!levelsBuilt) {
-      levels = toDepthNode(tools, assignedTools);
+      levels = toDepthNode(tools, assignedTools, assigned != nullptr && assigned->exactTools);
       levelsBuilt = true;
     }
     depthProcessCandidateResources(levels.get(), record.matchCode.get(), usability, *collocation, callback);

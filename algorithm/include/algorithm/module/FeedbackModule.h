@@ -107,21 +107,23 @@ class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::
   void processSpec(aps::ApsContext* context) override;
 
   // Places the merged record on its resource at its times with the thread's
-  // own helper. With a quantity that is not the rest of the work on a main
-  // candidate of the resource (or with a current time), the operation is
-  // placed with nothing left to make and holds the reported quantity, and
-  // its parent splits off the rest: the remainder returned, which may not
-  // start before the reported end (or the current time) in any later
-  // placement and is tied to the reported resource when that resource can
-  // make it. The placed piece joins the fixed timeline of its resources.
-  // An end before the begin is logged and mended to one second before the
-  // end. Throws std::runtime_error "process feedback:<id> failed!", with
-  // nothing changed, when the operation is no piece of the plan (never
-  // placed, never split) or the window begins or ends outside the
-  // resource's working time (an ERROR line names the window); and when the
-  // placement fails or the resource's plan turns it away (work already
-  // there), after the operation's quantity is restored, the operation then
-  // left with no placement.
+  // own helper; on a resource its piece stood on, with exactly the tools it
+  // stood on there (none for a frozen piece that stood alone). With a
+  // quantity that is not the rest of the work on a main candidate of the
+  // resource (or with a current time), the operation is placed with nothing
+  // left to make and holds the reported quantity, and its parent splits off
+  // the rest: the remainder returned, which may not start before the
+  // reported end (or the current time) in any later placement and is tied
+  // to the reported resource when that resource can make it. The placed
+  // piece joins the fixed timeline of its resources. An end before the
+  // begin is logged and mended to one second before the end. Throws
+  // std::runtime_error "process feedback:<id> failed!", with nothing
+  // changed, when the operation is no piece of the plan (never placed,
+  // never split) or the window begins or ends outside the resource's
+  // working time (an ERROR line names the window); and when the placement
+  // fails or the plan of the resource or of one of its tools turns it away
+  // (work already there), after the operation's quantity is restored, the
+  // operation then left with no placement.
   boost::shared_ptr<aps::Operation> assignFeedback(aps::ApsContext* context, const FeedbackWithStrategy& record) const;
   // Whether a main candidate of `operation` on the resource's id takes time
   // for the operation's quantity.

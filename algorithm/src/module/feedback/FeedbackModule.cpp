@@ -348,7 +348,8 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   }
 
   // 5. Off the plan first: the reported pieces, the predecessors placed
-  // backwards, and whatever stands in a reported window on its resource.
+  // backwards, and whatever stands in a reported window on its resource or
+  // on a tool its report books.
   // The rest stays in place while the reports and the predecessors are
   // placed, so that those find every neighbour they are bound by.
   OperationSet takenDown(byOrder);
@@ -357,10 +358,17 @@ void Replanning::run(const std::vector<Feedback>& records) const {
     takenDown.insert(entry.first);
   }
   takenDown.insert(backwards.begin(), backwards.end());
-  // The later work of each reported resource, found in one pass, so that
-  // each report looks only at the work on its own resource.
+  // The later work of each reported resource and of the tools its report
+  // books, found in one pass, so that each report looks only at the work on
+  // its own resources.
+  std::map<const aps::Operation*, std::set<aps::Resource*>> bookedBy;
   std::map<const aps::Resource*, std::vector<aps::Operation*>> laterOn;
-  for (const Feedback& report : merged) laterOn.emplace(report.resource, std::vector<aps::Operation*>());
+  for (const Feedback& report : merged) {
+    std::set<aps::Resource*>& booked = bookedBy[report.operation];
+    booked = toolsOfReport(*report.operation, *report.resource);
+    booked.insert(report.resource);
+    for (aps::Resource* resource : booked) laterOn.emplace(resource, std::vector<aps::Operation*>());
+  }
   for (aps::Operation* operation : later) {
     const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
     if (!schedule) continue;
@@ -372,9 +380,11 @@ void Replanning::run(const std::vector<Feedback>& records) const {
   for (const Feedback& report : merged) {
     const boost::posix_time::ptime begin = *report.processBeginTime;
     const boost::posix_time::ptime end = *report.processEndTime;
-    for (aps::Operation* operation : laterOn.at(report.resource)) {
-      const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
-      if (schedule->beginTime() < end && begin < schedule->endTime()) takenDown.insert(operation);
+    for (aps::Resource* resource : bookedBy.at(report.operation)) {
+      for (aps::Operation* operation : laterOn.at(resource)) {
+        const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
+        if (schedule->beginTime() < end && begin < schedule->endTime()) takenDown.insert(operation);
+      }
     }
   }
   retract(takenDown);

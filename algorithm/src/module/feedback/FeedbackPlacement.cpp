@@ -122,11 +122,11 @@ bool siblingElsewhere(const aps::Operation& parent, const aps::Operation& report
 }
 
 // Why the resource's plan would not take `operation` at [begin, end): its
-// candidate there, and the work standing in the window.
+// candidate there (a main resource's), and the work standing in the window.
 std::string whyNotPlaced(const aps::Operation& operation, const aps::Resource& resource,
-                         const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end) {
+                         const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end, bool asMain) {
   std::ostringstream why;
-  bool usable = false;
+  bool usable = !asMain;
   for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation.getMainCandidateResources()) {
     usable = usable || candidateResourceId(*candidate) == resource.resourceId;
   }
@@ -162,19 +162,48 @@ std::string whyNotPlaced(const aps::Operation& operation, const aps::Resource& r
 
 // The tools the operation's placement stood on beside `resource` as its main
 // resource: the one it holds, or the one the re-planning took down. A report
-// on that resource keeps them, so that reports of one moment of the shop
-// floor do not take each other's tools; empty when there is none.
-std::set<aps::Resource*> formerTools(const aps::Operation& operation, const aps::Resource& resource) {
+// on that resource stands on them again and on no other tool, so that
+// reports of one moment of the shop floor do not take each other's tools and
+// a frozen piece that stood on its main resource alone stands so again.
+struct FormerTools {
+  bool stood = false;  // the placement stood on `resource` as its main resource
   std::set<aps::Resource*> tools;
+};
+
+FormerTools formerTools(const aps::Operation& operation, const aps::Resource& resource) {
+  FormerTools former;
   const boost::shared_ptr<aps::OperationSchedule>& schedule =
       operation.getSchedule() ? operation.getSchedule() : operation.getOrignalSchedule();
-  if (!schedule || !schedule->getCandidateResources()) return tools;
-  const boost::shared_ptr<aps::CandidateResource>& main = schedule->mainResource();
-  if (!main || main->resource().get() != &resource) return tools;
-  for (const boost::shared_ptr<aps::CandidateResource>& tool : schedule->toolResources()) {
-    if (tool && tool->resource()) tools.insert(tool->resource().get());
+  if (!schedule) return former;
+  if (!schedule->getCandidateResources()) {
+    // A frozen piece the input fixes on its resources without a combination.
+    const std::set<aps::Resource*>& on = schedule->getAssignedResources();
+    if (!on.count(const_cast<aps::Resource*>(&resource))) return former;
+    former.stood = true;
+    for (aps::Resource* used : on) {
+      if (used != &resource) former.tools.insert(used);
+    }
+    return former;
   }
-  return tools;
+  const boost::shared_ptr<aps::CandidateResource>& main = schedule->mainResource();
+  if (!main || main->resource().get() != &resource) return former;
+  former.stood = true;
+  for (const boost::shared_ptr<aps::CandidateResource>& tool : schedule->toolResources()) {
+    if (tool && tool->resource()) former.tools.insert(tool->resource().get());
+  }
+  return former;
+}
+
+// The first resource of the placement's combination whose plan did not take
+// it; null when every one did.
+aps::Resource* refusingResource(const aps::Operation& operation) {
+  const boost::shared_ptr<aps::OperationSchedule>& schedule = operation.getSchedule();
+  if (!schedule || !schedule->getCandidateResources()) return nullptr;
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : schedule->getCandidateResources()->getAllResources()) {
+    aps::Resource* used = candidate ? candidate->resource().get() : nullptr;
+    if (used && !used->isDummy() && !schedule->getAssignedResources().count(used)) return used;
+  }
+  return nullptr;
 }
 
 // The placement was made with another quantity than the operation holds
@@ -225,14 +254,15 @@ boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps:
            "the window [" + libkestrel::time2str(begin) + "," + libkestrel::time2str(end) +
                "] begins or ends outside the working time of " + resource->resourceId);
   }
-  const std::set<aps::Resource*> tools = formerTools(*operation, *resource);
+  const FormerTools former = formerTools(*operation, *resource);
   unplace(*operation);
 
   ThreadPlacer& placer = threadPlacer();
   placer.helper.init(context->schedulingParameter->sortStrategyForResource,
                      boost::make_shared<DefaultAssignStrategy>(record.strategy));
   placer.assigned.mainResource = resource;
-  placer.assigned.toolResources = tools;
+  placer.assigned.toolResources = former.tools;
+  placer.assigned.exactTools = former.stood;
 
   double restored = operation->getQuantity();
   boost::shared_ptr<aps::Operation> remainder;
@@ -267,17 +297,31 @@ boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps:
   // the placement away (a window outside its calendar), which leaves the
   // operation with a schedule on no resource.
   const double placedQuantity = operation->getQuantity();
-  const bool placed = placer.helper.assign(request) && placedOn(*operation, *resource);
+  const bool assigned = placer.helper.assign(request);
+  // A tool whose plan turned the placement away leaves it on the others.
+  aps::Resource* refusing = assigned ? refusingResource(*operation) : nullptr;
+  const bool placed = assigned && placedOn(*operation, *resource) && !refusing;
   operation->setQuantity(restored);
   if (placed && placedQuantity != restored) recountUnits(*operation);
   if (!placed) {
     unplace(*operation);
+    const std::string why = refusing ? whyNotPlaced(*operation, *refusing, begin, end, false)
+                                     : whyNotPlaced(*operation, *resource, begin, end, true);
     refuse(source, *operation, *resource,
-           "the window [" + libkestrel::time2str(begin) + "," + libkestrel::time2str(end) + "] cannot be held: " +
-               whyNotPlaced(*operation, *resource, begin, end));
+           "the window [" + libkestrel::time2str(begin) + "," + libkestrel::time2str(end) + "] cannot be held: " + why);
   }
   pinAsFixed(*operation);
   return remainder;
+}
+
+std::set<aps::Resource*> toolsOfReport(const aps::Operation& operation, const aps::Resource& resource) {
+  const FormerTools former = formerTools(operation, resource);
+  if (former.stood) return former.tools;
+  std::set<aps::Resource*> tools;
+  for (const boost::shared_ptr<aps::CandidateResource>& tool : operation.getToolCandidateResources()) {
+    if (tool && tool->resource()) tools.insert(tool->resource().get());
+  }
+  return tools;
 }
 
 void refuse(const ReportSource* source, const aps::Operation& operation, const aps::Resource& resource,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -30,6 +31,11 @@ struct ReportSource {
 // cannot be placed is refused through `refuse`.
 boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps::ApsContext* context,
                                               const FeedbackWithStrategy& record, const ReportSource* source);
+
+// The tools a report on `resource` books: those the operation's placement
+// stood on beside it as its main resource (none for a frozen piece that
+// stood there alone), else any of the operation's tool candidates.
+std::set<aps::Resource*> toolsOfReport(const aps::Operation& operation, const aps::Resource& resource);
 
 // Throws std::runtime_error: with a source, "feedbackModule: <file>.[<index>]
 // operation <id> on resource <id>: <reason>"; without one, "process

@@ -12,6 +12,10 @@ class Resource;
 struct AssignedResources {
   Resource* mainResource = nullptr;
   std::set<Resource*> toolResources;
+  // The placement books the tools of `toolResources` and no other, none
+  // when the set is empty: work placed again exactly on the resources it
+  // stood on (a frozen piece may stand on its main resource alone).
+  bool exactTools = false;
 };
 
 }  // namespace aps

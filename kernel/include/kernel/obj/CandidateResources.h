@@ -83,8 +83,10 @@ class CandidateResources {
   // The tool levels: single tools in list order, then one level per
   // alternative code in ascending byte order. A grouped tool on a resource
   // of `assignedTools` is the only member of its level (the last such one).
+  // With `exact`, only tools on resources of `assignedTools` make levels.
   // Empty when there are no tools.
-  static LevelChain toDepthNode(const std::list<Candidate>& tools, const std::set<Resource*>* assignedTools);
+  static LevelChain toDepthNode(const std::list<Candidate>& tools, const std::set<Resource*>* assignedTools,
+                                bool exact = false);
 
   Candidate mainResource;
   std::vector<Candidate> toolResources;
