@@ -2,6 +2,7 @@
 
 #include "PlantGeneratorCancellations.h"
 #include "PlantGeneratorRecords.h"
+#include "PlantGeneratorResourceKeys.h"
 #include "PlantGeneratorResources.h"
 
 #include <json/json.h>
@@ -210,6 +211,7 @@ PlantOptions keptSeedOptions() {
   options.resourceShapes = false;
   options.cancellationShapes = false;
   options.recordKeys = false;
+  options.resourceKeys = false;
   return options;
 }
 
@@ -592,6 +594,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   if (later && options.demandShapes) drawDemandAndChangeovers(seed, folder);
   drawResourceShapes(seed, folder, options);
   drawRecordKeys(seed, folder, options);
+  drawResourceKeys(seed, folder, options);
 }
 
 namespace {

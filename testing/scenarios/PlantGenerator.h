@@ -47,6 +47,11 @@ struct PlantOptions {
   // ids, priorities and tags, main parts and products), for a test whose
   // plant must stay the one its seed drew before them
   bool recordKeys = true;
+  // false: none of the resource records' and changeover and fulfilment
+  // rows' further keys (slot units and tags, cycles, specs and spec
+  // requests, batch rules, windows, virtual links), for a test whose plant
+  // must stay the one its seed drew before them
+  bool resourceKeys = true;
 };
 
 // The options of a plant as kept seeds and pinned tests drew it: without the
