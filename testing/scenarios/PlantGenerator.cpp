@@ -617,12 +617,14 @@ Json::Value report(const ReportedPiece& piece, bool finished) {
     out["status"] = "finished";
     out["processEndTime"] = formatInstant(piece.end);
     out["quantity"] = piece.quantity;
+    out["operationProcess"] = 1.0;
     return out;
   }
   constexpr long long kMinute = 60LL * 1000000;
   out["status"] = "processing";
   out["currentTime"] = formatInstant(piece.begin + (piece.firstSlotEnd - piece.begin) / 2 / kMinute * kMinute);
   out["quantity"] = std::floor(piece.quantity * 50) / 100;
+  out["operationProcess"] = 0.5;
   return out;
 }
 
