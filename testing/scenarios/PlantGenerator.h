@@ -91,8 +91,9 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
 
 // The reports a shop floor could send back on `result` when the work went
 // as planned: a "finished" report over a piece's process times with its
-// quantity, and a "processing" report from a piece's begin to the middle
-// of its first working slot with half its quantity, each on an operation
+// quantity (progress 1), and a "processing" report from a piece's begin to
+// the middle of its first working slot with half its quantity (progress
+// 0.5), each on an operation
 // placed whole and on one placed in several pieces, as far as the plan has
 // such pieces; and a "finished" report on a predecessor placed whole beside
 // a "processing" one on its successor, the predecessor ended by the
