@@ -212,7 +212,9 @@ const HookNames* drawResourceRecords(unsigned seed, Json::Value& file) {
         record["continuousProductionCycles"] = productionCycles(draw);
       }
       if (draw.chance(25) && !record.isMember("specs")) record["specs"] = ownSpecs(draw);
-      if (!requested && !outsourcing && draw.chance(list == "furnaceResources" ? 25 : 15)) {
+      // Not where the input fixes work: that work's orders need not meet them.
+      if (!requested && !outsourcing && draw.chance(list == "furnaceResources" ? 25 : 15) &&
+          record["fixedSchedules"].empty()) {
         record["specReqs"] = specRequests(draw);
         requested = true;
       }

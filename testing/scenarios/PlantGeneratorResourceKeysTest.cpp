@@ -2,7 +2,8 @@
 // fulfilment rows: drawing them only adds keys (every other part of a seed's
 // plant stays as it was), each key takes more than one value over a few
 // seeds, a furnace's hook rule comes with the hooks of every heat on it, and
-// no slot holding fixed work is reserved for frozen work.
+// neither a slot nor a resource holding fixed work is kept from that work
+// (by a "frozen" tag, by spec requests its order need not meet).
 #include <map>
 #include <set>
 #include <string>
@@ -79,6 +80,8 @@ TEST_F(PlantGeneratorResourceKeys, KeysAreOnlyAddedWithSeveralValuesAndKeepTheRu
     for (const std::string& kind : resources.getMemberNames()) {
       for (const Json::Value& resource : resources[kind]) {
         const std::string id = resource["resourceId"].asString();
+        EXPECT_TRUE(resource["specReqs"].empty() || resource["fixedSchedules"].empty())
+            << id << ": a resource holding fixed work puts conditions on the orders it takes";
         for (const Json::Value& slot : resource["availableTimes"]) {
           if (slot["tags"].empty()) continue;
           for (const Json::Value& element : resource["fixedSchedules"]) {
