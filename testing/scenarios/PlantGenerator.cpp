@@ -2,6 +2,7 @@
 
 #include "PlantGeneratorCancellations.h"
 #include "PlantGeneratorRecords.h"
+#include "PlantGeneratorResourceKeys.h"
 #include "PlantGeneratorResources.h"
 
 #include <json/json.h>
@@ -210,6 +211,7 @@ PlantOptions keptSeedOptions() {
   options.resourceShapes = false;
   options.cancellationShapes = false;
   options.recordKeys = false;
+  options.resourceKeys = false;
   return options;
 }
 
@@ -592,6 +594,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   if (later && options.demandShapes) drawDemandAndChangeovers(seed, folder);
   drawResourceShapes(seed, folder, options);
   drawRecordKeys(seed, folder, options);
+  drawResourceKeys(seed, folder, options);
 }
 
 namespace {
@@ -614,12 +617,14 @@ Json::Value report(const ReportedPiece& piece, bool finished) {
     out["status"] = "finished";
     out["processEndTime"] = formatInstant(piece.end);
     out["quantity"] = piece.quantity;
+    out["operationProcess"] = 1.0;
     return out;
   }
   constexpr long long kMinute = 60LL * 1000000;
   out["status"] = "processing";
   out["currentTime"] = formatInstant(piece.begin + (piece.firstSlotEnd - piece.begin) / 2 / kMinute * kMinute);
   out["quantity"] = std::floor(piece.quantity * 50) / 100;
+  out["operationProcess"] = 0.5;
   return out;
 }
 

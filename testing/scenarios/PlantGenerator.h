@@ -47,6 +47,11 @@ struct PlantOptions {
   // ids, priorities and tags, main parts and products), for a test whose
   // plant must stay the one its seed drew before them
   bool recordKeys = true;
+  // false: none of the resource records' and changeover and fulfilment
+  // rows' further keys (slot units and tags, cycles, specs and spec
+  // requests, batch rules, windows, virtual links), for a test whose plant
+  // must stay the one its seed drew before them
+  bool resourceKeys = true;
 };
 
 // The options of a plant as kept seeds and pinned tests drew it: without the
@@ -86,8 +91,9 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
 
 // The reports a shop floor could send back on `result` when the work went
 // as planned: a "finished" report over a piece's process times with its
-// quantity, and a "processing" report from a piece's begin to the middle
-// of its first working slot with half its quantity, each on an operation
+// quantity (progress 1), and a "processing" report from a piece's begin to
+// the middle of its first working slot with half its quantity (progress
+// 0.5), each on an operation
 // placed whole and on one placed in several pieces, as far as the plan has
 // such pieces; and a "finished" report on a predecessor placed whole beside
 // a "processing" one on its successor, the predecessor ended by the

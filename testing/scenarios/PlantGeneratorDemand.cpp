@@ -19,7 +19,9 @@ namespace {
 const char* const kColours[] = {"red", "blue", "green"};
 const char* const kFinishes[] = {"matte", "gloss"};
 
-Json::Value spec(const char* kind, const char* key, const Json::Value& value) {
+}  // namespace
+
+Json::Value specEntry(const char* kind, const char* key, const Json::Value& value) {
   Json::Value out;
   out[kind]["key"] = key;
   out[kind]["name"] = key;
@@ -29,7 +31,7 @@ Json::Value spec(const char* kind, const char* key, const Json::Value& value) {
 
 // The daily windows a changeover may run in: the whole day, or the hours
 // of the early and late shifts, or those with a pause at noon.
-Json::Value allowedRanges(Draw& draw) {
+Json::Value changeoverWindows(Draw& draw) {
   const auto range = [](int from, int to) {
     Json::Value out;
     out["beginTime"] = duration(from);
@@ -49,7 +51,7 @@ Json::Value allowedRanges(Draw& draw) {
   return ranges;
 }
 
-Json::Value extras(Draw& draw) {
+Json::Value changeoverExtras(Draw& draw) {
   static const char* const kTypes[] = {"wash", "tooling"};
   Json::Value list(Json::arrayValue);
   Json::Value extra;
@@ -60,12 +62,14 @@ Json::Value extras(Draw& draw) {
   return list;
 }
 
+namespace {
+
 // One side of a changeover row; the side's own duration only where `dur`
 // is positive.
 void sideExtras(Json::Value& side, Draw& draw, int minutes) {
   if (minutes > 0) side["dur"] = duration(minutes);
-  if (draw.chance(20)) side["allowedTimeRanges"] = allowedRanges(draw);
-  if (draw.chance(20)) side["extra"] = extras(draw);
+  if (draw.chance(20)) side["allowedTimeRanges"] = changeoverWindows(draw);
+  if (draw.chance(20)) side["extra"] = changeoverExtras(draw);
 }
 
 std::string orderOf(const std::string& operation) {
@@ -99,8 +103,8 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
     }
     if (draw.chance(20)) order["tags"].append(draw.chance(50) ? "rush" : "export");
     if (draw.chance(20)) order["planUnits"][0]["quantity"] = order["quantity"];
-    if (draw.chance(40)) order["spec"].append(spec("strSpec", "colour", kColours[draw.below(3)]));
-    if (draw.chance(20)) order["spec"].append(spec("numSpec", "width", draw.between(8, 16) * 100));
+    if (draw.chance(40)) order["spec"].append(specEntry("strSpec", "colour", kColours[draw.below(3)]));
+    if (draw.chance(20)) order["spec"].append(specEntry("numSpec", "width", draw.between(8, 16) * 100));
   }
 
   // Operations (not the records of frozen parts, which share their parent's
@@ -131,7 +135,7 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
       operation["lastScheduled"] = last;
     }
     if (draw.chance(20)) operation["priority"] = draw.between(1, 9);
-    if (draw.chance(20)) operation["specs"].append(spec("strSpec", "finish", kFinishes[draw.below(2)]));
+    if (draw.chance(20)) operation["specs"].append(specEntry("strSpec", "finish", kFinishes[draw.below(2)]));
   }
 
   // Fulfilment: the last step of an order supplies the first step of a
@@ -240,8 +244,8 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
     for (Json::Value& row : productSwitches) {
       if (draw.chance(20)) row["type"] = kSwitchTypes[draw.below(4)];
       if (draw.chance(20)) row["priority"] = draw.between(0, 5);
-      if (draw.chance(15)) row["next"]["allowedTimeRanges"] = allowedRanges(draw);
-      if (draw.chance(15)) row["next"]["extra"] = extras(draw);
+      if (draw.chance(15)) row["next"]["allowedTimeRanges"] = changeoverWindows(draw);
+      if (draw.chance(15)) row["next"]["extra"] = changeoverExtras(draw);
     }
     const bool cleans = [&] {
       for (const Json::Value& type : (*changing)["subTaskTypes"]) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <string>
 
 namespace plancheck {
@@ -20,5 +22,15 @@ namespace plancheck {
 // resource that takes them); some of these files under names of their own,
 // given to the data loader.
 void drawDemandAndChangeovers(unsigned seed, const std::string& folder);
+
+class Draw;
+
+// A spec entry of kind `kind` ("strSpec", "numSpec", "spec") whose name and
+// key are `key`.
+Json::Value specEntry(const char* kind, const char* key, const Json::Value& value);
+// The daily windows a changeover may run in ("allowedTimeRanges").
+Json::Value changeoverWindows(Draw& draw);
+// The attributes of a changeover side ("extra").
+Json::Value changeoverExtras(Draw& draw);
 
 }  // namespace plancheck
