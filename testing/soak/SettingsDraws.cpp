@@ -569,6 +569,21 @@ Json::Value placementComparator(Draw& draw, const Plant& plant) {
   return comparator;
 }
 
+// A resource order of one or two orderings, each with its settings:
+// {"strategies": [...]}.
+Json::Value resourceOrderings(Draw& draw, const Plant& plant) {
+  Json::Value order(Json::objectValue);
+  order["strategies"] = Json::Value(Json::arrayValue);
+  const unsigned count = 1 + draw.below(2);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string name =
+        draw.pick(std::vector<std::string>{"lastScheduled", "earliestAvailable", "dueDate", "loadBalance"});
+    order["strategies"].append(
+        named(name, drawn(drawers().at("Resource Compare Strategy: " + lower(name)), draw, plant)));
+  }
+  return order;
+}
+
 // A list of one or two key figures, each weighted or not; `first`, when
 // given, comes first.
 Json::Value kpiCalculators(Draw& draw, const std::string& first) {
@@ -605,12 +620,7 @@ void greedySettings(Draw& draw, const Plant& plant, Json::Value& settings) {
   } else if (more.chance(50)) {
     settings["calculators"] = kpiCalculators(more, std::string());
   }
-  if (more.chance(40)) {
-    const std::string name = more.pick(std::vector<std::string>{"lastScheduled", "earliestAvailable", "loadBalance"});
-    settings["sortStrategyForResource"]["strategies"] = Json::Value(Json::arrayValue);
-    settings["sortStrategyForResource"]["strategies"].append(
-        named(name, drawn(drawers().at("Resource Compare Strategy: " + lower(name)), more, plant)));
-  }
+  if (more.chance(40)) settings["sortStrategyForResource"] = resourceOrderings(more, plant);
   if (more.chance(40)) {
     settings["initOperationCompares"] = Json::Value(Json::arrayValue);
     const unsigned count = 1 + more.below(3);
@@ -885,11 +895,7 @@ const std::map<std::string, Drawer>& drawers() {
       if (draw.chance(50)) settings["tag"] = draw.pick(withStranger(plant.resourceTags, "outsource"));
       // the order of the resources a step is moved to
       Draw& more = draw.more();
-      if (more.chance(50)) {
-        const std::string name = more.pick(std::vector<std::string>{"earliestAvailable", "dueDate", "loadBalance"});
-        settings["sortStrategyForResource"]["strategies"] = Json::Value(Json::arrayValue);
-        settings["sortStrategyForResource"]["strategies"].append(named(name, drawn(resourceOrdering, more, plant)));
-      }
+      if (more.chance(50)) settings["sortStrategyForResource"] = resourceOrderings(more, plant);
     };
     all["groupscheduledetectivemodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
       if (draw.chance(70)) settings["maxGroupDur"] = duration(draw.between(1, 16) * 30);
