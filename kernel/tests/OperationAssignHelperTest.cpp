@@ -38,6 +38,7 @@
 #include "kernel/strategy/PostProcessForMakeEffective.h"
 #include "kernel/strategy/PostProcessorsForSchedule.h"
 #include "kernel/strategy/PreProcessForSchedule.h"
+#include "objweave/KeyRecorder.h"
 #include "kernel/strategy/PreSplitForMainResourceWrapper.h"
 #include "kernel/utility/OperationAssignHelperWithSplit.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
@@ -676,6 +677,28 @@ TEST(AssignHelperSettings, PostProcessorsAsAListOrAsAChainObjectMakeTheSameChain
   EXPECT_TRUE(written.isMember("postProcessors"));
   EXPECT_TRUE(written.isMember("preProcess"));
   EXPECT_EQ(whole.postProcess, before);
+}
+
+// The key census walks what conf.json holds by the kinds the readers note:
+// the steps are classes of the post-process register, each read with its
+// own settings, whichever form the chain takes.
+TEST(AssignHelperSettings, TheKeyCensusTakesTheStepsForClassesWithSettingsOfTheirOwn) {
+  using objweave::KeyRecorder;
+  for (const char* json : {R"({"postProcessors": [{"makeEffective": {"justSetAssign": false}}]})", "{}"}) {
+    SCOPED_TRACE(json);
+    KeyRecorder::clear();
+    KeyRecorder::start();
+    {
+      const KeyRecorder::Root root("withsplit");
+      OperationAssignHelperWithSplit split;
+      testsupport::decodeInto(testsupport::parseJson(json), split);
+    }
+    KeyRecorder::stop();
+    const std::map<std::string, KeyRecorder::Kind> keys = KeyRecorder::keys();
+    KeyRecorder::clear();
+    ASSERT_EQ(keys.count("withsplit.postProcessors"), 1u);
+    EXPECT_EQ(keys.at("withsplit.postProcessors"), KeyRecorder::Kind::dynamic);
+  }
 }
 
 TEST(AssignHelperSettings, BadPostProcessorsNameTheKey) {

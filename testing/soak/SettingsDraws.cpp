@@ -33,14 +33,28 @@ std::string lower(std::string text) {
   return text;
 }
 
+std::string compactText(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
 // The stream of one row's draws on one plant: only the engine's raw output
 // is used, so every platform draws the same.
 class Draw {
  public:
-  Draw(unsigned seed, const std::string& label) {
+  Draw(unsigned seed, const std::string& label) : seed_(seed), label_(label) {
     std::uint64_t mixed = 0xcbf29ce484222325ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
     for (unsigned char c : label) mixed = (mixed ^ c) * 0x100000001b3ULL;
     engine_.seed(mixed);
+  }
+
+  // The stream of the settings drawn after this one's: a stream of its own,
+  // so that what this one draws stays as it was.
+  Draw& more() {
+    if (!more_) more_ = std::make_shared<Draw>(seed_, label_ + "\n more settings");
+    return *more_;
   }
 
   unsigned below(unsigned n) { return n == 0 ? 0 : static_cast<unsigned>(engine_() % n); }
@@ -66,6 +80,9 @@ class Draw {
 
  private:
   std::mt19937_64 engine_;
+  unsigned seed_;
+  std::string label_;
+  std::shared_ptr<Draw> more_;
 };
 
 // What the staged plant holds that a setting can name.
@@ -80,6 +97,9 @@ struct Plant {
   std::vector<std::string> workOrderTags;
   std::vector<std::string> specNames;
   std::vector<std::string> operationIds;
+  // the specs the work orders and operations hold, each {"name", "key",
+  // "value"}, as their typed records give them
+  std::vector<Json::Value> specs;
 };
 
 void collect(const Json::Value& list, const char* key, std::set<std::string>& into) {
@@ -91,6 +111,24 @@ void collect(const Json::Value& list, const char* key, std::set<std::string>& in
       for (const Json::Value& element : value) {
         if (element.isString()) into.insert(element.asString());
       }
+    }
+  }
+}
+
+// The typed specs ({"strSpec": {...}}, {"numSpec": {...}}) of the records
+// of `list` under `key`, one of each name, key and value.
+void collectTypedSpecs(const Json::Value& list, const char* key, std::map<std::string, Json::Value>& into) {
+  for (const Json::Value& one : list) {
+    if (!one.isObject() || !one[key].isArray()) continue;
+    for (const Json::Value& typed : one[key]) {
+      if (!typed.isObject() || typed.size() != 1) continue;
+      const Json::Value& spec = typed[typed.getMemberNames().front()];
+      if (!spec.isObject() || !spec["name"].isString()) continue;
+      Json::Value held(Json::objectValue);
+      held["name"] = spec["name"];
+      held["key"] = spec["key"].isString() ? spec["key"] : Json::Value("");
+      held["value"] = spec["value"];
+      into[compactText(held)] = held;
     }
   }
 }
@@ -167,6 +205,10 @@ Plant readPlant(const std::string& dir) {
   values.clear();
   collect(operations, "operationId", values);
   plant.operationIds = listOf(values);
+  std::map<std::string, Json::Value> specs;
+  collectTypedSpecs(orders, "spec", specs);
+  collectTypedSpecs(operations, "specs", specs);
+  for (const auto& entry : specs) plant.specs.push_back(entry.second);
   return plant;
 }
 
@@ -195,9 +237,38 @@ Json::Value named(const std::string& name, const Json::Value& settings = Json::V
   return one;
 }
 
+// A spec's name and key part: a spec the plant holds, or a name it lacks,
+// with or without the key part.
 Json::Value specKey(Draw& draw, const Plant& plant) {
   Json::Value spec(Json::objectValue);
   spec["name"] = draw.pick(withStranger(plant.specNames, "thickness"));
+  Draw& more = draw.more();
+  if (!plant.specs.empty() && more.chance(50)) {
+    const Json::Value& held = more.pick(plant.specs);
+    spec["name"] = held["name"];
+    spec["key"] = held["key"];
+  } else if (more.chance(40)) {
+    spec["key"] = more.chance(50) ? std::string() : spec["name"].asString();
+  }
+  return spec;
+}
+
+// A window of the plan's days, "timeBegin" to "timeEnd".
+Json::Value effectiveTime(Draw& draw) {
+  Json::Value window(Json::objectValue);
+  const int day = draw.between(4, 7);
+  window["timeBegin"] = instant(day, draw.between(0, 12));
+  window["timeEnd"] = instant(day + draw.between(1, 4), draw.between(0, 23));
+  return window;
+}
+
+// A spec with a value: one the plant holds, or one it lacks.
+Json::Value specWithValue(Draw& draw, const Plant& plant) {
+  Json::Value spec = specKey(draw, plant);
+  for (const Json::Value& held : plant.specs) {
+    if (held["name"] == spec["name"] && draw.chance(70)) return held;
+  }
+  spec["value"] = draw.pick(std::vector<std::string>{"A", "red", "gloss"});
   return spec;
 }
 
@@ -383,21 +454,180 @@ void localOptimizerSettings(Draw& draw, const Plant& plant, Json::Value& setting
   }
 }
 
-void optimizerSettings(Draw& draw, const Plant&, Json::Value& settings) {
-  if (draw.chance(60)) settings["maxSearchCount"] = draw.between(1, 8);
-  if (draw.chance(50)) settings["minIncrease"] = draw.pick(std::vector<double>{0.0, 0.001, 0.1, 1.0});
+// The day table of the validator that lets a move change a placement's
+// day only between the days it lists per resource, written under `file`.
+void writeAdjustableDates(Draw& draw, const Plant& plant, const std::string& file) {
+  Json::Value records(Json::arrayValue);
+  for (const std::string& resource : plant.resourceIds) {
+    if (!draw.chance(70)) continue;
+    Json::Value record(Json::objectValue);
+    record["resourceId"] = resource;
+    Json::Value days(Json::objectValue);
+    for (int from = 5; from <= 12; ++from) {
+      if (!draw.chance(60)) continue;
+      Json::Value to(Json::arrayValue);
+      for (int day = 5; day <= 12; ++day) {
+        if (day != from && draw.chance(50)) to.append(instant(day, 0).substr(0, 10));
+      }
+      days[instant(from, 0).substr(0, 10)] = to;
+    }
+    record["adjustableDates"].append(days);
+    records.append(record);
+  }
+  scenario::writeJson(plant.input + "/" + file, records);
 }
 
-void greedySettings(Draw& draw, const Plant&, Json::Value& settings) {
+void optimizerSettings(Draw& draw, const Plant& plant, Json::Value& settings) {
+  if (draw.chance(60)) settings["maxSearchCount"] = draw.between(1, 8);
+  if (draw.chance(50)) settings["minIncrease"] = draw.pick(std::vector<double>{0.0, 0.001, 0.1, 1.0});
+  // the score each move keeps, weighted as the local search's scores are
+  Draw& more = draw.more();
+  weighted(more, plant, settings);
+  if (more.chance(40)) {
+    const std::string file = more.chance(50) ? "adjustableDates.json" : "movableDays.json";
+    Json::Value validator(Json::objectValue);
+    if (file != "adjustableDates.json") validator["adjustableDatesFile"] = file;
+    if (more.chance(50)) validator["checkDates"] = more.chance(50);
+    writeAdjustableDates(more, plant, file);
+    settings["validators"] = Json::Value(Json::arrayValue);
+    settings["validators"].append(named("adjustableDateValidator", validator));
+  }
+}
+
+// An operation ordering with its own settings, from the rows' table.
+Json::Value someOrdering(Draw& draw, const Plant& plant);
+
+// A rule-based solver that plans backwards from the latest ends without a
+// split, each step as one piece, as the modules that move work back name
+// theirs; `forcing` gives its helper the pre-process that starts and ends a
+// step's pieces together.
+Json::Value reverseSolver(Draw& draw, bool forcing) {
+  Json::Value parameter(Json::objectValue);
+  parameter["scheduleDirection"] = "REVERSE";
+  parameter["assignStrategyForOperation"] = named("earliestAvailable");
+  parameter["beginTime"] = "1999-12-11 08:00:00";
+  parameter["endTime"] = "9999-12-18 08:00:00";
+  const std::string resource = draw.pick(std::vector<std::string>{"lastScheduled", "earliestAvailable"});
+  Json::Value resourceSettings(Json::objectValue);
+  if (draw.chance(50)) resourceSettings["rule"] = "DESC";
+  parameter["sortStrategyForResource"]["strategies"] = Json::Value(Json::arrayValue);
+  parameter["sortStrategyForResource"]["strategies"].append(named(resource, resourceSettings));
+  Json::Value operations(Json::arrayValue);
+  if (draw.chance(70)) {
+    Json::Value descending(Json::objectValue);
+    descending["rule"] = "DESC";
+    operations.append(named(draw.pick(std::vector<std::string>{"lastStartTimeForOperation", "latestEndForOperation",
+                                                              "lastEndTimeForOperation"}),
+                            descending));
+  }
+  parameter["sortStrategyForOperation"]["strategies"] = operations;
+  if (draw.chance(50)) parameter["sortStrategyForOperation"]["checkNeighbor"] = false;
+  Json::Value helper(Json::objectValue);
+  if (forcing) helper["preProcess"] = named("forcingSSEE");
+  Json::Value commit(Json::objectValue);
+  commit["justSetAssign"] = true;
+  helper["postProcessors"] = Json::Value(Json::arrayValue);
+  helper["postProcessors"].append(named("makeEffective", commit));
+  Json::Value solver(Json::objectValue);
+  solver["schedulingParameter"] = parameter;
+  solver["assignHelper"] = named("withoutSplit", helper);
+  return named("solver4Rule", solver);
+}
+
+// The comparator of one operation's placements, "strategys": one to three
+// of the placement comparisons, each with its settings.
+Json::Value placementComparator(Draw& draw, const Plant& plant) {
+  static const std::vector<std::string> names = {"earlistBeginTime", "longRest", "longTimeRest",
+                                                 "minimalConversion", "maximizeNeedMeet", "productionLineShortest",
+                                                 "cleanDisinfectionMinimize"};
+  Json::Value comparator(Json::objectValue);
+  comparator["strategys"] = Json::Value(Json::arrayValue);
+  const unsigned count = 1 + draw.below(3);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string& name = draw.pick(names);
+    Json::Value settings(Json::objectValue);
+    if (name == "longRest" || name == "longTimeRest") {
+      if (draw.chance(70)) settings["longRestTime"] = duration(draw.between(0, 16) * 30);
+      settings["specs"] = Json::Value(Json::arrayValue);
+      const unsigned specs = draw.below(3);
+      for (unsigned j = 0; j < specs; ++j) {
+        const Json::Value spec = specWithValue(draw, plant);
+        Json::Value expected(Json::objectValue);
+        expected["name"] = spec["name"];
+        expected["value"] = spec["value"];
+        settings["specs"].append(expected);
+      }
+      if (draw.chance(50)) settings["canProduce"] = draw.chance(50);
+    } else if (name != "earlistBeginTime") {
+      if (name != "cleanDisinfectionMinimize" && draw.chance(60)) {
+        settings["toleranceDur"] = duration(draw.pick(std::vector<int>{0, 30, 120}));
+      }
+      if (draw.chance(60)) settings["priority"] = draw.between(1, 3);
+    }
+    comparator["strategys"].append(named(name, settings));
+  }
+  return comparator;
+}
+
+// A resource order of one or two orderings, each with its settings:
+// {"strategies": [...]}.
+Json::Value resourceOrderings(Draw& draw, const Plant& plant) {
+  Json::Value order(Json::objectValue);
+  order["strategies"] = Json::Value(Json::arrayValue);
+  const unsigned count = 1 + draw.below(2);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string name =
+        draw.pick(std::vector<std::string>{"lastScheduled", "earliestAvailable", "dueDate", "loadBalance"});
+    order["strategies"].append(
+        named(name, drawn(drawers().at("Resource Compare Strategy: " + lower(name)), draw, plant)));
+  }
+  return order;
+}
+
+// A list of one or two key figures, each weighted or not; `first`, when
+// given, comes first.
+Json::Value kpiCalculators(Draw& draw, const std::string& first) {
+  static const std::vector<std::string> names = {"orderMaximizationWithoutDelay", "resourceUtilizationMaxinize",
+                                                 "leadTimeMinimization", "minimizeIdleTime", "inventoryMinimization"};
+  Json::Value list(Json::arrayValue);
+  const unsigned count = first.empty() ? 1 + draw.below(2) : draw.below(2);
+  if (!first.empty()) list.append(named(first));
+  for (unsigned i = 0; i < count; ++i) list.append(named(draw.pick(names)));
+  for (Json::Value& one : list) {
+    if (draw.chance(60)) one[one.getMemberNames().front()]["weight"] = draw.pick(std::vector<double>{0.5, 1.0, 3.0});
+  }
+  return list;
+}
+
+void greedySettings(Draw& draw, const Plant& plant, Json::Value& settings) {
   settings["solutionCount"] = draw.between(2, 4);
   settings["iteratorCount"] = draw.between(1, 3);
   if (draw.chance(40)) settings["kpiMinChange"] = draw.pick(std::vector<double>{0.0, 0.01, 0.5});
   if (draw.chance(40)) settings["intersectCountForNode"] = draw.between(1, 3);
   if (draw.chance(40)) settings["intersectionTwo"] = draw.chance(50);
+  Draw& more = draw.more();
+  if (more.chance(50)) {
+    // rounds without a gain of at least "kpiMinChange" before the search stops
+    settings["stopParam"]["iteratorCount"] = more.between(1, 3);
+    if (more.chance(70)) settings["stopParam"]["kpiMinChange"] = more.pick(std::vector<double>{0.0, 0.01, 0.5});
+  }
+  // The score: a row that names its "target" keeps it first among the
+  // solver's own "calculators"; the others weigh figures of their own.
+  if (settings["target"].isString()) {
+    if (more.chance(60)) settings["calculators"] = kpiCalculators(more, settings["target"].asString());
+  } else if (more.chance(60)) {
+    settings["kpiTarget"]["calculators"] = kpiCalculators(more, std::string());
+  } else if (more.chance(50)) {
+    settings["calculators"] = kpiCalculators(more, std::string());
+  }
+  if (more.chance(40)) settings["sortStrategyForResource"] = resourceOrderings(more, plant);
+  if (more.chance(40)) {
+    settings["initOperationCompares"] = Json::Value(Json::arrayValue);
+    const unsigned count = 1 + more.below(3);
+    for (unsigned i = 0; i < count; ++i) settings["initOperationCompares"].append(someOrdering(more, plant));
+  }
 }
 
-// An operation ordering with its own settings, from the rows' table.
-Json::Value someOrdering(Draw& draw, const Plant& plant);
 
 const std::map<std::string, Drawer>& drawers() {
   static const std::map<std::string, Drawer> table = [] {
@@ -480,8 +710,25 @@ const std::map<std::string, Drawer>& drawers() {
       inner["specs"].append(spec);
       if (draw.chance(50)) inner["matchAll"] = draw.chance(50);
       if (draw.chance(50)) inner["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+      // the window the previous piece must end in, and a second strategy
+      // that takes any one of its groups of specs
+      Draw& more = draw.more();
+      if (more.chance(40)) inner["effectiveTime"] = effectiveTime(more);
       settings["strategies"] = Json::Value(Json::arrayValue);
       settings["strategies"].append(named("continuousForSpecs", inner));
+      if (more.chance(50)) {
+        Json::Value groups(Json::objectValue);
+        groups["specs"] = Json::Value(Json::arrayValue);
+        const unsigned count = more.below(3);
+        for (unsigned i = 0; i < count; ++i) {
+          Json::Value group(Json::arrayValue);
+          group.append(specWithValue(more, plant));
+          if (more.chance(30)) group.append(specWithValue(more, plant));
+          groups["specs"].append(group);
+        }
+        if (more.chance(40)) groups["effectiveTime"] = effectiveTime(more);
+        settings["strategies"].append(named("continuousForAnySpecGroup", groups));
+      }
     };
     // steps that read no settings, for the nested chain below
     all[post + "mingapprocessor"] = [](Draw&, const Plant&, Json::Value&) {};
@@ -522,10 +769,14 @@ const std::map<std::string, Drawer>& drawers() {
     all[scores + "productioncycle"] = weightedWith([](Draw& draw, const Plant&, Json::Value& settings) {
       if (draw.chance(60)) settings["initScore"] = draw.pick(std::vector<double>{0.0, 100.0});
       if (draw.chance(60)) settings["reachStandardGainScore"] = draw.pick(std::vector<double>{1.0, 10.0});
+      Draw& more = draw.more();
+      if (more.chance(60)) settings["superStandardDays"] = more.pick(std::vector<double>{0.5, 1.0, 3.0});
+      if (more.chance(60)) settings["superStandardGainScore"] = more.pick(std::vector<double>{-2.0, -0.5, 1.0});
     });
     all[scores + "residencetime"] = weightedWith([](Draw& draw, const Plant&, Json::Value& settings) {
       if (draw.chance(60)) settings["initScore"] = draw.pick(std::vector<double>{0.0, 100.0});
       if (draw.chance(60)) settings["gainScore"] = draw.pick(std::vector<double>{1.0, 10.0});
+      if (draw.more().chance(60)) settings["beyondMultiple"] = draw.more().pick(std::vector<double>{0.5, 1.0, 2.5});
     });
     all[scores + "personalordeviceutilizationrate"] = weightedWith([](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (draw.chance(60)) settings["initScore"] = draw.pick(std::vector<double>{0.0, 100.0});
@@ -533,6 +784,9 @@ const std::map<std::string, Drawer>& drawers() {
       if (draw.chance(60)) settings["lowerScore"] = draw.pick(std::vector<double>{-10.0, 0.0});
       if (draw.chance(60)) settings["betterScore"] = draw.pick(std::vector<double>{1.0, 10.0});
       if (draw.chance(60)) settings["destinationUtilizationRate"] = draw.pick(std::vector<double>{0.5, 0.8, 1.0});
+      Draw& more = draw.more();
+      if (more.chance(60)) settings["lowerThanPercent"] = more.pick(std::vector<double>{1.0, 5.0, 10.0});
+      if (more.chance(60)) settings["betterThanPercent"] = more.pick(std::vector<double>{1.0, 5.0, 10.0});
     });
     all[scores + "specboundaries"] = weightedWith([](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (draw.chance(60)) settings["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
@@ -555,9 +809,20 @@ const std::map<std::string, Drawer>& drawers() {
       writeInventoryLimits(draw, plant);
       optimizerSettings(draw, plant, settings);
     };
+    all[moves + "optimizerforduedate"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      optimizerSettings(draw, plant, settings);
+      if (draw.more().chance(50)) settings["kpiForDay"] = draw.more().chance(50);
+    };
     // Steps after a placement.
     all[post + "reduceinventory"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       settings["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+      if (draw.more().chance(40)) settings["solver"] = reverseSolver(draw.more(), true);
+    };
+    all[post + "splitbycip"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      // a table of cleanings that names no resource of the plant
+      const std::string file = draw.pick(std::vector<std::string>{"resourceCIPs.json", "cleanings.json"});
+      if (file != "resourceCIPs.json" || draw.chance(50)) settings["fileName"] = file;
+      scenario::writeJson(plant.input + "/" + file, Json::Value(Json::arrayValue));
     };
     all[post + "scheduletogether"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       settings["operationTagsWithNext"] = draw.someOf(withStranger(plant.operationTags, "line"));
@@ -628,6 +893,9 @@ const std::map<std::string, Drawer>& drawers() {
     };
     all["outsourcedetectmodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (draw.chance(50)) settings["tag"] = draw.pick(withStranger(plant.resourceTags, "outsource"));
+      // the order of the resources a step is moved to
+      Draw& more = draw.more();
+      if (more.chance(50)) settings["sortStrategyForResource"] = resourceOrderings(more, plant);
     };
     all["groupscheduledetectivemodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
       if (draw.chance(70)) settings["maxGroupDur"] = duration(draw.between(1, 16) * 30);
@@ -635,6 +903,17 @@ const std::map<std::string, Drawer>& drawers() {
     };
     all["reduceinventorymodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (draw.chance(70)) settings["operationTags"] = draw.someOf(withStranger(plant.operationTags, "line"));
+      if (draw.more().chance(40)) settings["reverseAdjustSolver"] = reverseSolver(draw.more(), false);
+    };
+    all["lunmarprocessmodule"] = [](Draw& draw, const Plant&, Json::Value& settings) {
+      // the forward solver of the passes, re-sorting after each placement or not
+      if (draw.chance(50)) {
+        Json::Value solver(Json::objectValue);
+        solver["alwaysReSortOperations"] = draw.chance(50);
+        solver["assignHelper"]["withSplit"]["preProcess"] = named("forcingSSEE");
+        settings["solver"] = named("solver4Rule", solver);
+      }
+      if (draw.chance(40)) settings["reverseAdjustSolver"] = reverseSolver(draw, false);
     };
     all["preprocess4combinationproduction"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (!draw.chance(50)) return;
@@ -658,7 +937,7 @@ const std::map<std::string, Drawer>& drawers() {
       }
       scenario::writeJson(plant.input + "/" + file, rests);
     };
-    all["autoadjustthatoperationsoverdeliverybyduedate"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+    const Drawer deliveryAdjustment = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (!draw.chance(60)) return;
       const std::vector<std::string> names = {"earliestAvailable", "dueDate", "loadBalance", "processDurMinimize"};
       Json::Value strategies(Json::arrayValue);
@@ -666,6 +945,8 @@ const std::map<std::string, Drawer>& drawers() {
       strategies.append(named(name, drawn(resourceOrdering, draw, plant)));
       settings["sortStrategyForResource"]["strategies"] = strategies;
     };
+    all["autoadjustthatoperationsoverdeliverybyduedate"] = deliveryAdjustment;
+    all["autoadjustthatoperationssatisfydeliverybylatestend"] = deliveryAdjustment;
     all["resourceledschedulingsolver"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (draw.chance(30) && !plant.groupIds.empty()) settings["resourceGroup"] = draw.pick(plant.groupIds);
       if (draw.chance(30)) settings["resourceIds"] = draw.someOf(plant.resourceIds);
@@ -685,6 +966,7 @@ const std::map<std::string, Drawer>& drawers() {
         if (draw.chance(60)) names.append("schedulingWithPrev");
         settings["schedulingStrategy"] = names;
       }
+      if (draw.more().chance(40)) settings["bestScheduleComparatorForHeader"] = placementComparator(draw.more(), plant);
       for (const char* key : {"resourceSelectionStrategy", "resourceSelectionStrategyForHeader",
                               "resourceSelectionsForContinueOperation"}) {
         if (!draw.chance(25)) continue;
@@ -703,13 +985,6 @@ Json::Value someOrdering(Draw& draw, const Plant& plant) {
   const std::string name = draw.pick(std::vector<std::string>{"dueDateForWorkOrder", "priorityForWorkOrder",
                                                               "latestEndForOperation", "compareByTags"});
   return named(name, drawn(drawers().at("Operation Compare Strategy: " + lower(name)), draw, plant));
-}
-
-std::string compact(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
 }
 
 // Draws into every object of `node` that is a member named `name` (in any
@@ -731,6 +1006,58 @@ void drawInto(Json::Value& node, const std::string& name, const Drawer& drawer, 
       drawInto(value, name, drawer, draw, plant, text);
     }
   }
+}
+
+// The data loader's files under names of their own: a copy of each file
+// drawn beside the one the checker reads, so the plan stays as it was.
+void loaderFiles(Draw& draw, const Plant& plant, Json::Value& settings) {
+  static const std::vector<std::pair<std::string, std::string>> files = {
+      {"productFileName", "product.json"},
+      {"operationFileName", "operation.json"},
+      {"resourceFileName", "resource.json"},
+      {"workOrderFileName", "workorder.json"},
+      {"fulfillmentFileName", "fulfillment.json"},
+      {"backlogOperationsFileName", "operationsNeedSchedule.json"},
+      {"switchDurForProductFileName", "switchDurForProduct.json"},
+      {"switchDurForSpecFileName", "switchDurForSpec.json"},
+      {"switchDurForUnionSpecFileName", "switchDurForUnionSpec.json"},
+      {"transportationDurationFileName", "transportationDuration.json"}};
+  for (const auto& file : files) {
+    const std::string standard = plant.input + "/" + file.second;
+    if (settings.isMember(file.first) || !fs::exists(standard) || !draw.chance(25)) continue;
+    const std::string own = (draw.chance(50) ? "site-" : "copy-of-") + file.second;
+    if (!fs::exists(plant.input + "/" + own)) fs::copy_file(standard, plant.input + "/" + own);
+    settings[file.first] = own;
+  }
+  // the operation boundaries the loader names; no run reads the file
+  if (draw.chance(20)) settings["operationBoundaryFileName"] = draw.chance(50) ? "capacity.json" : "bounds.json";
+}
+
+// The rule loader's file under a name of its own, as the data loader's.
+void ruleFile(Draw& draw, const Plant& plant, Json::Value& settings) {
+  const std::string standard = plant.input + "/rules.json";
+  if (settings.isMember("fileName") || !fs::exists(standard) || !draw.chance(25)) return;
+  const std::string own = draw.chance(50) ? "site-rules.json" : "usability.json";
+  if (!fs::exists(plant.input + "/" + own)) fs::copy_file(standard, plant.input + "/" + own);
+  settings["fileName"] = own;
+}
+
+// How the solver walks the operations an ordering ranks: within a work
+// order first or not, and each only after its routing neighbours. A whole
+// solve without that check places steps ahead of their predecessors (the
+// checker's routing judgement), as only the passes that move placed work
+// back may: "checkNeighbor" is drawn false for those (reverseSolver).
+void operationSelection(Draw& draw, const Plant&, Json::Value& settings) {
+  Json::Value& parameter = settings["schedulingParameter"];
+  if (!parameter.isObject() || !parameter["sortStrategyForOperation"].isObject()) return;
+  Json::Value& selection = parameter["sortStrategyForOperation"];
+  if (draw.chance(40)) selection["inWorkOrder"] = draw.chance(50);
+  if (draw.chance(40)) selection["checkNeighbor"] = true;
+}
+
+void confLoaderSelection(Draw& draw, const Plant&, Json::Value& settings) {
+  if (draw.chance(40)) settings["inWorkOrder"] = draw.chance(50);
+  if (draw.chance(40)) settings["noSwitchIfSameProduct"] = draw.chance(50);
 }
 
 }  // namespace
@@ -759,22 +1086,50 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   const bool target = family == "KPIModules";
   const std::string name = target ? "greedysolver" : lower(row.name);
   const auto found = drawers().find(family.empty() || target ? name : family + ": " + name);
-  if (found == drawers().end()) return DrawnSettings();
+  // A placement row's solver names its scheduling parameter, which holds
+  // how the solver walks the operations.
+  const bool placement = family == "Assign Strategy";
+  if (found == drawers().end() && !placement) return DrawnSettings();
   const std::string confPath = dir + "/conf.json";
   Json::Value conf = plancheck::readJsonFile(confPath);
   Draw draw(seed, row.label);
   const Plant plant = readPlant(dir);
   Json::Value text(Json::arrayValue);
-  drawInto(conf["modules"], name, found->second, draw, plant, text);
+  if (found != drawers().end()) drawInto(conf["modules"], name, found->second, draw, plant, text);
+  if (placement) {
+    // the parameter's other settings are the row's own, whose refusals it
+    // expects: only the walk's settings are told
+    Json::Value untold(Json::arrayValue);
+    drawInto(conf["modules"], "solver4rule", operationSelection, draw.more(), plant, untold);
+    for (const Json::Value& one : untold) {
+      const Json::Value& selection = one["solver4Rule"]["schedulingParameter"]["sortStrategyForOperation"];
+      if (selection.isMember("inWorkOrder") || selection.isMember("checkNeighbor")) {
+        text.append(named("sortStrategyForOperation", selection));
+      }
+    }
+  }
   DrawnSettings result;
   if (text.empty()) return result;
+  // Settings of the chain's other modules, from a stream of their own: the
+  // loader's file names on a module's row; on an ordering's row, how the
+  // solver walks what it ranks (the conf loader's other settings are the
+  // row's own, whose refusals it expects, so they stay out of the text).
+  Draw& more = draw.more();
+  if (family.empty()) {
+    drawInto(conf["modules"], "dataloader", loaderFiles, more, plant, text);
+    drawInto(conf["modules"], "ruleloader", ruleFile, more, plant, text);
+  }
+  if (family == "Operation Compare Strategy") {
+    Json::Value untold(Json::arrayValue);
+    drawInto(conf["modules"], "confloader", confLoaderSelection, more, plant, untold);
+  }
   scenario::writeJson(confPath, conf);
   for (const Json::Value& one : text) {
     for (const std::string& key : one.getMemberNames()) {
       result.mayLeavePlacedWork = result.mayLeavePlacedWork || mayLeavePlacedWork(name, one[key]);
     }
   }
-  result.text = compact(text.size() == 1 ? text[0] : text);
+  result.text = compactText(text.size() == 1 ? text[0] : text);
   return result;
 }
 

@@ -31,6 +31,7 @@
 #include "kernel/strategy/PreSplitForMainResourceWrapper.h"
 #include "kernel/strategy/ScheduleComparator.h"
 #include "objweave/Binder.h"
+#include "objweave/KeyRecorder.h"
 
 namespace aps {
 
@@ -379,6 +380,9 @@ void IOperationAssignHelper::bindPostProcessors(objweave::Binder* binder, const 
       &RegistersManager::getOrCreateRegister(RegistersKey::POST_PROCESS));
   Json::Value steps;
   binder->bind(kKey, steps, &defaultSteps);
+  // The steps name classes of the post-process register, each with its
+  // settings: the key census walks them as such.
+  if (objweave::KeyRecorder::isOn()) objweave::KeyRecorder::note(kKey, objweave::KeyRecorder::Kind::dynamic);
   Json::Value chain;
   if (steps.isArray()) {
     chain[kKey]["strategies"] = steps;
