@@ -306,6 +306,10 @@ TEST(FixedTimeAssign, WorkWithoutAReportWaitsForItsReleaseAndKeepsTheCalendars) 
   for (const Case& c : {
            Case{"begin, released later", true, false, at(10), 5.0, at(8), at(23), "10:00:00-11:00:00"},
            Case{"begin, reported before the release", true, true, at(10), 5.0, at(9), at(23), "09:00:00-10:00:00"},
+           // Its successors wait from its begin: the work begins as the tool
+           // opens again, not in the break before.
+           Case{"begin, released in the tool's break", true, false, at(8, 30), 5.0, at(8), at(23),
+                "09:00:00-10:00:00"},
            Case{"window, released after it", false, false, at(10), 5.0, at(9), at(9, 30), "10:00:00-11:00:00"},
            Case{"window, reported before the release", false, true, at(10), 5.0, at(9), at(9, 30),
                 "09:00:00-09:30:00,09:30:00-10:30:00"},
