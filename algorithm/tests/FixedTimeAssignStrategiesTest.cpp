@@ -15,6 +15,7 @@
 #include "kernel/obj/FurnaceResource.h"
 #include "kernel/obj/WorkingTime.h"
 #include "kernel/strategy/OperationAssignParameter.h"
+#include "libkestrel/time/MinDurInfo.h"
 #include "testsupport/Times.h"
 
 namespace {
@@ -167,6 +168,27 @@ TEST(FixedTimeAssign, ProcessOverTheReportedWindowAndTheWorkLeftAfterIt) {
     const std::string expected = std::string(c.process) + (*c.dur ? std::string(" dur ") + c.dur : "");
     EXPECT_EQ(expected, fixedTimeResult(strategy, c));
   }
+}
+
+// M1 counts effective work and runs at half speed 08:00-12:00: the hour of
+// work left after a window 08:00-09:00 takes 09:00-11:00. A piece of an
+// operation with a minimum piece length carries the share of its units its
+// time holds; its work there is whole, and so are its units.
+TEST(FixedTimeAssign, WorkLeftOnASlowDayCarriesTheWholeQuantity) {
+  fakes::SwitchPlant plant;
+  Block slow = boundCalendar({{at(8), at(12)}, {at(13), at(17)}});
+  slow.time_slots_.front().efficiency = 0.5;
+  const auto m1 = plant.resource("M1", slow);
+  takesOnlyProcess(*m1);
+  m1->variableWorkingHours = true;
+  SwitchingOperation op;
+  op.quantity = 5.0;
+  op.minDur = boost::make_shared<utility::MinDurInfo>();
+  op.minDur->minDur = minutes(15);
+  const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
+  ASSERT_TRUE(run(algorithm::OperationAssignStrategy4FixedTime(), s, at(8), at(9)));
+  EXPECT_EQ("08:00:00-09:00:00,09:00:00-11:00:00", blockText(*s, ScheduleTypeEnum::processSchedule));
+  EXPECT_DOUBLE_EQ(5.0, s->getSchedule(ScheduleTypeEnum::processSchedule)->getQuantity());
 }
 
 TEST(FixedTimeAssign, SetupAndCleanupAreOneMicrosecondTouchingTheWindow) {
