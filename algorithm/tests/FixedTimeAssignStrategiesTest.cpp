@@ -15,6 +15,7 @@
 #include "kernel/obj/FurnaceResource.h"
 #include "kernel/obj/WorkingTime.h"
 #include "kernel/strategy/OperationAssignParameter.h"
+#include "libkestrel/time/MinDurInfo.h"
 #include "testsupport/Times.h"
 
 namespace {
@@ -169,6 +170,27 @@ TEST(FixedTimeAssign, ProcessOverTheReportedWindowAndTheWorkLeftAfterIt) {
   }
 }
 
+// M1 counts effective work and runs at half speed 08:00-12:00: the hour of
+// work left after a window 08:00-09:00 takes 09:00-11:00. A piece of an
+// operation with a minimum piece length carries the share of its units its
+// time holds; its work there is whole, and so are its units.
+TEST(FixedTimeAssign, WorkLeftOnASlowDayCarriesTheWholeQuantity) {
+  fakes::SwitchPlant plant;
+  Block slow = boundCalendar({{at(8), at(12)}, {at(13), at(17)}});
+  slow.time_slots_.front().efficiency = 0.5;
+  const auto m1 = plant.resource("M1", slow);
+  takesOnlyProcess(*m1);
+  m1->variableWorkingHours = true;
+  SwitchingOperation op;
+  op.quantity = 5.0;
+  op.minDur = boost::make_shared<utility::MinDurInfo>();
+  op.minDur->minDur = minutes(15);
+  const auto s = plant.schedule(op, "M1", boost::none, hours(1), boost::none);
+  ASSERT_TRUE(run(algorithm::OperationAssignStrategy4FixedTime(), s, at(8), at(9)));
+  EXPECT_EQ("08:00:00-09:00:00,09:00:00-11:00:00", blockText(*s, ScheduleTypeEnum::processSchedule));
+  EXPECT_DOUBLE_EQ(5.0, s->getSchedule(ScheduleTypeEnum::processSchedule)->getQuantity());
+}
+
 TEST(FixedTimeAssign, SetupAndCleanupAreOneMicrosecondTouchingTheWindow) {
   for (double quantity : {0.0, 5.0}) {
     SCOPED_TRACE(quantity);
@@ -306,6 +328,10 @@ TEST(FixedTimeAssign, WorkWithoutAReportWaitsForItsReleaseAndKeepsTheCalendars) 
   for (const Case& c : {
            Case{"begin, released later", true, false, at(10), 5.0, at(8), at(23), "10:00:00-11:00:00"},
            Case{"begin, reported before the release", true, true, at(10), 5.0, at(9), at(23), "09:00:00-10:00:00"},
+           // Its successors wait from its begin: the work begins as the tool
+           // opens again, not in the break before.
+           Case{"begin, released in the tool's break", true, false, at(8, 30), 5.0, at(8), at(23),
+                "09:00:00-10:00:00"},
            Case{"window, released after it", false, false, at(10), 5.0, at(9), at(9, 30), "10:00:00-11:00:00"},
            Case{"window, reported before the release", false, true, at(10), 5.0, at(9), at(9, 30),
                 "09:00:00-09:30:00,09:30:00-10:30:00"},

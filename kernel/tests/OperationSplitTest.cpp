@@ -54,10 +54,13 @@ SplitOp effective(const boost::shared_ptr<HandSplitOperation>& root, double quan
 }
 
 TEST(SplitQuantities, LeftQuantityIsWhatTheListedChildrenLeaveNeverBelowZero) {
+  // The result writes two decimals: a rest below half a hundredth (the
+  // pieces' shares summed with rounding, or a real sliver) is nothing left.
   struct Case {
     std::vector<double> children;
     double left;
-  } cases[] = {{{}, 10}, {{4}, 6}, {{4, 6}, 0}, {{5, 7}, 0}};
+  } cases[] = {{{}, 10},  {{4}, 6}, {{4, 6}, 0}, {{5, 7}, 0}, {{7, 2, 0.7, 0.2, 0.1}, 0}, {{9.996}, 0},
+               {{9.99}, 10 - 9.99}};
   for (const Case& c : cases) {
     const auto root = HandSplitOperation::make("A", 10);
     for (double q : c.children) root->addChild("A_x", q);

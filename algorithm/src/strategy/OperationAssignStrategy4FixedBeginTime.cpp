@@ -12,6 +12,20 @@ namespace algorithm {
 using aps::ScheduleAssignHelper;
 using aps::ScheduleTypeEnum;
 
+namespace {
+
+// Where `block` begins to hold work: a block asked to begin at an instant
+// opens there even in non-working time and runs through it to the first
+// working slot.
+boost::posix_time::ptime firstWorking(const ScheduleAssignHelper::TimeBlock& block) {
+  for (const auto& slot : block.time_slots_) {
+    if (slot.valid) return slot.begin_time_;
+  }
+  return block.beginTime();
+}
+
+}  // namespace
+
 bool OperationAssignStrategy4FixedBeginTime::assign(aps::OperationAssignParameter& p) const {
   auto* schedule = dynamic_cast<aps::OperationSchedule*>(p.schedule);
   if (!schedule || !p.candidateResources) return false;
@@ -26,10 +40,17 @@ bool OperationAssignStrategy4FixedBeginTime::assign(aps::OperationAssignParamete
   const auto cleanup = helperOf(ScheduleTypeEnum::cleanupSchedule);
   const auto setup = helperOf(ScheduleTypeEnum::setupSchedule);
 
-  const boost::posix_time::ptime begin = p.reported ? p.beginTime : releasedBegin(*schedule, p.beginTime);
+  boost::posix_time::ptime begin = p.reported ? p.beginTime : releasedBegin(*schedule, p.beginTime);
   boost::posix_time::ptime processEnd = p.endTime;
   if (process) {
     ScheduleAssignHelper::TimeBlock block = process->getTimeBlockByBegin(begin);
+    // Work no report stands behind begins when its resources work: its
+    // begin is what its successors wait from, and a lead of non-working
+    // time would let them start before the work does.
+    while (!p.reported && !block.empty() && begin < firstWorking(block)) {
+      begin = firstWorking(block);
+      block = process->getTimeBlockByBegin(begin);
+    }
     if (block.empty()) return false;
     processEnd = block.endTime();
     process->setTimeBlock(std::move(block));

@@ -5,6 +5,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkSchedule.h"
@@ -194,11 +195,13 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant, co
   const bool workLeft = schedule->getOperation()->getQuantity() > 0.0;
   const ptime begin = p.reported ? p.beginTime : releasedBegin(*schedule, p.beginTime);
   TimeBlock block;
+  time_duration length(0, 0, 0);
   if (!workLeft) {
     if (p.endTime < begin) return false;
     TimeBlock::TimeSlotsType window = windowSlots(*p.candidateResources, begin, p.endTime, p.reported);
     if (window.empty()) return false;
     block = TimeBlock(std::move(window));
+    for (const auto& slot : block.time_slots_) length += slot.getDur();
   } else {
     TimeBlock work = process->getNextAvailableTimeBlock(p.endTime < begin ? begin : p.endTime);
     if (work.empty()) return false;
@@ -213,11 +216,15 @@ bool assignFixedTime(const aps::OperationAssignParameter& p, Variant variant, co
     }
     if (begin > windowEnd) return false;
     TimeBlock::TimeSlotsType window = windowSlots(*p.candidateResources, begin, windowEnd, p.reported);
+    // The work after the window is the piece's own duration, whatever time
+    // its calendar takes for it (a slow or fast slot, a partial block); the
+    // window counts the work it holds as the piece's quantity counts it, so
+    // a piece whose work is whole carries its whole quantity.
+    length = processPiece->getTimeBlock()->getDur();
+    if (!window.empty()) length += static_cast<const aps::ProcessSchedule&>(*processPiece).workIn(TimeBlock(window));
     block = window.empty() ? work : extended(work, std::move(window));
     if (block.empty()) return false;
   }
-  time_duration length(0, 0, 0);
-  for (const auto& slot : block.time_slots_) length += slot.getDur();
   process->setTimeBlock(std::move(block));
   processPiece->getTimeBlock()->setDur(length);
 

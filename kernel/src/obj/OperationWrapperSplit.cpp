@@ -62,6 +62,12 @@ void reportNotLinked(const Operation* operation, const Operation* neighbour) {
                   "工序:" << operation->getId() << "不在当前路径里，请检查!" << neighbour->getId());
 }
 
+// The result writes quantities with two decimals. Once pieces are cut, a
+// rest below what it can write (the pieces' shares summed with rounding, or
+// a sliver of work) is nothing left: no piece of its own takes a resource
+// for it.
+constexpr double kSliver = 0.005;
+
 // What one effective child takes of its root's quantity. A group placed for
 // several operations stands in the split list of each member's operation;
 // its quantity is the largest member's, so each operation counts only what
@@ -93,7 +99,9 @@ double OperationWrapper::getLeftQuantity() const {
     return parent->getLeftQuantity();
   }
   const double split = getSplittedQuantity();
-  return split > quantity_ ? 0.0 : quantity_ - split;
+  if (split > quantity_) return 0.0;
+  const double left = quantity_ - split;
+  return split > 0.0 && left < kSliver ? 0.0 : left;
 }
 
 boost::shared_ptr<Operation> OperationWrapper::getParentOperationPtr() const {
@@ -124,8 +132,8 @@ boost::shared_ptr<Operation> OperationWrapper::split(double quantity) {
     return shared_from_this();
   }
 
+  if (!(getLeftQuantity() > 0.0)) return {};
   const double taken = getSplittedQuantity();
-  if (!(quantity_ > taken)) return {};
 
   // Pooled: a piece per placed operation lives for the whole run, and in one
   // block with its count it would fall into the allocator's next size class.

@@ -67,16 +67,19 @@ double ProcessSchedule::getQuantity() const {
   }
   const long whole = getDur().total_seconds();
   if (getDur().is_special() || whole < 1) return quantity;
-  const TimeBlock4FixedDur::Block& block = time_block_->getTimeBlock();
-  boost::optional<time_duration> worked = workHeld(*this, block);
-  if (!worked) worked = block.getTotalDur();
-  if (worked->is_special()) return quantity;
+  const time_duration worked = workIn(time_block_->getTimeBlock());
+  if (worked.is_special()) return quantity;
   // A time longer than the work (a slow slot of one resource, a calendar
   // stretched by another resource's efficiency) still holds the whole work
   // and no more; scaled lengths carry milliseconds, counted to the nearest
   // second.
-  const long covered = std::min(static_cast<long>((worked->total_milliseconds() + 500) / 1000), whole);
+  const long covered = std::min(static_cast<long>((worked.total_milliseconds() + 500) / 1000), whole);
   return quantity * static_cast<double>(covered) / static_cast<double>(whole);
+}
+
+time_duration ProcessSchedule::workIn(const Block& block) const {
+  const boost::optional<time_duration> worked = workHeld(*this, block);
+  return worked ? *worked : block.getTotalDur();
 }
 
 }  // namespace aps

@@ -9,8 +9,9 @@ namespace algorithm {
 // and the cleanup follows the process; no search moves them. A begin the
 // calendars or the plans cannot take exactly gives false. Work asked to
 // begin at a time without a report behind it begins there or, when it is
-// released later (or a predecessor placed ends later), where it may. The
-// direction plays no part, nothing is bound, nothing is kept between calls.
+// released later (or a predecessor placed ends later), where it may, and
+// where its resources do not work then, as they next open. The direction
+// plays no part, nothing is bound, nothing is kept between calls.
 class OperationAssignStrategy4FixedBeginTime : public aps::OperationAssignStrategy {
  public:
   bool assign(aps::OperationAssignParameter& parameter) const override;

@@ -196,7 +196,9 @@ class OperationWrapper : public Operation {
   bool updateSplit(const boost::shared_ptr<Operation>& child) override;
   void addSplitOperation(const boost::shared_ptr<Operation>& child, bool relink) override;
   // A root: its quantity less that of its effective children, never below
-  // 0. A sub-operation: its root's (the parent must be alive).
+  // 0, and 0 once children are cut and less than the result's two decimals
+  // can write is left. A sub-operation: its root's (the parent must be
+  // alive).
   double getLeftQuantity() const override;
   void retrieveOperation(Operation* child, bool unlink) override;
   void retrieve(bool unlink) override;

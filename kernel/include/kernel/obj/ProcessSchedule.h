@@ -19,6 +19,11 @@ class ProcessSchedule : public WorkSchedule {
   // nothing is not defined. A block longer than the duration carries the
   // whole quantity too, never more.
   double getQuantity() const override;
+  // The work `block` holds for this piece, as getQuantity counts it: the
+  // least any resource of its combination that takes the process counts
+  // there (effective work on a resource with variable working hours, else
+  // the calendar length); the calendar length when it has no such resource.
+  boost::posix_time::time_duration workIn(const Block& block) const;
 };
 
 }  // namespace aps
