@@ -1,6 +1,7 @@
 #include "PlantGenerator.h"
 
 #include "PlantGeneratorCancellations.h"
+#include "PlantGeneratorOperationKeys.h"
 #include "PlantGeneratorRecords.h"
 #include "PlantGeneratorResources.h"
 
@@ -210,6 +211,7 @@ PlantOptions keptSeedOptions() {
   options.resourceShapes = false;
   options.cancellationShapes = false;
   options.recordKeys = false;
+  options.operationKeys = false;
   return options;
 }
 
@@ -592,6 +594,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   if (later && options.demandShapes) drawDemandAndChangeovers(seed, folder);
   drawResourceShapes(seed, folder, options);
   drawRecordKeys(seed, folder, options);
+  drawOperationKeys(seed, folder, options);
 }
 
 namespace {

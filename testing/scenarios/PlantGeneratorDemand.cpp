@@ -19,14 +19,6 @@ namespace {
 const char* const kColours[] = {"red", "blue", "green"};
 const char* const kFinishes[] = {"matte", "gloss"};
 
-Json::Value spec(const char* kind, const char* key, const Json::Value& value) {
-  Json::Value out;
-  out[kind]["key"] = key;
-  out[kind]["name"] = key;
-  out[kind]["value"] = value;
-  return out;
-}
-
 // The daily windows a changeover may run in: the whole day, or the hours
 // of the early and late shifts, or those with a pause at noon.
 Json::Value allowedRanges(Draw& draw) {
