@@ -96,6 +96,7 @@ void drawCandidate(Draw& draw, Json::Value& candidate, bool follows, int batch, 
 
 // The rule of the least piece length, or its older name.
 void drawPieceRule(Draw& draw, Json::Value& rule, int often) {
+  if (!rule.isMember("needMultipleOfMinDur") && likely(draw, 20, often)) rule["needMultipleOfMinDur"] = false;
   if (likely(draw, 40, often)) rule["splitByShift"] = draw.chance(50);
   if (likely(draw, 40, often)) rule["unit"] = duration(draw.chance(50) ? 1 : 5);
 }
@@ -229,7 +230,7 @@ void drawCombinationOwn(Draw& draw, Json::Value& combination, bool tools) {
   if (draw.chance(40)) {
     Json::Value line;
     line["productId"] = "IN-" + id;
-    if (draw.chance(50)) line["stockingPointId"] = "SP1";
+    if (draw.chance(50)) line["stockingPointId"] = draw.chance(50) ? "SP1" : "SP2";
     if (draw.chance(50)) line["mainPart"] = draw.chance(50);
     if (draw.chance(40)) line["minTimeConstraint"] = duration(draw.between(1, 4) * 15);
     if (draw.chance(40)) line["connType"] = draw.chance(50) ? "ES" : "SSEE";

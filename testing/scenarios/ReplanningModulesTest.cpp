@@ -165,13 +165,15 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
       source = tempDir() + "/generated";
       // The plants these cases pin were drawn before linked lines, the
       // shapes of cutting steps and the demand, changeover and
-      // resource side's further shapes and the records' further keys.
+      // resource side's further shapes and the records' and operations'
+      // further keys.
       plancheck::PlantOptions pinned;
       pinned.linkedLines = false;
       pinned.cutShapes = false;
       pinned.demandShapes = false;
       pinned.resourceShapes = false;
       pinned.recordKeys = false;
+      pinned.operationKeys = false;
       if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source, pinned);
     }
     stageChain(source, dir, GetParam().direction, steps);
