@@ -5,6 +5,8 @@
 
 #include "DataLoaderFixture.h"
 #include "algorithm/module/TimeBoundaryUpdateModule.h"
+#include "kernel/manager/OperationsGroupManager.h"
+#include "kernel/obj/Operation.h"
 #include "kernel/obj/Product.h"
 #include "libkestrel/module/ModuleExecutor.h"
 #include "objweave/ParseErrorException.h"
@@ -43,6 +45,26 @@ TEST_F(DataLoaderSettings, WithoutKeysReadsTheDefaultFilesFromTheAbsoluteInputFo
   EXPECT_EQ(1u, context.operations.size());
   EXPECT_TRUE(context.originalOrders.empty());
   EXPECT_TRUE(context.backlogOperations.empty());
+}
+
+// The group-line rule asks the process-wide groups for the operations of a
+// group: after a second load they are the operations of that load, not
+// those of a context that is gone.
+TEST_F(DataLoaderSettings, AGroupHoldsTheOperationsOfTheLatestLoadOnly) {
+  writeOrders();
+  writeInput("operation.json", "[" + op("A", R"(, "group": "G")") + ", " + op("B", R"(, "group": "G")") + "]");
+  writeInput("resource.json", "{}");
+  {
+    aps::ApsContext first;
+    makeLoader()->processSpec(&first);
+  }
+  aps::ApsContext second;
+  makeLoader()->processSpec(&second);
+  std::vector<aps::Operation*> loaded;
+  for (const boost::shared_ptr<aps::Operation>& operation : second.operations) loaded.push_back(operation.get());
+  const std::vector<aps::Operation*>* group = kernel::OperationsGroupManager::instance().findGroup("G");
+  ASSERT_NE(nullptr, group);
+  EXPECT_EQ(loaded, *group);
 }
 
 TEST_F(DataLoaderSettings, MissingInputFolderFailsCreationOnInputFolder) {

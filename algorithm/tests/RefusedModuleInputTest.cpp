@@ -157,6 +157,7 @@ TEST_F(RefusedModuleInput, EachBadValueNamesItsFileAndKeyAndChangesNothing) {
     std::string error;  // "{input}/" stands for the input folder; empty: accepted
   };
   const std::string routing = " is refused: a combination takes the routing links of its operations";
+  const std::string ownOrder = " is refused: a combination gets a work order of its own when it takes its operations' place";
   const std::string parameter =
       R"("sortStrategyForOperation": {"strategies": [{"priorityForWorkOrder": {}}]},)"
       R"( "assignStrategyForOperation": {"EarliestAvailable": {}})";
@@ -228,6 +229,10 @@ TEST_F(RefusedModuleInput, EachBadValueNamesItsFileAndKeyAndChangesNothing) {
        "{input}/combinationProduction.json.[0].nextOperationId [K]" + routing},
       {"prevOperationId naming an operation", Reader::combinationFile, combination(R"("prevOperationId": "A")"),
        "{input}/combinationProduction.json.[0].prevOperationId [A]" + routing},
+      {"workOrderId naming a work order", Reader::combinationFile, combination(R"("workOrderId": "W1")"),
+       "{input}/combinationProduction.json.[0].workOrderId [W1]" + ownOrder},
+      {"the group file: workOrderId naming a work order", Reader::groupFile, combination(R"("workOrderId": "W1")"),
+       "{input}/groupOperations.json.[0].workOrderId [W1]" + ownOrder},
       {"the group file: nextOperationId naming an operation", Reader::groupFile,
        combination(R"("nextOperationId": "A")"), "{input}/groupOperations.json.[0].nextOperationId [A]" + routing},
       {"the group file: an unknown resource", Reader::groupFile, combination("", on({"R9"})),

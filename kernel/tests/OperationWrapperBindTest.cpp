@@ -42,11 +42,13 @@ class OperationInputRecord : public testing::Test {
     orders = {{"WO1", order}};
   }
 
+  // A record of OP1 with `more`; of work order WO1 unless `ofOrder` is
+  // false (a combination record names none).
   template <class T>
-  boost::shared_ptr<T> bound(const std::string& more) {
-    const std::string text =
-        R"({"operationId": "OP1", "operationCode": "C1", "quantity": 3, "workOrderId": "WO1", "planUnitId": "PU1")" +
-        (more.empty() ? "" : ", " + more) + "}";
+  boost::shared_ptr<T> bound(const std::string& more, bool ofOrder = true) {
+    const std::string text = R"({"operationId": "OP1", "operationCode": "C1", "quantity": 3)" +
+                             std::string(ofOrder ? R"(, "workOrderId": "WO1", "planUnitId": "PU1")" : "") +
+                             (more.empty() ? "" : ", " + more) + "}";
     objweave::JsonDecodeBinder decoder;
     decoder.regForeignTable(&orders);
     const auto op = boost::make_shared<T>();
@@ -114,10 +116,10 @@ TEST_F(OperationInputRecord, UnknownRunStateWordsAreBindingErrors) {
 }
 
 TEST_F(OperationInputRecord, ACombinationRunCollapsesRepeatedIdsAndNeedsThem) {
-  const auto run = bound<kernel::CombinationOperation>(R"("operations": ["B", "A", "A"])");
+  const auto run = bound<kernel::CombinationOperation>(R"("operations": ["B", "A", "A"])", false);
   EXPECT_EQ(run->operationIds, (std::set<std::string>{"A", "B"}));
   EXPECT_EQ(run->getId(), "OP1") << "the operation keys follow";
-  const testsupport::Thrown missing = thrownBy([&] { bound<kernel::CombinationOperation>(""); });
+  const testsupport::Thrown missing = thrownBy([&] { bound<kernel::CombinationOperation>("", false); });
   EXPECT_NE(missing.what.find("operations"), std::string::npos) << missing.what;
   EXPECT_NE(missing.what.find("not found"), std::string::npos) << missing.what;
 }

@@ -22,6 +22,7 @@ namespace plancheck {
 namespace {
 
 constexpr long long kSecond = 1000000;
+constexpr long long kDay = 86400 * kSecond;
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 long long daysFromCivil(long long y, unsigned m, unsigned d) {
@@ -730,10 +731,14 @@ class Checker {
                                   before.record + " ends " + formatInstant(before.end) + ")");
           }
           const long long reference = startToStart ? before.begin : before.end;
-          if (after.begin < reference + gap) {
+          // A successor whose record asks "roundEarliestBegin" may begin
+          // from the midnight before the bound its predecessor sets.
+          long long bound = reference + gap;
+          if (downOp->second->get("roundEarliestBegin", false).asBool()) bound -= ((bound % kDay) + kDay) % kDay;
+          if (after.begin < bound) {
             violations_.push_back("routing " + before.record + " -> " + after.record + " (" + conn + ", gap " +
                                   std::to_string(gap / kSecond) + "s): " + after.record + " begins " +
-                                  formatInstant(after.begin) + ", before " + formatInstant(reference + gap) + " (" +
+                                  formatInstant(after.begin) + ", before " + formatInstant(bound) + " (" +
                                   before.record + (startToStart ? " begins " : " ends ") +
                                   formatInstant(reference) + ")");
           }

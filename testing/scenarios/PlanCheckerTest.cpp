@@ -471,6 +471,8 @@ TEST(PlanChecker, AReportOrACancellationChangesFrozenWorkAndNothingNewBeginsBefo
 // C -> D with D's link type set on the operation or on its candidate (which
 // replaces the operation's); the gap is the hour of transport, C runs 09:30
 // to 11:30. Two steps of one linked line run "SSEE" together, without it.
+// A "roundEarliestBegin" on D moves its begin bound back to midnight; its
+// end bound stays.
 TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
   struct Case {
     const char* conn;           // the operation's "connType"; empty: none
@@ -479,6 +481,7 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
     const char* end;
     std::vector<std::string> violations;
     bool line = false;  // C's and D's records carry one "connId"
+    bool rounded = false;  // D's record asks "roundEarliestBegin"
   };
   // D begins at 10:30, before C's end and the transport.
   const auto beginsEarly = [](const std::string& conn) {
@@ -506,14 +509,21 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
         "2026-01-05 11:30:00)"},
        true},
       {"ES", "", "10:30:00", "11:30:00", {beginsEarly("ES")}, true},
+      {"ES", "", "10:30:00", "11:30:00", {}, false, true},
+      {"SSEE", "", "10:30:00", "12:00:00",
+       {"routing C -> D (SSEE, gap 3600s): D ends 2026-01-05 12:00:00, before 2026-01-05 12:30:00 (C ends "
+        "2026-01-05 11:30:00)"},
+       false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.conn) + "/" + c.candidateConn + " " + c.begin + (c.line ? " on a line" : ""));
+    SCOPED_TRACE(std::string(c.conn) + "/" + c.candidateConn + " " + c.begin + (c.line ? " on a line" : "") +
+                 (c.rounded ? " rounded" : ""));
     plancheck::PlanInput input = plantInput();
     Json::Value& d = input.operations[3];
     d.removeMember("connType");
     if (*c.conn) d["connType"] = c.conn;
     if (*c.candidateConn) d["operationOnResource"][0]["connType"] = c.candidateConn;
+    if (c.rounded) d["roundEarliestBegin"] = true;
     if (c.line) {
       input.operations[2]["operationOnResource"][0]["connId"] = "LINE";
       d["operationOnResource"][0]["connId"] = "LINE";

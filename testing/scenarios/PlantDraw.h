@@ -34,6 +34,16 @@ inline std::string instant(int day, int minutes) {
   return text;
 }
 
+// A spec of a record's spec list: {kind: {"key", "name", "value"}}, the
+// name the same as the key.
+inline Json::Value spec(const char* kind, const char* key, const Json::Value& value) {
+  Json::Value out;
+  out[kind]["key"] = key;
+  out[kind]["name"] = key;
+  out[kind]["value"] = value;
+  return out;
+}
+
 inline std::string duration(int minutes) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);

@@ -1,6 +1,7 @@
 #include "PlantGenerator.h"
 
 #include "PlantGeneratorCancellations.h"
+#include "PlantGeneratorOperationKeys.h"
 #include "PlantGeneratorRecords.h"
 #include "PlantGeneratorResourceKeys.h"
 #include "PlantGeneratorResources.h"
@@ -212,6 +213,7 @@ PlantOptions keptSeedOptions() {
   options.cancellationShapes = false;
   options.recordKeys = false;
   options.resourceKeys = false;
+  options.operationKeys = false;
   return options;
 }
 
@@ -595,6 +597,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   drawResourceShapes(seed, folder, options);
   drawRecordKeys(seed, folder, options);
   drawResourceKeys(seed, folder, options);
+  drawOperationKeys(seed, folder, options);
 }
 
 namespace {

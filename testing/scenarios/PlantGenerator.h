@@ -52,10 +52,16 @@ struct PlantOptions {
   // requests, batch rules, windows, virtual links), for a test whose plant
   // must stay the one its seed drew before them
   bool resourceKeys = true;
+  // false: none of the further keys of operation and combination records,
+  // their candidates, products and orders (fixed times, groups, units per
+  // batch, setup and cleanup rules, types, cycle data), for a test whose
+  // plant must stay the one its seed drew before them
+  bool operationKeys = true;
 };
 
 // The options of a plant as kept seeds and pinned tests drew it: without the
-// demand, changeover, resource and cancellation shapes and the records' further keys.
+// demand, changeover, resource and cancellation shapes and the records' and
+// operations' further keys.
 PlantOptions keptSeedOptions();
 
 // Writes a plant drawn from `seed` into `folder` ("conf.json" and "input/"),

@@ -19,16 +19,6 @@ namespace {
 const char* const kColours[] = {"red", "blue", "green"};
 const char* const kFinishes[] = {"matte", "gloss"};
 
-}  // namespace
-
-Json::Value specEntry(const char* kind, const char* key, const Json::Value& value) {
-  Json::Value out;
-  out[kind]["key"] = key;
-  out[kind]["name"] = key;
-  out[kind]["value"] = value;
-  return out;
-}
-
 // The daily windows a changeover may run in: the whole day, or the hours
 // of the early and late shifts, or those with a pause at noon.
 Json::Value changeoverWindows(Draw& draw) {
@@ -103,8 +93,8 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
     }
     if (draw.chance(20)) order["tags"].append(draw.chance(50) ? "rush" : "export");
     if (draw.chance(20)) order["planUnits"][0]["quantity"] = order["quantity"];
-    if (draw.chance(40)) order["spec"].append(specEntry("strSpec", "colour", kColours[draw.below(3)]));
-    if (draw.chance(20)) order["spec"].append(specEntry("numSpec", "width", draw.between(8, 16) * 100));
+    if (draw.chance(40)) order["spec"].append(spec("strSpec", "colour", kColours[draw.below(3)]));
+    if (draw.chance(20)) order["spec"].append(spec("numSpec", "width", draw.between(8, 16) * 100));
   }
 
   // Operations (not the records of frozen parts, which share their parent's
@@ -135,7 +125,7 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder) {
       operation["lastScheduled"] = last;
     }
     if (draw.chance(20)) operation["priority"] = draw.between(1, 9);
-    if (draw.chance(20)) operation["specs"].append(specEntry("strSpec", "finish", kFinishes[draw.below(2)]));
+    if (draw.chance(20)) operation["specs"].append(spec("strSpec", "finish", kFinishes[draw.below(2)]));
   }
 
   // Fulfilment: the last step of an order supplies the first step of a

@@ -25,9 +25,6 @@ void drawDemandAndChangeovers(unsigned seed, const std::string& folder);
 
 class Draw;
 
-// A spec entry of kind `kind` ("strSpec", "numSpec", "spec") whose name and
-// key are `key`.
-Json::Value specEntry(const char* kind, const char* key, const Json::Value& value);
 // The daily windows a changeover may run in ("allowedTimeRanges").
 Json::Value changeoverWindows(Draw& draw);
 // The attributes of a changeover side ("extra").

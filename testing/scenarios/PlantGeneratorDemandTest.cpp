@@ -115,10 +115,11 @@ TEST_F(PlantGeneratorDemand, PartsNeverHoldMoreThanTheirOperation) {
 TEST_F(PlantGeneratorDemand, OtherShapesStayAsTheSeedDrewThem) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    // The records' further keys are drawn over whatever materials the
-    // demand shapes add, so both plants go without them.
+    // The records' and operations' further keys are drawn over whatever
+    // materials the demand shapes add, so both plants go without them.
     plancheck::PlantOptions with;
     with.recordKeys = false;
+    with.operationKeys = false;
     plancheck::PlantOptions without = with;
     without.demandShapes = false;
     const std::string on = folder("on-" + std::to_string(seed));

@@ -78,11 +78,15 @@ TEST_F(PlantGeneratorRecords, EveryKeyIsDrawnWithSeveralValuesAndTheRestOfThePla
   Drawn drawn;
   for (unsigned seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE(seed);
-    plancheck::PlantOptions without;
+    // The operations' further keys are drawn over these, so both plants go
+    // without them.
+    plancheck::PlantOptions with;
+    with.operationKeys = false;
+    plancheck::PlantOptions without = with;
     without.recordKeys = false;
     const std::string on = folder("on-" + std::to_string(seed));
     const std::string off = folder("off-" + std::to_string(seed));
-    plancheck::generatePlant(seed, on);
+    plancheck::generatePlant(seed, on, with);
     plancheck::generatePlant(seed, off, without);
     for (const std::string name :
          {"operation.json", "resource.json", "combinationProduction.json", "groupOperations.json", "workorder.json",

@@ -92,9 +92,9 @@ Json::Value ownSpecs(Draw& draw) {
   static const char* const kZones[] = {"A", "B"};
   static const char* const kFinishes[] = {"matte", "gloss"};
   Json::Value specs(Json::arrayValue);
-  if (draw.chance(70)) specs.append(specEntry("spec", "zone", kZones[draw.below(2)]));
-  if (draw.chance(50)) specs.append(specEntry("strSpec", "finish", kFinishes[draw.below(2)]));
-  if (specs.empty() || draw.chance(30)) specs.append(specEntry("numSpec", "width", draw.between(8, 16) * 100));
+  if (draw.chance(70)) specs.append(spec("spec", "zone", kZones[draw.below(2)]));
+  if (draw.chance(50)) specs.append(spec("strSpec", "finish", kFinishes[draw.below(2)]));
+  if (specs.empty() || draw.chance(30)) specs.append(spec("numSpec", "width", draw.between(8, 16) * 100));
   return specs;
 }
 

@@ -165,8 +165,8 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
       source = tempDir() + "/generated";
       // The plants these cases pin were drawn before linked lines, the
       // shapes of cutting steps and the demand, changeover and
-      // resource side's further shapes, the records' further keys and the
-      // resource records' and rows' further keys.
+      // resource side's further shapes, and the further keys of the
+      // records, the operations and the resource records and rows.
       plancheck::PlantOptions pinned;
       pinned.linkedLines = false;
       pinned.cutShapes = false;
@@ -174,6 +174,7 @@ class ReplanningModuleRuns : public testsupport::TempDirTest, public ::testing::
       pinned.resourceShapes = false;
       pinned.recordKeys = false;
       pinned.resourceKeys = false;
+      pinned.operationKeys = false;
       if (!fs::exists(source)) plancheck::generatePlant(plant.seed, source, pinned);
     }
     stageChain(source, dir, GetParam().direction, steps);

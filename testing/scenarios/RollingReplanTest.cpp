@@ -41,6 +41,7 @@ TEST_F(RollingReplan, EveryDayKeepsItsReportsGivesBackItsCancelledPiecesAndLoses
       plancheck::PlantOptions options;
       options.resourceShapes = false;
       options.recordKeys = false;
+      options.operationKeys = false;
       plancheck::generatePlant(seed, name + "-plant", options);
       std::string day = name + "-day1";
       scenario::stageChain(name + "-plant", day, direction, firstDay);

@@ -15,6 +15,8 @@ void OperationsGroupManager::setOperations(const std::list<boost::shared_ptr<aps
   }
 }
 
+void OperationsGroupManager::clear() { groups.clear(); }
+
 const std::vector<aps::Operation*>* OperationsGroupManager::findGroup(const std::string& key) const {
   auto found = groups.find(key);
   return found == groups.end() ? nullptr : &found->second;

@@ -30,14 +30,22 @@ std::string valueText(const Json::Value& value) {
 }
 
 // A record the binding would take but no combination can be: a routing key
-// of its own, or a quantity of nothing or below (which the operation record
-// would quietly set to 0; its pieces' shares are taken of it). Refused
-// under the key, before anything is bound.
+// of its own, a work order of its own (the file has no work orders to name:
+// it gets one when it takes its operations' place), or a quantity of
+// nothing or below (which the operation record would quietly set to 0; its
+// pieces' shares are taken of it). Refused under the key, before anything is
+// bound.
 void refuseRecordsNoCombinationIs(const objweave::Binder& binder, const Json::Value& record) {
   for (const char* key : kRoutingKeys) {
     if (binder.decodesNothingAt(key)) continue;
     throw objweave::ParseErrorException(
         key, "[" + valueText(record[key]) + "] is refused: a combination takes the routing links of its operations");
+  }
+  static const char kWorkOrder[] = "workOrderId";
+  if (!binder.decodesNothingAt(kWorkOrder)) {
+    throw objweave::ParseErrorException(kWorkOrder, "[" + valueText(record[kWorkOrder]) +
+                                                        "] is refused: a combination gets a work order of its own "
+                                                        "when it takes its operations' place");
   }
   static const char kQuantity[] = "quantity";
   const Json::Value* quantity = record.find(kQuantity, kQuantity + sizeof kQuantity - 1);

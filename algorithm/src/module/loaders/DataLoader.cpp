@@ -83,6 +83,9 @@ void DataLoader::processSpec(aps::ApsContext* context) {
   loadTimeBoundaryUpdate(context);
   loadSwitchDurInfo(context);
   loadTransportationDur(context);
+  // The groups name this load's operations only: those of an earlier load
+  // may be gone.
+  kernel::OperationsGroupManager::instance().clear();
   kernel::OperationsGroupManager::instance().setOperations(context->operations);
 }
 

@@ -30,7 +30,9 @@ class CombinationOperation : public aps::OperationWrapper {
   // "operations" (required; repeated ids collapse), then the run-time
   // operation's keys. Decoding refuses, under the key, a routing key
   // ("parentId", "prevOperationId", "nextOperationId": the combination is
-  // linked where its operations are) and a "quantity" that is not above 0.
+  // linked where its operations are), a "workOrderId" (it gets a work
+  // order of its own when it takes its operations' place) and a "quantity"
+  // that is not above 0.
   void setBind(objweave::Binder* binder, bool mode);
 
   // The operations made together (not owned); they belong to the context.
