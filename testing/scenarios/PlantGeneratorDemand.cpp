@@ -19,6 +19,8 @@ namespace {
 const char* const kColours[] = {"red", "blue", "green"};
 const char* const kFinishes[] = {"matte", "gloss"};
 
+}  // namespace
+
 // The daily windows a changeover may run in: the whole day, or the hours
 // of the early and late shifts, or those with a pause at noon.
 Json::Value changeoverWindows(Draw& draw) {

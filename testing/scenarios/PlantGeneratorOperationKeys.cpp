@@ -17,8 +17,8 @@ namespace {
 
 // The family's engines, one per file it draws on: seeded apart from every
 // other family's and from each other.
-enum File : unsigned { kOperations, kCombinations, kProducts, kOrders };
-Draw keysDraw(unsigned seed, File file) { return Draw(seed * 2654435761u + 77003u + file * 104729u); }
+enum OperationFile : unsigned { kOperations, kCombinations, kProducts, kOrders };
+Draw keysDraw(unsigned seed, OperationFile file) { return Draw(seed * 2654435761u + 77003u + file * 104729u); }
 
 Json::Value someSpecs(Draw& draw) {
   Json::Value specs(Json::arrayValue);
