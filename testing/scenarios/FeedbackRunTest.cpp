@@ -528,7 +528,11 @@ TEST_F(FeedbackRun, AReportOnOnePieceOfASplitOperationKeepsTheOtherPieces) {
     const std::string name = "seed" + std::to_string(one.first) + "-" + one.second;
     SCOPED_TRACE(name);
     const std::string source = name + "-plant";
-    plancheck::generatePlant(one.first, source);
+    // The plants drawn before the records' further keys.
+    plancheck::PlantOptions options;
+    options.resourceKeys = false;
+    options.operationKeys = false;
+    plancheck::generatePlant(one.first, source, options);
     Json::Value steps(Json::arrayValue);
     steps.append(testsupport::parseJson(R"({"solver4Rule": {}})"));
     scenario::stageChain(source, name + "-base", one.second, steps);

@@ -89,7 +89,10 @@ void drawCandidate(Draw& draw, Json::Value& candidate, bool follows, int batch, 
   }
   if (follows && likely(draw, 15, often)) candidate["minTimeConstraint"] = duration(draw.between(1, 4) * 15);
   if (likely(draw, 20, often)) candidate["establishment"] = draw.between(1, 4);
-  if (likely(draw, 15, often)) candidate["specs"] = someSpecs(draw);
+  // Added to the specs a candidate holds already (a furnace's hooks).
+  if (likely(draw, 15, often)) {
+    for (const Json::Value& spec : someSpecs(draw)) candidate["specs"].append(spec);
+  }
   if (likely(draw, 20, often)) candidate["disable"] = mayDisable && draw.chance(50);
   if (!candidate.isMember("resourceType") && likely(draw, 15, often)) candidate["resourceType"] = "mainResource";
 }

@@ -9,6 +9,7 @@
 //
 //   soak --seeds FIRST-LAST [--operations N[-M] | --large] [--rows REGEX] [--jobs N]
 //        [--timeout SECONDS] [--work FOLDER] [--explained FILE] [--list] [--kept-plants]
+//        [--plants-before-key-families]
 //   soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]
 //
 // --census runs no plan: it prints the census of the input (InputCensus),
@@ -23,6 +24,9 @@
 // on a line of their own as they end: seed, direction, size, seconds.
 // --kept-plants draws the plants as the seeds kept as tests drew them,
 // without the demand, changeover, resource and cancellation shapes.
+// --plants-before-key-families draws today's plants without the further
+// keys of the resource and operation records, as the seeds kept as tests
+// on today's plants drew them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +71,7 @@ struct Options {
   std::string explained = APS_SOAK_EXPLAINED;
   bool list = false;
   bool keptPlants = false;
+  bool beforeKeyFamilies = false;
   bool census = false;
   std::string undrawn = APS_SOAK_UNDRAWN;
 };
@@ -77,7 +82,7 @@ constexpr int kLargeLargest = 20000;
 
 const char* const kUsage =
     "usage: soak --seeds FIRST-LAST [--operations N[-M] | --large] [--rows REGEX] [--jobs N] [--timeout SECONDS]\n"
-    "            [--work FOLDER] [--explained FILE] [--list] [--kept-plants]\n"
+    "            [--work FOLDER] [--explained FILE] [--list] [--kept-plants] [--plants-before-key-families]\n"
     "       soak --census --seeds FIRST-LAST [--operations N[-M]] [--undrawn FILE]\n";
 
 unsigned number(const std::string& text, const std::string& what) {
@@ -146,6 +151,8 @@ Options parse(int argc, char** argv) {
       options.list = true;
     } else if (arg == "--kept-plants") {
       options.keptPlants = true;
+    } else if (arg == "--plants-before-key-families") {
+      options.beforeKeyFamilies = true;
     } else if (arg == "--census") {
       options.census = true;
     } else if (arg == "--undrawn") {
@@ -195,6 +202,7 @@ int main(int argc, char** argv) {
   setup.smallest = options.smallest;
   setup.largest = options.largest;
   setup.keptPlants = options.keptPlants;
+  setup.beforeKeyFamilies = options.beforeKeyFamilies;
   bool ownWork = false;
   if (options.work.empty()) {
     const fs::path base = fs::temp_directory_path() / fs::unique_path("soak-%%%%%%%%");

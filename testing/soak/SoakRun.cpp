@@ -154,6 +154,10 @@ class PlantSoak {
     try {
       plancheck::PlantOptions options = setup_.keptPlants ? plancheck::keptSeedOptions() : plancheck::PlantOptions();
       options.operations = plantSize(setup_, seed_);
+      if (setup_.beforeKeyFamilies) {
+        options.resourceKeys = false;
+        options.operationKeys = false;
+      }
       plancheck::generatePlant(seed_, plant, options);
     } catch (const std::exception& error) {
       add("plant", "generator failed", error.what());

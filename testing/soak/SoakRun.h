@@ -45,6 +45,9 @@ struct SoakSetup {
   // Plants as kept seeds drew them (plancheck::keptSeedOptions), so that a
   // seed kept as a test keeps the plant that showed its fault.
   bool keptPlants = false;
+  // Today's plants without the resource and operation records' further
+  // keys, so that a seed kept as a test on today's plants keeps its plant.
+  bool beforeKeyFamilies = false;
 };
 
 // The size of `seed`'s plant under `setup` (PlantOptions::operations).
