@@ -28,6 +28,7 @@
 #include "kernel/manager/CounterManager.h"
 #include "kernel/manager/TransportationDurMgr.h"
 #include "kernel/manager/TransportationDuration.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/strategy/DefaultOperationSelectStrategy.h"
 #include "kernel/strategy/OperationCompareParameter.h"
 #include "libkestrel/module/ChainedModule.h"

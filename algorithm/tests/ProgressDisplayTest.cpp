@@ -10,6 +10,7 @@
 #include <string>
 
 #include "algorithm/module/ProgressDisplay.h"
+#include "libkestrel/module/Module.h"
 #include "libkestrel/module/ModuleData.h"
 #include "libkestrel/module/OutermostModule.h"
 #include "testsupport/TempDirTest.h"

@@ -29,6 +29,7 @@
 #include "kernel/kernel/RegistersManager.h"
 #include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/CandidateResources.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/obj/Spec.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/strategy/OperationAssignStrategy.h"

@@ -16,6 +16,7 @@
 #include "algorithm/module/ResourceMinimizationModule.h"
 #include "algorithm/rule/UsabilityRule4ResourceAvailable.h"
 #include "kernel/manager/ValidatorMgr.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/obj/WorkOrder.h"
 #include "libkestrel/module/ChainedModuleV2.h"
 #include "libkestrel/module/ModuleProcessor.h"

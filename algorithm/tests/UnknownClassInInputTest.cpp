@@ -21,6 +21,7 @@
 #include "kernel/manager/CounterManager.h"
 #include "kernel/manager/RuleManager.h"
 #include "kernel/obj/CustomerOrder.h"
+#include "kernel/obj/PlanUnit.h"
 #include "kernel/obj/Product.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/WorkOrder.h"

@@ -641,12 +641,6 @@ TEST_F(OperationScheduleTest, CommittingWithSplitByShiftRoundsTheQuantityAndResi
 // its first commit gave it; one moved in between, or whose operation was
 // given another quantity, is sized again.
 TEST_F(OperationScheduleTest, CommittingAgainAsItStoodKeepsWhatTheFirstCommitSized) {
-#ifndef NDEBUG
-  // The debug build's check of the resource lists stops this case: a listed
-  // piece's times change while it is listed ("a listed schedule's times
-  // changed while it was listed"); the release build runs it.
-  GTEST_SKIP() << "a listed piece's times change while it is listed";
-#endif
   struct Case {
     const char* name;
     bool mainFixed;         // the main takes a fixed 2 h, else 1 h a unit
@@ -688,6 +682,10 @@ TEST_F(OperationScheduleTest, CommittingAgainAsItStoodKeepsWhatTheFirstCommitSiz
     EXPECT_DOUBLE_EQ(op.quantity, c.again);
     EXPECT_EQ(process->getDur(), c.processAgain);
     EXPECT_EQ(plan("M1").getAllSchedules(), std::vector<aps::Schedule*>{process});
+    // Taken down before it goes: a piece left listed would stand on M1 in
+    // the next case's way, and its memory may be the next case's piece.
+    s->setUnAssigned(true);
+    EXPECT_TRUE(plan("M1").getAllSchedules().empty());
   }
 }
 
@@ -696,12 +694,6 @@ TEST_F(OperationScheduleTest, CommittingAgainAsItStoodKeepsWhatTheFirstCommitSiz
 // piece length holds what its operation carries, even where its duration
 // (a fixed one) is longer than its time.
 TEST_F(OperationScheduleTest, ASumLimitCountsTheUnitsAPieceHolds) {
-#ifndef NDEBUG
-  // The debug build's check of the resource lists stops this case: a listed
-  // piece's times change while it is listed ("a listed schedule's times
-  // changed while it was listed"); the release build runs it.
-  GTEST_SKIP() << "a listed piece's times change while it is listed";
-#endif
   resources.at("M1")->overlapType = aps::Resource::SUM_LIMIT;
   struct Case {
     const char* name;

@@ -33,6 +33,7 @@
 #include "FrozenPiecePlant.h"
 #include "optimizer/OptimizerPlant.h"
 #include "optimizer/RecordedTrials.h"
+#include "testsupport/Binding.h"
 #include "testsupport/Json.h"
 #include "testsupport/LogCapture.h"
 

@@ -9,10 +9,13 @@
 #include <json/value.h>
 
 #include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CleanupSchedule.h"
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/OperationSchedule.h"
+#include "kernel/obj/ProcessSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
+#include "kernel/obj/SetupSchedule.h"
 #include "kernel/obj/Solution.h"
 #include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkSchedule.h"

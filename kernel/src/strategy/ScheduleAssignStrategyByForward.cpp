@@ -12,6 +12,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/SwitchDur.h"
+#include "kernel/obj/TimeBlock4FixedDur.h"
 #include "kernel/obj/WorkSchedule.h"
 #include "kernel/strategy/ScheduleAssignHelper.h"
 #include "kernel/strategy/ScheduleAutoRollback.h"
