@@ -113,6 +113,8 @@ class ResourceBookings {
         // A candidate on a resource the planner keeps no timeline for (a
         // continuous one) is left out with it.
         if (roleOf(candidate) != "toolResource" || !records_.count(candidate["resourceId"].asString())) continue;
+        // A candidate switched off ("disable") is no candidate at all.
+        if (candidate.get("disable", false).asBool()) continue;
         if (candidate.isMember("matchCode") && (!mainCode || *mainCode != candidate["matchCode"])) continue;
         const std::string id = candidate["resourceId"].asString();
         if (candidate.isMember("altToolCode")) {

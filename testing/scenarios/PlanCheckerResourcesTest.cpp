@@ -76,6 +76,7 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
     const char* overlap;
     std::vector<std::string> violations;
     const char* sawCode = "M1";
+    bool t3Disabled = false;  // A's candidate on T3 switched off
   };
   const std::vector<Case> cases = {
       {"A books T3 and one of the group", {"SAW", "T1", "T3"}, {"SAW"}, "TASK_NUM_LIMIT", {}},
@@ -88,6 +89,7 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
        {window + " does not book its tool T3"}},
       {"T3 left out, SAW of another code", {"SAW", "T1"}, {"SAW"}, "TASK_NUM_LIMIT", {}, "M2"},
       {"T3 left out, SAW without a code", {"SAW", "T1"}, {"SAW"}, "TASK_NUM_LIMIT", {}, ""},
+      {"T3 left out, its candidate switched off", {"SAW", "T1"}, {"SAW"}, "TASK_NUM_LIMIT", {}, "M1", true},
       {"on the resource that is not available", {"OFF", "T1", "T3"}, {"SAW"}, "TASK_NUM_LIMIT",
        {"resource OFF is not available, yet " + window + " stands on it"}},
       {"20 units at once where 15 are the sum", {"SAW", "T1", "T3"}, {"SAW"}, "SUM_LIMIT",
@@ -95,7 +97,10 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const plancheck::PlanInput input = toolPlant(c.overlap, c.sawCode);
+    plancheck::PlanInput input = toolPlant(c.overlap, c.sawCode);
+    for (Json::Value& candidate : input.operations[0]["operationOnResource"]) {
+      if (c.t3Disabled && candidate["resourceId"] == "T3") candidate["disable"] = true;
+    }
     const Json::Value plan = planOf({recordOn("F", c.resourcesOfF, "08:00:00", "09:00:00", 4),
                                      recordOn("A", c.resourcesOfA, "09:00:00", "10:00:00", 10),
                                      recordOn("G1", {"PAR"}, "10:00:00", "12:00:00", 10),
