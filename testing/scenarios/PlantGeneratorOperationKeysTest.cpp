@@ -12,22 +12,13 @@
 
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
+#include "testsupport/TempDirTest.h"
 
 namespace {
 
-namespace fs = boost::filesystem;
-
-class PlantGeneratorOperationKeys : public ::testing::Test {
+class PlantGeneratorOperationKeys : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / fs::unique_path("plant-operation-keys-%%%%-%%%%");
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string folder(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  fs::path dir_;
+  std::string folder(const std::string& name) const { return tempDir() + "/" + name; }
 };
 
 // Where keys were added: "<file><path>" (list members as "[]") -> values.
@@ -71,7 +62,7 @@ TEST_F(PlantGeneratorOperationKeys, OnlyAddKeysAndDrawEachWithSeveralValues) {
     plancheck::generatePlant(seed, off, without);
     std::set<std::string> names;
     for (const std::string& side : {on, off}) {
-      for (fs::directory_iterator it(side + "/input"), end; it != end; ++it) {
+      for (boost::filesystem::directory_iterator it(side + "/input"), end; it != end; ++it) {
         names.insert(it->path().filename().string());
       }
     }

@@ -8,28 +8,18 @@
 #include <set>
 #include <string>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
+#include "testsupport/TempDirTest.h"
 
 namespace {
 
-namespace fs = boost::filesystem;
-
-class PlantGeneratorResourceKeys : public ::testing::Test {
+class PlantGeneratorResourceKeys : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / fs::unique_path("plant-resource-keys-%%%%-%%%%");
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string folder(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  fs::path dir_;
+  std::string folder(const std::string& name) const { return tempDir() + "/" + name; }
 };
 
 // Where the family draws: "<file>:<key>" -> its values over the seeds.
