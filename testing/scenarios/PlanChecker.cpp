@@ -692,10 +692,12 @@ class Checker {
   }
 
   void checkRouting() {
+    const std::set<std::pair<std::string, std::string>> untimed = virtualLinks();
     for (const auto& [up, down] : routingLinks()) {
       const auto upOp = operations_.find(up);
       const auto downOp = operations_.find(down);
       if (up == down || upOp == operations_.end() || downOp == operations_.end()) continue;
+      if (untimed.count({up, down})) continue;
       const auto upPlaced = placements_.find(up);
       const auto downPlaced = placements_.find(down);
       if (upPlaced == placements_.end() || downPlaced == placements_.end()) continue;
@@ -817,6 +819,28 @@ class Checker {
       const std::string up = idOf(supply);
       const std::string down = idOf(demand);
       if (operations_.count(up) && operations_.count(down)) links.insert({up, down});
+    }
+    return links;
+  }
+
+  // The (supply, demand) operation ids of the fulfilment file's links
+  // marked virtual: the planner leaves such a link out of its timing, so
+  // the demanding operation may run at any time, even before its supply.
+  // The first record of a pair decides; the flag reads as the loader
+  // reads it (true, or the text "true" or "TRUE").
+  std::set<std::pair<std::string, std::string>> virtualLinks() const {
+    std::map<std::pair<std::string, std::string>, bool> flags;
+    for (const Json::Value& record : input_.fulfillment) {
+      const Json::Value& flag = record["isVirtual"];
+      const bool isVirtual = flag.isString() ? flag.asString() == "true" || flag.asString() == "TRUE"
+                                             : flag.isConvertibleTo(Json::booleanValue) && flag.asBool();
+      flags.emplace(std::make_pair(record["supply"].get("operationId", "").asString(),
+                                   record["demand"].get("operationId", "").asString()),
+                    isVirtual);
+    }
+    std::set<std::pair<std::string, std::string>> links;
+    for (const auto& [link, isVirtual] : flags) {
+      if (isVirtual) links.insert(link);
     }
     return links;
   }

@@ -41,7 +41,8 @@ struct PlanInput {
   std::string planBegin;
   // fulfillment.json: a record whose supply is of kind "WORK_ORDER_SUPPLY"
   // and whose demand is of kind "WORK_ORDER_DEMAND" links the supplying
-  // operation before the demanding one, as a routing link does.
+  // operation before the demanding one, as a routing link does. A link the
+  // file marks virtual ("isVirtual") puts no time between the two.
   Json::Value fulfillment;
 };
 

@@ -582,7 +582,8 @@ TEST(PlanChecker, MaterialLinesCarryTheirGaps) {
 // every piece the plan places, not frozen work; a fulfilment record of one
 // work order's operation supplying another's links the two as a routing
 // link does (D -> B: B waits for D's end and the five hours of transport
-// of D's product), records of other kinds link nothing.
+// of D's product) unless it is marked virtual, records of other kinds link
+// nothing.
 TEST(PlanChecker, ReleaseDatesAndFulfilmentLinksHoldBackWork) {
   struct Case {
     const char* name;
@@ -617,6 +618,12 @@ TEST(PlanChecker, ReleaseDatesAndFulfilmentLinksHoldBackWork) {
        },
        {"routing D -> B (NONE, gap 18000s): B begins 2026-01-05 10:00:00, before 2026-01-05 16:30:00 (D ends "
         "2026-01-05 11:30:00)"}},
+      {"a virtual supply puts no time between the two (the first record of a link decides)",
+       [&](plancheck::PlanInput& input) {
+         input.fulfillment = parseJson("[" + dToB + R"("demand": {"operationId": "B"}, "isVirtual": "TRUE"},)" +
+                                       dToB + R"("demand": {"operationId": "B"}, "isVirtual": false}])");
+       },
+       {}},
       {"a customer order's supply and a purchase link nothing",
        [&](plancheck::PlanInput& input) {
          input.fulfillment = parseJson("[" + dToB + R"("demand": {"type": "CUSTOMER_ORDER_DEMAND", "id": "B"}},
