@@ -104,7 +104,8 @@ TEST_F(PlantGeneratorResourceKeys, KeysAreOnlyAddedWithSeveralValuesAndKeepTheRu
   }
   EXPECT_GT(hookRules, 0u);
   for (const char* key :
-       {"resource.json:blockCount", "resource.json:tags", "resource.json:continuousProductionCycles",
+       {"resource.json:blockCount", "resource.json:tags", "resource.json:shift", "resource.json:processEfficiency",
+        "resource.json:continuousProductionCycles",
         "resource.json:specs", "resource.json:specReqs",
         "resource.json:theWayToGetTimeBlock", "resource.json:infinity", "resource.json:forbiddenOneTimeRules",
         "resource.json:furnaceAssembly", "resource.json:dynamicSetupandCleanupDurationLogic",
