@@ -81,6 +81,18 @@ class ComparatorPlant {
     return s;
   }
 
+  // A trial without pieces on `machine`, as an operation selection ranks
+  // one before it places anything.
+  Placement trial(const std::string& machine) {
+    SwitchingOperation& op = operation();
+    Placement s = aps::TBQ_SharedNew<OperationSchedule>(op, plant.candidate(machine),
+                                                         std::vector<OperationSchedule::Candidate>());
+    s->setOperation(&op);
+    s->setPlaceholder(true);
+    kept_.push_back(s);
+    return s;
+  }
+
   // The work order of a candidate gets a spec of that kind, name and value.
   template <class Kind>
   void spec(const Placement& s, const std::string& name, const Json::Value& value) {
@@ -327,6 +339,12 @@ TEST(ScheduleComparatorMinimalConversion, AProbeIsMeasuredAtTheEndOfTheTimeline)
   EXPECT_EQ(0, compare(conversion, probe, between));
   EXPECT_EQ(1, compare(conversion, probe, onEmpty));
   EXPECT_EQ(2, compare(conversion, nullptr, between));
+
+  // A trial without pieces has no begin for the tolerance to measure.
+  const auto tolerant = decoded<algorithm::ScheduleComparatorForSwitchDurMinimize>(R"({"toleranceDur": "00:10:00"})");
+  const Placement empty = world.trial("M1");
+  EXPECT_EQ(compare(conversion, empty, onEmpty), compare(tolerant, empty, onEmpty));
+  EXPECT_EQ(compare(conversion, between, empty), compare(tolerant, between, empty));
 }
 
 // ---- maximizeNeedMeet and productionLineShortest ---------------------------------

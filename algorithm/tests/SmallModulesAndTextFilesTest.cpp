@@ -71,6 +71,15 @@ TEST_F(SmallModules, LockedSequencesLockTheUnionOfTheirIds) {
     writeFile("lockedSequenceOperations.json", R"([["A", "B", "A"], ["B", "C", "X", "D-1"]])");
     loader->process(&plan.context);
     EXPECT_EQ("LLL-L", statuses()) << "a listed piece is locked, its parent is not";
+
+    // "lockedSequenceOperations" names the file read in place of the default.
+    HandPlan other;
+    const auto named = other.operation(other.unit(other.order("W2"), "U2"), "D", 1);
+    other.context.inputFolder = tempDir();
+    writeFile("held.json", R"([["D"]])");
+    makeModule(std::string(R"({")") + name + R"(": {"lockedSequenceOperations": "held.json"}})")
+        ->process(&other.context);
+    EXPECT_EQ(aps::Operation::StatusEnum::locked, named->getStatus()) << "the file the key names is read";
   }
 }
 

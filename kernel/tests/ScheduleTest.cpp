@@ -137,6 +137,19 @@ TEST(FixedScheduleBinding, ReadsIdAndOccupiedTime) {
   EXPECT_EQ(Schedule::getOperationsId(), before);
 }
 
+TEST(FixedScheduleBinding, ThePiecesOwnSlotsKeepTheirTimeWhateverTheirTags) {
+  aps::ProcessSchedule piece;
+  testsupport::decodeInto(parseJson(R"({"operationId": "FIXED-OP-2", "occupyTime": [
+      {"timeBegin": "2021-03-04 10:00:00", "timeEnd": "2021-03-04 11:00:00", "tags": ["frozen"], "shift": "night"},
+      {"timeBegin": "2021-03-04 11:00:00", "timeEnd": "2021-03-04 12:00:00", "blockCount": 2,
+       "processEfficiency": 1.25}]})"),
+                          piece);
+  EXPECT_EQ(piece.getDur(), hours(2));
+  EXPECT_EQ(piece.getTimeBlock()->dump({}, false)["occupyTime"],
+            parseJson(R"([{"timeBegin": "2021-03-04 10:00:00", "timeEnd": "2021-03-04 11:00:00"},
+                          {"timeBegin": "2021-03-04 11:00:00", "timeEnd": "2021-03-04 12:00:00"}])"));
+}
+
 TEST(FixedScheduleBinding, BadOccupiedTimeNamesTheKey) {
   struct Case {
     const char* name;

@@ -48,7 +48,8 @@ struct PlantOptions {
   // plant must stay the one its seed drew before them
   bool recordKeys = true;
   // false: none of the resource records' and changeover and fulfilment
-  // rows' further keys (slot units and tags, cycles, specs and spec
+  // rows' further keys (slot units and tags, frozen pieces' slot keys,
+  // cycles, specs and spec
   // requests, batch rules, windows, virtual links), for a test whose plant
   // must stay the one its seed drew before them
   bool resourceKeys = true;

@@ -6,20 +6,17 @@
 #include <set>
 #include <string>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "FamilyPlants.h"
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
 #include "testsupport/TempDirTest.h"
 
 namespace {
 
-class PlantGeneratorOperationKeys : public testsupport::TempDirTest {
- protected:
-  std::string folder(const std::string& name) const { return tempDir() + "/" + name; }
-};
+class PlantGeneratorOperationKeys : public testsupport::TempDirTest {};
 
 // Where keys were added: "<file><path>" (list members as "[]") -> values.
 typedef std::map<std::string, std::set<std::string>> Added;
@@ -56,21 +53,10 @@ TEST_F(PlantGeneratorOperationKeys, OnlyAddKeysAndDrawEachWithSeveralValues) {
     SCOPED_TRACE(seed);
     plancheck::PlantOptions without;
     without.operationKeys = false;
-    const std::string on = folder("on-" + std::to_string(seed));
-    const std::string off = folder("off-" + std::to_string(seed));
-    plancheck::generatePlant(seed, on);
-    plancheck::generatePlant(seed, off, without);
-    std::set<std::string> names;
-    for (const std::string& side : {on, off}) {
-      for (boost::filesystem::directory_iterator it(side + "/input"), end; it != end; ++it) {
-        names.insert(it->path().filename().string());
-      }
-    }
-    for (const std::string& name : names) {
-      compare(plancheck::readJsonFile(off + "/input/" + name), plancheck::readJsonFile(on + "/input/" + name), name,
-              added);
-    }
-    EXPECT_EQ(plancheck::readJsonFile(off + "/conf.json"), plancheck::readJsonFile(on + "/conf.json"));
+    plancheck::compareFamilyPlants(seed, tempDir(), plancheck::PlantOptions(), without, {},
+                                   [&added](const std::string& name, Json::Value& off, Json::Value& on) {
+                                     compare(off, on, name, added);
+                                   });
   }
   const std::string candidate = "operation.json[].operationOnResource[].";
   const std::string combination = "combinationProduction.json[].";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "FamilyPlants.h"
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
 
@@ -23,7 +24,7 @@ class PlantGeneratorRecords : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  std::string folder(const std::string& name) const { return (dir_ / name).string(); }
+  std::string dir() const { return dir_.string(); }
 
  private:
   fs::path dir_;
@@ -84,29 +85,24 @@ TEST_F(PlantGeneratorRecords, EveryKeyIsDrawnWithSeveralValuesAndTheRestOfThePla
     with.operationKeys = false;
     plancheck::PlantOptions without = with;
     without.recordKeys = false;
-    const std::string on = folder("on-" + std::to_string(seed));
-    const std::string off = folder("off-" + std::to_string(seed));
-    plancheck::generatePlant(seed, on, with);
-    plancheck::generatePlant(seed, off, without);
-    for (const std::string name :
-         {"operation.json", "resource.json", "combinationProduction.json", "groupOperations.json", "workorder.json",
-          "product.json", "operationsNeedSchedule.json", "transportationDuration.json", "fulfillment.json",
-          "switchDurForProduct.json", "switchDurForTool.json", "switchDurForUnionSpec.json", "rules.json"}) {
-      Json::Value before = plancheck::readJsonFile(off + "/input/" + name);
-      Json::Value after = plancheck::readJsonFile(on + "/input/" + name);
-      Drawn none;
-      if (name == "operation.json" || name == "combinationProduction.json" || name == "groupOperations.json") {
-        stripOperations(after, drawn);
-        stripOperations(before, none);
-      }
-      if (name == "resource.json") {
-        stripExtras(after, drawn);
-        stripExtras(before, none);
-      }
-      EXPECT_TRUE(none.empty()) << name << ": the plant without the family holds its keys";
-      EXPECT_EQ(before, after) << name;
-    }
-    EXPECT_EQ(plancheck::readJsonFile(off + "/conf.json"), plancheck::readJsonFile(on + "/conf.json"));
+    plancheck::compareFamilyPlants(
+        seed, dir(), with, without,
+        {"operation.json", "resource.json", "combinationProduction.json", "groupOperations.json", "workorder.json",
+         "product.json", "operationsNeedSchedule.json", "transportationDuration.json", "fulfillment.json",
+         "switchDurForProduct.json", "switchDurForTool.json", "switchDurForUnionSpec.json", "rules.json"},
+        [&drawn](const std::string& name, Json::Value& before, Json::Value& after) {
+          Drawn none;
+          if (name == "operation.json" || name == "combinationProduction.json" || name == "groupOperations.json") {
+            stripOperations(after, drawn);
+            stripOperations(before, none);
+          }
+          if (name == "resource.json") {
+            stripExtras(after, drawn);
+            stripExtras(before, none);
+          }
+          EXPECT_TRUE(none.empty()) << name << ": the plant without the family holds its keys";
+          EXPECT_EQ(before, after) << name;
+        });
   }
   for (const char* key :
        {".operationType", ".partCapacityType", "operationOnResource.operationOnResourceId",

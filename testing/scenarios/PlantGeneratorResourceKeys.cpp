@@ -18,7 +18,7 @@ namespace {
 // other family's and from each other.
 Draw keyDraw(unsigned seed, unsigned file) { return Draw(seed * 3266489917u + 668265263u + file * 7919u); }
 
-enum File : unsigned { kResources = 0, kFurnaceHooks, kToolSwitches, kProductSwitches, kFulfilment };
+enum File : unsigned { kResources = 0, kFurnaceHooks, kToolSwitches, kProductSwitches, kFulfilment, kFrozenSlots };
 
 // The names of the spec that says how many hooks a heat needs on the
 // furnace and of the flag that lets heats share hanging points: the hook
@@ -68,6 +68,36 @@ void drawSlots(Draw& draw, Json::Value& record) {
     if (tags && draw.chance(25) && !slot.isMember("tags")) {
       slot["tags"] = Json::arrayValue;
       if (draw.chance(50) && !holdsFixedWork(record, slot)) slot["tags"].append("frozen");
+    }
+  }
+}
+
+// What a shop floor's record of frozen work may say of each of its slots:
+// the shift it ran in, the units and the efficiency it ran at, and the
+// "frozen" tag. Units never above the record's capacity.
+void drawFrozenSlots(Draw& draw, Json::Value& file) {
+  if (!draw.chance(70)) return;
+  static const char* const kShifts[] = {"day", "night", "A"};
+  static const double kEfficiencies[] = {1.0, 0.8, 1.25};
+  for (const std::string& kind : file.getMemberNames()) {
+    if (!file[kind].isArray()) continue;
+    for (Json::Value& record : file[kind]) {
+      const int most = std::max(1, record.get("maxBatchSize", 1).asInt());
+      for (Json::Value& element : record["fixedSchedules"]) {
+        for (const std::string& type : element.getMemberNames()) {
+          for (Json::Value& slot : element[type]["occupyTime"]) {
+            if (draw.chance(40) && !slot.isMember("shift")) slot["shift"] = kShifts[draw.below(3)];
+            if (draw.chance(30) && !slot.isMember("blockCount")) slot["blockCount"] = draw.between(1, std::min(most, 3));
+            if (draw.chance(30) && !slot.isMember("processEfficiency")) {
+              slot["processEfficiency"] = kEfficiencies[draw.below(3)];
+            }
+            if (draw.chance(25) && !slot.isMember("tags")) {
+              slot["tags"] = Json::arrayValue;
+              if (draw.chance(50)) slot["tags"].append("frozen");
+            }
+          }
+        }
+      }
     }
   }
 }
@@ -274,6 +304,8 @@ void drawResourceKeys(unsigned seed, const std::string& folder, const PlantOptio
 
   Json::Value resources = readJsonFile(input + "resource.json");
   const HookNames* hooks = drawResourceRecords(seed, resources);
+  Draw frozenSlots = keyDraw(seed, kFrozenSlots);
+  drawFrozenSlots(frozenSlots, resources);
   writePlantFile(input + "resource.json", resources);
   if (hooks) {
     // Every heat on the furnace says its hooks: the rule counts a heat

@@ -10,7 +10,8 @@ struct PlantOptions;
 // resource records and of the changeover and fulfilment rows that no other
 // shape draws, each switched on by a draw of an engine of its own per file,
 // so that every shape the other engines gave the seed stays as it was:
-// calendar slots' units and their "frozen" tag, production cycles, the
+// calendar slots' units and their "frozen" tag, the shift, units,
+// efficiency and tags of frozen pieces' slots, production cycles, the
 // resources' own specs and the spec requests an order must meet to use one,
 // rules on what may share a parallel resource or a furnace load (with the
 // hooks each heat needs on the furnace), capacity, time-block and changeover

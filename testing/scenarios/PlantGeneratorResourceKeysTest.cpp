@@ -11,16 +11,14 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "FamilyPlants.h"
 #include "PlanChecker.h"
 #include "PlantGenerator.h"
 #include "testsupport/TempDirTest.h"
 
 namespace {
 
-class PlantGeneratorResourceKeys : public testsupport::TempDirTest {
- protected:
-  std::string folder(const std::string& name) const { return tempDir() + "/" + name; }
-};
+class PlantGeneratorResourceKeys : public testsupport::TempDirTest {};
 
 // Where the family draws: "<file>:<key>" -> its values over the seeds.
 typedef std::map<std::string, std::set<std::string>> Drawn;
@@ -51,20 +49,18 @@ TEST_F(PlantGeneratorResourceKeys, KeysAreOnlyAddedWithSeveralValuesAndKeepTheRu
     SCOPED_TRACE(seed);
     plancheck::PlantOptions without;
     without.resourceKeys = false;
-    const std::string on = folder("on-" + std::to_string(seed));
-    const std::string off = folder("off-" + std::to_string(seed));
-    plancheck::generatePlant(seed, on);
-    plancheck::generatePlant(seed, off, without);
-    for (const std::string name :
-         {"operation.json", "resource.json", "combinationProduction.json", "groupOperations.json", "workorder.json",
-          "product.json", "operationsNeedSchedule.json", "transportationDuration.json", "fulfillment.json",
-          "switchDurForProduct.json", "switchDurForTool.json", "switchDurForUnionSpec.json", "rules.json"}) {
-      const Json::Value before = plancheck::readJsonFile(off + "/input/" + name);
-      Json::Value after = plancheck::readJsonFile(on + "/input/" + name);
-      stripAdded(after, before, name, drawn);
-      EXPECT_EQ(before, after) << name << ": the family changed more than its own keys";
-    }
-    EXPECT_EQ(plancheck::readJsonFile(off + "/conf.json"), plancheck::readJsonFile(on + "/conf.json"));
+    const std::string on =
+        plancheck::compareFamilyPlants(
+            seed, tempDir(), plancheck::PlantOptions(), without,
+            {"operation.json", "resource.json", "combinationProduction.json", "groupOperations.json",
+             "workorder.json", "product.json", "operationsNeedSchedule.json", "transportationDuration.json",
+             "fulfillment.json", "switchDurForProduct.json", "switchDurForTool.json", "switchDurForUnionSpec.json",
+             "rules.json"},
+            [&drawn](const std::string& name, Json::Value& before, Json::Value& after) {
+              stripAdded(after, before, name, drawn);
+              EXPECT_EQ(before, after) << name << ": the family changed more than its own keys";
+            })
+            .on;
 
     const Json::Value resources = plancheck::readJsonFile(on + "/input/resource.json");
     for (const std::string& kind : resources.getMemberNames()) {
@@ -104,7 +100,8 @@ TEST_F(PlantGeneratorResourceKeys, KeysAreOnlyAddedWithSeveralValuesAndKeepTheRu
   }
   EXPECT_GT(hookRules, 0u);
   for (const char* key :
-       {"resource.json:blockCount", "resource.json:tags", "resource.json:continuousProductionCycles",
+       {"resource.json:blockCount", "resource.json:tags", "resource.json:shift", "resource.json:processEfficiency",
+        "resource.json:continuousProductionCycles",
         "resource.json:specs", "resource.json:specReqs",
         "resource.json:theWayToGetTimeBlock", "resource.json:infinity", "resource.json:forbiddenOneTimeRules",
         "resource.json:furnaceAssembly", "resource.json:dynamicSetupandCleanupDurationLogic",

@@ -89,12 +89,25 @@ KeysRead keysRead(const SoakSetup& setup, const CensusSetup& census, const std::
   return runKeyCensus(census, plant, plugins.string(), runs, folder);
 }
 
+// The root a file that a row's draws add to the input is read under: the
+// file a rule loader of `conf` names is read as the rule file, whatever its
+// name.
+std::string readerRootOf(const Json::Value& conf, const std::string& file) {
+  for (const Json::Value& module : conf["modules"]) {
+    for (const std::string& key : module.getMemberNames()) {
+      const Json::Value& name = module[key]["fileName"];
+      if (key == "ruleLoader" && name.isString() && name.asString() == file) return "rules.json";
+    }
+  }
+  return file;
+}
+
 // The documents of one plant: its input files under their names, its own
 // conf.json and every row's in both directions under "conf.json", and the
 // reports the rows after feedback read under "feedback.json". A row
 // whose run draws settings for `seed` is staged as the soak stages it, so
 // its conf.json carries the drawn settings and the input files a drawn
-// setting names come along.
+// setting names come along (under the root of the file their reader takes).
 std::vector<std::pair<std::string, Json::Value>> documentsOf(const SoakSetup& setup, const std::string& plant,
                                                              unsigned seed, const std::vector<SoakRow>& rows) {
   std::vector<std::pair<std::string, Json::Value>> documents;
@@ -129,15 +142,16 @@ std::vector<std::pair<std::string, Json::Value>> documentsOf(const SoakSetup& se
     for (const char* direction : {"Positive", "Reverse"}) {
       scenario::writeJson(staged + "/conf.json", rowConf(conf, direction, row));
       const bool drew = !drawSettings(row, seed, staged).text.empty();
-      documents.emplace_back("conf.json", drew ? plancheck::readJsonFile(staged + "/conf.json")
-                                               : rowConf(conf, direction, row));
+      const Json::Value drawnConf = drew ? plancheck::readJsonFile(staged + "/conf.json") : rowConf(conf, direction, row);
+      documents.emplace_back("conf.json", drawnConf);
       std::vector<fs::path> added;
       for (fs::directory_iterator it(staged + "/input"), end; it != end; ++it) {
         if (!plantFiles.count(it->path().filename().string())) added.push_back(it->path());
       }
       for (const fs::path& file : added) {
         if (drew && file.extension() == ".json") {
-          documents.emplace_back(file.filename().string(), plancheck::readJsonFile(file.string()));
+          documents.emplace_back(readerRootOf(drawnConf, file.filename().string()),
+                                 plancheck::readJsonFile(file.string()));
         }
         fs::remove_all(file);
       }

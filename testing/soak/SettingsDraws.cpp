@@ -981,6 +981,77 @@ const std::map<std::string, Drawer>& drawers() {
   return table;
 }
 
+// The Quexal line's rule set, the settings its solver plans with (the
+// solver itself binds no key): the orderings of operations and resources,
+// the placement ranking (continue rules in their continue mode, header
+// comparators, scheduling strategies), the assign strategy, the window and
+// direction the set reads (the line plans forwards whatever it says), and
+// runs of operations planned one after the other by their orders' specs.
+Json::Value quexalRuleSet(Draw& draw, const Plant& plant) {
+  Json::Value set(Json::objectValue);
+  if (draw.chance(50)) {
+    set["sortStrategyForOperation"]["strategies"] = Json::Value(Json::arrayValue);
+    set["sortStrategyForOperation"]["strategies"].append(someOrdering(draw, plant));
+  }
+  if (draw.chance(50)) set["sortStrategyForResource"] = resourceOrderings(draw, plant);
+  if (draw.chance(50)) set["assignStrategyForOperation"] = named(draw.chance(50) ? "Last" : "earliestAvailable");
+  if (draw.chance(40)) {
+    set["beginTime"] = "1999-12-11 08:00:00";
+    set["endTime"] = "9999-12-18 08:00:00";
+  }
+  if (draw.chance(40)) set["scheduleDirection"] = draw.pick(std::vector<std::string>{"POSITIVE", "Positive", "REVERSE"});
+  if (draw.chance(50)) {
+    set["operationContinueRulesV2"] = Json::Value(Json::arrayValue);
+    const unsigned count = 1 + draw.below(2);
+    for (unsigned i = 0; i < count; ++i) {
+      Json::Value rule(Json::objectValue);
+      rule["rules"] = listFrom(draw, plant, operationContinueDrawers());
+      set["operationContinueRulesV2"].append(rule);
+    }
+  }
+  if (draw.chance(50)) set["bestScheduleComparatorForHeader"] = placementComparator(draw, plant)["strategys"];
+  if (draw.chance(50)) set["scheduleStrategys"] = placementComparator(draw, plant)["strategys"];
+  if (draw.chance(70)) {
+    set["rules"] = Json::Value(Json::arrayValue);
+    const unsigned count = 1 + draw.below(2);
+    for (unsigned i = 0; i < count; ++i) {
+      Json::Value consolidated(Json::objectValue);
+      consolidated["specs"] = Json::Value(Json::arrayValue);
+      const unsigned specs = draw.below(3);
+      for (unsigned j = 0; j < specs; ++j) {
+        Json::Value requirement = specWithValue(draw, plant);
+        if (draw.chance(40)) requirement["allowed"] = draw.chance(60);
+        if (draw.chance(30) && !requirement.isMember("key")) requirement["key"] = requirement["name"];
+        consolidated["specs"].append(requirement);
+      }
+      if (draw.chance(60)) consolidated["dur"] = duration(draw.between(0, 8) * 30);
+      set["rules"].append(named("consolidatedScheduling", consolidated));
+    }
+  }
+  return set;
+}
+
+// Writes the plant's rule file with the Quexal rule set added under a name
+// of its own, and has every rule loader of `modules` read it; returns the
+// set, or null where no rule loader runs.
+Json::Value quexalRuleFile(Draw& draw, const Plant& plant, Json::Value& modules) {
+  std::vector<Json::Value*> loaders;
+  for (Json::Value& module : modules) {
+    for (const std::string& key : module.getMemberNames()) {
+      if (lower(key) == "ruleloader" && module[key].isObject()) loaders.push_back(&module[key]);
+    }
+  }
+  if (loaders.empty()) return Json::Value();
+  const Json::Value set = quexalRuleSet(draw, plant);
+  Json::Value rules = readOr(plant.input + "/rules.json");
+  if (!rules.isArray()) rules = Json::Value(Json::arrayValue);
+  rules.append(named("rulesForQuexal", set));
+  const std::string file = "quexal-rules.json";
+  scenario::writeJson(plant.input + "/" + file, rules);
+  for (Json::Value* loader : loaders) (*loader)["fileName"] = file;
+  return set;
+}
+
 Json::Value someOrdering(Draw& draw, const Plant& plant) {
   const std::string name = draw.pick(std::vector<std::string>{"dueDateForWorkOrder", "priorityForWorkOrder",
                                                               "latestEndForOperation", "compareByTags"});
@@ -1089,13 +1160,19 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   // A placement row's solver names its scheduling parameter, which holds
   // how the solver walks the operations.
   const bool placement = family == "Assign Strategy";
-  if (found == drawers().end() && !placement) return DrawnSettings();
+  // The Quexal line's solver plans with the rule set the rule file holds.
+  const bool quexal = family.empty() && name == "solverforquexal";
+  if (found == drawers().end() && !placement && !quexal) return DrawnSettings();
   const std::string confPath = dir + "/conf.json";
   Json::Value conf = plancheck::readJsonFile(confPath);
   Draw draw(seed, row.label);
   const Plant plant = readPlant(dir);
   Json::Value text(Json::arrayValue);
   if (found != drawers().end()) drawInto(conf["modules"], name, found->second, draw, plant, text);
+  if (quexal) {
+    const Json::Value set = quexalRuleFile(draw, plant, conf["modules"]);
+    if (!set.isNull()) text.append(named("rulesForQuexal", set));
+  }
   if (placement) {
     // the parameter's other settings are the row's own, whose refusals it
     // expects: only the walk's settings are told

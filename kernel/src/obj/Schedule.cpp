@@ -142,6 +142,10 @@ void Schedule::setBind(objweave::Binder* binder, bool decoding) {
   if (!decoding && time_block_) slots = time_block_->getTimeBlock().time_slots_;
   binder->bind("occupyTime", slots, nullptr);
   if (!decoding) return;
+  // The slots are the time the piece's own work holds. The "frozen" tag
+  // keeps calendar time for frozen work: on these slots it would hide the
+  // piece's time from its resource and from the result it is written to.
+  for (utility::TimeSlotWithEfficiency& slot : slots) slot.tags.reset(utility::TimeSlot::frozen);
 
   std::stable_sort(slots.begin(), slots.end(),
                    [](const utility::TimeSlotWithEfficiency& a, const utility::TimeSlotWithEfficiency& b) {

@@ -1,5 +1,6 @@
 #include "algorithm/strategy/scheduleCompare/ScheduleComparatorsForSwitch.h"
 
+#include <boost/optional.hpp>
 #include <json/value.h>
 
 #include "algorithm/QuexalKeys.h"
@@ -43,7 +44,17 @@ int cleaningsOf(const aps::OperationSchedule& candidate, const aps::SwitchDur& f
          cleaningsOfPiece(candidate, aps::ScheduleTypeEnum::setupSchedule);
 }
 
-time_duration beginDistance(const aps::OperationSchedule& a, const aps::OperationSchedule& b) {
+bool hasPieces(const aps::OperationSchedule& candidate) {
+  return candidate.getSchedule(aps::ScheduleTypeEnum::setupSchedule) ||
+         candidate.getSchedule(aps::ScheduleTypeEnum::processSchedule) ||
+         candidate.getSchedule(aps::ScheduleTypeEnum::cleanupSchedule);
+}
+
+// How far apart the two begin; none where either has no piece yet (a trial
+// an operation selection ranks before it places anything), whose begin the
+// tolerance cannot measure.
+boost::optional<time_duration> beginDistance(const aps::OperationSchedule& a, const aps::OperationSchedule& b) {
+  if (!hasPieces(a) || !hasPieces(b)) return boost::none;
   const time_duration d = a.beginTime() - b.beginTime();
   return d.is_negative() ? d.invert_sign() : d;
 }
@@ -52,7 +63,10 @@ time_duration beginDistance(const aps::OperationSchedule& a, const aps::Operatio
 
 int ScheduleComparatorForSwitchDurMinimize::compare(const aps::ScheduleComparatorParameter& parameter) const {
   if (!parameter.first || !parameter.second) return 2;
-  if (toleranceDur && *toleranceDur < beginDistance(*parameter.first, *parameter.second)) return 2;
+  if (toleranceDur) {
+    const boost::optional<time_duration> apart = beginDistance(*parameter.first, *parameter.second);
+    if (apart && *toleranceDur < *apart) return 2;
+  }
   static thread_local const aps::SwitchDur fallback(false);
   const time_duration a = totalChangeover(changeoversAround(*parameter.first, fallback));
   const time_duration b = totalChangeover(changeoversAround(*parameter.second, fallback));
