@@ -385,6 +385,59 @@ TEST_F(OperationScheduleTest, QuantityIsRoundedAndTheProcessPieceResizedWhenSpli
   EXPECT_EQ(process->getStaticDur(), hours(3));
 }
 
+// Rounding by shift stays within what a piece holds to place: a piece with
+// work never rounds to nothing, and a piece cut from an operation never
+// rounds past what that operation still has to place (a fed-back rest that
+// is not whole stays as it is).
+TEST_F(OperationScheduleTest, RoundingByShiftNeitherLeavesAPieceWithNoUnitsNorPlacesMoreThanItsOperationHasLeft) {
+  struct Root : RecordingOperation {
+    double left = 0.0;
+    double getLeftQuantity() const override { return left; }
+  };
+  struct Case {
+    const char* name;
+    double units;          // the piece's
+    time_duration placed;  // of the process piece's two hours
+    double rootLeft;
+    double rounded;
+  };
+  const Case cases[] = {
+      {"a fed-back rest of three and a half", 3.5, hours(2), 3.5, 3.5},
+      {"a piece short of its operation's rest", 2.5, hours(2), 7.0, 3.0},
+      {"under half a unit of a larger rest", 2.0, minutes(24), 2.0, 1.0},
+      {"under half a unit of a rest below one", 0.3, minutes(30), 0.3, 0.3},
+  };
+  for (const Case& c : cases) {
+    const auto root = boost::make_shared<Root>();
+    root->left = c.rootLeft;
+    RecordingOperation op;
+    op.kind = aps::Operation::SUB_OPERATION;
+    op.parent = root;
+    op.quantity = c.units;
+    op.minDur = boost::make_shared<utility::MinDurInfo>();
+    op.minDur->splitByShift = true;
+    auto s = processOnly(op, at(8), at(8) + c.placed);
+    EXPECT_DOUBLE_EQ(s->getQuantity(), c.rounded) << c.name;
+    EXPECT_EQ(s->getSchedule(ScheduleTypeEnum::processSchedule)->getDur(),
+              time_duration(0, 0, static_cast<long>(c.rounded * 3600))) << c.name;
+  }
+}
+
+// An "infinity" resource is searched on one open slot at full efficiency,
+// so a piece there holds its work also outside the resource's calendar,
+// where a resource counting effective work by its calendar holds none.
+TEST_F(OperationScheduleTest, AnInfinityResourceCountsTheWholePieceAsWork) {
+  aps::Resource& main = *resources.at("M1");
+  main.variableWorkingHours = true;
+  RecordingOperation op;
+  op.quantity = 4;
+  op.minDur = boost::make_shared<utility::MinDurInfo>();
+  auto s = processOnly(op, at(2), at(4));
+  EXPECT_DOUBLE_EQ(s->getQuantity(), 0.0) << "outside the calendar of a resource that is not infinity";
+  main.infinity = true;
+  EXPECT_DOUBLE_EQ(s->getQuantity(), 4.0);
+}
+
 TEST_F(OperationScheduleTest, InitDurSizesAdoptedSwitchPiecesFromTheCalculatorAndTheirSlots) {
   RecordingOperation op;
   calc->setupRule = minutes(20);

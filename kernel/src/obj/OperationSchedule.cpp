@@ -1,5 +1,6 @@
 #include "kernel/obj/OperationSchedule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -34,6 +35,15 @@ using boost::posix_time::ptime;
 using boost::posix_time::time_duration;
 
 namespace {
+
+// What `root` still has to place with `piece` among its pieces: its left
+// quantity, and the piece's own units when the root lists it already.
+double unitsToPlace(const Operation& root, const Operation& piece) {
+  const std::vector<boost::shared_ptr<Operation>>& listed = root.getSplittedOperations();
+  const bool counted = std::any_of(listed.begin(), listed.end(),
+                                   [&piece](const boost::shared_ptr<Operation>& held) { return held.get() == &piece; });
+  return root.getLeftQuantity() + (counted ? piece.getQuantity() : 0.0);
+}
 
 // What beginTime()/endTime() hand back after reporting a schedule without
 // pieces; the assertion handler ends the process before anyone reads it.
@@ -245,8 +255,17 @@ double OperationSchedule::getQuantity() const {
   BOOST_ASSERT(operation_ != nullptr);
   const boost::shared_ptr<utility::MinDurInfo> minDur = operation_->getMinProcessDur();
   if (!minDur || !minDur->splitByShift) return quantity;
-  // Halves away from zero.
-  const double whole = std::round(quantity);
+  // Halves away from zero. A piece that holds work never rounds to nothing,
+  // which would keep its time taken for no units; and a piece cut from an
+  // operation never rounds past what that operation still has to place, so
+  // a rest that is not whole stays as it is.
+  double whole = std::round(quantity);
+  if (quantity > 0.0 && whole <= 0.0) whole = std::min(1.0, operation_->getQuantity());
+  if (operation_->getType() == Operation::SUB_OPERATION) {
+    if (const boost::shared_ptr<Operation> root = operation_->getParentOperationPtr()) {
+      whole = std::min(whole, unitsToPlace(*root, *operation_));
+    }
+  }
   const time_duration dur = candidateRecordOf(mainResource()).processDuration.calDur(whole);
   process_schedule_->setDynamicDur(dur);
   process_schedule_->setStaticDur(dur);

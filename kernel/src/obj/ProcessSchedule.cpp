@@ -28,9 +28,11 @@ typedef boost::posix_time::time_duration time_duration;
 // resource counts effective work ("variableWorkingHours"), each slot's
 // length scaled by the resource's own efficiency over it. The block holds
 // the slots of whichever resource answered last, so a resource's
-// efficiencies are read from its own calendar.
+// efficiencies are read from its own calendar. An "infinity" resource is
+// searched on one open slot at full efficiency, not on its calendar, so it
+// counts the whole length.
 time_duration workOn(const Resource& resource, const TimeBlock4FixedDur::Block& block) {
-  if (!resource.variableWorkingHours) return block.getTotalDur();
+  if (!resource.variableWorkingHours || resource.isInfinity()) return block.getTotalDur();
   time_duration worked(0, 0, 0);
   for (const auto& slot : resource.availableTimes.intersect(block).time_slots_) worked += slot.getDurWithEfficiency();
   return worked;

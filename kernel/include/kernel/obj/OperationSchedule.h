@@ -112,7 +112,10 @@ class OperationSchedule : public Schedule {
   bool hasAssignedResources() const override;
   // The process piece's quantity, rounded (and the process piece resized to
   // the main candidate's duration for it) when the operation's
-  // minimum-duration rule splits by shift. Needs the process piece.
+  // minimum-duration rule splits by shift: at least one unit (or all it has,
+  // when less) for a piece with work, and for a piece cut from an operation
+  // never more than that operation still has to place. Needs the process
+  // piece.
   double getQuantity() const override;
   // The pieces that exist, in the order setup, process, cleanup.
   std::vector<WorkSchedule*> getWorkSchedules() const override;
