@@ -95,7 +95,16 @@ class PlacingHelper : public aps::IOperationAssignHelper {
       if (parameter.failedReasons) parameter.failedReasons->append(Json::Value("TIME_NOT_FOUND"));
       return false;
     }
-    // A whole operation with children prepared by the test places them.
+    // A whole operation the test gives pieces to cut gains them and places
+    // them; one with children prepared by the test places those.
+    const auto cut = cuts.find(operation->getId());
+    if (cut != cuts.end()) {
+      for (const auto& piece : cut->second) {
+        operation->children.push_back(piece);
+        place(*piece, parameter, request);
+      }
+      return true;
+    }
     if (!operation->children.empty()) {
       for (const auto& child : operation->children) {
         auto& piece = static_cast<PlacedOperation&>(*child);
@@ -137,6 +146,8 @@ class PlacingHelper : public aps::IOperationAssignHelper {
   }
 
   std::set<std::string> refused;
+  // The pieces a whole operation is cut into when it is placed, by its id.
+  std::map<std::string, std::vector<boost::shared_ptr<PlacedOperation>>> cuts;
   std::map<std::string, boost::posix_time::time_duration> delays;
   std::map<std::string, boost::posix_time::time_duration> lengths;
   mutable std::vector<Request> requests;

@@ -226,6 +226,42 @@ TEST_F(WorkOrderTypeSchedule, ARollbackGivesBackWhatTheStepTookAndTheRetryIsAcce
   }
 }
 
+// A later type's operation placed whole may hold a piece already, frozen
+// work before or after the piece here: the gap is measured to the piece its
+// placement adds, and a refusal of a type after it takes back that piece
+// alone.
+TEST_F(WorkOrderTypeSchedule, AWholeOperationKeepsThePiecesItHeldBefore) {
+  for (const auto frozenBegin : {at(6), at(12)}) {
+    SCOPED_TRACE("frozen piece at " + boost::posix_time::to_simple_string(frozenBegin));
+    PlacingHelper placing(plant);
+    const auto step =
+        createdStep(placing, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["A", "B", "C"]]}})");
+    auto a = piece("A1", "A");
+    auto b = boost::make_shared<PlacedOperation>("B1", "B", "C1");
+    b->candidates = {plant.candidate("L1")};
+    auto frozen = piece("B1-F", "B");
+    const auto frozenPlacement = plant.schedule(*frozen, "L1", boost::none, hours(1), boost::none);
+    frozen->setSchedule(frozenPlacement);
+    plant.place(frozenPlacement, frozenBegin);
+    b->children = {frozen};
+    auto cut = piece("B1-1", "B");
+    placing.cuts["B1"] = {cut};
+    auto c = piece("C1", "C");
+    placing.refused = {"C1"};
+    remaining = {b.get(), c.get()};
+
+    EXPECT_EQ(kernel::Rejected, placeFirst(*step, a)) << "B1's new piece follows A1 at once; C1 is refused";
+    ASSERT_EQ(2u, placing.requests.size());
+    EXPECT_EQ(at(10), placing.requests[1].begin) << "C follows B1's new piece";
+    step->rollback();
+    step->rollback();
+    EXPECT_TRUE(frozenPlacement->hasAssignedResources()) << "the frozen piece stays on the plan";
+    ASSERT_EQ(2u, b->children.size()) << "and in its operation";
+    EXPECT_EQ(frozen, b->children.front());
+    EXPECT_FALSE(cut->getSchedule() && cut->getSchedule()->hasAssignedResources()) << "the new piece is taken off";
+  }
+}
+
 TEST_F(WorkOrderTypeSchedule, LeavesPiecesWithoutALaterTypeAlone) {
   const auto step = createdStep(
       helper, R"({"continuousScheduleForWorkOrderType": {"workOrderTypes": [["B", "A"], ["A"], ["A", "D"]]}})");

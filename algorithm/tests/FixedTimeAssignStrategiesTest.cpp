@@ -361,6 +361,46 @@ TEST(FixedTimeAssign, WorkWithoutAReportWaitsForItsReleaseAndKeepsTheCalendars) 
   }
 }
 
+// A calendar's slot tagged "frozen" is time kept for locked work. M1 is open
+// 08:00-12:00 and 13:00-17:00, the hours 13:00-15:00 tagged "frozen"; the
+// process takes an hour. Work no report stands behind holds no work in the
+// kept hours and begins as M1 next opens for it; a report, and locked
+// work, stand there.
+TEST(FixedBeginTimeAssign, WorkWithoutAReportTakesNoTimeKeptForLockedWork) {
+  struct Case {
+    const char* name;
+    bool reported;
+    bool locked;
+    bool withSetup;  // ten minutes before the process
+    ptime begin;
+    const char* process;  // "refused" when assign answers false
+  };
+  for (const Case& c : {
+           Case{"begin in the kept hours", false, false, false, at(13), "15:00:00-16:00:00"},
+           Case{"running on into the kept hours", false, false, false, at(11, 30), "15:00:00-16:00:00"},
+           Case{"a setup in the kept hours", false, false, true, at(15), "refused"},
+           Case{"reported in the kept hours", true, false, false, at(13), "13:00:00-14:00:00"},
+           Case{"locked work in the kept hours", false, true, false, at(13), "13:00:00-14:00:00"},
+       }) {
+    SCOPED_TRACE(c.name);
+    fakes::SwitchPlant plant;
+    Block::TimeSlotsType slots;
+    for (const auto& span : {std::make_pair(at(8), at(12)), std::make_pair(at(13), at(15)),
+                             std::make_pair(at(15), at(17))}) {
+      slots.push_back(Block(span.first, span.second, 1).time_slots_.front());
+    }
+    slots[1].tags.set(utility::TimeSlot::frozen);
+    plant.resource("M1", Block(aps::WorkingTime::normalize(slots, 1)));
+    SwitchingOperation op;
+    if (c.locked) op.breakLimitTags = {utility::TimeSlot::frozen};
+    const auto s = plant.schedule(op, "M1", c.withSetup ? boost::optional<time_duration>(minutes(10)) : boost::none,
+                                  hours(1), boost::none);
+    const bool placed =
+        run(algorithm::OperationAssignStrategy4FixedBeginTime(), s, c.begin, at(23), ptime(), c.reported);
+    EXPECT_EQ(c.process, placed ? blockText(*s, ScheduleTypeEnum::processSchedule) : std::string("refused"));
+  }
+}
+
 TEST(ScheduleGenerators, TheDefaultMakesSeparatePooledPlacementsTheOtherNone) {
   fakes::SwitchPlant plant;
   plant.resource("M1", calendar({{at(8), at(17)}}));

@@ -326,6 +326,10 @@ int ContinuousScheduleForWorkOrderType::placeLaterType(const std::string& type, 
   request.nestedAssign = true;
 
   const std::string candidateKey = familyKey(candidate);
+  // A whole operation may hold pieces already (frozen work, earlier
+  // placements): only those the placement adds are this step's.
+  const std::vector<boost::shared_ptr<aps::Operation>> before =
+      isSplitPiece(candidate) ? std::vector<boost::shared_ptr<aps::Operation>>() : candidate->getSplittedOperations();
   current_processed_operations_.insert(candidateKey);
   const bool ok = helper && helper->assign(request);
   if (!ok) {
@@ -338,13 +342,17 @@ int ContinuousScheduleForWorkOrderType::placeLaterType(const std::string& type, 
   const aps::Operation* last = candidate;
   if (!isSplitPiece(candidate)) {
     record.push_back(candidate);
-    const std::vector<boost::shared_ptr<aps::Operation>>& children = candidate->getSplittedOperations();
-    if (children.empty()) {
+    wholes_.push_back(Whole{candidate, before});
+    std::vector<const aps::Operation*> added;
+    for (const boost::shared_ptr<aps::Operation>& child : candidate->getSplittedOperations()) {
+      if (std::find(before.begin(), before.end(), child) == before.end()) added.push_back(child.get());
+    }
+    if (added.empty()) {
       current_processed_operations_.erase(candidateKey);
       return kFailed;
     }
-    first = children.front().get();
-    last = children.back().get();
+    first = added.front();
+    last = added.back();
   }
   placement.gap = first->getSchedule()->beginTime() - pieceEnd;
   if (placement.gap > toleranceDur) {
@@ -374,11 +382,22 @@ void ContinuousScheduleForWorkOrderType::rollback() {
     }
   }
   taken_.clear();
+  // A whole operation placed here gives back the pieces the placement
+  // added; the base would strip it of every piece, frozen work included.
+  for (auto whole = wholes_.rbegin(); whole != wholes_.rend(); ++whole) {
+    takeBackPiecesSince(*whole->operation, whole->before, takenBack_);
+  }
+  wholes_.clear();
+  record.erase(std::remove_if(record.begin(), record.end(),
+                              [](const aps::Operation* operation) { return !isSplitPiece(operation); }),
+               record.end());
   PostProcessForSchedule::rollback();
 }
 
 void ContinuousScheduleForWorkOrderType::makeEffective() {
   taken_.clear();
+  wholes_.clear();
+  takenBack_.clear();
   PostProcessForSchedule::makeEffective();
 }
 

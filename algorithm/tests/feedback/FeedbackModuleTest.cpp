@@ -222,6 +222,27 @@ TEST_F(FeedbackRuns, TheRestOfAPartlyDoneOperationIsPlannedFromTheReport) {
   }
 }
 
+// A precedes B here, and the plan lost A_0 before the module runs: the rest
+// of B_0, reported a quarter done, waits for A, and so does C after it;
+// both say why.
+TEST_F(FeedbackRuns, TheRestOfAPartlyDoneOperationWaitsForAPredecessorLeftUnplaced) {
+  recordExtras["A"] = R"("nextOperationId": "B")";
+  recordExtras["B"] = R"("prevOperationId": "A", "connType": "ES", "nextOperationId": "C")";
+  planAll(context);
+  find(context, "A_0")->clearSplittedOperations();  // off the plan, back into A
+  writeReports(R"([{"operationId": "B_0", "resourceId": "M1", "status": "processing",
+                    "processBeginTime": "2021-03-04 09:00:00", "currentTime": "2021-03-04 09:20:00",
+                    "operationProcess": 0.25}])");
+  runModule(context);
+  EXPECT_EQ("B_0 09:00", onResource(context, "M1")) << "the report stands; the rest and C wait";
+  for (const char* id : {"B", "C"}) {
+    const Json::Value reasons = find(context, id)->getFailedReason();
+    ASSERT_FALSE(reasons.empty()) << id;
+    EXPECT_EQ("PREVIOUS_OR_NEXT_UN_SCHEDULED", reasons[reasons.size() - 1]["type"].asString()) << id;
+  }
+  for (const std::string& line : checkPlan(context)) EXPECT_EQ(std::string::npos, line.find("forward plan")) << line;
+}
+
 TEST_F(FeedbackRuns, AGlassLineRemainderHandsItsParentToTheContextsBacklog) {
   recordExtras["B"] = R"("nextOperationId": "C", "tags": ["中空"])";
   planAll(context);

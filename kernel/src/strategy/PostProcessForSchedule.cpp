@@ -1,5 +1,7 @@
 #include "kernel/strategy/PostProcessForSchedule.h"
 
+#include <algorithm>
+
 #include <boost/assert.hpp>
 
 #include "kernel/obj/CandidateResource.h"
@@ -51,5 +53,22 @@ void PostProcessForSchedule::rollback() {
 }
 
 void PostProcessForSchedule::makeEffective() { record.clear(); }
+
+void PostProcessForSchedule::takeBackPiecesSince(Operation& operation,
+                                                 const std::vector<boost::shared_ptr<Operation>>& before,
+                                                 std::vector<boost::shared_ptr<Operation>>& kept) {
+  const std::vector<boost::shared_ptr<Operation>> now = operation.getSplittedOperations();
+  for (auto piece = now.rbegin(); piece != now.rend(); ++piece) {
+    if (std::find(before.begin(), before.end(), *piece) != before.end()) continue;
+    kept.push_back(*piece);
+    const boost::shared_ptr<OperationSchedule> placement = (*piece)->getSchedule();
+    if (placement && placement->hasAssignedResources()) {
+      placement->setUnAssigned(true);
+    } else if (placement) {
+      (*piece)->setSchedule(boost::shared_ptr<OperationSchedule>());
+    }
+    (*piece)->retrieve(true);
+  }
+}
 
 }  // namespace aps

@@ -61,7 +61,9 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   // Gives every operation this step took from the list of operations still
   // to be placed back to its place in that list, and every one it took from
   // the selection cache back to the cache under its key and time, then
-  // undoes the placements as the base does. So a refused or sent-back piece
+  // undoes the placements as the base does, except that a whole operation
+  // placed here loses only the pieces its placement added (frozen work and
+  // earlier placements stay). So a refused or sent-back piece
   // loses none of the operations the step placed behind it: the solver
   // offers them again as if the step had not run. A second rollback gives
   // nothing back twice.
@@ -101,6 +103,14 @@ class ContinuousScheduleForWorkOrderType : public aps::PostProcessForSchedule {
   // What accepted placements took out of their sources, in the order taken,
   // until the placement is made effective or rolled back.
   std::vector<Taken> taken_;
+  // Each whole operation placed here, with the pieces it held before.
+  struct Whole {
+    aps::Operation* operation;
+    std::vector<boost::shared_ptr<aps::Operation>> before;
+  };
+  std::vector<Whole> wholes_;
+  // Pieces a rollback took back, kept alive until the chain commits.
+  std::vector<boost::shared_ptr<aps::Operation>> takenBack_;
   boost::posix_time::time_duration toleranceDur;
 };
 

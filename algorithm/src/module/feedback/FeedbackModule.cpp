@@ -42,6 +42,7 @@
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
+#include "module/plan/UnplacedReasons.h"
 #include "module/plan/WorkAfterUnplaced.h"
 #include "objweave/JsonBind.h"
 #include "objweave/ParseErrorException.h"
@@ -506,6 +507,19 @@ void Replanning::run(const std::vector<Feedback>& records) const {
     std::vector<const aps::Operation*> replanned(again.begin(), again.end());
     replanned.insert(replanned.end(), backwards.begin(), backwards.end());
     for (const boost::shared_ptr<aps::Operation>& remainder : remainders) replanned.push_back(remainder.get());
+    // The plan may have left a predecessor of such work unplaced before this
+    // module ran (the rest of a reported piece waits for it as well). A
+    // parent handed back to the chain for its glass-line rest is planned by
+    // a later step, and what follows it stays.
+    for (std::size_t i = 0, placed = replanned.size(); i < placed; ++i) {
+      const aps::Operation* parent = replanned[i]->getParentOperationPtr().get();
+      const boost::shared_ptr<std::vector<aps::Operation*>>& prevs =
+          (parent ? parent : replanned[i])->getPrev4Routing();
+      if (!prevs) continue;
+      for (aps::Operation* prev : *prevs) {
+        if (prev && !handedBack.count(prev) && leftUnplaced(*prev)) replanned.push_back(prev);
+      }
+    }
     takeDownWorkAfter(context, replanned);
   }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "总共有[" << again.size() << "]道工序需要进行自动反馈调整!");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <json/value.h>
 
 #include "kernel/kernel/ApsContext.h"
 #include "kernel/obj/CandidateResource.h"
@@ -19,6 +20,16 @@
 namespace algorithm {
 
 namespace {
+
+bool saysWaiting(const Json::Value& reasons) {
+  if (!reasons.isArray()) return false;
+  for (const Json::Value& reason : reasons) {
+    if (reason.isObject() && reason["type"].asString() == aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void takeDownFrom(aps::ApsContext& context, const std::vector<aps::Operation*>& backlog,
                   const std::vector<const aps::Operation*>& unplaced) {
@@ -39,7 +50,9 @@ void takeDownFrom(aps::ApsContext& context, const std::vector<aps::Operation*>& 
       if (!next || !inBacklog.count(next)) continue;
       for (aps::Operation* piece : frozen.movablePieces(*next)) takeDownSplitPiece(*piece);
       if (!leftUnplaced(*next)) continue;  // what stays of it is frozen
-      if (!next->getPreOrNextUnScheduled()) {
+      // The flag may stand from an earlier run whose reasons a later
+      // placement cleared: the reason is written whenever it is missing.
+      if (!next->getPreOrNextUnScheduled() || !saysWaiting(next->getFailedReason())) {
         next->setPreOrNextUnScheduled(true);
         next->appendFailedReason(aps::Operation::getFailedReasons(
             aps::FailedReasonType::PREVIOUS_OR_NEXT_UN_SCHEDULED, boost::shared_ptr<aps::CandidateResource>(), {}));

@@ -14,31 +14,6 @@
 
 namespace algorithm {
 
-namespace {
-
-// A successor the helper refuses may have had pieces made effective before
-// the refusal (a splitting helper places piece after piece): the joint
-// placement is all or nothing, so they go too, latest first. A piece whose
-// placement a nested run already took off the plan is only taken out of its
-// operation. The pieces taken back are added to `kept`.
-void takeBackPiecesSince(aps::Operation& operation, const std::vector<boost::shared_ptr<aps::Operation>>& before,
-                         std::vector<boost::shared_ptr<aps::Operation>>& kept) {
-  const std::vector<boost::shared_ptr<aps::Operation>> now = operation.getSplittedOperations();
-  for (auto piece = now.rbegin(); piece != now.rend(); ++piece) {
-    if (std::find(before.begin(), before.end(), *piece) != before.end()) continue;
-    kept.push_back(*piece);
-    const boost::shared_ptr<aps::OperationSchedule> placement = (*piece)->getSchedule();
-    if (placement && placement->hasAssignedResources()) {
-      placement->setUnAssigned(true);
-    } else if (placement) {
-      (*piece)->setSchedule(boost::shared_ptr<aps::OperationSchedule>());
-    }
-    (*piece)->retrieve(true);
-  }
-}
-
-}  // namespace
-
 void ScheduleTogether::setBind(objweave::Binder* binder, bool decoding) {
   if (decoding && binder->getBinderImp()) {
     helper_ = binder->getBinderImp()->getForeignObj<aps::IOperationAssignHelper*>("helper");
@@ -80,6 +55,8 @@ kernel::ProcessStatus ScheduleTogether::assignNext(const Parameter& parameter) {
     request.operation = next;
     const std::vector<boost::shared_ptr<aps::Operation>> before = next->getSplittedOperations();
     if (!helper_ || !helper_->assign(request)) {
+      // A splitting helper may have made pieces effective before the
+      // refusal; the joint placement is all or nothing, so they go too.
       takeBackPiecesSince(*next, before, takenBack_);
       return kernel::Rejected;
     }

@@ -83,6 +83,16 @@ class PostProcessForSchedule : public objweave::Object {
   const std::vector<Operation*>& getRecord() const { return record; }
 
  protected:
+  // Takes back the split pieces `operation` gained since it held `before`,
+  // latest first: a piece on the plan leaves it and goes back into its
+  // operation; one whose placement a nested run already took off the plan
+  // only goes back. Pieces it held before (frozen work, earlier placements)
+  // stay where they are. The pieces taken back are added to `kept`, so that
+  // they outlive what may still name them. For a step that places a whole
+  // operation, which the base rollback would strip of every piece.
+  static void takeBackPiecesSince(Operation& operation, const std::vector<boost::shared_ptr<Operation>>& before,
+                                  std::vector<boost::shared_ptr<Operation>>& kept);
+
   std::vector<Operation*> record;
 };
 
