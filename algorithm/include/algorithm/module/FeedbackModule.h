@@ -36,7 +36,11 @@ struct FeedbackWithStrategy;
 // resources of its former placement and not before its former begin, so
 // that work the reports do not push stays where it was and work they push
 // moves later, after its predecessors; it stays limited to those resources
-// afterwards. A report window may span a break or a night between its
+// afterwards. With no report standing nothing pushes any work, so the
+// re-plan stands only when it places every unit the plan it took down
+// placed; otherwise that plan is put back whole, with a WARN line naming
+// the first operation short (placing forwards one by one does not always
+// repeat a plan made backwards or around narrowed neighbours). A report window may span a break or a night between its
 // working begin and end; its work takes the working slots between. The
 // remainder of a glass-line operation ("中空", "夹层" or the spec "膜系") is
 // not planned here: its parent is handed to the context's backlog and its

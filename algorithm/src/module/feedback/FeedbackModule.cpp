@@ -42,6 +42,7 @@
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/FrozenWork.h"
 #include "module/plan/LastScheduledRanking.h"
+#include "module/plan/PlanBeforeRegrouping.h"
 #include "module/plan/UnplacedReasons.h"
 #include "module/plan/WorkAfterUnplaced.h"
 #include "objweave/JsonBind.h"
@@ -291,6 +292,14 @@ void Replanning::run(const std::vector<Feedback>& records) const {
     refuseInventedUnits(module, merged.back(), source.index, path);
   }
 
+  // With no report standing, no fact moves anything: the re-plan only
+  // repeats the plan it takes down, and where placing forwards one by one
+  // cannot repeat it (a plan made backwards, a calendar or cycle read the
+  // other way, a neighbour's candidates narrowed), that plan is put back
+  // whole rather than lose work.
+  std::unique_ptr<const PlanBeforeRegrouping> found;
+  if (merged.empty()) found.reset(new PlanBeforeRegrouping(context));
+
   // 2. The split predecessors of reported work. One that ends by the
   // earliest report it comes before stays where it is; one that does not is
   // placed again backwards from the reports.
@@ -523,6 +532,12 @@ void Replanning::run(const std::vector<Feedback>& records) const {
     takeDownWorkAfter(context, replanned);
   }
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), "总共有[" << again.size() << "]道工序需要进行自动反馈调整!");
+  const std::string lost = found ? found->shortfall(context) : std::string();
+  if (lost.empty()) return;
+  LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "feedbackModule: with no report, the re-plan places less than the plan "
+                                               "it took down ("
+                                                   << lost << "), that plan is put back");
+  found->restore(context);
 }
 
 // The re-planning hands the solver pieces to place one by one, each whole,
