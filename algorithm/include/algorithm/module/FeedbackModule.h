@@ -40,8 +40,9 @@ struct FeedbackWithStrategy;
 // re-plan stands only when it places every unit the plan it took down
 // placed; otherwise that plan is put back whole, with a WARN line naming
 // the first operation short (placing forwards one by one does not always
-// repeat a plan made backwards or around narrowed neighbours). A report window may span a break or a night between its
-// working begin and end; its work takes the working slots between. The
+// repeat a plan made backwards or around narrowed neighbours). A report
+// window may span a break or a night between its working begin and end;
+// its work takes the working slots between. The
 // remainder of a glass-line operation ("中空", "夹层" or the spec "膜系") is
 // not planned here: its parent is handed to the context's backlog and its
 // pieces are locked. Work on a resource's fixed timeline (frozen input, an

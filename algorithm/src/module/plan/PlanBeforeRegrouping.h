@@ -25,9 +25,10 @@ namespace algorithm {
 
 // The plan a step found before it took the whole plan down and planned it
 // again (routing combinations in place of their members first, or with no
-// report to move anything): it stays the candidate. The re-plan replaces it only when it places at least as many
-// units of every backlog operation (a member of a combination that entered
-// counts the share of its units that the combination placed) and leaves no
+// report to move anything): it stays the candidate. The re-plan replaces
+// it only when it places at least as many units of every backlog
+// operation (a member of a combination that entered counts the share of
+// its units that the combination placed) and leaves no
 // operation short of units without a reason that was not so before. When it
 // does not, `restore` gives the plan back whole: the routing links and the
 // backlog as they were, no combination record of the re-plan, every split
