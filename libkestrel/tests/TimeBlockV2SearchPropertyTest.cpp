@@ -87,7 +87,8 @@ class Oracle {
   Ms B(int i) const { return s_[i].b * kMinute; }
   Ms E(int i) const { return s_[i].e * kMinute; }
   double eff(int i) const { return r_.effective ? s_[i].eff : 1.0; }
-  bool works(int i) const { return s_[i].valid; }
+  // Frozen time a request may not use is passed through without work.
+  bool works(int i) const { return s_[i].valid && (!s_[i].frozen || r_.frozenAllowed); }
   bool usable(int i) const { return s_[i].valid && (!s_[i].frozen || r_.frozenAllowed) && !s_[i].locked; }
   bool lacks(int i) const { return s_[i].valid && s_[i].count < r_.need; }
   Ms slotTime(int i, Ms work) const { return static_cast<Ms>(work / eff(i)); }
@@ -496,7 +497,7 @@ TEST(TimeBlockV2SearchProperty, AgreesWithTheModel) {
       for (const Piece& p : expected) {
         expectedSpans.emplace_back(p.b, p.e);
         const MSlot& s = slots[p.slot];
-        if (s.valid) expectedWork += static_cast<Ms>((p.e - p.b) * (r.effective ? s.eff : 1.0));
+        if (s.valid && (!s.frozen || r.frozenAllowed)) expectedWork += static_cast<Ms>((p.e - p.b) * (r.effective ? s.eff : 1.0));
       }
       ASSERT_EQ(shape(expectedSpans, expectedWork), shape(spans, work)) << describe(slots, r);
       if (!result.empty()) {

@@ -130,7 +130,9 @@ class TimeBlockV2 {
   // `info` may allow a shorter block that stops at a gap (trimmed to whole
   // "minDur"s) or, forwards, at a change of shift. A block opens only in a
   // slot usable for `tags` and unlocked; once open it runs through
-  // non-working and frozen slots, which hold no work or work respectively.
+  // non-working slots and frozen slots the tags do not allow, which hold no
+  // work and come back as non-working pieces, so that no block begins or ends
+  // its work in time the request may not use.
   // A negative or special `dur`, or a rule that cannot be applied
   // (MinDurInfo::isUsable), finds nothing. Each search walks forward (or
   // backward) from one binary search and never goes back.

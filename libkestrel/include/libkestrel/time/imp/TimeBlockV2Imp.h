@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -581,6 +582,21 @@ struct Work<1> {
   }
 };
 
+// A slot as a request works it: frozen time the request may not use is passed
+// through like non-working time, holding no work, and comes back in the block
+// as non-working time, so that neither the block's work nor its written
+// record counts it. Other slots are answered as they are; `idle` holds the
+// changed copy.
+template <class Slot>
+const Slot& asWorked(const Slot& s, const std::unordered_set<TimeSlot::Tag>& accepted, std::optional<Slot>& idle) {
+  if (!s.valid || s.isValid(accepted)) {
+    return s;
+  }
+  idle = s;
+  idle->valid = false;
+  return *idle;
+}
+
 inline bool searchable(const boost::posix_time::time_duration& dur, const boost::shared_ptr<MinDurInfo>& info) {
   return !dur.is_special() && !dur.is_negative() && (!info || info->isUsable());
 }
@@ -725,6 +741,7 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getNextBlock(const boost::posix_time::ptime
   };
 
   TimeSlotsType& pieces = result.time_slots_;
+  std::optional<Slot> idle;
   boost::posix_time::time_duration remaining = dur;
   boost::shared_ptr<std::string> prevShift;
   boost::posix_time::ptime cursor = begin;
@@ -770,8 +787,9 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getNextBlock(const boost::posix_time::ptime
       continue;
     }
     const boost::posix_time::ptime start = std::max(begin, s->begin_time_);
-    const boost::posix_time::ptime pieceEnd = Work::endFrom(*s, start, remaining);
-    pieces.push_back(s->newFromThis(start, pieceEnd, needBlock));
+    const Slot& worked = timeblock_detail::asWorked(*s, tags.tags, idle);
+    const boost::posix_time::ptime pieceEnd = Work::endFrom(worked, start, remaining);
+    pieces.push_back(worked.newFromThis(start, pieceEnd, needBlock));
     cursor = pieceEnd;
     if (s->shift) {
       prevShift = s->shift;
@@ -833,6 +851,7 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getPrevBlock(const boost::posix_time::ptime
   };
 
   TimeSlotsType& pieces = result.time_slots_;
+  std::optional<Slot> idle;
   boost::posix_time::time_duration remaining = dur;
   auto restart = [&] {
     pieces.clear();
@@ -848,8 +867,9 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getPrevBlock(const boost::posix_time::ptime
       restart();
       failed = true;
     } else {
-      const boost::posix_time::ptime pieceBegin = Work::beginTo(*s, pieceEnd, remaining);
-      pieces.insert(pieces.begin(), s->newFromThis(pieceBegin, pieceEnd, needBlock));
+      const Slot& worked = timeblock_detail::asWorked(*s, tags.tags, idle);
+      const boost::posix_time::ptime pieceBegin = Work::beginTo(worked, pieceEnd, remaining);
+      pieces.insert(pieces.begin(), worked.newFromThis(pieceBegin, pieceEnd, needBlock));
       if (timeblock_detail::isZero(remaining)) {
         if (!tags.shiftBeginOnly || !s->parent || s->parent->begin_time_ == pieceBegin) {
           break;
@@ -913,6 +933,7 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getBlockDurByBegin(const boost::posix_time:
     return result;
   }
   TimeSlotsType& pieces = result.time_slots_;
+  std::optional<Slot> idle;
   boost::posix_time::time_duration remaining = dur;
   boost::posix_time::ptime cursor = begin;
   for (auto it = s; it != time_slots_.end(); ++it) {
@@ -921,8 +942,9 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getBlockDurByBegin(const boost::posix_time:
       break;
     }
     const boost::posix_time::ptime start = it == s ? begin : it->begin_time_;
-    cursor = Work::endFrom(*it, start, remaining);
-    pieces.push_back(it->newFromThis(start, cursor, needBlock));
+    const Slot& worked = timeblock_detail::asWorked(*it, tags.tags, idle);
+    cursor = Work::endFrom(worked, start, remaining);
+    pieces.push_back(worked.newFromThis(start, cursor, needBlock));
     if (timeblock_detail::isZero(remaining)) {
       break;
     }
@@ -964,6 +986,7 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getBlockDurByEnd(const boost::posix_time::p
     return result;
   }
   TimeSlotsType& pieces = result.time_slots_;
+  std::optional<Slot> idle;
   boost::posix_time::time_duration remaining = dur;
   boost::posix_time::ptime cursor = end;
   for (It it = endSlot;; --it) {
@@ -972,8 +995,9 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getBlockDurByEnd(const boost::posix_time::p
       break;
     }
     const boost::posix_time::ptime pieceEnd = it == endSlot ? end : it->end_time_;
-    cursor = Work::beginTo(*it, pieceEnd, remaining);
-    pieces.insert(pieces.begin(), it->newFromThis(cursor, pieceEnd, needBlock));
+    const Slot& worked = timeblock_detail::asWorked(*it, tags.tags, idle);
+    cursor = Work::beginTo(worked, pieceEnd, remaining);
+    pieces.insert(pieces.begin(), worked.newFromThis(cursor, pieceEnd, needBlock));
     if (timeblock_detail::isZero(remaining)) {
       if (tags.shiftBeginOnly && endSlot->parent && cursor != endSlot->parent->begin_time_) {
         return TimeBlockV2();
