@@ -152,6 +152,7 @@ struct ResourceInfo {
   std::vector<Interval> calendar;  // merged
   long long bufferBefore = 0;      // "bufferTimeBefore": kept before work that comes to it
   long long bufferAfter = 0;       // "bufferTimeAfter": kept after work that leaves it
+  const Json::Value* record = nullptr;
 };
 
 // Every operation record of the result, in file order.
@@ -261,6 +262,7 @@ class Checker {
         const Json::Value& after = resource["bufferTimeAfter"];
         if (before.isString()) info.bufferBefore = parseDuration(before.asString());
         if (after.isString()) info.bufferAfter = parseDuration(after.asString());
+        info.record = &resource;
         const std::string id = resource["resourceId"].asString();
         resources_[id] = info;
         for (const Json::Value& element : resource["fixedSchedules"]) {
@@ -546,15 +548,17 @@ class Checker {
   }
 
   // The main resource of a placement: a process resource that the operation
-  // lists as a main candidate, else its first process resource.
+  // lists as a main candidate (by the candidate's role, else its resource's),
+  // else its first process resource.
   std::string mainResourceOf(const std::string& operation, const Placement& placement) const {
     if (placement.processResources.empty()) return std::string();
     const auto found = operations_.find(operation);
     if (found != operations_.end()) {
       for (const std::string& id : placement.processResources) {
+        const auto resource = resources_.find(id);
+        const Json::Value* record = resource == resources_.end() ? nullptr : resource->second.record;
         for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
-          const std::string role = candidate.get("resourceType", "mainResource").asString();
-          if (candidate["resourceId"].asString() == id && role == "mainResource") return id;
+          if (candidate["resourceId"].asString() == id && candidateRole(candidate, record) == "mainResource") return id;
         }
       }
     }

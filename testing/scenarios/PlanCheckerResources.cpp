@@ -79,12 +79,9 @@ class ResourceBookings {
  private:
   bool frozen(const Booking& booking) const { return frozen_.count(booking.self) || frozen_.count(booking.owner); }
 
-  // The role of a candidate: its own "resourceType", else its resource's.
   std::string roleOf(const Json::Value& candidate) const {
-    if (candidate.isMember("resourceType")) return candidate["resourceType"].asString();
     const auto found = records_.find(candidate["resourceId"].asString());
-    if (found == records_.end()) return "mainResource";
-    return found->second->get("resourceType", "mainResource").asString();
+    return candidateRole(candidate, found == records_.end() ? nullptr : found->second);
   }
 
   // Every process piece of an operation with tool candidates books each of
@@ -204,6 +201,12 @@ class ResourceBookings {
 
 std::vector<std::string> checkResourceBookings(const Json::Value& result, const PlanInput& input) {
   return ResourceBookings(result, input).run();
+}
+
+std::string candidateRole(const Json::Value& candidate, const Json::Value* resource) {
+  if (candidate.isMember("resourceType")) return candidate["resourceType"].asString();
+  if (!resource) return "mainResource";
+  return resource->get("resourceType", "mainResource").asString();
 }
 
 }  // namespace plancheck

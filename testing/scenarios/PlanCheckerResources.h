@@ -19,4 +19,9 @@ struct PlanInput;
 // per violation.
 std::vector<std::string> checkResourceBookings(const Json::Value& result, const PlanInput& input);
 
+// The role of an operation's candidate record: its own "resourceType", else
+// that of the resource record it names (null when the input has none), else
+// "mainResource".
+std::string candidateRole(const Json::Value& candidate, const Json::Value* resource);
+
 }  // namespace plancheck

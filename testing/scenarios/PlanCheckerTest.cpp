@@ -534,6 +534,36 @@ TEST(PlanChecker, EveryLinkTypeHoldsItsRule) {
   }
 }
 
+// D runs on WELDER beside TOOL, listed first, whose candidate names no role:
+// TOOL's resource record decides whether it is D's main resource. As a tool
+// it is not, and C -> D takes the hour of transport from SAW to WELDER; as a
+// main resource the five hours every other route of C's product takes.
+TEST(PlanChecker, ACandidateWithoutARoleTakesItsResourcesRole) {
+  struct Case {
+    const char* role;  // TOOL's "resourceType"; empty: none
+    std::vector<std::string> violations;
+  };
+  const std::vector<Case> cases = {
+      {"toolResource", {}},
+      {"",
+       {"routing C -> D (SS, gap 18000s): D begins 2026-01-05 10:30:00, before 2026-01-05 14:30:00 (C begins "
+        "2026-01-05 09:30:00)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.role ? c.role : "no role");
+    plancheck::PlanInput input = plantInput();
+    Json::Value tool = parseJson(R"({"resourceId": "TOOL", "availableTimes": [
+        {"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}]})");
+    if (*c.role) tool["resourceType"] = c.role;
+    input.resources["singleResources"].append(tool);
+    input.operations[3]["operationOnResource"].append(parseJson(R"({"resourceId": "TOOL"})"));
+    Json::Value plan = cleanPlan();
+    Json::Value& resources = recordOf(plan, "D")["schedules"][0]["resourceIds"];
+    resources = parseJson(R"(["TOOL", "WELDER"])");
+    EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
 // A -> B linked by material lines as well: A's output and B's input of one
 // product, each line with or without its own gap. A ends at 09:30; B's own
 // 30 minutes count only where no product links the two.
