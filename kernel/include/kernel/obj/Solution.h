@@ -54,6 +54,11 @@ class Solution {
   // The timeline becomes a copy of the resource's fixed timeline and the
   // free time is computed from scratch.
   void init();
+  // Free time from scratch: the calendar minus every piece on the timeline.
+  // A piece that needs more units than are left somewhere (fixed work over
+  // the resource's capacity) takes all that is left there, with a WARN, so
+  // no other work joins it; taken down, it gives back nothing where the
+  // calendar offers fewer units than it counts.
   void resetTimeBlocks();
 
   // Enters the pieces of `schedule` the resource takes (`assign`: records
