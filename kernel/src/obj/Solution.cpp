@@ -37,8 +37,9 @@ std::string operationIdOf(const Schedule& schedule) {
   return schedule.getOperationId() ? *schedule.getOperationId() : std::string();
 }
 
-// Whether `block` offers `units` everywhere in [begin, end], without holes.
-bool holds(const Solution::Block& block, const ptime& begin, const ptime& end, unsigned long units) {
+}  // namespace
+
+bool Solution::holds(const Block& block, const ptime& begin, const ptime& end, unsigned long units) {
   if (!(begin < end)) return true;
   const auto& slots = block.time_slots_;
   auto it = std::upper_bound(slots.begin(), slots.end(), begin,
@@ -52,11 +53,13 @@ bool holds(const Solution::Block& block, const ptime& begin, const ptime& end, u
   return false;
 }
 
+namespace {
+
 // The calendar's slots over exactly [begin, end], each carrying `units`;
 // empty when the calendar leaves a hole there or offers fewer units.
 Solution::Block slice(const Solution::Block& calendar, const ptime& begin, const ptime& end, unsigned long units) {
   Solution::Block out;
-  if (!(begin < end) || !holds(calendar, begin, end, units)) return out;
+  if (!(begin < end) || !Solution::holds(calendar, begin, end, units)) return out;
   const auto& slots = calendar.time_slots_;
   auto it = std::upper_bound(slots.begin(), slots.end(), begin,
                              [](const ptime& t, const utility::TimeSlotWithEfficiency& s) { return t < s.end_time_; });

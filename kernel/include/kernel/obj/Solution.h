@@ -43,6 +43,11 @@ class Solution {
  public:
   typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> Block;
 
+  // Whether `block` offers `units` everywhere in [begin, end], without
+  // holes: what entering a piece over that time asks of the free time.
+  static bool holds(const Block& block, const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+                    unsigned long units);
+
   Solution();
   // With `initialise`, init() at once.
   Solution(Resource* resource, bool initialise);
