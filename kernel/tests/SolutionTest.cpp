@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/PlannedOperation.h"
@@ -207,6 +208,51 @@ TEST_F(PlanTest, RemovingWorkOutsideTheCalendarWarnsAndGivesNothingBack) {
   EXPECT_TRUE(plan().removeSchedule(fixed.get(), false));
   EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "从资源:R1上删除工序:OP1任务，时间块为空 !")) << log.text();
   EXPECT_EQ(freeText(), before);
+}
+
+// Fixed work may need more units than its resource offers, alone or beside
+// other fixed work: it takes all that is left where it runs, so planned work
+// finds no room beside it.
+TEST_F(PlanTest, FixedWorkOverTheCapacityTakesAllThatIsLeft) {
+  struct Fixed {
+    ptime begin;
+    ptime end;
+    int units;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Fixed> fixed;
+    std::vector<std::pair<ptime, unsigned long>> free;  // slot begins and units, up to 12:00
+  };
+  const std::vector<Case> cases = {
+      {"one piece over the whole", {{at(9), at(10), 5}}, {{at(8), 3}, {at(10), 3}}},
+      {"two pieces over the whole together",
+       {{at(9), at(10), 2}, {at(9, 30), at(10, 30), 2}},
+       {{at(8), 3}, {at(9), 1}, {at(10), 1}, {at(10, 30), 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resource.availableTimes = Block({solutionSlot(at(8), at(12), 3)});
+    resource.init(true);
+    std::vector<std::unique_ptr<fakes::PlannedOperation>> ops;
+    std::vector<std::unique_ptr<aps::ProcessSchedule>> pieces;
+    for (const Fixed& f : c.fixed) {
+      ops.emplace_back(new fakes::PlannedOperation("F" + std::to_string(ops.size())));
+      ops.back()->unitBatchSize = f.units;
+      pieces.push_back(piece(f.begin, f.end, ops.back().get()));
+      plan().getSchedulesContainer()->addSchedule(pieces.back().get());
+    }
+    testsupport::LogCapture log;
+    plan().resetTimeBlocks();
+    EXPECT_TRUE(log.contains(log4cplus::WARN_LOG_LEVEL, "在资源:R1删除工序时间错误")) << log.text();
+    const Block& free = plan().getFreeTime();
+    std::vector<std::pair<ptime, unsigned long>> got;
+    for (const auto& slot : free.time_slots_) got.push_back({slot.begin_time_, slot.blockCount});
+    EXPECT_EQ(got, c.free) << freeText();
+
+    auto planned = piece(at(9, 45), at(9, 50));
+    EXPECT_FALSE(plan().addSchedule(planned.get(), false)) << freeText();
+  }
 }
 
 TEST_F(PlanTest, RemovingTheOnlyWorkOfAFullPlanRestoresItsCalendarPart) {

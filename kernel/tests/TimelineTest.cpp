@@ -229,6 +229,27 @@ TEST(TimelineQueries, ExactQueriesAvailabilityAndUnits) {
   EXPECT_EQ(timelineText(timeline.getNextTimeBlock(at(8), free, s.get())), "none");
 }
 
+// A block that runs through a pause takes its units over the pause too, as
+// the plan does when the piece is entered: where other work leaves fewer
+// units in the pause, the block is not available.
+TEST(TimelineQueries, ABlockThroughAPauseNeedsItsUnitsInThePause) {
+  aps::Resource resource(false);
+  fakes::PlannedOperation op("OP");
+  op.unitBatchSize = 2;
+  SchedulesContainerWithoutLimits timeline(&resource);
+  const auto s = piece(at(0), at(0), &op);
+  const auto slot = [](ptime begin, ptime end, unsigned long units, bool valid) {
+    return utility::TimeSlotWithEfficiency(begin, end, units, valid, 1.0, boost::shared_ptr<std::string>(),
+                                           time_duration(0, 0, 0), boost::shared_ptr<utility::TimeSlot>());
+  };
+  const Block wanted({slot(at(11), at(12), 1, true), slot(at(12), at(13), 1, false), slot(at(13), at(14), 1, true)});
+  for (const unsigned long inPause : {1ul, 2ul}) {
+    SCOPED_TRACE(inPause);
+    const Block free({slot(at(8), at(12), 2, true), slot(at(12), at(13), inPause, false), slot(at(13), at(17), 2, true)});
+    EXPECT_EQ(timeline.isBlockAvailable(free, wanted, s.get()), inPause == 2);
+  }
+}
+
 TEST(ScheduleOrder, FindersLocateTheSchedulesTheyAreAskedFor) {
   fakes::PlannedOperation a("A"), b("B");
   auto a1 = piece(at(8), at(9), &a);

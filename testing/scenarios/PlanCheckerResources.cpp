@@ -3,6 +3,7 @@
 #include "PlanCheckerResources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@ struct Booking {
   std::string self;   // the record's own id (a piece of the plan goes by its owner's)
   std::string owner;  // the top-level operation
   std::string type;
+  std::size_t record = 0;  // the result record it is written in, in file order
   std::vector<std::string> resources;
   long long begin = 0;
   long long end = 0;
@@ -28,9 +30,11 @@ struct Booking {
 
 std::vector<Booking> bookingsOf(const Json::Value& result) {
   std::vector<Booking> out;
+  std::size_t at = 0;
   for (const Json::Value& order : result["operations"]) {
     for (const Json::Value& unit : order["planUnits"]) {
       for (const Json::Value& record : unit["operations"]) {
+        ++at;
         const std::string owner = record.isMember("parentId") ? record["parentId"].asString()
                                                                : record["operationId"].asString();
         for (const Json::Value& schedule : record["schedules"]) {
@@ -41,6 +45,7 @@ std::vector<Booking> bookingsOf(const Json::Value& result) {
           booking.self = record.get("operationId", owner).asString();
           booking.owner = owner;
           booking.type = type;
+          booking.record = at;
           for (const Json::Value& id : schedule["resourceIds"]) booking.resources.push_back(id.asString());
           const Json::Value& slots = schedule["occupyTime"];
           booking.begin = parseInstant(slots[0]["timeBegin"].asString());
@@ -67,6 +72,9 @@ class ResourceBookings {
       }
     }
     for (const Json::Value& operation : input.operations) operations_[operation["operationId"].asString()] = &operation;
+    for (const Booking& booking : bookings_) {
+      placements_[booking.record].insert(booking.resources.begin(), booking.resources.end());
+    }
   }
 
   std::vector<std::string> run() {
@@ -149,8 +157,47 @@ class ResourceBookings {
     }
   }
 
+  // The units one batch of a booking takes on resource `id`: the booking's
+  // operation's first candidate on `id` (a piece of an operation, its
+  // parent's: pieces share their parent's candidates), its rule for the
+  // piece's kind, where a size given for one of the placement's resources
+  // ("unitBatchSizeWithResource": the main one first, then the tools) wins
+  // over "unitBatchSize"; 1 without such a candidate.
+  double unitSizeOf(const Booking& booking, const std::string& id) const {
+    auto found = operations_.find(booking.owner);
+    if (found == operations_.end()) found = operations_.find(booking.self);
+    if (found == operations_.end()) return 1;
+    const Json::Value& candidates = (*found->second)["operationOnResource"];
+    const auto on = std::find_if(candidates.begin(), candidates.end(),
+                                 [&](const Json::Value& candidate) { return candidate["resourceId"] == id; });
+    if (on == candidates.end()) return 1;
+    const char* kind = booking.type == "setupSchedule"     ? "setupDuration"
+                       : booking.type == "cleanupSchedule" ? "cleanupDuration"
+                                                           : "processDuration";
+    const Json::Value& rule = (*on)[kind];
+    const Json::Value& sizes = rule["unitBatchSizeWithResource"];
+    if (sizes.isObject() && !sizes.empty()) {
+      const std::set<std::string>& used = placements_.at(booking.record);
+      std::vector<std::string> order;
+      for (const Json::Value& candidate : candidates) {
+        const std::string resource = candidate["resourceId"].asString();
+        if (!used.count(resource)) continue;
+        if (roleOf(candidate) == "mainResource") order.insert(order.begin(), resource);
+        else order.push_back(resource);
+      }
+      for (const std::string& resource : order) {
+        if (!sizes.isMember(resource)) continue;
+        const Json::Value& size = sizes[resource];
+        return size.isString() ? std::stod(size.asString()) : size.asDouble();
+      }
+    }
+    return rule.get("unitBatchSize", 1).asDouble();
+  }
+
   // A parallel resource of "SUM_LIMIT" holds at most "maxBatchSize" units at
-  // a time (each piece's units times its candidate's "unitBatchSize").
+  // a time, each piece counting its quantity times its unit size in whole
+  // units (a share of a unit is a whole one). Frozen work stands as given:
+  // only a sum over the limit while planned work is on the resource counts.
   void checkUnitSums() {
     for (const auto& [id, record] : records_) {
       if (record->get("overlapType", "TASK_NUM_LIMIT").asString() != "SUM_LIMIT" ||
@@ -158,32 +205,35 @@ class ResourceBookings {
         continue;
       }
       const double limit = record->get("maxBatchSize", 1).asDouble();
-      std::vector<std::pair<long long, double>> events;
+      struct Event {
+        long long at;
+        double units;
+        int planned;
+      };
+      std::vector<Event> events;
       std::map<std::pair<long long, long long>, std::set<std::string>> counted;
       for (const Booking& booking : bookings_) {
         if (std::find(booking.resources.begin(), booking.resources.end(), id) == booking.resources.end()) continue;
         // A combination's piece is written under each operation it makes:
         // each share counts once.
         if (!counted[{booking.begin, booking.end}].insert(booking.self + "|" + booking.type).second) continue;
-        double unitSize = 1;
-        auto found = operations_.find(booking.self);
-        if (found == operations_.end()) found = operations_.find(booking.owner);
-        if (found != operations_.end()) {
-          for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
-            if (candidate["resourceId"].asString() == id) unitSize = candidate.get("unitBatchSize", 1).asDouble();
-          }
-        }
-        events.push_back({booking.begin, booking.units * unitSize});
-        events.push_back({booking.end, -booking.units * unitSize});
+        const double units = std::max(0.0, std::ceil(booking.units * unitSizeOf(booking, id) - 1e-6));
+        const int planned = frozen(booking) ? 0 : 1;
+        events.push_back({booking.begin, units, planned});
+        events.push_back({booking.end, -units, -planned});
       }
       // Ends before begins at one instant.
-      std::sort(events.begin(), events.end());
+      std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.at != b.at ? a.at < b.at : a.units < b.units;
+      });
       double running = 0;
-      for (const auto& [at, step] : events) {
-        running += step;
-        if (step > 0 && running > limit + 1e-6) {
-          violations_.push_back("resource " + id + ": " + std::to_string(running) + " units at " + formatInstant(at) +
-                                ", at most " + std::to_string(limit) + " (SUM_LIMIT)");
+      int planned = 0;
+      for (const Event& event : events) {
+        running += event.units;
+        planned += event.planned;
+        if (event.units > 0 && planned > 0 && running > limit + 1e-6) {
+          violations_.push_back("resource " + id + ": " + std::to_string(running) + " units at " +
+                                formatInstant(event.at) + ", at most " + std::to_string(limit) + " (SUM_LIMIT)");
           break;
         }
       }
@@ -193,6 +243,8 @@ class ResourceBookings {
   std::vector<Booking> bookings_;
   std::map<std::string, const Json::Value*> records_;
   std::map<std::string, const Json::Value*> operations_;
+  // The resources of each result record's placement, by Booking::record.
+  std::map<std::size_t, std::set<std::string>> placements_;
   std::set<std::string> frozen_;
   std::vector<std::string> violations_;
 };

@@ -15,8 +15,10 @@ struct PlanInput;
 // (of the tools whose "matchCode", if any, is its main candidate's);
 // a resource whose record says "available": false holds no planned work;
 // a parallel resource whose "overlapType" is "SUM_LIMIT" holds at most
-// "maxBatchSize" units at any time. Frozen input stands as given. One line
-// per violation.
+// "maxBatchSize" units at any time while planned work is on it (a piece's
+// units: its quantity times the unit size its candidate's rule for the
+// piece's kind gives, in whole units). Frozen input stands as given. One
+// line per violation.
 std::vector<std::string> checkResourceBookings(const Json::Value& result, const PlanInput& input);
 
 // The role of an operation's candidate record: its own "resourceType", else

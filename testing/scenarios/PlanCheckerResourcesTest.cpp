@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include "PlanChecker.h"
+#include "PlanCheckerResources.h"
 #include "testsupport/Json.h"
 
 namespace {
@@ -106,6 +107,63 @@ TEST(PlanCheckerResources, ToolsUnavailableResourcesAndUnitSumsHoldTheirRules) {
                                      recordOn("G1", {"PAR"}, "10:00:00", "12:00:00", 10),
                                      recordOn("G2", {"PAR"}, "11:00:00", "13:00:00", 10)});
     EXPECT_EQ(c.violations, plancheck::checkPlan(plan, input));
+  }
+}
+
+// PAR holds at most 15 units at a time. P-1, a piece of P with a candidate
+// record of its own, makes 10 units on PAR from 10:00 to 12:00; G makes its
+// quantity there from a given time for two hours. The units of a batch come
+// from P's candidate on PAR (pieces share their parent's candidates), its
+// rule for process pieces, whole units counted.
+TEST(PlanCheckerResources, SumLimitCountsTheUnitsThePlannerCounts) {
+  struct Case {
+    const char* name;
+    const char* candidateOfP;  // P's candidate on PAR
+    double quantityOfG;
+    const char* gBegins;
+    std::vector<std::string> violations;
+    bool frozenP1 = false;  // P-1 fixed on PAR
+  };
+  const std::string over = "resource PAR: ";
+  const std::vector<Case> cases = {
+      {"one unit a batch", R"({"resourceId": "PAR"})", 5, "11:00:00", {}},
+      {"a size outside the process rule counts nothing",
+       R"({"resourceId": "PAR", "unitBatchSize": 2, "setupDuration": {"unitBatchSize": 2}})", 5, "11:00:00", {}},
+      {"the process rule's size", R"({"resourceId": "PAR", "processDuration": {"unitBatchSize": 2}})", 5, "11:00:00",
+       {over + "20.000000 units at 2026-01-05 10:00:00, at most 15.000000 (SUM_LIMIT)"}},
+      {"a size for the placement's resource wins",
+       R"({"resourceId": "PAR", "processDuration": {"unitBatchSize": 2, "unitBatchSizeWithResource": {"PAR": 1}}})",
+       5, "11:00:00", {}},
+      {"a share of a unit counts whole", R"({"resourceId": "PAR"})", 5.5, "11:00:00",
+       {over + "16.000000 units at 2026-01-05 11:00:00, at most 15.000000 (SUM_LIMIT)"}},
+      {"frozen work over the sum stands alone", R"({"resourceId": "PAR", "processDuration": {"unitBatchSize": 2}})",
+       5, "12:00:00", {}, true},
+      {"planned work joins frozen work over the sum",
+       R"({"resourceId": "PAR", "processDuration": {"unitBatchSize": 2}})", 5, "11:30:00",
+       {over + "25.000000 units at 2026-01-05 11:30:00, at most 15.000000 (SUM_LIMIT)"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plancheck::PlanInput input;
+    const std::string fixed = c.frozenP1 ? R"({"processSchedule": {"operationId": "P-1",
+        "occupyTime": [{"timeBegin": "2026-01-05 10:00:00", "timeEnd": "2026-01-05 12:00:00"}]}})"
+                                         : "";
+    input.resources = parseJson(R"({"multipleResources": [{"resourceId": "PAR", "maxBatchSize": 15,
+        "overlapType": "SUM_LIMIT", "fixedSchedules": [)" + fixed + R"(],
+        "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}]}]})");
+    input.operations = parseJson(R"([
+        {"operationId": "P", "workOrderId": "W1", "quantity": 20, "operationOnResource": [)" +
+                                 std::string(c.candidateOfP) + R"(]},
+        {"operationId": "P-1", "parentId": "P", "workOrderId": "W1", "quantity": 10,
+         "operationOnResource": [{"resourceId": "PAR", "processDuration": {"unitBatchSize": 3}}]},
+        {"operationId": "G", "workOrderId": "W1", "quantity": 6, "operationOnResource": [{"resourceId": "PAR"}]}])");
+    Json::Value piece = recordOn("P-1", {"PAR"}, "10:00:00", "12:00:00", 10);
+    piece["parentId"] = "P";
+    const int gEnds = std::stoi(c.gBegins) + 2;
+    const Json::Value plan =
+        planOf({piece, recordOn("G", {"PAR"}, c.gBegins, std::to_string(gEnds) + std::string(c.gBegins).substr(2),
+                                c.quantityOfG)});
+    EXPECT_EQ(c.violations, plancheck::checkResourceBookings(plan, input));
   }
 }
 

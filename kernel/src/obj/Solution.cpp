@@ -1,9 +1,12 @@
 #include "kernel/obj/Solution.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <exception>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <log4cplus/logger.h>
@@ -34,8 +37,9 @@ std::string operationIdOf(const Schedule& schedule) {
   return schedule.getOperationId() ? *schedule.getOperationId() : std::string();
 }
 
-// Whether `block` offers `units` everywhere in [begin, end], without holes.
-bool holds(const Solution::Block& block, const ptime& begin, const ptime& end, unsigned long units) {
+}  // namespace
+
+bool Solution::holds(const Block& block, const ptime& begin, const ptime& end, unsigned long units) {
   if (!(begin < end)) return true;
   const auto& slots = block.time_slots_;
   auto it = std::upper_bound(slots.begin(), slots.end(), begin,
@@ -49,11 +53,13 @@ bool holds(const Solution::Block& block, const ptime& begin, const ptime& end, u
   return false;
 }
 
+namespace {
+
 // The calendar's slots over exactly [begin, end], each carrying `units`;
 // empty when the calendar leaves a hole there or offers fewer units.
 Solution::Block slice(const Solution::Block& calendar, const ptime& begin, const ptime& end, unsigned long units) {
   Solution::Block out;
-  if (!(begin < end) || !holds(calendar, begin, end, units)) return out;
+  if (!(begin < end) || !Solution::holds(calendar, begin, end, units)) return out;
   const auto& slots = calendar.time_slots_;
   auto it = std::upper_bound(slots.begin(), slots.end(), begin,
                              [](const ptime& t, const utility::TimeSlotWithEfficiency& s) { return t < s.end_time_; });
@@ -61,6 +67,28 @@ Solution::Block slice(const Solution::Block& calendar, const ptime& begin, const
     out.time_slots_.push_back(it->newFromThis(std::max(it->begin_time_, begin), std::min(it->end_time_, end), units));
   }
   return out;
+}
+
+// Takes `units` out of `free` over [begin, end]. Where a slot holds fewer
+// (fixed work that needs more than the resource offers, or more than other
+// fixed work leaves), the piece takes all the slot has: nothing else can
+// join it there. Time `free` does not cover is ignored. False when the piece
+// did not get all its units somewhere.
+bool takeUpTo(Solution::Block& free, const ptime& begin, const ptime& end, unsigned long units) {
+  if (!(begin < end)) return free.removeSlot(begin, end, units);
+  const auto& slots = free.time_slots_;
+  auto first = std::upper_bound(slots.begin(), slots.end(), begin,
+                                [](const ptime& t, const utility::TimeSlotWithEfficiency& s) { return t < s.end_time_; });
+  auto last = first;
+  bool fewer = false;
+  for (; last != slots.end() && last->begin_time_ < end; ++last) fewer = fewer || last->blockCount < units;
+  if (!fewer) return free.removeSlot(begin, end, units);
+  std::vector<std::pair<std::pair<ptime, ptime>, unsigned long>> takes;
+  for (auto it = first; it != last; ++it) {
+    takes.push_back({{std::max(it->begin_time_, begin), std::min(it->end_time_, end)}, std::min(it->blockCount, units)});
+  }
+  for (const auto& [when, count] : takes) free.removeSlot(when.first, when.second, count);
+  return false;
 }
 
 bool carriesSpec(const Operation* op, const SpecKey& key) { return op->getSpec(key) != nullptr; }
@@ -139,7 +167,7 @@ void Solution::resetTimeBlocks() {
     std::string reason;
     try {
       units = resource_->getCount(*schedule);
-      done = free_->removeSlot(schedule->beginTime(), schedule->endTime(), units);
+      done = takeUpTo(*free_, schedule->beginTime(), schedule->endTime(), units);
     } catch (const std::exception& error) {
       reason = error.what();
     }

@@ -8,6 +8,7 @@
 #include "kernel/obj/Operation.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
+#include "kernel/obj/Solution.h"
 #include "kernel/obj/ScheduleTypeEnum.h"
 #include "libkestrel/time/MinDurInfo.h"
 
@@ -102,7 +103,10 @@ bool SchedulesContainerWithoutLimits::isBlockAvailable(const Block& free, const 
   std::unordered_set<utility::TimeSlot::Tag> tags;
   if (schedule->getOperation()) tags = schedule->getOperation()->getBreakLimitTags();
   if (!free.isAvailable(asked, Block::Tags(tags, false))) return false;
-  return offersUnits(free, asked, tags);
+  if (!offersUnits(free, asked, tags)) return false;
+  // The piece takes its units from its begin to its end, through the
+  // non-working and frozen time inside it too: so does the commit.
+  return asked.empty() || aps::Solution::holds(free, asked.beginTime(), asked.endTime(), units);
 }
 
 SchedulesContainer::Block SchedulesContainerWithoutLimits::getNextTimeBlock(const boost::posix_time::ptime& t,

@@ -43,6 +43,11 @@ class Solution {
  public:
   typedef utility::TimeBlockV2<utility::TimeSlotWithEfficiency> Block;
 
+  // Whether `block` offers `units` everywhere in [begin, end], without
+  // holes: what entering a piece over that time asks of the free time.
+  static bool holds(const Block& block, const boost::posix_time::ptime& begin, const boost::posix_time::ptime& end,
+                    unsigned long units);
+
   Solution();
   // With `initialise`, init() at once.
   Solution(Resource* resource, bool initialise);
@@ -54,6 +59,11 @@ class Solution {
   // The timeline becomes a copy of the resource's fixed timeline and the
   // free time is computed from scratch.
   void init();
+  // Free time from scratch: the calendar minus every piece on the timeline.
+  // A piece that needs more units than are left somewhere (fixed work over
+  // the resource's capacity) takes all that is left there, with a WARN, so
+  // no other work joins it; taken down, it gives back nothing where the
+  // calendar offers fewer units than it counts.
   void resetTimeBlocks();
 
   // Enters the pieces of `schedule` the resource takes (`assign`: records

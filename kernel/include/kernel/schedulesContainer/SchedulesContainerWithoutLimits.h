@@ -35,6 +35,9 @@ class SchedulesContainerWithoutLimits : public SchedulesContainer {
   explicit SchedulesContainerWithoutLimits(const aps::Resource* resource);
   ~SchedulesContainerWithoutLimits() override;
 
+  // Whether `free` offers the schedule's units on every working slot of
+  // `wanted` and, as entering the piece asks, from its begin to its end,
+  // pauses inside it included.
   bool isBlockAvailable(const Block& free, const Block& wanted, const aps::Schedule* schedule) const override;
   // The four queries hand the search to the free block with the schedule's
   // duration, units, minimum-duration rule and tags; efficiency-weighted time
