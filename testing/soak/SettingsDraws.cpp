@@ -272,6 +272,54 @@ Json::Value specWithValue(Draw& draw, const Plant& plant) {
   return spec;
 }
 
+// A table of cleanings for the clean-in-place step: for some of the plant's
+// resources (and one it lacks) rules due after a count of pieces or after a
+// run of a length, each with its cleaning's length, kind and priority, some
+// only for work orders of a spec (one the plant holds or one it lacks), and
+// now and then a rule that decides nothing; one table in five is empty.
+Json::Value cleaningTable(Draw& draw, const Plant& plant) {
+  Json::Value table(Json::arrayValue);
+  if (draw.chance(20)) return table;
+  for (const Json::Value& id : draw.someOf(withStranger(plant.resourceIds, "R-NONE"))) {
+    Json::Value resource(Json::objectValue);
+    resource["resourceId"] = id;
+    Json::Value rules(Json::arrayValue);
+    for (int count = draw.between(1, 3); count > 0; --count) {
+      Json::Value rule(Json::objectValue);
+      const unsigned kind = draw.below(10);
+      if (kind < 5) {
+        rule["count"] = draw.between(1, 4);
+      } else if (kind < 9) {
+        rule["continuousDur"] = duration(draw.between(2, 16) * 30);
+        if (draw.chance(50)) rule["toleranceDur"] = duration(draw.between(0, 4) * 15);
+      }
+      if (draw.chance(80)) rule["changeDur"] = duration(draw.between(1, 6) * 15);
+      if (draw.chance(60)) rule["changeType"] = draw.pick(std::vector<std::string>{"CIP1", "CIP2", "CIP3"});
+      if (draw.chance(80)) rule["priority"] = draw.between(1, 3);
+      if (draw.chance(30)) {
+        std::vector<Json::Value> held;
+        for (const Json::Value& spec : plant.specs) {
+          if (spec["value"].isString()) held.push_back(spec);
+        }
+        Json::Value spec(Json::objectValue);
+        if (!held.empty() && draw.chance(70)) {
+          const Json::Value& one = draw.pick(held);
+          spec["name"] = one["name"];
+          spec["value"] = one["value"];
+        } else {
+          spec["name"] = draw.pick(withStranger(plant.specNames, "thickness"));
+          spec["value"] = "gloss";
+        }
+        rule["specs"].append(spec);
+      }
+      rules.append(rule);
+    }
+    resource["continuousInfo"] = rules;
+    table.append(resource);
+  }
+  return table;
+}
+
 typedef std::function<void(Draw&, const Plant&, Json::Value&)> Drawer;
 
 // "rule" of every ordering that reads it: absent (ascending) or either word.
@@ -819,10 +867,9 @@ const std::map<std::string, Drawer>& drawers() {
       if (draw.more().chance(40)) settings["solver"] = reverseSolver(draw.more(), true);
     };
     all[post + "splitbycip"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
-      // a table of cleanings that names no resource of the plant
       const std::string file = draw.pick(std::vector<std::string>{"resourceCIPs.json", "cleanings.json"});
       if (file != "resourceCIPs.json" || draw.chance(50)) settings["fileName"] = file;
-      scenario::writeJson(plant.input + "/" + file, Json::Value(Json::arrayValue));
+      scenario::writeJson(plant.input + "/" + file, cleaningTable(draw.more(), plant));
     };
     all[post + "scheduletogether"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       settings["operationTagsWithNext"] = draw.someOf(withStranger(plant.operationTags, "line"));
