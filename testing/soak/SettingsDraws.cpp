@@ -1107,6 +1107,12 @@ void confLoaderSelection(Draw& draw, const Plant&, Json::Value& settings) {
   if (draw.chance(40)) settings["noSwitchIfSameProduct"] = draw.chance(50);
 }
 
+// Whether the solver keeps its remaining operations in the ordering's order
+// after every placement (the incremental re-sort) or sorts them once.
+void solverReSort(Draw& draw, const Plant&, Json::Value& settings) {
+  if (draw.chance(50)) settings["alwaysReSortOperations"] = true;
+}
+
 }  // namespace
 
 // Whether the drawn `settings` of module `name` may leave work of the
@@ -1136,7 +1142,8 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   // A placement row's solver names its scheduling parameter, which holds
   // how the solver walks the operations.
   const bool placement = family == "Assign Strategy";
-  if (found == drawers().end() && !placement) return DrawnSettings();
+  const bool ordering = family == "Operation Compare Strategy";
+  if (found == drawers().end() && !placement && !ordering) return DrawnSettings();
   const std::string confPath = dir + "/conf.json";
   Json::Value conf = plancheck::readJsonFile(confPath);
   Draw draw(seed, row.label);
@@ -1153,6 +1160,16 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
       if (selection.isMember("inWorkOrder") || selection.isMember("checkNeighbor")) {
         text.append(named("sortStrategyForOperation", selection));
       }
+    }
+  }
+  // An ordering's row re-sorts after every placement or not, from a stream
+  // of its own (the row's other draws stay as they were).
+  if (ordering) {
+    Draw reSort(seed, row.label + "\n re-sort");
+    Json::Value untold(Json::arrayValue);
+    drawInto(conf["modules"], "solver4rule", solverReSort, reSort, plant, untold);
+    for (const Json::Value& one : untold) {
+      if (one["solver4Rule"].isMember("alwaysReSortOperations")) text.append(one);
     }
   }
   DrawnSettings result;
