@@ -272,6 +272,25 @@ Json::Value specWithValue(Draw& draw, const Plant& plant) {
   return spec;
 }
 
+// A spec {"name", "value"} with a text value, as a work order must hold it:
+// one the plant's work orders hold, or one they lack.
+Json::Value textSpec(Draw& draw, const Plant& plant) {
+  std::vector<Json::Value> held;
+  for (const Json::Value& spec : plant.specs) {
+    if (spec["value"].isString()) held.push_back(spec);
+  }
+  Json::Value spec(Json::objectValue);
+  if (!held.empty() && draw.chance(70)) {
+    const Json::Value& one = draw.pick(held);
+    spec["name"] = one["name"];
+    spec["value"] = one["value"];
+  } else {
+    spec["name"] = draw.pick(withStranger(plant.specNames, "thickness"));
+    spec["value"] = "gloss";
+  }
+  return spec;
+}
+
 // A table of cleanings for the clean-in-place step: for some of the plant's
 // resources (and one it lacks) rules due after a count of pieces or after a
 // run of a length, each with its cleaning's length, kind and priority, some
@@ -296,26 +315,58 @@ Json::Value cleaningTable(Draw& draw, const Plant& plant) {
       if (draw.chance(80)) rule["changeDur"] = duration(draw.between(1, 6) * 15);
       if (draw.chance(60)) rule["changeType"] = draw.pick(std::vector<std::string>{"CIP1", "CIP2", "CIP3"});
       if (draw.chance(80)) rule["priority"] = draw.between(1, 3);
-      if (draw.chance(30)) {
-        std::vector<Json::Value> held;
-        for (const Json::Value& spec : plant.specs) {
-          if (spec["value"].isString()) held.push_back(spec);
-        }
-        Json::Value spec(Json::objectValue);
-        if (!held.empty() && draw.chance(70)) {
-          const Json::Value& one = draw.pick(held);
-          spec["name"] = one["name"];
-          spec["value"] = one["value"];
-        } else {
-          spec["name"] = draw.pick(withStranger(plant.specNames, "thickness"));
-          spec["value"] = "gloss";
-        }
-        rule["specs"].append(spec);
-      }
+      if (draw.chance(30)) rule["specs"].append(textSpec(draw, plant));
       rules.append(rule);
     }
     resource["continuousInfo"] = rules;
     table.append(resource);
+  }
+  return table;
+}
+
+// The table of machines whose tool heads run one combination together
+// ("resourceMatchingProduction.json", read by the pre-split step): sets of
+// the plant's main resources (and one it lacks), each with one to three of
+// its tool resources (or one it lacks) as heads, a head's time per unit and
+// perhaps a spec the work orders must hold; one table in five is empty,
+// which still gives every furnace the step's batch rule.
+Json::Value matchingTable(Draw& draw, const Plant& plant) {
+  // a tool is one by its record or by the candidates that name it
+  std::set<std::string> toolIds;
+  for (const Json::Value& operation : readOr(plant.input + "/operation.json")) {
+    if (!operation.isObject()) continue;
+    for (const Json::Value& candidate : operation["operationOnResource"]) {
+      if (candidate.isObject() && candidate.get("resourceType", "").asString() == "toolResource") {
+        toolIds.insert(candidate.get("resourceId", "").asString());
+      }
+    }
+  }
+  std::vector<std::string> mains, tools;
+  for (const Json::Value& resource : resourceRecords(readOr(plant.input + "/resource.json"))) {
+    const std::string id = resource.get("resourceId", "").asString();
+    if (id.empty()) continue;
+    const bool tool = resource.get("resourceType", "").asString() == "toolResource" || toolIds.count(id);
+    (tool ? tools : mains).push_back(id);
+  }
+  Json::Value table(Json::arrayValue);
+  if (draw.chance(20)) return table;
+  for (int entries = draw.between(1, 2); entries > 0; --entries) {
+    Json::Value entry(Json::objectValue);
+    entry["mainResourceIds"] = draw.someOf(withStranger(mains, "R-NONE"));
+    entry["specs"] = Json::Value(Json::arrayValue);
+    if (draw.chance(25)) entry["specs"].append(textSpec(draw, plant));
+    entry["matchingDetails"] = Json::Value(Json::arrayValue);
+    for (const Json::Value& id : draw.someOf(withStranger(tools, "T-NONE"))) {
+      Json::Value head(Json::objectValue);
+      head["resourceId"] = id;
+      head["specs"] = Json::Value(Json::arrayValue);
+      if (draw.chance(25)) head["specs"].append(textSpec(draw, plant));
+      Json::Value& rate = head["taskDetail"]["processDuration"]["taskDurationEffective"];
+      rate["dur"] = duration(draw.between(1, 10));
+      rate["quantity"] = 1;
+      entry["matchingDetails"].append(head);
+    }
+    table.append(entry);
   }
   return table;
 }
@@ -865,6 +916,9 @@ const std::map<std::string, Drawer>& drawers() {
     all[post + "reduceinventory"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       settings["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
       if (draw.more().chance(40)) settings["solver"] = reverseSolver(draw.more(), true);
+    };
+    all["Pre Process: quexalpresplit"] = [](Draw& draw, const Plant& plant, Json::Value&) {
+      scenario::writeJson(plant.input + "/resourceMatchingProduction.json", matchingTable(draw, plant));
     };
     all[post + "splitbycip"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       const std::string file = draw.pick(std::vector<std::string>{"resourceCIPs.json", "cleanings.json"});
