@@ -272,6 +272,105 @@ Json::Value specWithValue(Draw& draw, const Plant& plant) {
   return spec;
 }
 
+// A spec {"name", "value"} with a text value, as a work order must hold it:
+// one the plant's work orders hold, or one they lack.
+Json::Value textSpec(Draw& draw, const Plant& plant) {
+  std::vector<Json::Value> held;
+  for (const Json::Value& spec : plant.specs) {
+    if (spec["value"].isString()) held.push_back(spec);
+  }
+  Json::Value spec(Json::objectValue);
+  if (!held.empty() && draw.chance(70)) {
+    const Json::Value& one = draw.pick(held);
+    spec["name"] = one["name"];
+    spec["value"] = one["value"];
+  } else {
+    spec["name"] = draw.pick(withStranger(plant.specNames, "thickness"));
+    spec["value"] = "gloss";
+  }
+  return spec;
+}
+
+// A table of cleanings for the clean-in-place step: for some of the plant's
+// resources (and one it lacks) rules due after a count of pieces or after a
+// run of a length, each with its cleaning's length, kind and priority, some
+// only for work orders of a spec (one the plant holds or one it lacks), and
+// now and then a rule that decides nothing; one table in five is empty.
+Json::Value cleaningTable(Draw& draw, const Plant& plant) {
+  Json::Value table(Json::arrayValue);
+  if (draw.chance(20)) return table;
+  for (const Json::Value& id : draw.someOf(withStranger(plant.resourceIds, "R-NONE"))) {
+    Json::Value resource(Json::objectValue);
+    resource["resourceId"] = id;
+    Json::Value rules(Json::arrayValue);
+    for (int count = draw.between(1, 3); count > 0; --count) {
+      Json::Value rule(Json::objectValue);
+      const unsigned kind = draw.below(10);
+      if (kind < 5) {
+        rule["count"] = draw.between(1, 4);
+      } else if (kind < 9) {
+        rule["continuousDur"] = duration(draw.between(2, 16) * 30);
+        if (draw.chance(50)) rule["toleranceDur"] = duration(draw.between(0, 4) * 15);
+      }
+      if (draw.chance(80)) rule["changeDur"] = duration(draw.between(1, 6) * 15);
+      if (draw.chance(60)) rule["changeType"] = draw.pick(std::vector<std::string>{"CIP1", "CIP2", "CIP3"});
+      if (draw.chance(80)) rule["priority"] = draw.between(1, 3);
+      if (draw.chance(30)) rule["specs"].append(textSpec(draw, plant));
+      rules.append(rule);
+    }
+    resource["continuousInfo"] = rules;
+    table.append(resource);
+  }
+  return table;
+}
+
+// The table of machines whose tool heads run one combination together
+// ("resourceMatchingProduction.json", read by the pre-split step): sets of
+// the plant's main resources (and one it lacks), each with one to three of
+// its tool resources (or one it lacks) as heads, a head's time per unit and
+// perhaps a spec the work orders must hold; one table in five is empty,
+// which still gives every furnace the step's batch rule.
+Json::Value matchingTable(Draw& draw, const Plant& plant) {
+  // a tool is one by its record or by the candidates that name it
+  std::set<std::string> toolIds;
+  for (const Json::Value& operation : readOr(plant.input + "/operation.json")) {
+    if (!operation.isObject()) continue;
+    for (const Json::Value& candidate : operation["operationOnResource"]) {
+      if (candidate.isObject() && candidate.get("resourceType", "").asString() == "toolResource") {
+        toolIds.insert(candidate.get("resourceId", "").asString());
+      }
+    }
+  }
+  std::vector<std::string> mains, tools;
+  for (const Json::Value& resource : resourceRecords(readOr(plant.input + "/resource.json"))) {
+    const std::string id = resource.get("resourceId", "").asString();
+    if (id.empty()) continue;
+    const bool tool = resource.get("resourceType", "").asString() == "toolResource" || toolIds.count(id);
+    (tool ? tools : mains).push_back(id);
+  }
+  Json::Value table(Json::arrayValue);
+  if (draw.chance(20)) return table;
+  for (int entries = draw.between(1, 2); entries > 0; --entries) {
+    Json::Value entry(Json::objectValue);
+    entry["mainResourceIds"] = draw.someOf(withStranger(mains, "R-NONE"));
+    entry["specs"] = Json::Value(Json::arrayValue);
+    if (draw.chance(25)) entry["specs"].append(textSpec(draw, plant));
+    entry["matchingDetails"] = Json::Value(Json::arrayValue);
+    for (const Json::Value& id : draw.someOf(withStranger(tools, "T-NONE"))) {
+      Json::Value head(Json::objectValue);
+      head["resourceId"] = id;
+      head["specs"] = Json::Value(Json::arrayValue);
+      if (draw.chance(25)) head["specs"].append(textSpec(draw, plant));
+      Json::Value& rate = head["taskDetail"]["processDuration"]["taskDurationEffective"];
+      rate["dur"] = duration(draw.between(1, 10));
+      rate["quantity"] = 1;
+      entry["matchingDetails"].append(head);
+    }
+    table.append(entry);
+  }
+  return table;
+}
+
 typedef std::function<void(Draw&, const Plant&, Json::Value&)> Drawer;
 
 // "rule" of every ordering that reads it: absent (ascending) or either word.
@@ -818,11 +917,13 @@ const std::map<std::string, Drawer>& drawers() {
       settings["tags"] = draw.someOf(withStranger(plant.operationTags, "line"));
       if (draw.more().chance(40)) settings["solver"] = reverseSolver(draw.more(), true);
     };
+    all["Pre Process: quexalpresplit"] = [](Draw& draw, const Plant& plant, Json::Value&) {
+      scenario::writeJson(plant.input + "/resourceMatchingProduction.json", matchingTable(draw, plant));
+    };
     all[post + "splitbycip"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
-      // a table of cleanings that names no resource of the plant
       const std::string file = draw.pick(std::vector<std::string>{"resourceCIPs.json", "cleanings.json"});
       if (file != "resourceCIPs.json" || draw.chance(50)) settings["fileName"] = file;
-      scenario::writeJson(plant.input + "/" + file, Json::Value(Json::arrayValue));
+      scenario::writeJson(plant.input + "/" + file, cleaningTable(draw.more(), plant));
     };
     all[post + "scheduletogether"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       settings["operationTagsWithNext"] = draw.someOf(withStranger(plant.operationTags, "line"));
@@ -1131,6 +1232,12 @@ void confLoaderSelection(Draw& draw, const Plant&, Json::Value& settings) {
   if (draw.chance(40)) settings["noSwitchIfSameProduct"] = draw.chance(50);
 }
 
+// Whether the solver keeps its remaining operations in the ordering's order
+// after every placement (the incremental re-sort) or sorts them once.
+void solverReSort(Draw& draw, const Plant&, Json::Value& settings) {
+  if (draw.chance(50)) settings["alwaysReSortOperations"] = true;
+}
+
 }  // namespace
 
 // Whether the drawn `settings` of module `name` may leave work of the
@@ -1162,7 +1269,8 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   const bool placement = family == "Assign Strategy";
   // The Quexal line's solver plans with the rule set the rule file holds.
   const bool quexal = family.empty() && name == "solverforquexal";
-  if (found == drawers().end() && !placement && !quexal) return DrawnSettings();
+  const bool ordering = family == "Operation Compare Strategy";
+  if (found == drawers().end() && !placement && !quexal && !ordering) return DrawnSettings();
   const std::string confPath = dir + "/conf.json";
   Json::Value conf = plancheck::readJsonFile(confPath);
   Draw draw(seed, row.label);
@@ -1183,6 +1291,16 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
       if (selection.isMember("inWorkOrder") || selection.isMember("checkNeighbor")) {
         text.append(named("sortStrategyForOperation", selection));
       }
+    }
+  }
+  // An ordering's row re-sorts after every placement or not, from a stream
+  // of its own (the row's other draws stay as they were).
+  if (ordering) {
+    Draw reSort(seed, row.label + "\n re-sort");
+    Json::Value untold(Json::arrayValue);
+    drawInto(conf["modules"], "solver4rule", solverReSort, reSort, plant, untold);
+    for (const Json::Value& one : untold) {
+      if (one["solver4Rule"].isMember("alwaysReSortOperations")) text.append(one);
     }
   }
   DrawnSettings result;
