@@ -41,17 +41,11 @@ bool OperationAssignStrategy4FixedBeginTime::assign(aps::OperationAssignParamete
     return piece ? ScheduleAssignHelper::genHelper(piece, candidates.getAllResources()) : nullptr;
   };
   // The pieces with the process beginning at `at`: the setup ends there and
-  // the cleanup follows the process. Where the setup cannot end there,
-  // `later` (when given) receives the earliest end a setup of its length
-  // may take from `at` less that length on.
+  // the cleanup follows the process. Where the setup or the process cannot
+  // take its place, `later` (when given) receives the earliest begin that
+  // piece leaves the process: the end of the first setup of its length from
+  // `at` less that length on, or the begin of the first free process block.
   auto placeAt = [&](ptime at, ptime* later) {
-    ptime processEnd = p.endTime;
-    if (const auto process = helperOf(ScheduleTypeEnum::processSchedule)) {
-      ScheduleAssignHelper::TimeBlock block = process->getTimeBlockByBegin(at);
-      if (block.empty()) return false;
-      processEnd = block.endTime();
-      process->setTimeBlock(std::move(block));
-    }
     if (const auto setup = helperOf(ScheduleTypeEnum::setupSchedule)) {
       ScheduleAssignHelper::TimeBlock block = setup->getTimeBlockByEnd(at);
       if (block.empty()) {
@@ -63,6 +57,19 @@ bool OperationAssignStrategy4FixedBeginTime::assign(aps::OperationAssignParamete
         return false;
       }
       setup->setTimeBlock(std::move(block));
+    }
+    ptime processEnd = p.endTime;
+    if (const auto process = helperOf(ScheduleTypeEnum::processSchedule)) {
+      ScheduleAssignHelper::TimeBlock block = process->getTimeBlockByBegin(at);
+      if (block.empty()) {
+        if (later) {
+          const ScheduleAssignHelper::TimeBlock fits = process->getNextAvailableTimeBlockByBegin(at);
+          if (!fits.empty()) *later = fits.beginTime();
+        }
+        return false;
+      }
+      processEnd = block.endTime();
+      process->setTimeBlock(std::move(block));
     }
     if (const auto cleanup = helperOf(ScheduleTypeEnum::cleanupSchedule)) {
       ScheduleAssignHelper::TimeBlock block = cleanup->getTimeBlockByBegin(processEnd);
@@ -98,7 +105,8 @@ bool OperationAssignStrategy4FixedBeginTime::assign(aps::OperationAssignParamete
                                                          [&] { return placeAt(begin, &later); })) {
       return true;
     }
-    // Past the next neighbour when the setup is not what failed.
+    // Past the next neighbour when neither the setup nor the process named
+    // a later begin.
     if (later.is_not_a_date_time() && neighbours.next.neighbour) later = neighbours.next.neighbour->endTime();
     if (later.is_special() || !(begin < later)) return false;
     begin = later;
