@@ -364,8 +364,8 @@ TEST(FixedTimeAssign, WorkWithoutAReportWaitsForItsReleaseAndKeepsTheCalendars) 
 // A calendar's slot tagged "frozen" is time kept for locked work. M1 is open
 // 08:00-12:00 and 13:00-17:00, the hours 13:00-15:00 tagged "frozen"; the
 // process takes an hour. Work no report stands behind holds no work in the
-// kept hours and begins as M1 next opens for it; a report, and locked
-// work, stand there.
+// kept hours: it begins as M1 next opens for it, and runs or changes over
+// across them as across a break; a report, and locked work, stand there.
 TEST(FixedBeginTimeAssign, WorkWithoutAReportTakesNoTimeKeptForLockedWork) {
   struct Case {
     const char* name;
@@ -377,8 +377,9 @@ TEST(FixedBeginTimeAssign, WorkWithoutAReportTakesNoTimeKeptForLockedWork) {
   };
   for (const Case& c : {
            Case{"begin in the kept hours", false, false, false, at(13), "15:00:00-16:00:00"},
-           Case{"running on into the kept hours", false, false, false, at(11, 30), "15:00:00-16:00:00"},
-           Case{"a setup in the kept hours", false, false, true, at(15), "refused"},
+           Case{"running on into the kept hours", false, false, false, at(11, 30),
+                "11:30:00-12:00:00,12:00:00-15:00:00,15:00:00-15:30:00"},
+           Case{"a setup before the kept hours", false, false, true, at(15), "15:00:00-16:00:00"},
            Case{"reported in the kept hours", true, false, false, at(13), "13:00:00-14:00:00"},
            Case{"locked work in the kept hours", false, true, false, at(13), "13:00:00-14:00:00"},
        }) {
@@ -398,6 +399,51 @@ TEST(FixedBeginTimeAssign, WorkWithoutAReportTakesNoTimeKeptForLockedWork) {
     const bool placed =
         run(algorithm::OperationAssignStrategy4FixedBeginTime(), s, c.begin, at(23), ptime(), c.reported);
     EXPECT_EQ(c.process, placed ? blockText(*s, ScheduleTypeEnum::processSchedule) : std::string("refused"));
+  }
+}
+
+// On a resource that sizes its changeovers by the neighbours, work no
+// report stands behind takes the setup and cleanup the table asks beside
+// the work before it, and begins later where they do not fit; a report
+// stands where it happened. P1 runs 08:00-09:00 on M1 without a cleanup;
+// every pair asks a 10-minute cleanup and a 30-minute setup.
+TEST(FixedTimeAssign, WorkWithoutAReportTakesTheChangeoverTheTableAsks) {
+  struct Case {
+    const char* name;
+    bool reported;
+    ptime begin;
+    const char* setup;
+    const char* process;
+    const char* before;  // the cleanup of the work before
+  };
+  for (const Case& c : {
+           Case{"room before the begin", false, at(11), "10:30:00-11:00:00", "11:00:00-12:00:00",
+                "09:00:00-09:10:00"},
+           Case{"no room: begins after the changeover", false, at(9), "09:10:00-09:40:00", "09:40:00-10:40:00",
+                "09:00:00-09:10:00"},
+           Case{"reported: where it happened", true, at(9), "09:00:00-09:00:00", "09:00:00-10:00:00",
+                "09:00:00-09:00:00"},
+       }) {
+    SCOPED_TRACE(c.name);
+    fakes::SwitchPlant plant;
+    plant.resource("M1", boundCalendar({{at(8), at(17)}}));
+    plant.dynamic("M1", aps::Resource::Dynamic, false);
+    plant.switching->answer->first.dur = minutes(10);
+    plant.switching->answer->second.dur = minutes(30);
+    SwitchingOperation first("first"), next("next");
+    first.makes("P1");
+    next.makes("P3");
+    const time_duration zero(0, 0, 0);
+    const auto before = plant.schedule(first, "M1", zero, hours(1), zero);
+    plant.place(before, at(8));
+    const auto s = plant.schedule(next, "M1", zero, hours(1), zero);
+    ASSERT_TRUE(run(algorithm::OperationAssignStrategy4FixedBeginTime(), s, c.begin, at(23), ptime(), c.reported));
+    EXPECT_EQ(c.setup, blockText(*s, ScheduleTypeEnum::setupSchedule));
+    EXPECT_EQ(c.process, blockText(*s, ScheduleTypeEnum::processSchedule));
+    const aps::Schedule* cleanup = s->getCarriedCleanup() ? s->getCarriedCleanup().get()
+                                                          : before->getSchedule(ScheduleTypeEnum::cleanupSchedule);
+    EXPECT_EQ(c.before, boost::posix_time::to_simple_string(cleanup->beginTime().time_of_day()) + "-" +
+                            boost::posix_time::to_simple_string(cleanup->endTime().time_of_day()));
   }
 }
 

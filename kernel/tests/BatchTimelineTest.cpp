@@ -100,8 +100,11 @@ TEST_F(BatchTimelineTest, OnlyAScheduleOfTheLoadsKindDurationAndColourJoinsALoad
     const bool joins = std::string(c.name) == "joins";
     EXPECT_EQ(text(timeline.getNextTimeBlock(at(10), free, s)), c.next);
     EXPECT_EQ(timeline.isBlockAvailable(free, Block(at(10), at(11), 1), s), joins);
-    EXPECT_EQ(timeline.isBlockAvailable(Block(at(10), at(11), 1), s), true) << "only a cut boundary refuses";
-    EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(10), free, s)), c.dur == hours(1) ? "10:00-11:00" : "10:00-10:30");
+    // A load it cannot join refuses a block that coincides with it or lies
+    // inside it: the two would share the furnace without being one heat.
+    EXPECT_EQ(timeline.isBlockAvailable(Block(at(10), at(11), 1), s), joins);
+    EXPECT_EQ(text(timeline.getTimeBlockByBegin(at(10), free, s)), joins ? "10:00-11:00" : "none");
+    EXPECT_EQ(text(timeline.getTimeBlockByEnd(at(11), free, s)), joins ? "10:00-11:00" : "none");
   }
 }
 
@@ -136,7 +139,8 @@ TEST_F(BatchTimelineTest, AvailabilityInGapsDiffersBetweenTheTwoTests) {
   EXPECT_FALSE(timeline.isBlockAvailable(free, gap, same)) << "a gap before a later load";
   EXPECT_TRUE(timeline.isBlockAvailable(gap, same));
   EXPECT_TRUE(timeline.isBlockAvailable(free, Block(at(11), at(12), 1), same)) << "after every load";
-  EXPECT_TRUE(timeline.isBlockAvailable(Block(at(10), at(11), 1), setup)) << "coincides with a load of another kind";
+  EXPECT_FALSE(timeline.isBlockAvailable(free, Block(at(10), at(10, 30), 1), same)) << "begins with the load, ends apart";
+  EXPECT_FALSE(timeline.isBlockAvailable(Block(at(10), at(11), 1), setup)) << "coincides with a load of another kind";
   EXPECT_FALSE(timeline.isBlockAvailable(Block(at(10, 30), at(11, 30), 1), same)) << "the load ends inside";
   EXPECT_FALSE(timeline.isBlockAvailable(Block(at(9, 30), at(10, 30), 1), same)) << "the load begins inside";
 

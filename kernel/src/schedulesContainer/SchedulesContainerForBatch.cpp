@@ -158,7 +158,10 @@ bool SchedulesContainerForBatch::isBlockAvailable(const Block& free, const Block
   const std::vector<aps::Schedule*>& schedules = getSchedules();
   auto x = std::upper_bound(schedules.begin(), schedules.end(), begin, aps::ScheduleCompEndTimeLessWithTime());
   if (x == schedules.end()) return true;
-  if ((*x)->beginTime() != begin || (*x)->type() != schedule->type() || (*x)->getDur() != schedule->getDur()) {
+  // Only a block that coincides with the batch joins it: the same duration
+  // may end elsewhere where the calendar's efficiency differs.
+  if ((*x)->beginTime() != begin || (*x)->endTime() != wanted.endTime() || (*x)->type() != schedule->type() ||
+      (*x)->getDur() != schedule->getDur()) {
     return false;
   }
   std::vector<const aps::Schedule*> set{schedule, *x};
@@ -174,8 +177,9 @@ bool SchedulesContainerForBatch::isBlockAvailable(const Block& wanted, const aps
   for (; it != batches.end(); ++it) {
     if (wanted.endTime() < it->begin()) return true;
     if (it->canTogether(this, schedule, wanted, true)) return true;
-    if (it->begin() > wanted.beginTime() && it->begin() < wanted.endTime()) return false;
-    if (it->end() > wanted.beginTime() && it->end() < wanted.endTime()) return false;
+    // A batch it cannot join may touch the block, never share time with it
+    // (one that begins with it, or holds it whole, included).
+    if (it->begin() < wanted.endTime() && wanted.beginTime() < it->end()) return false;
   }
   return true;
 }

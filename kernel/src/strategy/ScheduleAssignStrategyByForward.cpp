@@ -148,51 +148,68 @@ bool ScheduleAssignStrategyByForward::assignByStatic(OperationSchedule* schedule
   return !limit || cursor <= *limit;
 }
 
+bool ScheduleAssignStrategyByForward::sizesByNeighbours(const CandidateResources& candidates) {
+  if (!candidates.mainResource || !candidates.mainResource->resource()) return false;
+  const Resource& main = *candidates.mainResource->resource();
+  return main.dynamicSetupandCleanupDurationLogic != Resource::Static && main.switchDur;
+}
+
+SwitchDur::NeighborSchedule ScheduleAssignStrategyByForward::neighboursOf(OperationSchedule& schedule,
+                                                                          const CandidateResources& candidates,
+                                                                          const ptime& begin, const ptime& end) {
+  SwitchDur::Parameter& lookup = forwardLookup();
+  lookup.solution = candidates.mainResource->getSolution().get();
+  lookup.schedule = &schedule;
+  lookup.end = end;
+  lookup.begin = begin;
+  return candidates.mainResource->resource()->switchDur->getDurInfo(lookup);
+}
+
+bool ScheduleAssignStrategyByForward::placeBeside(OperationSchedule& schedule, CandidateResources& candidates,
+                                                  const SwitchDur::NeighborSchedule& neighbours,
+                                                  const std::function<bool()>& place) {
+  const Resource& main = *candidates.mainResource->resource();
+  const Resource::DurationLogic logic = main.dynamicSetupandCleanupDurationLogic;
+  const bool sameProductFree = main.switchDur->noSwitchIfSameProduct;
+  const std::vector<boost::shared_ptr<CandidateResource>> all = candidates.getAllResources();
+  const bool withCleanup = static_cast<bool>(helperFor(schedule, ScheduleTypeEnum::cleanupSchedule, all));
+  const bool withSetup = static_cast<bool>(helperFor(schedule, ScheduleTypeEnum::setupSchedule, all));
+
+  const auto rollback =
+      ScheduleAssignHelper::ScheduleAutoRollback::genBackup(neighbours, schedule.getOperation(), logic, sameProductFree);
+  if (!rollback) return false;
+  // Declared after the record, so that on a false answer the attempt's own
+  // changes are undone first and the rebuilt neighbour pieces go after.
+  placement::SwitchAttempt attempt(schedule, candidates, neighbours, logic, sameProductFree, withSetup, withCleanup,
+                                   rollback->getNewCleanup() != nullptr, rollback->getNewSetup() != nullptr);
+  if (!place()) return false;
+  rollback->setCarriedSchedule(&schedule);
+  attempt.keep();
+  return true;
+}
+
 bool ScheduleAssignStrategyByForward::assignByDynamic(OperationSchedule* schedule, CandidateResources* candidates,
                                                       const ptime& begin) {
-  const boost::shared_ptr<CandidateResource> mainCandidate = candidates->mainResource;
-  const Resource& main = *mainCandidate->resource();
-  const Resource::DurationLogic logic = main.dynamicSetupandCleanupDurationLogic;
-  const SwitchDur& switches = *main.switchDur;
-  const bool sameProductFree = switches.noSwitchIfSameProduct;
-
   const std::vector<boost::shared_ptr<CandidateResource>> all = candidates->getAllResources();
   const Helper process = helperFor(*schedule, ScheduleTypeEnum::processSchedule, all);
   if (!process) return assignByStatic(schedule, candidates, begin, boost::none);
-  const bool withCleanup = static_cast<bool>(helperFor(*schedule, ScheduleTypeEnum::cleanupSchedule, all));
-  const bool withSetup = static_cast<bool>(helperFor(*schedule, ScheduleTypeEnum::setupSchedule, all));
-
-  SwitchDur::Parameter& lookup = forwardLookup();
-  lookup.solution = mainCandidate->getSolution().get();
-  lookup.schedule = schedule;
 
   ptime cursor = begin;
   for (;;) {
     const Block found = process->getNextAvailableTimeBlock(cursor);
     if (found.empty()) return false;
-    lookup.end = found.endTime();
-    lookup.begin = found.beginTime();
-    const SwitchDur::NeighborSchedule neighbours = switches.getDurInfo(lookup);
-
-    const auto rollback =
-        ScheduleAssignHelper::ScheduleAutoRollback::genBackup(neighbours, schedule->getOperation(), logic,
-                                                              sameProductFree);
-    if (rollback) {
+    const SwitchDur::NeighborSchedule neighbours =
+        neighboursOf(*schedule, *candidates, found.beginTime(), found.endTime());
+    const bool placed = placeBeside(*schedule, *candidates, neighbours, [&] {
       const ptime start =
           neighbours.prev.neighbour ? std::max(begin, processEnd(*neighbours.prev.neighbour)) : found.beginTime();
       boost::optional<ptime> limit;
       if (neighbours.next.neighbour) limit = processBegin(*neighbours.next.neighbour);
-      placement::SwitchAttempt attempt(*schedule, *candidates, neighbours, logic, sameProductFree, withSetup,
-                                       withCleanup, rollback->getNewCleanup() != nullptr,
-                                       rollback->getNewSetup() != nullptr);
-      if (assignByStatic(schedule, candidates, start, limit)) {
-        rollback->setCarriedSchedule(schedule);
-        attempt.keep();
-        return true;
-      }
-    }
-    // The attempt's own changes are undone by now; the rebuilt neighbour
-    // pieces go when the record does, before the next attempt searches.
+      return assignByStatic(schedule, candidates, start, limit);
+    });
+    if (placed) return true;
+    // Everything the attempt changed is undone by now, before the next
+    // attempt searches.
     if (!neighbours.next.neighbour) return false;
     cursor = neighbours.next.neighbour->endTime();
   }

@@ -61,7 +61,7 @@ class SchedulesContainerForBatch : public SchedulesContainerWithoutLimits {
 
   void setBind(objweave::Binder* binder, bool decoding) override;
   // A wanted block passes only where it starts a load or joins the load that
-  // begins with it.
+  // begins and ends with it.
   bool isBlockAvailable(const Block& free, const Block& wanted, const aps::Schedule* schedule) const override;
   Block getNextTimeBlock(const boost::posix_time::ptime& t, const Block& free,
                          const aps::Schedule* schedule) const override;
@@ -78,8 +78,9 @@ class SchedulesContainerForBatch : public SchedulesContainerWithoutLimits {
   // Whether the set may run as one load in `block`; sets of fewer than two
   // always may.
   bool canTogether(const std::vector<const aps::Schedule*>& set, const Block* block) const;
-  // Refuses only a wanted block that a batch boundary cuts (a batch beginning
-  // or ending strictly inside it) and that would not join that batch.
+  // Refuses a wanted block that shares time with a batch it would not join
+  // exactly: one a batch boundary cuts, one that coincides with such a
+  // batch, one that lies inside it. Touching a batch is no sharing.
   bool isBlockAvailable(const Block& wanted, const aps::Schedule* schedule) const;
 
   const Rules& getRules() const { return rules_; }

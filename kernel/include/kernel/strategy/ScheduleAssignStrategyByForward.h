@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <boost/optional.hpp>
 
+#include "kernel/obj/SwitchDur.h"
 #include "kernel/strategy/ScheduleAssignStrategy.h"
 
 namespace aps {
@@ -35,6 +38,23 @@ class ScheduleAssignStrategyByForward : public ScheduleAssignStrategy {
                       const boost::posix_time::ptime& begin, const boost::optional<boost::posix_time::ptime>& limit);
   bool assignByDynamic(OperationSchedule* schedule, CandidateResources* candidates,
                        const boost::posix_time::ptime& begin);
+
+  // The dynamic sizing for a strategy that chooses the times itself (work
+  // placed at a given begin): whether the combination's main resource sizes
+  // its switch-overs by the neighbours, the switch-over information around
+  // a process window [begin, end] there, and one attempt beside those
+  // neighbours. The attempt rebuilds the neighbours' switch pieces, sizes
+  // the schedule's own setup and cleanup and calls `place`; what `place`
+  // then searches sees the new durations and pieces. When `place` answers
+  // true all of it stays (the rebuilt pieces carried by the schedule);
+  // otherwise, or when a neighbour's piece cannot be rebuilt, all of it is
+  // put back and the answer is false.
+  static bool sizesByNeighbours(const CandidateResources& candidates);
+  static SwitchDur::NeighborSchedule neighboursOf(OperationSchedule& schedule, const CandidateResources& candidates,
+                                                  const boost::posix_time::ptime& begin,
+                                                  const boost::posix_time::ptime& end);
+  static bool placeBeside(OperationSchedule& schedule, CandidateResources& candidates,
+                          const SwitchDur::NeighborSchedule& neighbours, const std::function<bool()>& place);
 };
 
 }  // namespace aps

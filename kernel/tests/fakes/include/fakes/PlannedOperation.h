@@ -32,6 +32,7 @@ class PlannedOperation : public StubOperation {
   boost::shared_ptr<utility::MinDurInfo> getMinProcessDur() const override { return minDur; }
   aps::TheWayToGetTimeBlockEnum::Type getTheWayToGetTimeBlock() const override { return way; }
   std::unordered_set<utility::TimeSlot::Tag> getBreakLimitTags() const override { return breakLimitTags; }
+  void setBreakLimitTags(const std::unordered_set<utility::TimeSlot::Tag>& tags) override { breakLimitTags = tags; }
 };
 
 }  // namespace fakes
