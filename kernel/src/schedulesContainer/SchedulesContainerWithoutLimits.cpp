@@ -5,7 +5,11 @@
 
 #include <boost/assert.hpp>
 
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
+#include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/Operation.h"
+#include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/obj/Schedule.h"
 #include "kernel/obj/Solution.h"
@@ -41,6 +45,19 @@ class NodeImpl : public SchedulesContainer::Node {
   List::const_iterator cur_pos_;
 };
 
+// A piece shorter than its duration holds the share of units its time
+// holds. That share means something only where the main resource's rule
+// counts time per unit: a rule of a fixed duration alone makes its units in
+// that whole time, so a shorter piece of it would make a fraction of them,
+// and its rest would follow as ever smaller pieces of the same length.
+bool scalesWithUnits(const aps::Schedule& schedule) {
+  const boost::shared_ptr<aps::OperationSchedule> owner = schedule.getOperationSchedule();
+  if (!owner || !owner->getCandidateResources()) return true;
+  const boost::shared_ptr<aps::CandidateResource>& main = owner->getCandidateResources()->mainResource;
+  if (!main || !main->getImpl()) return true;
+  return main->getImpl()->processDuration.taskDurationEffective.is_initialized();
+}
+
 // What a query needs to know of the schedule, its operation and the
 // resource before it hands the search to the free block.
 struct Query {
@@ -60,7 +77,7 @@ Query queryOf(const aps::Resource& resource, const aps::Schedule& schedule) {
   bool shiftBeginOnly = resource.theWayToGetTimeBlock == aps::TheWayToGetTimeBlockEnum::shiftBeginTime && process &&
                         resource.getType() == aps::Resource::FURNACE;
   if (op) {
-    q.minDur = op->getMinProcessDur();
+    if (!process || scalesWithUnits(schedule)) q.minDur = op->getMinProcessDur();
     q.tags.tags = op->getBreakLimitTags();
     shiftBeginOnly = shiftBeginOnly || op->getTheWayToGetTimeBlock() == aps::TheWayToGetTimeBlockEnum::shiftBeginTime;
   }
