@@ -384,13 +384,18 @@ struct PlacedPiece {
 
 // The pieces of `plan` on each main resource (each piece on the process
 // resource its operation names as a main candidate), in the order of their
-// process begins; `mains` receives every operation's main candidates.
+// process begins; `mains` receives every operation's main candidates that
+// the run holds.
 std::map<std::string, std::vector<PlacedPiece>> piecesByResource(const Plant& plant, const Json::Value& plan,
                                                                  std::map<std::string, std::vector<std::string>>& mains) {
+  const Json::Value file = readOr(plant.input + "/resource.json");
   std::map<std::string, Json::Value> resources;
-  for (const Json::Value& resource : resourceRecords(readOr(plant.input + "/resource.json"))) {
+  for (const Json::Value& resource : resourceRecords(file)) {
     resources[resource.get("resourceId", "").asString()] = resource;
   }
+  // the loader leaves continuous resources out: no move can name one
+  std::set<std::string> continuous;
+  if (file.isObject()) collect(file["continuousResources"], "resourceId", continuous);
   for (const Json::Value& operation : readOr(plant.input + "/operation.json")) {
     if (!operation.isObject()) continue;
     std::vector<std::string>& own = mains[operation.get("operationId", "").asString()];
@@ -398,8 +403,9 @@ std::map<std::string, std::vector<PlacedPiece>> piecesByResource(const Plant& pl
       if (!candidate.isObject()) continue;
       const std::string id = candidate.get("resourceId", "").asString();
       const auto record = resources.find(id);
-      if (plancheck::candidateRole(candidate, record == resources.end() ? nullptr : &record->second) ==
-          "mainResource") {
+      if (!continuous.count(id) &&
+          plancheck::candidateRole(candidate, record == resources.end() ? nullptr : &record->second) ==
+              "mainResource") {
         own.push_back(id);
       }
     }

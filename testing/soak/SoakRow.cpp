@@ -221,14 +221,14 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
   moves.steps = afterSolver("adjustmentModule", Json::Value(Json::objectValue));
   moves.afterSolver = true;
   moves.writesReplannedOnly = true;
-  moves.refusals = {{"adjustmentModule", "$direction"}};
+  // every drawn moves file is valid input in either direction: a refusal
+  // is a fault
   rows.push_back(moves);
   // The rule solver at unlimited capacity in the solver's place.
   SoakRow unlimited;
   unlimited.label = kUnlimitedPassRow;
   unlimited.name = "reverseModule";
   unlimited.steps = listOf(named("reverseModule"));
-  unlimited.refusals = {{"reverseModule", "$direction"}};
   rows.push_back(unlimited);
   return rows;
 }
