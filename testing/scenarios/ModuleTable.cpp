@@ -68,7 +68,7 @@ const std::vector<ModuleRow>& replanningModules() {
 // "adjustmentModule" writes only the work its planner's moves re-plan (the
 // planner-moves scenario checks it), and "reverseModule" is a pass at
 // unlimited capacity whose placements only summarise each operation's time
-// for later steps.
+// for later steps: the soak runs each in a row of its own.
 const std::vector<const char*>& otherModules() {
   static const std::vector<const char*> names = {
       "adjustmentModule", "confLoader",   "dataLoader",   "dataLoader4QEBPlastic", "dataLoaderForQEB",

@@ -17,6 +17,7 @@
 
 #include "ModuleTable.h"
 #include "PlanChecker.h"
+#include "PlanCheckerResources.h"
 
 namespace fs = boost::filesystem;
 
@@ -100,6 +101,9 @@ struct Plant {
   // the specs the work orders and operations hold, each {"name", "key",
   // "value"}, as their typed records give them
   std::vector<Json::Value> specs;
+  // the plan "solver4Rule" alone makes of the plant in the run's direction
+  // (null when the draw has none): what a planner's moves name
+  Json::Value solverPlan;
 };
 
 void collect(const Json::Value& list, const char* key, std::set<std::string>& into) {
@@ -369,6 +373,132 @@ Json::Value matchingTable(Draw& draw, const Plant& plant) {
     table.append(entry);
   }
   return table;
+}
+
+// A placed piece of the solver's plan, as a planner's move names it.
+struct PlacedPiece {
+  std::string id;      // the part's own id: its parent's id, "_", its index
+  std::string parent;  // the operation it is a part of
+  std::string begin;   // where its process begins, as the result writes it
+};
+
+// The pieces of `plan` on each main resource (each piece on the process
+// resource its operation names as a main candidate), in the order of their
+// process begins; `mains` receives every operation's main candidates that
+// the run holds.
+std::map<std::string, std::vector<PlacedPiece>> piecesByResource(const Plant& plant, const Json::Value& plan,
+                                                                 std::map<std::string, std::vector<std::string>>& mains) {
+  const Json::Value file = readOr(plant.input + "/resource.json");
+  std::map<std::string, Json::Value> resources;
+  for (const Json::Value& resource : resourceRecords(file)) {
+    resources[resource.get("resourceId", "").asString()] = resource;
+  }
+  // the loader leaves continuous resources out: no move can name one
+  std::set<std::string> continuous;
+  if (file.isObject()) collect(file["continuousResources"], "resourceId", continuous);
+  for (const Json::Value& operation : readOr(plant.input + "/operation.json")) {
+    if (!operation.isObject()) continue;
+    std::vector<std::string>& own = mains[operation.get("operationId", "").asString()];
+    for (const Json::Value& candidate : operation["operationOnResource"]) {
+      if (!candidate.isObject()) continue;
+      const std::string id = candidate.get("resourceId", "").asString();
+      const auto record = resources.find(id);
+      if (!continuous.count(id) &&
+          plancheck::candidateRole(candidate, record == resources.end() ? nullptr : &record->second) ==
+              "mainResource") {
+        own.push_back(id);
+      }
+    }
+  }
+  std::map<std::string, std::vector<PlacedPiece>> pieces;
+  for (const Json::Value& order : plan["operations"]) {
+    for (const Json::Value& unit : order["planUnits"]) {
+      for (const Json::Value& record : unit["operations"]) {
+        if (!record.isMember("parentId")) continue;
+        const std::string parent = record["parentId"].asString();
+        for (const Json::Value& schedule : record["schedules"]) {
+          if (schedule["type"].asString() != "processSchedule" || schedule["occupyTime"].empty()) continue;
+          std::string main;
+          for (const Json::Value& resource : schedule["resourceIds"]) {
+            const std::vector<std::string>& own = mains[parent];
+            if (main.empty() && std::find(own.begin(), own.end(), resource.asString()) != own.end()) {
+              main = resource.asString();
+            }
+          }
+          if (main.empty()) continue;
+          PlacedPiece piece;
+          // a piece the input made (frozen work) keeps the id it came with
+          piece.id = record.isMember("operationId") ? record["operationId"].asString()
+                                                    : parent + "_" + std::to_string(record["index"].asUInt());
+          piece.parent = parent;
+          piece.begin = schedule["occupyTime"][0]["timeBegin"].asString();
+          pieces[main].push_back(piece);
+        }
+      }
+    }
+  }
+  for (auto& entry : pieces) {
+    std::stable_sort(entry.second.begin(), entry.second.end(),
+                     [](const PlacedPiece& a, const PlacedPiece& b) { return a.begin < b.begin; });
+  }
+  return pieces;
+}
+
+// One to three moves a planner makes on the solver's plan: a placed piece
+// (now and then with the next piece on its resource, or its whole operation
+// named instead) put on one of its operation's main candidates, its own
+// resource included, after a piece placed there or at the resource's
+// start; the source, when given, is where the piece stands.
+Json::Value plannerMoves(Draw& draw, const Plant& plant) {
+  std::map<std::string, std::vector<std::string>> mains;
+  const std::map<std::string, std::vector<PlacedPiece>> pieces = piecesByResource(plant, plant.solverPlan, mains);
+  Json::Value moves(Json::arrayValue);
+  if (pieces.empty()) return moves;
+  std::vector<std::string> resources;
+  for (const auto& entry : pieces) resources.push_back(entry.first);
+  for (int count = draw.between(1, 3); count > 0; --count) {
+    const std::string& from = draw.pick(resources);
+    const std::vector<PlacedPiece>& there = pieces.at(from);
+    const unsigned at = draw.below(static_cast<unsigned>(there.size()));
+    const PlacedPiece& piece = there[at];
+    Json::Value move(Json::objectValue);
+    move["operationIds"] = Json::Value(Json::arrayValue);
+    move["operationIds"].append(draw.chance(20) ? piece.parent : piece.id);
+    if (at + 1 < there.size() && draw.chance(25)) move["operationIds"].append(there[at + 1].id);
+    if (draw.chance(50)) {
+      move["from"]["resourceId"] = from;
+      if (at > 0) move["from"]["prevOperationId"] = there[at - 1].id;
+    }
+    std::vector<std::string> targets = mains[piece.parent];
+    if (targets.empty()) targets.push_back(from);
+    const std::string& to = draw.pick(targets);
+    move["to"]["resourceId"] = to;
+    const auto target = pieces.find(to);
+    if (target != pieces.end() && draw.chance(70)) {
+      const PlacedPiece& anchor = draw.pick(target->second);
+      if (anchor.id != piece.id) move["to"]["prevOperationId"] = anchor.id;
+    }
+    moves.append(move);
+  }
+  return moves;
+}
+
+// The moves file of "adjustmentModule" under `file`: an empty list, no
+// file, a link to a file that does not exist, or a planner's moves on the
+// solver's plan (an empty list when the draw has no plan).
+void writeMovesFile(Draw& draw, const Plant& plant, const std::string& file) {
+  const std::string path = plant.input + "/" + file;
+  fs::remove(path);
+  const unsigned kind = draw.below(10);
+  if (kind == 0) {
+    scenario::writeJson(path, Json::Value(Json::arrayValue));
+  } else if (kind == 1) {
+    return;
+  } else if (kind == 2) {
+    fs::create_symlink(plant.input + "/moves-gone.json", path);
+  } else {
+    scenario::writeJson(path, plannerMoves(draw, plant));
+  }
 }
 
 typedef std::function<void(Draw&, const Plant&, Json::Value&)> Drawer;
@@ -1038,6 +1168,38 @@ const std::map<std::string, Drawer>& drawers() {
       }
       scenario::writeJson(plant.input + "/" + file, rests);
     };
+    all["adjustmentmodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      const std::string file = draw.pick(std::vector<std::string>{"adjustmentForOperation.json", "plannerMoves.json"});
+      if (file != "adjustmentForOperation.json" || draw.chance(50)) settings["adjustmentForOperationFileName"] = file;
+      // the placing strategy of the re-plan, in the spellings it takes
+      if (draw.chance(60)) {
+        settings["assignStrategyForOperation"] =
+            named(draw.pick(std::vector<std::string>{"EarliestAvailable", "earliestAvailable", "Last", "last"}));
+      }
+      const unsigned solver = draw.below(3);
+      if (solver == 1) settings["solver"] = named("solver4Rule");
+      if (solver == 2) settings["solver"] = named("solver4Rule", named("assignHelper", named("withoutSplit")));
+      writeMovesFile(draw.more(), plant, file);
+    };
+    // The rule solver's own settings, which "reverseModule" takes: the
+    // re-sort, the helper, and a scheduling parameter of its own (what it
+    // leaves out comes from confLoader's settings).
+    all["reversemodule"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
+      if (draw.chance(50)) settings["alwaysReSortOperations"] = draw.chance(50);
+      const unsigned helper = draw.below(4);
+      if (helper == 1) settings["assignHelper"] = named("withSplit");
+      if (helper == 2) settings["assignHelper"] = named("withoutSplit");
+      if (helper == 3) settings["assignHelper"] = named("withSplit", named("preProcess", named("forcingSSEE")));
+      if (draw.chance(50)) {
+        Json::Value& parameter = settings["schedulingParameter"];
+        parameter["assignStrategyForOperation"] = named("EarliestAvailable");
+        if (draw.chance(60)) {
+          parameter["sortStrategyForOperation"]["strategies"] = Json::Value(Json::arrayValue);
+          parameter["sortStrategyForOperation"]["strategies"].append(someOrdering(draw, plant));
+        }
+        if (draw.chance(60)) parameter["sortStrategyForResource"] = resourceOrderings(draw, plant);
+      }
+    };
     const Drawer deliveryAdjustment = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (!draw.chance(60)) return;
       const std::vector<std::string> names = {"earliestAvailable", "dueDate", "loadBalance", "processDurMinimize"};
@@ -1252,7 +1414,7 @@ bool mayLeavePlacedWork(const std::string& name, const Json::Value& settings) {
   return lower(strategy.getMemberNames().front()) != "earliestavailable";
 }
 
-DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
+DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir, const Json::Value& solverPlan) {
   // A strategy row's drawer goes by its register and name, a module row's
   // by the module. A greedy target is a word, not an object: its row draws
   // the search's own settings.
@@ -1274,7 +1436,8 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
   const std::string confPath = dir + "/conf.json";
   Json::Value conf = plancheck::readJsonFile(confPath);
   Draw draw(seed, row.label);
-  const Plant plant = readPlant(dir);
+  Plant plant = readPlant(dir);
+  plant.solverPlan = solverPlan;
   Json::Value text(Json::arrayValue);
   if (found != drawers().end()) drawInto(conf["modules"], name, found->second, draw, plant, text);
   if (quexal) {
@@ -1318,12 +1481,18 @@ DrawnSettings draw(const SoakRow& row, unsigned seed, const std::string& dir) {
     Json::Value untold(Json::arrayValue);
     drawInto(conf["modules"], "confloader", confLoaderSelection, more, plant, untold);
   }
+  // the unlimited pass's own scheduling parameter takes confLoader's window,
+  // direction and orderings where it names none
+  if (name == "reversemodule") completeSchedulingParameters(conf["modules"]);
   scenario::writeJson(confPath, conf);
   for (const Json::Value& one : text) {
     for (const std::string& key : one.getMemberNames()) {
       result.mayLeavePlacedWork = result.mayLeavePlacedWork || mayLeavePlacedWork(name, one[key]);
     }
   }
+  // A move re-plans the work behind the places it changes; what no longer
+  // fits there is left with its reason.
+  if (name == "adjustmentmodule" && !plannerMoveIds(dir).empty()) result.mayLeavePlacedWork = true;
   result.text = compactText(text.size() == 1 ? text[0] : text);
   return result;
 }
@@ -1368,12 +1537,31 @@ bool namesDrawnKey(const std::string& drawnText, const std::string& errorLine) {
 
 }  // namespace settings
 
+std::set<std::string> plannerMoveIds(const std::string& dir) {
+  std::set<std::string> ids;
+  std::string file = "adjustmentForOperation.json";
+  bool runs = false;
+  const Json::Value conf = plancheck::readJsonFile(dir + "/conf.json");
+  for (const Json::Value& module : conf["modules"]) {
+    if (!module.isMember("adjustmentModule")) continue;
+    runs = true;
+    file = module["adjustmentModule"].get("adjustmentForOperationFileName", file).asString();
+  }
+  const std::string path = dir + "/input/" + file;
+  if (!runs || !fs::is_regular_file(path)) return ids;
+  const Json::Value moves = plancheck::readJsonFile(path);
+  for (const Json::Value& move : moves) {
+    for (const Json::Value& id : move["operationIds"]) ids.insert(id.asString());
+  }
+  return ids;
+}
+
 bool refusesDrawnSetting(const std::string& drawn, const std::string& errorLine) {
   return settings::namesDrawnKey(drawn, errorLine);
 }
 
-DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir) {
-  return settings::draw(row, seed, dir);
+DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir, const Json::Value& solverPlan) {
+  return settings::draw(row, seed, dir, solverPlan);
 }
 
 }  // namespace soak

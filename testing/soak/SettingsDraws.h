@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "SoakRow.h"
@@ -22,12 +23,20 @@ struct DrawnSettings {
 // row draw what they would without them, and one seed gives one conf.json
 // on every platform. Values come from the plant where a setting names what
 // the plant holds (tags, products, work-order types, resources), so that
-// the strategy has work to act on.
-DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir);
+// the strategy has work to act on. `solverPlan`, the plan "solver4Rule"
+// alone makes of the plant in the run's direction (null when there is
+// none), gives the pieces a planner's moves name.
+DrawnSettings drawSettings(const SoakRow& row, unsigned seed, const std::string& dir,
+                           const Json::Value& solverPlan = Json::Value());
 
 // Whether `errorLine` (the ERROR line that ended a refused run) names, as a key path,
 // one of the settings of `drawn` (what drawSettings returned): a refusal of
 // a drawn value is no refusal the row expects.
 bool refusesDrawnSetting(const std::string& drawn, const std::string& errorLine);
+
+// The operation ids that the moves file of the "adjustmentModule" step of
+// the conf.json in `dir` names; none when the file holds no move, is
+// missing or is a link to nothing.
+std::set<std::string> plannerMoveIds(const std::string& dir);
 
 }  // namespace soak

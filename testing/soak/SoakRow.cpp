@@ -115,6 +115,8 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
 const char* const kReportsRow = "feedbackModule with reports";
 const char* const kRollingRow = "rolling re-plan";
 const char* const kReportsWithRuleSolverRow = "feedbackModule with reports, solver solver4Rule";
+const char* const kMovesRow = "adjustmentModule";
+const char* const kUnlimitedPassRow = "reverseModule";
 
 SoakRow reportsRow() {
   SoakRow row;
@@ -210,6 +212,24 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
   lined.steps = listOf(solverWith(settings));
   lined.refusals = {{"assignHelper"}, {"forcingSSEE"}, {"withoutSplit"}};
   rows.push_back(lined);
+  // A planner's moves on the solver's plan: the moves file each plant draws
+  // is empty, missing, a link to nothing (each leaves the plan as it was) or
+  // holds moves of placed pieces.
+  SoakRow moves;
+  moves.label = kMovesRow;
+  moves.name = "adjustmentModule";
+  moves.steps = afterSolver("adjustmentModule", Json::Value(Json::objectValue));
+  moves.afterSolver = true;
+  moves.writesReplannedOnly = true;
+  // every drawn moves file is valid input in either direction: a refusal
+  // is a fault
+  rows.push_back(moves);
+  // The rule solver at unlimited capacity in the solver's place.
+  SoakRow unlimited;
+  unlimited.label = kUnlimitedPassRow;
+  unlimited.name = "reverseModule";
+  unlimited.steps = listOf(named("reverseModule"));
+  rows.push_back(unlimited);
   return rows;
 }
 
@@ -233,8 +253,10 @@ Json::Value rowConf(const Json::Value& plantConf, const std::string& direction, 
 void completeSchedulingParameters(Json::Value& modules) {
   const Json::Value& conf = modules[0]["confLoader"];
   for (Json::Value& module : modules) {
-    if (!module.isMember("solver4Rule") || !module["solver4Rule"].isMember("schedulingParameter")) continue;
-    Json::Value& parameter = module["solver4Rule"]["schedulingParameter"];
+    // "reverseModule" is the rule solver with a pass of its own
+    const char* const name = module.isMember("solver4Rule") ? "solver4Rule" : "reverseModule";
+    if (!module.isMember(name) || !module[name].isMember("schedulingParameter")) continue;
+    Json::Value& parameter = module[name]["schedulingParameter"];
     for (const char* key : {"beginTime", "endTime", "scheduleDirection"}) {
       if (!parameter.isMember(key) && conf.isMember(key)) parameter[key] = conf[key];
     }

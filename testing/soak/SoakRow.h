@@ -29,6 +29,10 @@ struct SoakRow {
   // `steps` from the cut and judged with that day's files and cut. A day
   // that refuses or shows a fault ends the row on that plant.
   bool rolling = false;
+  // The row's result writes schedules only for the work its last step
+  // re-plans ("adjustmentModule" with moves): a piece written without them
+  // is judged where the solver's plan put it.
+  bool writesReplannedOnly = false;
   // A run may refuse the row with an ERROR line that holds every fragment
   // of one of these sets (in any case; "$direction" stands for the run's
   // direction): a module names itself and the direction it does not serve,
@@ -51,6 +55,11 @@ extern const char* const kReportsRow;
 // "solver": {"solver4Rule": {}}.
 extern const char* const kReportsWithRuleSolverRow;
 
+// The labels of the rows of "adjustmentModule" after the solver and of
+// "reverseModule" in its place.
+extern const char* const kMovesRow;
+extern const char* const kUnlimitedPassRow;
+
 // The label of the rolling re-plan row.
 extern const char* const kRollingRow;
 
@@ -66,8 +75,10 @@ SoakRow reportsRow();
 // pre- and post-processors ("solver4Rule"), evaluation functions and
 // optimizers ("localOptimizer"), greedy targets ("greedySolver"), and the
 // resource-led solver's continue rules, and the rows of chains the table
-// does not name: combinations read before the solver, and the helper
-// without split that places a linked line as one. `census` is what the
+// does not name: combinations read before the solver, the helper without
+// split that places a linked line as one, a planner's moves applied to the
+// solver's plan ("adjustmentModule") and the pass at unlimited capacity
+// ("reverseModule"). `census` is what the
 // registers hold with both plug-ins loaded.
 std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census);
 
@@ -80,7 +91,7 @@ std::vector<std::string> registersWithoutRows(const testsupport::RegisterCensus&
 // planning in `direction`.
 Json::Value rowConf(const Json::Value& plantConf, const std::string& direction, const SoakRow& row);
 
-// Fills what a "solver4Rule" step's own "schedulingParameter" leaves out
+// Fills what a "solver4Rule" (or "reverseModule") step's own "schedulingParameter" leaves out
 // from confLoader's settings: the horizon, the direction and the orderings.
 void completeSchedulingParameters(Json::Value& modules);
 

@@ -104,6 +104,19 @@ bool namesAll(const std::string& log, const std::vector<std::string>& fragments)
   return false;
 }
 
+// Whether `line` ("frozen <id> ...") is about a frozen operation that one
+// of `ids` names: the operation itself or one of its pieces ("<id>_<n>").
+bool namesFrozen(const std::set<std::string>& ids, const std::string& line) {
+  std::istringstream words(line);
+  std::string frozen;
+  std::string id;
+  words >> frozen >> id;
+  for (const std::string& named : ids) {
+    if (named == id || named.rfind(id + "_", 0) == 0) return true;
+  }
+  return false;
+}
+
 std::set<std::string> placedIn(const Json::Value& result, const plancheck::PlanInput& input) {
   std::set<std::string> placed;
   const std::map<std::string, plancheck::OperationOutcome> outcomes = plancheck::outcomesOf(result);
@@ -173,6 +186,7 @@ class PlantSoak {
       // this soak's direction.
       input_.direction = direction_;
       baseHolds = runRow(base, plant, input_, nullptr, &placedBefore, &baseResult);
+      solverPlan_ = baseResult;
     } catch (const std::exception& error) {
       add("solver4Rule", "soak error", error.what());
     }
@@ -312,7 +326,7 @@ class PlantSoak {
       judged.cancelled = plancheck::readJsonFile(plant + "/cancellations.json");
       scenario::writeJson(dir + "/input/operationsNeedCancelled.json", judged.cancelled);
     }
-    const DrawnSettings drawn = drawSettings(row, seed_, dir);
+    const DrawnSettings drawn = drawSettings(row, seed_, dir, solverPlan_);
     settings_ = drawn.text;
     ++outcome_.runs;
     const std::size_t before = outcome_.findings.size();
@@ -378,14 +392,19 @@ class PlantSoak {
     std::vector<std::string> violations;
     try {
       result = plancheck::readJsonFile(dir + "/output/result.json");
+      if (row.writesReplannedOnly) withUnwrittenFromSolverPlan(result);
       violations = plancheck::checkPlan(result, input);
     } catch (const std::exception& error) {
       add(row.label, "result unreadable", error.what());
       return false;
     }
     bool holds = true;
+    const std::set<std::string> moved = row.writesReplannedOnly ? plannerMoveIds(dir) : std::set<std::string>();
     for (const std::string& line : violations) {
       const std::string category = categoryOf(line);
+      // The planner's moves may take the frozen pieces they name off the
+      // fixed timeline.
+      if (category == "frozen" && namesFrozen(moved, line)) continue;
       // A row that takes work off on purpose leaves it without a reason, out
       // of the figures and with its successors where they stand, as the
       // register table judges it.
@@ -413,6 +432,33 @@ class PlantSoak {
     return holds;
   }
 
+  // A piece written without its schedules (the run did not re-plan it)
+  // stands where the solver's plan put it: it takes that plan's schedules.
+  void withUnwrittenFromSolverPlan(Json::Value& result) const {
+    std::map<std::string, Json::Value> placed;
+    for (const Json::Value& order : solverPlan_["operations"]) {
+      for (const Json::Value& unit : order["planUnits"]) {
+        for (const Json::Value& record : unit["operations"]) {
+          if (record.isMember("schedules")) placed[pieceKey(record)] = record["schedules"];
+        }
+      }
+    }
+    for (Json::Value& order : result["operations"]) {
+      for (Json::Value& unit : order["planUnits"]) {
+        for (Json::Value& record : unit["operations"]) {
+          if (record.isMember("schedules")) continue;
+          const auto found = placed.find(pieceKey(record));
+          if (found != placed.end()) record["schedules"] = found->second;
+        }
+      }
+    }
+  }
+
+  static std::string pieceKey(const Json::Value& record) {
+    return record.get("operationId", "").asString() + "\n" + record.get("parentId", "").asString() + "\n" +
+           record.get("index", -1).asString();
+  }
+
   const SoakSetup& setup_;
   const unsigned seed_;
   const std::string direction_;
@@ -420,6 +466,7 @@ class PlantSoak {
   plancheck::PlanInput input_;
   PlantOutcome outcome_;
   std::string settings_;  // what the run in progress drew, for its findings
+  Json::Value solverPlan_;  // the plan of "solver4Rule" alone, null when it made none
   std::string placedBy_ = "solver4Rule alone";  // the plan a row's lost work was placed by
 };
 

@@ -114,8 +114,10 @@ bool completeAdjustSource(const Adjustment4Operation& move, AdjustSide& source) 
 }
 
 // Moving between resources places parts: a whole operation hands all it has
-// left to a new part, or its first part when nothing is left.
-aps::Operation* movedPartOf(aps::Operation* operation) {
+// left to a new part, or, when nothing is left, its first part that is not
+// frozen (a move that names the whole operation leaves its frozen pieces
+// where they stand); null when every part is frozen.
+aps::Operation* movedPartOf(aps::Operation* operation, const FrozenWork& frozen) {
   if (operation->getType() == aps::Operation::SUB_OPERATION) return operation;
   const boost::shared_ptr<aps::Operation> part = operation->split(std::numeric_limits<double>::max());
   if (part) {
@@ -125,8 +127,9 @@ aps::Operation* movedPartOf(aps::Operation* operation) {
     part->setBreakLimitTags(operation->getBreakLimitTags());
     return part.get();
   }
-  const std::vector<boost::shared_ptr<aps::Operation>>& parts = operation->getSplittedOperations();
-  return parts.empty() ? operation : parts.front().get();
+  if (operation->getSplittedOperations().empty()) return operation;
+  const std::vector<aps::Operation*> movable = frozen.movablePieces(*operation);
+  return movable.empty() ? nullptr : movable.front();
 }
 
 }  // namespace
@@ -214,7 +217,9 @@ AdjustModule::Operations AdjustModule::getAdjustOperations(const Adjustment4Oper
   }
 
   Operations moved;
-  for (aps::Operation* operation : move.operationIds) moved.push_back(movedPartOf(operation));
+  for (aps::Operation* operation : move.operationIds) {
+    if (aps::Operation* part = movedPartOf(operation, frozen)) moved.push_back(part);
+  }
 
   if (move.to) {
     Operations run = target.resource->getOperations(target.anchor, true);
