@@ -17,7 +17,10 @@
 // the plant's own chain up to "solver4Rule" untimed, then the module timed.
 // Its cost grows with the chains it re-places, each pass looking at the
 // chain's operations and what their placements touch, not at the plant:
-// four times the operations should cost about four times the time. The
+// four times the operations should cost about four times the time. These
+// plants put no resource on a line, so the group-line rule asked for each
+// candidate passes at once; on a plant with lines it walks the candidate's
+// whole group (UsabilityRule4GroupLine.h). The
 // counters add "peakKiB", the process's peak resident size; run one size
 // per process for a true peak, e.g.
 //   scheduler_benchmarks --benchmark_filter='BM_OutsourceGeneratedPlant/20000/'

@@ -67,6 +67,39 @@ TEST_F(DataLoaderSettings, AGroupHoldsTheOperationsOfTheLatestLoadOnly) {
   EXPECT_EQ(loaded, *group);
 }
 
+// The group-line rule walks a group only when some resource of the load is
+// on a line; the load says so after filing the groups.
+TEST_F(DataLoaderSettings, TheLoadSaysWhetherAnyResourceIsOnALine) {
+  const auto resource = [](const std::string& id, const std::string& more) {
+    return R"({"resourceId": ")" + id + R"(", "resourceCode": ")" + id + R"(", "subTaskTypes": ["processSchedule"],
+      "availableTimes": [{"timeBegin": "2021-03-04 00:00:00", "timeEnd": "2021-03-05 00:00:00"}], "fixedSchedules": [])" + more + "}";
+  };
+  const std::string record = resource("S1", "");
+  const std::string lined = resource("S2", R"(, "line": "L1")");
+  const std::string unlined = resource("S3", R"(, "line": "")");
+  struct Row {
+    const char* name;
+    std::string resources;
+    bool linesInUse;
+  };
+  const Row rows[] = {
+      {"no resource", "{}", false},
+      {"resources without a line or with an empty one", R"({"singleResources": [)" + record + "," + unlined + "]}",
+       false},
+      {"one resource on a line among others", R"({"singleResources": [)" + record + "," + lined + "]}", true},
+  };
+  writeOrders();
+  writeInput("operation.json", "[" + op("A", R"(, "group": "G")") + "]");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeInput("resource.json", row.resources);
+    kernel::OperationsGroupManager::instance().setLinesInUse(!row.linesInUse);
+    aps::ApsContext context;
+    makeLoader()->processSpec(&context);
+    EXPECT_EQ(row.linesInUse, kernel::OperationsGroupManager::instance().linesInUse());
+  }
+}
+
 TEST_F(DataLoaderSettings, MissingInputFolderFailsCreationOnInputFolder) {
   const testsupport::Thrown thrown = thrownBy([] { makeLoader(R"({"inputFolder": "./nowhere"})"); });
   const objweave::ParseErrorException* error = thrown.as<objweave::ParseErrorException>();

@@ -33,7 +33,7 @@ bool lineOfPiece(const aps::Operation* piece, const aps::Operation& operation, s
     if (chosen) resource = resourceOf(chosen->mainResource);
   } else {
     const boost::shared_ptr<aps::OperationSchedule>& schedule = piece->getSchedule();
-    if (schedule && !schedule->getAssignedResources().empty() && schedule->getCandidateResources()) {
+    if (schedule && schedule->hasAssignedResources() && schedule->getCandidateResources()) {
       resource = resourceOf(schedule->mainResource());
     }
   }
@@ -90,8 +90,11 @@ bool UsabilityRule4GroupLine::validate(const aps::UsabilityRuleParameter& parame
   const aps::Operation& operation = *parameter.operation;
   const boost::shared_ptr<std::string> group = operation.getGroup();
   if (!group) return true;
-  const std::vector<aps::Operation*>* members = kernel::OperationsGroupManager::instance().findGroup(*group);
+  const kernel::OperationsGroupManager& groups = kernel::OperationsGroupManager::instance();
+  const std::vector<aps::Operation*>* members = groups.findGroup(*group);
   if (members == nullptr) return true;
+  // Without lines every member shows the one empty line: nothing to judge.
+  if (!groups.linesInUse()) return true;
 
   // A combined operation spans the lines of what it combines, so its own
   // candidate fixes no line.

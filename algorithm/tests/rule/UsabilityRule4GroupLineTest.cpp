@@ -93,6 +93,33 @@ TEST_F(UsabilityRule4GroupLineTest, AMemberPlacedOnAnotherLineRefusesWithItsLine
   EXPECT_EQ(2u, log.records().size()) << "only the two refusals logged: " << log.text();
 }
 
+// The loader's word that no resource is on a line spares the walk over the
+// members (here, told against the plant, it lets a refusal pass, which
+// shows the walk was skipped); filing operations again takes the word back.
+TEST_F(UsabilityRule4GroupLineTest, AWordThatNoResourceIsOnALineSparesTheWalkUntilTheGroupsAreFiledAgain) {
+  auto o = RuleOperation::make("O");
+  auto m = RuleOperation::make("M");
+  placedPiece(m, plant.on("RA", "A"));
+  group(o, {m});
+  kernel::OperationsGroupManager& groups = kernel::OperationsGroupManager::instance();
+  EXPECT_TRUE(groups.linesInUse()) << "filed without word on the resources";
+
+  groups.setLinesInUse(false);
+  EXPECT_TRUE(ask(o, plant.on("R", "B")));
+  EXPECT_EQ(0u, reasons.size());
+  EXPECT_EQ(0u, log.records().size()) << log.text();
+
+  group(o, {m});
+  EXPECT_TRUE(groups.linesInUse());
+  EXPECT_FALSE(ask(o, plant.on("R", "B")));
+  EXPECT_EQ(1u, reasons.size());
+  EXPECT_EQ(1u, log.records().size()) << log.text();
+
+  groups.setLinesInUse(false);
+  groups.clear();
+  EXPECT_TRUE(groups.linesInUse()) << "forgetting the groups forgets the word";
+}
+
 TEST_F(UsabilityRule4GroupLineTest, AMemberWithoutPlacedPiecesNeedsAMainCandidateOnTheLine) {
   auto o = RuleOperation::make("O");
   auto m = RuleOperation::make("M");

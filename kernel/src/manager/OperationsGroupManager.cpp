@@ -13,9 +13,13 @@ void OperationsGroupManager::setOperations(const std::list<boost::shared_ptr<aps
     boost::shared_ptr<std::string> key = op->getGroup();
     if (key) groups[*key].push_back(op.get());
   }
+  linesInUse_ = true;
 }
 
-void OperationsGroupManager::clear() { groups.clear(); }
+void OperationsGroupManager::clear() {
+  groups.clear();
+  linesInUse_ = true;
+}
 
 const std::vector<aps::Operation*>* OperationsGroupManager::findGroup(const std::string& key) const {
   auto found = groups.find(key);

@@ -13,6 +13,11 @@ namespace algorithm {
 // shows the lines of its placed pieces, or else those its main candidates
 // offer; members that are pieces themselves are not judged. Work the shop
 // floor reported stands on its resource whatever the group's line.
+//
+// Cost: one walk over the group's members and their pieces per candidate
+// asked, so placing work of a large group grows with the group; in a plant
+// whose resources have no line (kernel::OperationsGroupManager::linesInUse)
+// it passes at once (BM_OutsourceGeneratedPlant places such groups).
 class UsabilityRule4GroupLine : public libkestrel::RuleT<aps::UsabilityRuleParameter> {
  public:
   ~UsabilityRule4GroupLine() override;

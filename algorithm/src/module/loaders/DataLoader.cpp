@@ -1,5 +1,6 @@
 #include "algorithm/module/DataLoader.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -85,8 +86,14 @@ void DataLoader::processSpec(aps::ApsContext* context) {
   loadTransportationDur(context);
   // The groups name this load's operations only: those of an earlier load
   // may be gone.
-  kernel::OperationsGroupManager::instance().clear();
-  kernel::OperationsGroupManager::instance().setOperations(context->operations);
+  kernel::OperationsGroupManager& groups = kernel::OperationsGroupManager::instance();
+  groups.clear();
+  groups.setOperations(context->operations);
+  // Every resource of the run comes from this load.
+  groups.setLinesInUse(std::any_of(context->resources.begin(), context->resources.end(),
+                                   [](const boost::shared_ptr<aps::Resource>& resource) {
+                                     return resource && !resource->line.empty();
+                                   }));
 }
 
 void DataLoader::loadTimeBoundaryUpdate(aps::ApsContext* context) const {

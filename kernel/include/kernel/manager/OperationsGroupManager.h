@@ -23,6 +23,12 @@ namespace kernel {
 // run in one process, a chain that loads again). Groups are filled on the
 // pipeline thread after loading and read without a lock during placements;
 // filling only appends.
+//
+// The loader also says whether any resource of the load is on a line. In a
+// plant without lines every operation stands on the one empty line, so no
+// group can be split across lines and the rule has nothing to judge: it
+// passes at once instead of walking the group's members, which would make
+// every placement cost as much as the group is large.
 class OperationsGroupManager : public aps::Singleton<OperationsGroupManager> {
  public:
   OperationsGroupManager();
@@ -32,15 +38,22 @@ class OperationsGroupManager : public aps::Singleton<OperationsGroupManager> {
   OperationsGroupManager& operator=(const OperationsGroupManager&) = delete;
 
   // Appends each operation that has a group key to its group, in list order;
-  // empty pointers in the list are skipped.
+  // empty pointers in the list are skipped. Operations filed without word on
+  // their resources may stand on lines: linesInUse() is true again.
   void setOperations(const std::list<boost::shared_ptr<aps::Operation>>& operations);
-  // Forgets every group.
+  // Forgets every group; linesInUse() is true again.
   void clear();
+  // Whether a resource the filed operations may stand on is on a line
+  // (a non-empty "line"); true unless the loader of the operations said
+  // none is, after filing them.
+  bool linesInUse() const { return linesInUse_; }
+  void setLinesInUse(bool inUse) { linesInUse_ = inUse; }
   // The operations of group `key` in the order they were added, or null.
   const std::vector<aps::Operation*>* findGroup(const std::string& key) const;
 
  private:
   std::map<std::string, std::vector<aps::Operation*>> groups;
+  bool linesInUse_ = true;
 };
 
 }  // namespace kernel
