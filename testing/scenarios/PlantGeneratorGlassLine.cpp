@@ -114,11 +114,9 @@ class GlassLine {
       }
       case insulate:
         operation["tags"].append("中空");
-        if (draw_.chance(30)) operation["tags"].append("已配对");
         break;
       case laminate:
         operation["tags"].append("夹层");
-        if (draw_.chance(20)) operation["tags"].append("已配对");
         break;
       default:
         break;
@@ -157,6 +155,29 @@ class GlassLine {
     frozen_[on].append(fixed);
   }
 
+  // Insulating or laminating work right after coating, its panes paired
+  // with the coated ones ("已配对"): the glass-line module places such work
+  // first and its predecessors before it, so only work that coating feeds
+  // alone is paired.
+  void pairAfterCoating(std::vector<Json::Value>& route) {
+    for (Json::Value& operation : route) {
+      const Json::Value tags = operation.get("tags", Json::Value(Json::arrayValue));
+      const std::string line = tags.empty() ? "" : tags[0].asString();
+      if (line != "中空" && line != "夹层") continue;
+      const std::string id = operation["operationId"].asString();
+      int coated = 0;
+      int others = 0;
+      for (const Json::Value& before : route) {
+        if (before.get("nextOperationId", "").asString() != id &&
+            operation.get("prevOperationId", "").asString() != before["operationId"].asString()) {
+          continue;
+        }
+        ++(before.isMember("specs") ? coated : others);
+      }
+      if (coated > 0 && others == 0 && draw_.chance(40)) operation["tags"].append("已配对");
+    }
+  }
+
   void drawOrder(const std::string& order, Json::Value& operations, Json::Value& backlog, Json::Value& workOrders) {
     const int quantity = draw_.between(4, 12);
     std::vector<Json::Value> route;
@@ -166,7 +187,7 @@ class GlassLine {
         if (route.size() > 1) link(route[route.size() - 2], route.back());
       }
     };
-    switch (draw_.below(7)) {
+    switch (draw_.below(8)) {
       case 0:
         chain({cut, coat, insulate});
         break;
@@ -208,6 +229,11 @@ class GlassLine {
         link(route[2], route[3]);
         break;
       }
+      case 6:
+        // Insulating work whose panes are paired already.
+        route.push_back(step(order, insulate, quantity));
+        route.back()["tags"].append("已配对");
+        break;
       default: {
         chain({cut, coat});
         // Two units of one order: siblings by their id before "#".
@@ -219,6 +245,7 @@ class GlassLine {
         break;
       }
     }
+    pairAfterCoating(route);
     for (const Json::Value& operation : route) {
       operations.append(operation);
       backlog.append(operation["operationId"]);

@@ -133,6 +133,7 @@ SoakRow reportsRow() {
 }
 
 bool plansGlassLine(const SoakRow& row) {
+  if (row.afterFeedback) return false;
   static const char* const kGlassLine[] = {"lunmarprocessmodule", "reduceinventory", "dumofirst",
                                            "usedumopriority",     "dumoinventorybalance", "prevbegintime",
                                            "prevfinishedproportion"};

@@ -65,7 +65,9 @@ SoakRow reportsRow();
 // "useDumoPriority", "dumoInventoryBalance", "prevBeginTime",
 // "prevFinishedProportion"). Such a row runs on its seed's plant with a
 // glass line drawn in (plancheck::PlantOptions::glassLine), so that their
-// branches on coating, laminating and insulating work are taken.
+// branches on coating, laminating and insulating work are taken. A row
+// after feedback is not: the feedback module hands the rest of reported
+// glass-line work to the glass-line steps, which such a row does not run.
 bool plansGlassLine(const SoakRow& row);
 
 // The register table's rows, then the row of the reports and the table's
