@@ -1,6 +1,7 @@
 #include "PlantGenerator.h"
 
 #include "PlantGeneratorCancellations.h"
+#include "PlantGeneratorGlassLine.h"
 #include "PlantGeneratorOperationKeys.h"
 #include "PlantGeneratorRecords.h"
 #include "PlantGeneratorResourceKeys.h"
@@ -598,6 +599,7 @@ void generatePlant(unsigned seed, const std::string& folder, const PlantOptions&
   drawRecordKeys(seed, folder, options);
   drawResourceKeys(seed, folder, options);
   drawOperationKeys(seed, folder, options);
+  drawGlassLine(seed, folder, options);
 }
 
 namespace {

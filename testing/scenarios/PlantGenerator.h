@@ -58,6 +58,11 @@ struct PlantOptions {
   // batch, setup and cleanup rules, types, cycle data), for a test whose
   // plant must stay the one its seed drew before them
   bool operationKeys = true;
+  // true: the orders and resources of a glass line beside the rest
+  // (PlantGeneratorGlassLine.h), drawn from an engine of their own, for the
+  // soak's rows that plan glass lines; every other shape of the seed stays
+  // as it was
+  bool glassLine = false;
 };
 
 // The options of a plant as kept seeds and pinned tests drew it: without the

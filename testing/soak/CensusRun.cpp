@@ -171,6 +171,9 @@ unsigned takeInputCensus(const SoakSetup& setup, const CensusSetup& census, cons
   const std::map<std::string, std::string> undrawn = readUndrawnKeys(census.undrawnKeys);
   plancheck::PlantOptions options;
   options.operations = plantSize(setup, first);
+  // The glass line only adds orders and resources: its plants hold every
+  // key the soak's plants do.
+  options.glassLine = true;
   const std::string fixture = folder + "/fixture";
   plancheck::generatePlant(first, fixture, options);
   InputCensus taken(keysRead(setup, census, rows, fixture, folder + "/runs"));

@@ -1,7 +1,12 @@
 #include "SoakRow.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
+
+#include <json/writer.h>
 
 #include "ModuleTable.h"
 
@@ -127,6 +132,19 @@ SoakRow reportsRow() {
   row.afterFeedback = true;
   row.refusals = {{"feedbackModule", "$direction"}};
   return row;
+}
+
+bool plansGlassLine(const SoakRow& row) {
+  if (row.afterFeedback) return false;
+  static const char* const kGlassLine[] = {"lunmarprocessmodule", "reduceinventory", "dumofirst",
+                                           "usedumopriority",     "dumoinventorybalance", "prevbegintime",
+                                           "prevfinishedproportion"};
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  std::string text = Json::writeString(builder, row.steps) + Json::writeString(builder, row.confLoader);
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return std::any_of(std::begin(kGlassLine), std::end(kGlassLine),
+                     [&text](const char* name) { return text.find(name) != std::string::npos; });
 }
 
 std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {

@@ -67,6 +67,18 @@ extern const char* const kRollingRow;
 // after feedback run on a plant and direction only where it holds.
 SoakRow reportsRow();
 
+// Whether `row` (a chain row: the chain it draws) names a module or a
+// strategy that plans glass lines: "LunMarProcessModule",
+// "reduceInventoryModule", the "reduceInventory" post-processor, or an
+// ordering by coating steps or by the stock of matching pieces ("dumoFirst",
+// "useDumoPriority", "dumoInventoryBalance", "prevBeginTime",
+// "prevFinishedProportion"). Such a row runs on its seed's plant with a
+// glass line drawn in (plancheck::PlantOptions::glassLine), so that their
+// branches on coating, laminating and insulating work are taken. A row
+// after feedback is not: the feedback module hands the rest of reported
+// glass-line work to the glass-line steps, which such a row does not run.
+bool plansGlassLine(const SoakRow& row);
+
 // The register table's rows, then the row of the reports and the table's
 // rows that run after the solver again after "feedbackModule" on the
 // reports ("<module> after feedback"), the rolling re-plan, then one row for each name of every strategy

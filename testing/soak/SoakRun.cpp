@@ -160,10 +160,30 @@ class PlantSoak {
       : setup_(setup), seed_(seed), direction_(direction),
         folder_(setup.workFolder + "/seed-" + std::to_string(seed) + "-" + direction) {}
 
+  // The rows that plan glass lines run on the seed's plant with a glass
+  // line drawn in, the others on the plant without it; plants as kept seeds
+  // drew them have none.
   PlantOutcome run(const std::vector<SoakRow>& rows) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    const std::string plant = folder_ + "/plant";
+    std::vector<SoakRow> plain;
+    std::vector<SoakRow> glass;
+    const bool glassPlants = !setup_.keptPlants && !setup_.beforeKeyFamilies;
+    for (const SoakRow& row : rows) {
+      const bool onGlass = plansGlassLine(row.chainModules != 0 ? drawnChain(row, seed_) : row);
+      (glassPlants && onGlass ? glass : plain).push_back(row);
+    }
+    if (!plain.empty() || glass.empty()) runOn(plain, false);
+    if (!glass.empty()) runOn(glass, true);
+    fs::remove_all(folder_);
+    return outcome_;
+  }
+
+ private:
+  // Draws the plant (with the glass line or without) and runs `rows` on it.
+  void runOn(const std::vector<SoakRow>& rows, bool glassLine) {
+    glassLine_ = glassLine;
+    const std::string plant = folder_ + (glassLine ? "/plant-glass" : "/plant");
     try {
       plancheck::PlantOptions options = setup_.keptPlants ? plancheck::keptSeedOptions() : plancheck::PlantOptions();
       options.operations = plantSize(setup_, seed_);
@@ -171,10 +191,11 @@ class PlantSoak {
         options.resourceKeys = false;
         options.operationKeys = false;
       }
+      options.glassLine = glassLine;
       plancheck::generatePlant(seed_, plant, options);
     } catch (const std::exception& error) {
       add("plant", "generator failed", error.what());
-      return outcome_;
+      return;
     }
     const SoakRow base = solverRow();
     std::set<std::string> placedBefore;
@@ -244,17 +265,15 @@ class PlantSoak {
         add(row.label, "soak error", error.what());
       }
     }
-    fs::remove_all(folder_);
-    return outcome_;
   }
 
- private:
   void add(const std::string& row, const std::string& category, const std::string& description) {
     Finding finding;
     finding.row = row;
     finding.direction = direction_;
     finding.category = category;
-    finding.description = description;
+    // the solver's own run and the reports are made on either plant
+    finding.description = glassLine_ ? "(plant with the glass line) " + description : description;
     finding.seed = seed_;
     finding.settings = settings_;
     outcome_.findings.push_back(finding);
@@ -468,6 +487,7 @@ class PlantSoak {
   std::string settings_;  // what the run in progress drew, for its findings
   Json::Value solverPlan_;  // the plan of "solver4Rule" alone, null when it made none
   std::string placedBy_ = "solver4Rule alone";  // the plan a row's lost work was placed by
+  bool glassLine_ = false;                       // the plant holds the glass line
 };
 
 }  // namespace

@@ -131,6 +131,21 @@ bool overCapacityPiecesKeepTheirTime(const aps::ApsContext& context) {
   return true;
 }
 
+// The movable split pieces of the backlog, each once: a piece that stands
+// for steps of several operations (a linked line placed as one group) is a
+// piece of each of them, and is taken down and put back once.
+std::vector<aps::Operation*> movableBacklogPieces(const aps::ApsContext& context) {
+  const FrozenWork frozen(context);
+  std::vector<aps::Operation*> pieces;
+  std::unordered_set<const aps::Operation*> listed;
+  for (aps::Operation* operation : distinctBacklog(context)) {
+    for (aps::Operation* piece : frozen.movablePieces(*operation)) {
+      if (listed.insert(piece).second) pieces.push_back(piece);
+    }
+  }
+  return pieces;
+}
+
 // What a pass starts from, put back when the pass leaves the plan worse:
 // every resource's calendar, the movable split pieces of the backlog with
 // their placements, what each backlog operation placed, and the failure
@@ -141,10 +156,7 @@ class PlanBeforePass {
     for (const boost::shared_ptr<aps::Resource>& resource : context.resources) {
       if (resource) calendars_.emplace_back(resource, resource->availableTimes);
     }
-    const FrozenWork frozen(context);
-    for (aps::Operation* operation : distinctBacklog(context)) {
-      for (aps::Operation* piece : frozen.movablePieces(*operation)) pieces_.push_back(piece->shared_from_this());
-    }
+    for (aps::Operation* piece : movableBacklogPieces(context)) pieces_.push_back(piece->shared_from_this());
   }
 
   // Whether the plan is no worse: it places at least as much of every
@@ -156,10 +168,7 @@ class PlanBeforePass {
   // Takes the pass's movable pieces down, gives every resource its calendar
   // and the free time it leaves back, and puts the kept pieces back.
   void restore(const aps::ApsContext& context) const {
-    const FrozenWork frozen(context);
-    for (aps::Operation* operation : distinctBacklog(context)) {
-      for (aps::Operation* piece : frozen.movablePieces(*operation)) takeDownSplitPiece(*piece);
-    }
+    for (aps::Operation* piece : movableBacklogPieces(context)) takeDownSplitPiece(*piece);
     for (const auto& kept : calendars_) {
       kept.first->availableTimes = kept.second;
       if (kept.first->getCurentSolution()) kept.first->getCurentSolution()->resetTimeBlocks();
