@@ -370,6 +370,10 @@ TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
   const Row rows[] = {
       {"30 of 100 on a main candidate: placed with the 70 left", "M1", 30, {}, begin,
        "M1 2021-Mar-04 08:00:00-09:12:00", 100, {}, ""},
+      {"99.996 of 100: a rest the result writes as 0.00 is none, placed in the window", "M1", 99.996, {}, begin,
+       "M1 2021-Mar-04 08:00:00-08:30:00", 100, {}, ""},
+      {"99.99 of 100: a rest of 0.01 is work after the window", "M1", 99.99, {}, begin,
+       "M1 2021-Mar-04 08:00:00-08:30:01", 100, {}, ""},
       {"30 with a current time: placed with nothing left, the rest split off", "M1", 30, onDay(1, 8, 45), begin,
        "M1 2021-Mar-04 08:00:00-08:30:00", 30, 70, ""},
       {"end 10 s before the begin: one second up to the end", "M1", 100, {}, onDay(1, 8, 30) + boost::posix_time::seconds(10),
