@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -24,6 +25,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/Resource.h"
 #include "kernel/utility/OperationAssignHelperWithoutSplit.h"
+#include "libkestrel/module/ModuleProcessor.h"
 #include "libkestrel/time/TimeFormat.h"
 #include "testsupport/Binding.h"
 #include "testsupport/Json.h"
@@ -155,6 +157,40 @@ TEST_F(FeedbackRuns, WithoutAFileAndWithoutJustAdjustingThePlanIsLeftAlone) {
   bare.schedulingParameter.reset();
   const testsupport::Thrown thrown = testsupport::thrownBy([&] { algorithm::FeedbackModule().processSpec(&bare); });
   EXPECT_EQ("feedbackModule: the context has no scheduling parameter: run \"confLoader\" first", thrown.what);
+}
+
+// A re-plan that sizes each piece it is given anew, to half its units (as a
+// piece with a minimum length is sized to the time it finds), and places
+// none of them.
+class HalvingSolver : public libkestrel::ModuleProcessor<aps::ApsContext, aps::ApsContext> {
+ public:
+  void setBind(objweave::Binder*, bool) {}
+  void processSpec(aps::ApsContext* context) override {
+    for (const boost::shared_ptr<aps::Operation>& piece : context->backlogOperations) {
+      piece->setQuantity(piece->getQuantity() / 2);
+    }
+  }
+};
+
+// With no report, a re-plan that places less is not kept: the plan it took
+// down is put back as it stood, each piece with the units it held.
+TEST_F(FeedbackRuns, WithoutReportsAPlanPutBackHoldsEveryPieceWithItsUnits) {
+  planAll(context);
+  objweave::ClassRegister solvers;
+  solvers.regClass<HalvingSolver>("halvingSolver");
+  algorithm::FeedbackModule module;
+  testsupport::decodeInto(testsupport::parseJson(R"({"solver": {"halvingSolver": {}}})"), module, false, &solvers);
+  std::map<std::string, double> units;
+  for (const char* id : {"B", "B_0", "C", "C_0"}) units[id] = find(context, id)->getQuantity();
+  testsupport::LogCapture log;
+  testing::internal::CaptureStdout();
+  module.process(&context);
+  testing::internal::GetCapturedStdout();
+
+  EXPECT_TRUE(log.contains("the re-plan places less than the plan it took down (B places 0 of the 1 units it placed)"));
+  EXPECT_EQ("A_0 08:00 B_0 09:00 C_0 10:00", onResource(context, "M1"));
+  for (const auto& held : units) EXPECT_DOUBLE_EQ(held.second, find(context, held.first)->getQuantity()) << held.first;
+  EXPECT_EQ(std::vector<std::string>(), checkPlan(context));
 }
 
 // C_0 is reported on M1 from 11:00 to 11:30: it is fixed there, and its
@@ -334,6 +370,10 @@ TEST_F(FeedbackRuns, APlacedReportLeavesTheQuantityAndTheRemainderItSays) {
   const Row rows[] = {
       {"30 of 100 on a main candidate: placed with the 70 left", "M1", 30, {}, begin,
        "M1 2021-Mar-04 08:00:00-09:12:00", 100, {}, ""},
+      {"99.996 of 100: a rest the result writes as 0.00 is none, placed in the window", "M1", 99.996, {}, begin,
+       "M1 2021-Mar-04 08:00:00-08:30:00", 100, {}, ""},
+      {"99.99 of 100: a rest of 0.01 is work after the window", "M1", 99.99, {}, begin,
+       "M1 2021-Mar-04 08:00:00-08:30:01", 100, {}, ""},
       {"30 with a current time: placed with nothing left, the rest split off", "M1", 30, onDay(1, 8, 45), begin,
        "M1 2021-Mar-04 08:00:00-08:30:00", 30, 70, ""},
       {"end 10 s before the begin: one second up to the end", "M1", 100, {}, onDay(1, 8, 30) + boost::posix_time::seconds(10),

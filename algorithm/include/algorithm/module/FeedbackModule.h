@@ -38,7 +38,8 @@ struct FeedbackWithStrategy;
 // moves later, after its predecessors; it stays limited to those resources
 // afterwards. With no report standing nothing pushes any work, so the
 // re-plan stands only when it places every unit the plan it took down
-// placed; otherwise that plan is put back whole, with a WARN line naming
+// placed; otherwise that plan is put back whole, every piece with the
+// units and placement it held, with a WARN line naming
 // the first operation short (placing forwards one by one does not always
 // repeat a plan made backwards or around narrowed neighbours). A report
 // window may span a break or a night between its working begin and end;
@@ -114,8 +115,11 @@ class FeedbackModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::
   // Places the merged record on its resource at its times with the thread's
   // own helper; on a resource its piece stood on, with exactly the tools it
   // stood on there (none for a frozen piece that stood alone). With a
-  // quantity that is not the rest of the work on a main candidate of the
-  // resource (or with a current time), the operation is placed with nothing
+  // quantity, on a main candidate of the resource and without a current
+  // time, the operation is placed with the units it has beyond the report
+  // (none when they are a rest the result writes as nothing, below 0.005)
+  // and keeps its quantity. With a quantity on another resource (or with a
+  // current time), the operation is placed with nothing
   // left to make and holds the reported quantity, and its parent splits off
   // the rest: the remainder returned, which may not start before the
   // reported end (or the current time) in any later placement and is tied

@@ -14,6 +14,7 @@
 
 #include "algorithm/module/Feedback.h"
 #include "algorithm/module/FeedbackModule.h"
+#include "algorithm/strategies/postProcessors/CleanupPlacement.h"
 #include "algorithm/strategy/DefaultAssignStrategy.h"
 #include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/manager/FulfillmentManager.h"
@@ -269,7 +270,11 @@ boost::shared_ptr<aps::Operation> placeReport(const FeedbackModule& module, aps:
   if (record.quantity) {
     const double reported = *record.quantity;
     if (module.isFeedbackToCandidateResource(resource, operation) && !record.currentTime) {
-      operation->setQuantity(std::max(operation->getQuantity() - reported, 0.0));
+      // A rest the result writes as nothing (a report of the piece's units
+      // as written, with two decimals) is none: the piece is done and stands
+      // in the reported window, as the rest of a split would not be cut.
+      const double rest = operation->getQuantity() - reported;
+      operation->setQuantity(rest < kLeastWrittenQuantity / 2 ? 0.0 : rest);
     } else {
       restored = reported;
       operation->setQuantity(reported);

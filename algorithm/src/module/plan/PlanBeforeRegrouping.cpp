@@ -32,13 +32,13 @@ PlanBeforeRegrouping::PlanBeforeRegrouping(const aps::ApsContext& context)
   // placed as one group) is a piece of each of them: kept once.
   std::unordered_set<const aps::Operation*> listed;
   for (aps::Operation* operation : distinctBacklog(context)) {
-    placed_.push_back(Placed{operation, placedQuantity(*operation)});
+    placed_.push_back(Placed{operation, placedQuantity(*operation), operation->getQuantity()});
     if (shortWithoutReason(*operation)) shortWithoutReason_.insert(operation);
     for (aps::Operation* piece : frozen.movablePieces(*operation)) {
       if (!listed.insert(piece).second) continue;
-      pieces_.push_back(Piece{piece->shared_from_this(), holdsPlacement(*piece)
-                                                             ? piece->getSchedule()
-                                                             : boost::shared_ptr<aps::OperationSchedule>()});
+      pieces_.push_back(Piece{piece->shared_from_this(),
+                              holdsPlacement(*piece) ? piece->getSchedule() : boost::shared_ptr<aps::OperationSchedule>(),
+                              piece->getQuantity()});
     }
   }
   // Routing puts a combination in place of its members among the links of
@@ -127,7 +127,11 @@ void PlanBeforeRegrouping::restore(aps::ApsContext& context) const {
   }
   context.backlogOperations = backlog_;
   context.combinationInfos = combinations_;
+  for (const Placed& kept : placed_) {
+    if (kept.operation->getQuantity() != kept.quantity) kept.operation->setQuantity(kept.quantity);
+  }
   for (const Piece& kept : pieces_) {
+    if (kept.piece->getQuantity() != kept.quantity) kept.piece->setQuantity(kept.quantity);
     if (kept.placement && kept.piece->getSchedule() != kept.placement) kept.piece->setSchedule(kept.placement);
     putBackSplitPiece(*kept.piece);
   }

@@ -31,9 +31,10 @@ namespace algorithm {
 // its units that the combination placed) and leaves no
 // operation short of units without a reason that was not so before. When it
 // does not, `restore` gives the plan back whole: the routing links and the
-// backlog as they were, no combination record of the re-plan, every split
-// piece back on the placement it held (or unplaced, with what it carried),
-// each resource's infinity flag, and the failure reasons.
+// backlog as they were, no combination record of the re-plan, every
+// operation's and split piece's units, every piece back on the placement it
+// held (or unplaced, with what it carried), each resource's infinity flag,
+// and the failure reasons.
 // O(operations + pieces) to make, to judge and to restore.
 class PlanBeforeRegrouping {
  public:
@@ -49,10 +50,15 @@ class PlanBeforeRegrouping {
   struct Placed {
     aps::Operation* operation;
     double units;
+    double quantity;
   };
+  // A placement sized at commit holds the units its piece had then, so the
+  // piece's quantity goes back with it: the re-plan may have sized the
+  // piece anew, and its share of the parent decides its routing links.
   struct Piece {
     boost::shared_ptr<aps::Operation> piece;
     boost::shared_ptr<aps::OperationSchedule> placement;
+    double quantity;
   };
   struct Links {
     aps::Operation* operation;
