@@ -2,7 +2,8 @@
 // their links: a combination run, read before the solve or found in a first
 // plan, in both directions, keeps each operation's gap to its routing
 // neighbours (its own minimum gap, or that of its material lines), its
-// transport and its release, as the operation alone would; a partner that
+// transport and its release, as the operation alone would, by its record on
+// the resource the run takes; a partner that
 // "combinationSchedule" places beside a piece keeps its predecessors, its
 // tools and its frozen work.
 #include <fstream>
@@ -164,6 +165,70 @@ TEST_F(CombinationLinks, ARunKeepsItsOperationsTransportAndRelease) {
     writeFile(dir + "/input/transportationDuration.json",
               R"([{"prevResourceId": "FURNACE", "nextResourceId": "SAW", "productId": "COIL", "dur": "03:00:00"}])");
     stageConf(dir, direction, true);
+    expectEveryOperationPlacedSoundly(dir);
+  }
+}
+
+// The combination makes both CUTs, read before the solve; the links are the
+// CUTs' own, as their records on the saw, where the run is placed, say (the
+// gap of 3 h after the HEAT that ends first reaches past the other's end): a
+// record's "minTimeConstraint" or "connType" there replaces the
+// operation's, the run's own record on the saw waits no less than they
+// do, and the run rounds its begin down to the day only where every CUT
+// asks for it too.
+TEST_F(CombinationLinks, ARunWaitsAsItsOperationsRecordsOnItsResourceSay) {
+  struct Edit {
+    const char* file;
+    const char* from;
+    const char* to;
+  };
+  struct Row {
+    const char* name;
+    const char* direction;
+    std::vector<Edit> edits;
+  };
+  const char* const cutOnSaw = R"({"resourceId": "SAW", "processDuration": {"fixedDur": "01:00:00"}})";
+  const char* const cutOnSawAfterTheEnd =
+      R"({"resourceId": "SAW", "connType": "ES", "processDuration": {"fixedDur": "01:00:00"}})";
+  const char* const runOnSaw = R"({"resourceId": "SAW", "processDuration": {"fixedDur": "01:30:00"}})";
+  const Row rows[] = {
+      {"a run that rounds its begin, its operations not",
+       "Positive",
+       {{"input/groupOperations.json", R"("quantity": 200,)", R"("quantity": 200, "roundEarliestBegin": true,)"}}},
+      {"an operation's gap on the saw",
+       "Positive",
+       {{"input/operation.json", cutOnSaw,
+         R"({"resourceId": "SAW", "minTimeConstraint": "03:00:00", "processDuration": {"fixedDur": "01:00:00"}})"}}},
+      {"an operation's gap on the saw, backward",
+       "Reverse",
+       {{"input/operation.json", cutOnSaw,
+         R"({"resourceId": "SAW", "minTimeConstraint": "03:00:00", "processDuration": {"fixedDur": "01:00:00"}})"}}},
+      {"the operations' link type on the saw",
+       "Positive",
+       {{"input/operation.json", R"("operationId": "WO-1-CUT",)", R"("operationId": "WO-1-CUT", "connType": "SSEE",)"},
+        {"input/operation.json", R"("operationId": "WO-2-CUT",)", R"("operationId": "WO-2-CUT", "connType": "SSEE",)"},
+        {"input/operation.json", cutOnSaw, cutOnSawAfterTheEnd},
+        {"input/operation.json", cutOnSaw, cutOnSawAfterTheEnd}}},
+      {"the run's shorter gap on the saw",
+       "Positive",
+       {{"input/operation.json", R"("operationId": "WO-1-CUT",)",
+         R"("operationId": "WO-1-CUT", "minTimeConstraint": "03:00:00",)"},
+        {"input/groupOperations.json", runOnSaw,
+         R"({"resourceId": "SAW", "minTimeConstraint": "00:00:00", "processDuration": {"fixedDur": "01:30:00"}})"}}},
+      {"the run's shorter gap on the saw, backward",
+       "Reverse",
+       {{"input/operation.json", R"("operationId": "WO-1-CUT",)",
+         R"("operationId": "WO-1-CUT", "minTimeConstraint": "03:00:00",)"},
+        {"input/groupOperations.json", runOnSaw,
+         R"({"resourceId": "SAW", "minTimeConstraint": "00:00:00", "processDuration": {"fixedDur": "01:30:00"}})"}}},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string dir = "onResource" + std::to_string(index++);
+    stageHeatThenCut(dir, nullptr, nullptr, false);
+    for (const Edit& edit : row.edits) replaceInFile(dir + "/" + edit.file, edit.from, edit.to);
+    stageConf(dir, row.direction, true);
     expectEveryOperationPlacedSoundly(dir);
   }
 }

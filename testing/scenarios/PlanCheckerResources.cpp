@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,7 @@ class ResourceBookings {
     for (const Booking& booking : bookings_) {
       placements_[booking.record].insert(booking.resources.begin(), booking.resources.end());
     }
+    findRuns(input.combinations);
   }
 
   std::vector<std::string> run() {
@@ -87,6 +89,57 @@ class ResourceBookings {
  private:
   bool frozen(const Booking& booking) const { return frozen_.count(booking.self) || frozen_.count(booking.owner); }
 
+  // A combination's piece is written under each operation it makes, with
+  // the same schedules: a booking whose piece stands, the same, under
+  // another operation of a combination that makes its own is that
+  // combination's piece, placed with the combination's record.
+  void findRuns(const Json::Value& combinations) {
+    std::map<std::string, std::vector<const Json::Value*>> combinationsOf;
+    for (const Json::Value& combination : combinations) {
+      for (const Json::Value& member : combination["operations"]) combinationsOf[member.asString()].push_back(&combination);
+    }
+    std::map<std::tuple<std::string, long long, long long, std::vector<std::string>>, std::set<std::string>> owners;
+    for (const Booking& booking : bookings_) {
+      owners[{booking.type, booking.begin, booking.end, booking.resources}].insert(booking.owner);
+    }
+    runs_.assign(bookings_.size(), nullptr);
+    for (std::size_t i = 0; i < bookings_.size(); ++i) {
+      const Booking& booking = bookings_[i];
+      if (frozen(booking)) continue;
+      const std::set<std::string>& alike = owners[{booking.type, booking.begin, booking.end, booking.resources}];
+      for (const Json::Value* combination : combinationsOf[booking.owner]) {
+        const Json::Value& members = (*combination)["operations"];
+        const bool together = std::any_of(members.begin(), members.end(), [&](const Json::Value& member) {
+          return member.asString() != booking.owner && alike.count(member.asString()) > 0;
+        });
+        if (together) runs_[i] = combination;
+      }
+    }
+  }
+
+  // The record a booking was placed with: its combination's for a piece of
+  // a combination, else its operation's (a piece of an operation, its
+  // parent's: pieces share their parent's candidates); null without one.
+  const Json::Value* placedWith(std::size_t index) const {
+    if (runs_[index]) return runs_[index];
+    const Booking& booking = bookings_[index];
+    auto found = operations_.find(booking.owner);
+    if (found == operations_.end()) found = operations_.find(booking.self);
+    return found == operations_.end() ? nullptr : found->second;
+  }
+
+  // The units of the placement behind a booking: a combination's piece
+  // makes the share of the run that the operation's share it is written
+  // with stands for.
+  double unitsOf(std::size_t index) const {
+    const Booking& booking = bookings_[index];
+    const auto own = operations_.find(booking.owner);
+    if (!runs_[index] || own == operations_.end()) return booking.units;
+    const double ofOperation = (*own->second)["quantity"].asDouble();
+    const double ofRun = (*runs_[index])["quantity"].asDouble();
+    return ofOperation > 0 && ofRun > 0 ? booking.units / ofOperation * ofRun : booking.units;
+  }
+
   std::string roleOf(const Json::Value& candidate) const {
     const auto found = records_.find(candidate["resourceId"].asString());
     return candidateRole(candidate, found == records_.end() ? nullptr : found->second);
@@ -98,23 +151,28 @@ class ResourceBookings {
   // candidate's "matchCode". Frozen pieces stand as the input
   // fixes them.
   void checkTools() {
-    for (const Booking& booking : bookings_) {
+    for (std::size_t index = 0; index < bookings_.size(); ++index) {
+      const Booking& booking = bookings_[index];
       if (booking.type != "processSchedule" || frozen(booking)) continue;
-      auto found = operations_.find(booking.self);
-      if (found == operations_.end()) found = operations_.find(booking.owner);
-      if (found == operations_.end()) continue;
+      const Json::Value* placed = runs_[index];
+      if (!placed) {
+        auto found = operations_.find(booking.self);
+        if (found == operations_.end()) found = operations_.find(booking.owner);
+        if (found == operations_.end()) continue;
+        placed = found->second;
+      }
       const std::set<std::string> on(booking.resources.begin(), booking.resources.end());
       // A tool with a "matchCode" goes only with a main candidate of that
       // code.
       const Json::Value* mainCode = nullptr;
-      for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
+      for (const Json::Value& candidate : (*placed)["operationOnResource"]) {
         if (roleOf(candidate) == "mainResource" && on.count(candidate["resourceId"].asString())) {
           mainCode = candidate.isMember("matchCode") ? &candidate["matchCode"] : nullptr;
         }
       }
       std::set<std::string> required;
       std::map<std::string, std::set<std::string>> groups;
-      for (const Json::Value& candidate : (*found->second)["operationOnResource"]) {
+      for (const Json::Value& candidate : (*placed)["operationOnResource"]) {
         // A candidate on a resource the planner keeps no timeline for (a
         // continuous one) is left out with it.
         if (roleOf(candidate) != "toolResource" || !records_.count(candidate["resourceId"].asString())) continue;
@@ -157,17 +215,16 @@ class ResourceBookings {
     }
   }
 
-  // The units one batch of a booking takes on resource `id`: the booking's
-  // operation's first candidate on `id` (a piece of an operation, its
-  // parent's: pieces share their parent's candidates), its rule for the
+  // The units one batch of a booking takes on resource `id`: the first
+  // candidate on `id` of the record it was placed with, its rule for the
   // piece's kind, where a size given for one of the placement's resources
   // ("unitBatchSizeWithResource": the main one first, then the tools) wins
   // over "unitBatchSize"; 1 without such a candidate.
-  double unitSizeOf(const Booking& booking, const std::string& id) const {
-    auto found = operations_.find(booking.owner);
-    if (found == operations_.end()) found = operations_.find(booking.self);
-    if (found == operations_.end()) return 1;
-    const Json::Value& candidates = (*found->second)["operationOnResource"];
+  double unitSizeOf(std::size_t index, const std::string& id) const {
+    const Booking& booking = bookings_[index];
+    const Json::Value* placed = placedWith(index);
+    if (!placed) return 1;
+    const Json::Value& candidates = (*placed)["operationOnResource"];
     const auto on = std::find_if(candidates.begin(), candidates.end(),
                                  [&](const Json::Value& candidate) { return candidate["resourceId"] == id; });
     if (on == candidates.end()) return 1;
@@ -212,12 +269,14 @@ class ResourceBookings {
       };
       std::vector<Event> events;
       std::map<std::pair<long long, long long>, std::set<std::string>> counted;
-      for (const Booking& booking : bookings_) {
+      for (std::size_t index = 0; index < bookings_.size(); ++index) {
+        const Booking& booking = bookings_[index];
         if (std::find(booking.resources.begin(), booking.resources.end(), id) == booking.resources.end()) continue;
         // A combination's piece is written under each operation it makes:
-        // each share counts once.
-        if (!counted[{booking.begin, booking.end}].insert(booking.self + "|" + booking.type).second) continue;
-        const double units = std::max(0.0, std::ceil(booking.units * unitSizeOf(booking, id) - 1e-6));
+        // it counts once, with the run's units and unit size.
+        const std::string placement = runs_[index] ? "run " + (*runs_[index])["operationId"].asString() : booking.self;
+        if (!counted[{booking.begin, booking.end}].insert(placement + "|" + booking.type).second) continue;
+        const double units = std::max(0.0, std::ceil(unitsOf(index) * unitSizeOf(index, id) - 1e-6));
         const int planned = frozen(booking) ? 0 : 1;
         events.push_back({booking.begin, units, planned});
         events.push_back({booking.end, -units, -planned});
@@ -246,6 +305,9 @@ class ResourceBookings {
   // The resources of each result record's placement, by Booking::record.
   std::map<std::size_t, std::set<std::string>> placements_;
   std::set<std::string> frozen_;
+  // The combination record each booking's piece was placed with, by index
+  // into bookings_; null for an operation's own piece.
+  std::vector<const Json::Value*> runs_;
   std::vector<std::string> violations_;
 };
 

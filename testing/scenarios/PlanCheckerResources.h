@@ -17,8 +17,11 @@ struct PlanInput;
 // a parallel resource whose "overlapType" is "SUM_LIMIT" holds at most
 // "maxBatchSize" units at any time while planned work is on it (a piece's
 // units: its quantity times the unit size its candidate's rule for the
-// piece's kind gives, in whole units). Frozen input stands as given. One
-// line per violation.
+// piece's kind gives, in whole units). A combination's piece, written the
+// same under each operation it makes, is placed with the combination's
+// record: its candidates name the tools and the unit size of the run's
+// units, counted once. Frozen input stands as given. One line per
+// violation.
 std::vector<std::string> checkResourceBookings(const Json::Value& result, const PlanInput& input);
 
 // The role of an operation's candidate record: its own "resourceType", else

@@ -167,6 +167,59 @@ TEST(PlanCheckerResources, SumLimitCountsTheUnitsThePlannerCounts) {
   }
 }
 
+// K, a combination of 15 units, makes A (10 units) and B (5 units) on PAR
+// from 10:00 to 12:00: its piece is written under A with 10 units and
+// under B with 5, the same schedules. It is placed with K's own record, so
+// K's candidate on PAR gives the unit size of its 15 units, counted once,
+// and names the tools the piece books; A's and B's candidates say nothing
+// of it. PAR holds at most 15 units; T is a tool.
+TEST(PlanCheckerResources, ACombinationsPieceCountsAndBooksByTheCombinationsRecord) {
+  struct Case {
+    const char* name;
+    const char* candidatesOfK;
+    const char* candidateOfMembers;  // A's and B's on PAR
+    std::vector<std::string> resources;
+    std::vector<std::string> violations;
+  };
+  const std::string window = " processSchedule [2026-01-05 10:00:00, 2026-01-05 12:00:00) ";
+  const std::vector<Case> cases = {
+      {"the run's unit size, not its operations'", R"({"resourceId": "PAR"})",
+       R"({"resourceId": "PAR", "processDuration": {"unitBatchSize": 3}})", {"PAR"}, {}},
+      {"the run's larger unit size", R"({"resourceId": "PAR", "processDuration": {"unitBatchSize": 2}})",
+       R"({"resourceId": "PAR"})", {"PAR"},
+       {"resource PAR: 30.000000 units at 2026-01-05 10:00:00, at most 15.000000 (SUM_LIMIT)"}},
+      {"the run's tool", R"({"resourceId": "PAR"}, {"resourceId": "T", "resourceType": "toolResource"})",
+       R"({"resourceId": "PAR"})", {"PAR"},
+       {"A" + window + "does not book its tool T", "B" + window + "does not book its tool T"}},
+      {"its operations' tools are not the run's", R"({"resourceId": "PAR"})",
+       R"({"resourceId": "PAR"}, {"resourceId": "T", "resourceType": "toolResource"})", {"PAR"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plancheck::PlanInput input;
+    input.resources = parseJson(R"({"multipleResources": [{"resourceId": "PAR", "maxBatchSize": 15,
+        "overlapType": "SUM_LIMIT", "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}]}],
+      "singleResources": [{"resourceId": "T", "resourceType": "toolResource",
+        "availableTimes": [{"timeBegin": "2026-01-05 08:00:00", "timeEnd": "2026-01-05 17:00:00"}]}]})");
+    input.operations = parseJson(R"([
+        {"operationId": "A", "workOrderId": "W1", "quantity": 10, "operationOnResource": [)" +
+                                 std::string(c.candidateOfMembers) + R"(]},
+        {"operationId": "B", "workOrderId": "W1", "quantity": 5, "operationOnResource": [)" +
+                                 std::string(c.candidateOfMembers) + R"(]}])");
+    input.combinations = parseJson(R"([{"operationId": "K", "quantity": 15, "operations": ["A", "B"],
+        "operationOnResource": [)" + std::string(c.candidatesOfK) + R"(]}])");
+    std::vector<Json::Value> records;
+    for (const auto& [member, units] : {std::pair<const char*, double>{"A", 10}, {"B", 5}}) {
+      Json::Value piece = recordOn(member, c.resources, "10:00:00", "12:00:00", units);
+      piece.removeMember("operationId");
+      piece["parentId"] = member;
+      piece["index"] = 0;
+      records.push_back(piece);
+    }
+    EXPECT_EQ(c.violations, plancheck::checkResourceBookings(planOf(records), input));
+  }
+}
+
 // A buffer after work on SAW (20 minutes) and before work on WELDER (10
 // minutes) keep B at least half an hour after A, unless a longer transport
 // keeps it further.

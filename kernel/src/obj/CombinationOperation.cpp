@@ -4,9 +4,12 @@
 #include <set>
 
 #include <boost/assert.hpp>
+#include <boost/make_shared.hpp>
 #include <json/writer.h>
 
 #include "obj/TickOrder.h"
+#include "kernel/obj/CandidateResource.h"
+#include "kernel/obj/CandidateResourceImpl.h"
 #include "kernel/obj/OperationImpl.h"
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/utility/JsonValueBuilder.h"
@@ -55,6 +58,21 @@ void refuseRecordsNoCombinationIs(const objweave::Binder& binder, const Json::Va
       kQuantity, named + (quantity->asDouble() < 0 ? " must not be negative" : " must be more than 0: it makes nothing"));
 }
 
+// The record of `operation` on `resourceId` that sets the link key `key`
+// (the last such one, as records read later replace earlier ones); null
+// when none does and the operation's own value holds there.
+template <class Key>
+const aps::CandidateResource* candidateSetting(const aps::Operation& operation, const std::string& resourceId,
+                                               Key key) {
+  const aps::CandidateResource* found = nullptr;
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : operation.getAllCandidateResources()) {
+    if (!candidate || !candidate->getImpl()) continue;
+    const aps::CandidateResourceImpl& record = *candidate->getImpl();
+    if (record.resourceId == resourceId && record.*key) found = candidate.get();
+  }
+  return found;
+}
+
 }  // namespace
 
 CombinationOperation::CombinationOperation() = default;
@@ -94,6 +112,35 @@ void CombinationOperation::setOperations(const std::vector<aps::Operation*>& ope
   if (aps::tickorder::tickLess(getEarliestStart(), release)) setEarliestStart(release);
   if (types.empty()) return;
   record().setLinkToPredecessors(types.size() == 1 ? *types.begin() : ConnTypeEnum::ES, gap);
+  // Its begin rounds down to the day its predecessors allow only when each
+  // operation it makes asks for that too: the links are theirs.
+  for (const aps::Operation* op : operations_) {
+    if (op) round_earliest_begin_ = round_earliest_begin_ && op->getRoundEarliestBegin();
+  }
+  waitOnEachResource();
+}
+
+void CombinationOperation::waitOnEachResource() {
+  // A run placed on a resource makes each of its operations there, so it
+  // waits for their predecessors as their records on that resource say (a
+  // record's "connType" and "minTimeConstraint" replace the operation's),
+  // never by less than its own record on it. Its candidates carry the
+  // result, which its pieces share.
+  using Impl = aps::CandidateResourceImpl;
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : getAllCandidateResources()) {
+    if (!candidate || !candidate->getImpl()) continue;
+    Impl& own = *candidate->getImpl();
+    boost::posix_time::time_duration gap = getMinDurWithPrev(candidate.get());
+    std::set<ConnTypeEnum::Type> types;
+    for (const aps::Operation* op : operations_) {
+      if (!op) continue;
+      gap = std::max(gap, op->getMinDurWithPrev(candidateSetting(*op, own.resourceId, &Impl::minTimeConstraint)));
+      types.insert(op->getConnType(candidateSetting(*op, own.resourceId, &Impl::connType)));
+    }
+    if (types.empty()) continue;
+    own.minTimeConstraint = boost::make_shared<boost::posix_time::time_duration>(gap);
+    own.connType = boost::make_shared<ConnTypeEnum::Type>(types.size() == 1 ? *types.begin() : ConnTypeEnum::ES);
+  }
 }
 
 std::vector<boost::shared_ptr<aps::Operation>> CombinationOperation::getGroupMembers() const {

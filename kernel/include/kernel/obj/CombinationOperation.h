@@ -36,6 +36,8 @@ class CombinationOperation : public aps::OperationWrapper {
   void setBind(objweave::Binder* binder, bool mode);
 
   // The operations made together (not owned); they belong to the context.
+  // The run takes their routing links and waits for their predecessors as
+  // each of them would, on whichever of its resources it is placed.
   void setOperations(const std::vector<aps::Operation*>& operations);
   const std::vector<aps::Operation*>& getOperations() const { return operations_; }
   const std::set<std::string>& getOperationIds() const { return operationIds; }
@@ -62,6 +64,10 @@ class CombinationOperation : public aps::OperationWrapper {
   std::set<std::string> operationIds;
 
  private:
+  // Gives each candidate the link and minimum gap by which the run waits
+  // for its operations' predecessors when it is placed there.
+  void waitOnEachResource();
+
   std::vector<aps::Operation*> operations_;
 };
 
