@@ -304,5 +304,32 @@ TEST_F(AdjustStep, APartTheTargetGivesNoDurationIsHandedBackWithItsReason) {
   EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
 }
 
+// B_0 cannot be placed on its target and goes back to B; Z on M3 made
+// B's units into its own: it comes off the plan too, saying it waits for
+// unplaced work, and no placed work is left pairing with units nobody makes.
+TEST_F(AdjustStep, TheSuccessorOfAPartHandedBackComesOffWithIt) {
+  resource("M3", twoDays());
+  recordExtras["B"] = R"("nextOperationId": "Z")";
+  recordExtras["Z"] = R"("prevOperationId": "B", "connType": "ES")";
+  aps::ApsContext context;
+  plan(context, {{"A", {"M1", "M2"}}, {"B", {"M1", "M2"}}, {"C", {"M1", "M2"}}, {"D", {"M1", "M2"}},
+                 {"X", {"M2"}}, {"Y", {"M2"}}, {"Z", {"M3"}}});
+  ASSERT_EQ("Z_0 10:00", onResource(context, "M3"));
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : find(context, "B_0")->getAllCandidateResources()) {
+    if (candidate->resource()->resourceId == "M2") {
+      candidate->getImpl()->processDuration = aps::CandidateResourceImpl::DurationCalInfo();
+    }
+  }
+  writeFile("input/adjustmentForOperation.json",
+            R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
+                 "operationIds": ["B_0"]}])");
+  step(context);
+
+  EXPECT_TRUE(find(context, "B")->getSplittedOperations().empty()) << "B_0 is handed back";
+  EXPECT_EQ("", onResource(context, "M3"));
+  EXPECT_EQ(std::vector<std::string>{"PREVIOUS_OR_NEXT_UN_SCHEDULED:"}, reasons(*find(context, "Z")));
+  EXPECT_EQ(std::vector<std::string>{}, checkPlan(context));
+}
+
 }  // namespace
 }  // namespace algorithm_test

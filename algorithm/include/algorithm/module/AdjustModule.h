@@ -112,6 +112,9 @@ class AdjustModule : public libkestrel::ModuleProcessor<aps::ApsContext, aps::Ap
   // The parameter the solver reads; a chain without one (no "confLoader"
   // before) is a configuration error, found before anything is taken off.
   static aps::SchedulingParameter& parameterOf(const aps::ApsContext& context);
+  // The step's re-plan of the moves' runs; `leftOff` receives the operations
+  // it left with work unplaced (a handed-back piece stands for its parent).
+  void replan(aps::ApsContext* context, std::vector<const aps::Operation*>& leftOff);
 
   std::string adjustmentForOperationFileName;
   boost::shared_ptr<aps::IOperationAssignHelper> moduleAssignHelper;

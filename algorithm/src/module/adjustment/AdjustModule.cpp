@@ -17,6 +17,7 @@
 #include "algorithm/strategy/OperationAssignStrategy4LastAssignable.h"
 #include "kernel/kernel/RegistersKey.h"
 #include "kernel/kernel/RegistersManager.h"
+#include "kernel/kernel/SchedulingParameter.h"
 #include "kernel/obj/CandidateResource.h"
 #include "kernel/obj/CandidateResources.h"
 #include "kernel/obj/FailedReason.h"
@@ -34,6 +35,7 @@
 #include "module/plan/LastScheduledRanking.h"
 #include "module/plan/AdjustmentAnchors.h"
 #include "module/plan/BacklogGivenBack.h"
+#include "module/plan/WorkAfterUnplaced.h"
 #include "module/adjustment/LineRuleSetAside.h"
 #include "objweave/JsonBind.h"
 
@@ -163,6 +165,19 @@ void takeBackTimelessPlacements(const std::vector<aps::Operation*>& operations,
 }  // namespace
 
 void AdjustModule::processSpec(aps::ApsContext* context) {
+  std::vector<const aps::Operation*> leftOff;
+  replan(context, leftOff);
+  // In a forward plan, work the re-plan left off takes its routing
+  // successors in the plan's backlog down with it, as a forward run leaves
+  // work that waits for unplaced work: no placed successor works on units
+  // that no piece makes.
+  if (leftOff.empty()) return;
+  const aps::SchedulingParameter& planned = parameterOf(*context);
+  if (planned.scheduleDirection && *planned.scheduleDirection == aps::DirectionEnum::Reverse) return;
+  takeDownWorkAfter(*context, leftOff);
+}
+
+void AdjustModule::replan(aps::ApsContext* context, std::vector<const aps::Operation*>& leftOff) {
   const BacklogGivenBack backlog(*context);
   context->backlogOperations.clear();
   if (context->assignHelper) {
@@ -221,13 +236,17 @@ void AdjustModule::processSpec(aps::ApsContext* context) {
   assignOperationsV2(operations, copy.get());
   takeBackTimelessPlacements(operations, movedLocked);
   for (aps::Operation* operation : operations) {
-    if (operation->isOriginalOperation()) continue;
     const boost::shared_ptr<aps::OperationSchedule>& schedule = operation->getSchedule();
     if (schedule && !schedule->getAssignedResources().empty()) continue;
+    if (operation->isOriginalOperation()) {
+      leftOff.push_back(operation);
+      continue;
+    }
     const boost::shared_ptr<aps::Operation> parent = operation->getParentOperationPtr();
     if (!parent) continue;
     parent->setFailedReason(operation->getFailedReason());
     operation->retrieve(true);
+    leftOff.push_back(parent.get());
   }
 }
 
