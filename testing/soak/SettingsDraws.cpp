@@ -633,36 +633,46 @@ Json::Value reverseSolver(Draw& draw, bool forcing) {
   return named("solver4Rule", solver);
 }
 
-// The comparator of one operation's placements, "strategys": one to three
-// of the placement comparisons, each with its settings.
-Json::Value placementComparator(Draw& draw, const Plant& plant) {
+// The placement comparisons of the resource-led solver and the Quexal line.
+const std::vector<std::string>& placementComparisons() {
   static const std::vector<std::string> names = {"earlistBeginTime", "longRest", "longTimeRest",
                                                  "minimalConversion", "maximizeNeedMeet", "productionLineShortest",
                                                  "cleanDisinfectionMinimize"};
+  return names;
+}
+
+// The settings of the placement comparison `name`.
+void placementComparisonSettings(Draw& draw, const Plant& plant, const std::string& name, Json::Value& settings) {
+  if (name == "longRest" || name == "longTimeRest") {
+    if (draw.chance(70)) settings["longRestTime"] = duration(draw.between(0, 16) * 30);
+    settings["specs"] = Json::Value(Json::arrayValue);
+    const unsigned specs = draw.below(3);
+    for (unsigned j = 0; j < specs; ++j) {
+      const Json::Value spec = specWithValue(draw, plant);
+      Json::Value expected(Json::objectValue);
+      expected["name"] = spec["name"];
+      expected["value"] = spec["value"];
+      settings["specs"].append(expected);
+    }
+    if (draw.chance(50)) settings["canProduce"] = draw.chance(50);
+  } else if (name != "earlistBeginTime") {
+    if (name != "cleanDisinfectionMinimize" && draw.chance(60)) {
+      settings["toleranceDur"] = duration(draw.pick(std::vector<int>{0, 30, 120}));
+    }
+    if (draw.chance(60)) settings["priority"] = draw.between(1, 3);
+  }
+}
+
+// The comparator of one operation's placements, "strategys": one to three
+// of the placement comparisons, each with its settings.
+Json::Value placementComparator(Draw& draw, const Plant& plant) {
   Json::Value comparator(Json::objectValue);
   comparator["strategys"] = Json::Value(Json::arrayValue);
   const unsigned count = 1 + draw.below(3);
   for (unsigned i = 0; i < count; ++i) {
-    const std::string& name = draw.pick(names);
+    const std::string& name = draw.pick(placementComparisons());
     Json::Value settings(Json::objectValue);
-    if (name == "longRest" || name == "longTimeRest") {
-      if (draw.chance(70)) settings["longRestTime"] = duration(draw.between(0, 16) * 30);
-      settings["specs"] = Json::Value(Json::arrayValue);
-      const unsigned specs = draw.below(3);
-      for (unsigned j = 0; j < specs; ++j) {
-        const Json::Value spec = specWithValue(draw, plant);
-        Json::Value expected(Json::objectValue);
-        expected["name"] = spec["name"];
-        expected["value"] = spec["value"];
-        settings["specs"].append(expected);
-      }
-      if (draw.chance(50)) settings["canProduce"] = draw.chance(50);
-    } else if (name != "earlistBeginTime") {
-      if (name != "cleanDisinfectionMinimize" && draw.chance(60)) {
-        settings["toleranceDur"] = duration(draw.pick(std::vector<int>{0, 30, 120}));
-      }
-      if (draw.chance(60)) settings["priority"] = draw.between(1, 3);
-    }
+    placementComparisonSettings(draw, plant, name, settings);
     comparator["strategys"].append(named(name, settings));
   }
   return comparator;
@@ -1048,6 +1058,11 @@ const std::map<std::string, Drawer>& drawers() {
     };
     all["autoadjustthatoperationsoverdeliverybyduedate"] = deliveryAdjustment;
     all["autoadjustthatoperationssatisfydeliverybylatestend"] = deliveryAdjustment;
+    for (const std::string& name : placementComparisons()) {
+      all["ScheduleComparatorModules: " + lower(name)] = [name](Draw& draw, const Plant& plant, Json::Value& settings) {
+        placementComparisonSettings(draw, plant, name, settings);
+      };
+    }
     all["resourceledschedulingsolver"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (draw.chance(30) && !plant.groupIds.empty()) settings["resourceGroup"] = draw.pick(plant.groupIds);
       if (draw.chance(30)) settings["resourceIds"] = draw.someOf(plant.resourceIds);

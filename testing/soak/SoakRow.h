@@ -65,7 +65,8 @@ SoakRow reportsRow();
 // operations and resources (confLoader), assign strategies, split helpers,
 // pre- and post-processors ("solver4Rule"), evaluation functions and
 // optimizers ("localOptimizer"), greedy targets ("greedySolver"), and the
-// resource-led solver's continue rules, and the rows of chains the table
+// resource-led solver's continue rules and the placement comparisons it
+// ranks a step's heads by, and the rows of chains the table
 // does not name: combinations read before the solver, and the helper
 // without split that places a linked line as one. `census` is what the
 // registers hold with both plug-ins loaded.
