@@ -18,7 +18,7 @@ std::string categoryOf(const std::string& violation) {
     if (holds(line, " is not in resource.json")) return "unknown resource";
     if (holds(line, ": batch ")) return "batch";
     if (holds(line, " lies outside its available times")) return "calendar";
-    if (holds(line, " pieces at ")) return "capacity";
+    if (holds(line, " pieces at ") || holds(line, " (SUM_LIMIT)")) return "capacity";
     if (holds(line, " overlaps ")) return "overlap";
   }
   if (startsWith(line, "routing ")) return "routing";
