@@ -933,7 +933,21 @@ const std::map<std::string, Drawer>& drawers() {
     all[post + "splitbycip"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       const std::string file = draw.pick(std::vector<std::string>{"resourceCIPs.json", "cleanings.json"});
       if (file != "resourceCIPs.json" || draw.chance(50)) settings["fileName"] = file;
-      scenario::writeJson(plant.input + "/" + file, cleaningTable(draw.more(), plant));
+      Json::Value table = cleaningTable(draw.more(), plant);
+      // Runs shorter than most pieces, from a stream of their own: a piece
+      // that outlasts its run is cut at the run's end or has its cleaning
+      // moved in front of it.
+      Draw& shortRuns = draw.more().more();
+      for (Json::Value& resource : table) {
+        if (!shortRuns.chance(50)) continue;
+        Json::Value rule(Json::objectValue);
+        rule["continuousDur"] = duration(shortRuns.between(1, 4) * 15);
+        if (shortRuns.chance(50)) rule["toleranceDur"] = duration(shortRuns.between(0, 2) * 15);
+        if (shortRuns.chance(80)) rule["changeDur"] = duration(shortRuns.between(1, 6) * 15);
+        if (shortRuns.chance(60)) rule["changeType"] = shortRuns.pick(std::vector<std::string>{"CIP1", "CIP2", "CIP3"});
+        resource["continuousInfo"].append(rule);
+      }
+      scenario::writeJson(plant.input + "/" + file, table);
     };
     all[post + "scheduletogether"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       settings["operationTagsWithNext"] = draw.someOf(withStranger(plant.operationTags, "line"));
