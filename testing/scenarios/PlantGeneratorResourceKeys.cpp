@@ -18,7 +18,15 @@ namespace {
 // other family's and from each other.
 Draw keyDraw(unsigned seed, unsigned file) { return Draw(seed * 3266489917u + 668265263u + file * 7919u); }
 
-enum File : unsigned { kResources = 0, kFurnaceHooks, kToolSwitches, kProductSwitches, kFulfilment, kFrozenSlots };
+enum File : unsigned {
+  kResources = 0,
+  kFurnaceHooks,
+  kToolSwitches,
+  kProductSwitches,
+  kFulfilment,
+  kFrozenSlots,
+  kTextRules
+};
 
 // The names of the spec that says how many hooks a heat needs on the
 // furnace and of the flag that lets heats share hanging points: the hook
@@ -218,6 +226,23 @@ void drawHooks(Draw& draw, Json::Value& records, const HookNames& names) {
   }
 }
 
+// That pieces of one text spec (a colour, a finish) may not share a
+// parallel resource at one time ("strSpec"), on some of the parallel
+// resources, beside the rules they drew.
+void drawTextRules(Draw& draw, Json::Value& file) {
+  static const char* const kKeys[] = {"colour", "finish"};
+  if (!file.isMember("multipleResources")) return;
+  for (Json::Value& record : file["multipleResources"]) {
+    if (!draw.chance(40)) continue;
+    Json::Value rule;
+    const char* key = kKeys[draw.below(2)];
+    rule["strSpec"]["name"] = key;
+    rule["strSpec"]["key"] = key;
+    const char* list = record.isMember("forbiddenOneTimeSpecs") ? "forbiddenOneTimeSpecs" : "forbiddenOneTimeRules";
+    record[list].append(rule);
+  }
+}
+
 // The furnace's hook rule's names, or none when it has no hook rule.
 const HookNames* drawResourceRecords(unsigned seed, Json::Value& file) {
   Draw draw = keyDraw(seed, kResources);
@@ -306,6 +331,8 @@ void drawResourceKeys(unsigned seed, const std::string& folder, const PlantOptio
   const HookNames* hooks = drawResourceRecords(seed, resources);
   Draw frozenSlots = keyDraw(seed, kFrozenSlots);
   drawFrozenSlots(frozenSlots, resources);
+  Draw textRules = keyDraw(seed, kTextRules);
+  drawTextRules(textRules, resources);
   writePlantFile(input + "resource.json", resources);
   if (hooks) {
     // Every heat on the furnace says its hooks: the rule counts a heat

@@ -1,9 +1,11 @@
 // The generator's further keys of resource records and changeover and
 // fulfilment rows: drawing them only adds keys (every other part of a seed's
 // plant stays as it was), each key takes more than one value over a few
-// seeds, a furnace's hook rule comes with the hooks of every heat on it, and
-// neither a slot nor a resource holding fixed work is kept from that work
-// (by a "frozen" tag, by spec requests its order need not meet).
+// seeds, a furnace's hook rule comes with the hooks of every heat on it, the
+// rules of what may not share a parallel resource take every kind of batch
+// rule but the furnace's, and neither a slot nor a resource holding fixed
+// work is kept from that work (by a "frozen" tag, by spec requests its order
+// need not meet).
 #include <map>
 #include <set>
 #include <string>
@@ -45,6 +47,7 @@ long long at(const Json::Value& text) { return plancheck::parseInstant(text.asSt
 TEST_F(PlantGeneratorResourceKeys, KeysAreOnlyAddedWithSeveralValuesAndKeepTheRulesTheyNeed) {
   Drawn drawn;
   unsigned hookRules = 0;
+  std::set<std::string> forbiddenKinds;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     plancheck::PlantOptions without;
@@ -79,6 +82,11 @@ TEST_F(PlantGeneratorResourceKeys, KeysAreOnlyAddedWithSeveralValuesAndKeepTheRu
             }
           }
         }
+        for (const char* list : {"forbiddenOneTimeRules", "forbiddenOneTimeSpecs"}) {
+          for (const Json::Value& rule : resource[list]) {
+            for (const std::string& kind : rule.getMemberNames()) forbiddenKinds.insert(kind);
+          }
+        }
         for (const Json::Value& rule : resource["furnaceAssembly"]) {
           if (!rule.isMember("specAmount")) continue;
           ++hookRules;
@@ -99,6 +107,7 @@ TEST_F(PlantGeneratorResourceKeys, KeysAreOnlyAddedWithSeveralValuesAndKeepTheRu
     }
   }
   EXPECT_GT(hookRules, 0u);
+  EXPECT_EQ(forbiddenKinds, (std::set<std::string>{"differentProducts", "numSpec", "spec", "strSpec"}));
   for (const char* key :
        {"resource.json:blockCount", "resource.json:tags", "resource.json:shift", "resource.json:processEfficiency",
         "resource.json:continuousProductionCycles",

@@ -763,36 +763,46 @@ Json::Value reverseSolver(Draw& draw, bool forcing) {
   return named("solver4Rule", solver);
 }
 
-// The comparator of one operation's placements, "strategys": one to three
-// of the placement comparisons, each with its settings.
-Json::Value placementComparator(Draw& draw, const Plant& plant) {
+// The placement comparisons of the resource-led solver and the Quexal line.
+const std::vector<std::string>& placementComparisons() {
   static const std::vector<std::string> names = {"earlistBeginTime", "longRest", "longTimeRest",
                                                  "minimalConversion", "maximizeNeedMeet", "productionLineShortest",
                                                  "cleanDisinfectionMinimize"};
+  return names;
+}
+
+// The settings of the placement comparison `name`.
+void placementComparisonSettings(Draw& draw, const Plant& plant, const std::string& name, Json::Value& settings) {
+  if (name == "longRest" || name == "longTimeRest") {
+    if (draw.chance(70)) settings["longRestTime"] = duration(draw.between(0, 16) * 30);
+    settings["specs"] = Json::Value(Json::arrayValue);
+    const unsigned specs = draw.below(3);
+    for (unsigned j = 0; j < specs; ++j) {
+      const Json::Value spec = specWithValue(draw, plant);
+      Json::Value expected(Json::objectValue);
+      expected["name"] = spec["name"];
+      expected["value"] = spec["value"];
+      settings["specs"].append(expected);
+    }
+    if (draw.chance(50)) settings["canProduce"] = draw.chance(50);
+  } else if (name != "earlistBeginTime") {
+    if (name != "cleanDisinfectionMinimize" && draw.chance(60)) {
+      settings["toleranceDur"] = duration(draw.pick(std::vector<int>{0, 30, 120}));
+    }
+    if (draw.chance(60)) settings["priority"] = draw.between(1, 3);
+  }
+}
+
+// The comparator of one operation's placements, "strategys": one to three
+// of the placement comparisons, each with its settings.
+Json::Value placementComparator(Draw& draw, const Plant& plant) {
   Json::Value comparator(Json::objectValue);
   comparator["strategys"] = Json::Value(Json::arrayValue);
   const unsigned count = 1 + draw.below(3);
   for (unsigned i = 0; i < count; ++i) {
-    const std::string& name = draw.pick(names);
+    const std::string& name = draw.pick(placementComparisons());
     Json::Value settings(Json::objectValue);
-    if (name == "longRest" || name == "longTimeRest") {
-      if (draw.chance(70)) settings["longRestTime"] = duration(draw.between(0, 16) * 30);
-      settings["specs"] = Json::Value(Json::arrayValue);
-      const unsigned specs = draw.below(3);
-      for (unsigned j = 0; j < specs; ++j) {
-        const Json::Value spec = specWithValue(draw, plant);
-        Json::Value expected(Json::objectValue);
-        expected["name"] = spec["name"];
-        expected["value"] = spec["value"];
-        settings["specs"].append(expected);
-      }
-      if (draw.chance(50)) settings["canProduce"] = draw.chance(50);
-    } else if (name != "earlistBeginTime") {
-      if (name != "cleanDisinfectionMinimize" && draw.chance(60)) {
-        settings["toleranceDur"] = duration(draw.pick(std::vector<int>{0, 30, 120}));
-      }
-      if (draw.chance(60)) settings["priority"] = draw.between(1, 3);
-    }
+    placementComparisonSettings(draw, plant, name, settings);
     comparator["strategys"].append(named(name, settings));
   }
   return comparator;
@@ -1053,7 +1063,21 @@ const std::map<std::string, Drawer>& drawers() {
     all[post + "splitbycip"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       const std::string file = draw.pick(std::vector<std::string>{"resourceCIPs.json", "cleanings.json"});
       if (file != "resourceCIPs.json" || draw.chance(50)) settings["fileName"] = file;
-      scenario::writeJson(plant.input + "/" + file, cleaningTable(draw.more(), plant));
+      Json::Value table = cleaningTable(draw.more(), plant);
+      // Runs shorter than most pieces, from a stream of their own: a piece
+      // that outlasts its run is cut at the run's end or has its cleaning
+      // moved in front of it.
+      Draw& shortRuns = draw.more().more();
+      for (Json::Value& resource : table) {
+        if (!shortRuns.chance(50)) continue;
+        Json::Value rule(Json::objectValue);
+        rule["continuousDur"] = duration(shortRuns.between(1, 4) * 15);
+        if (shortRuns.chance(50)) rule["toleranceDur"] = duration(shortRuns.between(0, 2) * 15);
+        if (shortRuns.chance(80)) rule["changeDur"] = duration(shortRuns.between(1, 6) * 15);
+        if (shortRuns.chance(60)) rule["changeType"] = shortRuns.pick(std::vector<std::string>{"CIP1", "CIP2", "CIP3"});
+        resource["continuousInfo"].append(rule);
+      }
+      scenario::writeJson(plant.input + "/" + file, table);
     };
     all[post + "scheduletogether"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       settings["operationTagsWithNext"] = draw.someOf(withStranger(plant.operationTags, "line"));
@@ -1210,6 +1234,11 @@ const std::map<std::string, Drawer>& drawers() {
     };
     all["autoadjustthatoperationsoverdeliverybyduedate"] = deliveryAdjustment;
     all["autoadjustthatoperationssatisfydeliverybylatestend"] = deliveryAdjustment;
+    for (const std::string& name : placementComparisons()) {
+      all["ScheduleComparatorModules: " + lower(name)] = [name](Draw& draw, const Plant& plant, Json::Value& settings) {
+        placementComparisonSettings(draw, plant, name, settings);
+      };
+    }
     all["resourceledschedulingsolver"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       if (draw.chance(30) && !plant.groupIds.empty()) settings["resourceGroup"] = draw.pick(plant.groupIds);
       if (draw.chance(30)) settings["resourceIds"] = draw.someOf(plant.resourceIds);

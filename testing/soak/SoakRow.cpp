@@ -109,6 +109,12 @@ bool shape(const std::string& family, const std::string& name, SoakRow& row) {
     settings[key] = listOf(named(name));
     row.steps = listOf(named("resourceLedSchedulingSolver", settings));
     row.refusals = {{key}, {"resourceLedSchedulingSolver", "$direction"}};
+  } else if (family == "ScheduleComparatorModules") {
+    // the resource-led solver ranks the placements of a step's heads by it
+    Json::Value settings(Json::objectValue);
+    settings["bestScheduleComparatorForHeader"]["strategys"] = listOf(named(name));
+    row.steps = listOf(named("resourceLedSchedulingSolver", settings));
+    row.refusals = {{"bestScheduleComparatorForHeader"}, {"resourceLedSchedulingSolver", "$direction"}};
   } else {
     return false;
   }

@@ -86,11 +86,12 @@ bool plansGlassLine(const SoakRow& row);
 // operations and resources (confLoader), assign strategies, split helpers,
 // pre- and post-processors ("solver4Rule"), evaluation functions and
 // optimizers ("localOptimizer"), greedy targets ("greedySolver"), and the
-// resource-led solver's continue rules, and the rows of chains the table
-// does not name: combinations read before the solver, the helper without
-// split that places a linked line as one, a planner's moves applied to the
-// solver's plan ("adjustmentModule") and the pass at unlimited capacity
-// ("reverseModule"). `census` is what the
+// resource-led solver's continue rules and the placement comparisons it
+// ranks a step's heads by, and the rows of chains the table does not name:
+// combinations read before the solver, the helper without split that places
+// a linked line as one, a planner's moves applied to the solver's plan
+// ("adjustmentModule") and the pass at unlimited capacity ("reverseModule").
+// `census` is what the
 // registers hold with both plug-ins loaded.
 std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census);
 

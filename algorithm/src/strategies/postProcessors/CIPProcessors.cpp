@@ -178,6 +178,10 @@ bool CIPProcessForDur::moveCleanupInFront(const Parameter& parameter) {
       dynamic_cast<aps::CleanupSchedule*>(previousSchedule->getSchedule(aps::ScheduleTypeEnum::cleanupSchedule));
   const aps::WorkSchedule* previousProcess = previousSchedule->getSchedule(aps::ScheduleTypeEnum::processSchedule);
   if (!cleanup || !occupiesTime(cleanup) || !occupiesTime(previousProcess)) return false;
+  // The cleanup of frozen work stays where the input or a report put it.
+  for (const boost::shared_ptr<aps::CandidateResource>& candidate : getCandidateResources(cleanup)) {
+    if (candidate && candidate->resource() && candidate->resource()->holdsFrozen(*cleanup)) return false;
+  }
 
   const aps::OperationSchedule::Candidate& main = schedule->mainResource();
   time_duration switchOver(0, 0, 0);

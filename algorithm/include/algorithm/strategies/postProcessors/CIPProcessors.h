@@ -37,7 +37,8 @@ class CIPProcessForDur : public StrategyForCIPSplit::CIPProcessor {
 
  private:
   // Re-times the previous operation's cleanup as this rule's cleaning right
-  // after its process; whether it moved.
+  // after its process; whether it moved. The cleanup of frozen work does not
+  // move.
   bool moveCleanupInFront(const Parameter& parameter);
   // Places the cleaning after the piece; the run ends with it.
   int placeCleaning(aps::OperationSchedule& schedule);
