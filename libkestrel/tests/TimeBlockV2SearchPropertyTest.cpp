@@ -511,4 +511,55 @@ TEST(TimeBlockV2SearchProperty, AgreesWithTheModel) {
   EXPECT_GT(partial, 500);
 }
 
+// Backward blocks searched forwards from their begin, on calendars of
+// touching working slots whose efficiencies are the single-precision values
+// a calendar binds (cut to four decimals) and work at whole milliseconds:
+// the conversions truncate, so the model's exact arithmetic cannot judge
+// them, and the property is the round trip itself. Work placed backwards and
+// planned again forwards from its begin must end by the backward block's end.
+TEST(TimeBlockV2SearchProperty, BackwardBlocksFitForwardsFromTheirBegin) {
+  const float effs[] = {0.8f, 0.85f, 0.5699f, 0.3f, 0.7f, 0.9f, 0.75f, 1.25f, 0.5f, 2.0f, 1.0f};
+  int checked = 0;
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    Random rnd(seed);
+    Block block;
+    std::string calendar = "calendar (minutes from 06:00, efficiency):";
+    Ms t = 0;
+    for (int n = rnd.between(1, 5); n > 0; --n) {
+      const Ms len = rnd.between(1, 8) * 30 * kMinute;
+      TimeSlotWithEfficiency slot;
+      slot.begin_time_ = timeAt(t);
+      slot.end_time_ = timeAt(t + len);
+      slot.blockCount = 1;
+      slot.efficiency = static_cast<double>(effs[rnd.below(11)]);
+      // A parent per slot keeps touching slots of equal efficiency apart, as calendar slots are.
+      slot.parent = boost::make_shared<TimeSlot>();
+      block.time_slots_.push_back(slot);
+      calendar += " " + std::to_string(t / kMinute) + "-" + std::to_string((t + len) / kMinute) + " " +
+                  std::to_string(slot.efficiency);
+      t += len;
+    }
+    for (int q = 0; q < 8; ++q) {
+      const bool byEnd = rnd.chance(30);
+      const Ms end = byEnd ? t - rnd.below(3) * 30 * kMinute : t - rnd.below(4) * 20 * kMinute;
+      const Ms dur = rnd.between(1, static_cast<int>(t / kMinute)) * kMinute + rnd.between(-3, 7);
+      if (dur <= 0 || end <= 0) continue;
+      const Block back = byEnd ? block.getBlockDurByEnd<Block::Effective>(timeAt(end), milliseconds(dur), 1,
+                                                                            nullptr, Block::Tags())
+                               : block.getPrevBlock<Block::Effective>(timeAt(end), milliseconds(dur), 1, nullptr,
+                                                                       Block::Tags());
+      if (back.empty()) continue;
+      ++checked;
+      const Block forth =
+          block.getBlockDurByBegin<Block::Effective>(back.beginTime(), milliseconds(dur), 1, nullptr, Block::Tags());
+      const std::string request = calendar + "\n" + (byEnd ? "getBlockDurByEnd" : "getPrevBlock") +
+                                  " end=" + std::to_string(end) + "ms dur=" + std::to_string(dur) +
+                                  "ms, begins at " + std::to_string(msOf(back.beginTime())) + "ms";
+      ASSERT_FALSE(forth.empty()) << request;
+      ASSERT_LE(msOf(forth.endTime()), msOf(back.endTime())) << request;
+    }
+  }
+  EXPECT_GT(checked, 5000);
+}
+
 }  // namespace

@@ -88,8 +88,8 @@ Block search(const Block& block, Kind kind, const ptime& t, const time_duration&
   return Block();
 }
 
-// Slots of a result as "b-e" in hours (with minutes when needed), "i" for a
-// non-working piece.
+// Slots of a result as "b-e" in hours (with minutes, seconds and
+// milliseconds when needed), "i" for a non-working piece.
 std::string text(const Block& block) {
   std::string out;
   for (const auto& s : block.time_slots_) {
@@ -97,7 +97,8 @@ std::string text(const Block& block) {
       const time_duration d = t.time_of_day();
       std::string r = std::to_string(d.hours());
       if (d.minutes() || d.seconds()) r += ":" + std::to_string(d.minutes());
-      if (d.seconds()) r += ":" + std::to_string(d.seconds());
+      if (d.seconds() || d.fractional_seconds()) r += ":" + std::to_string(d.seconds());
+      if (d.fractional_seconds()) r += "." + std::to_string(1000 + d.total_milliseconds() % 1000).substr(1);
       return r;
     };
     if (!out.empty()) out += " ";
@@ -114,6 +115,11 @@ Info rule(time_duration minDur, long minTimes = 0, bool splitByShift = false, ti
   if (!unit.is_special() && unit.ticks()) info->unit = boost::make_shared<time_duration>(unit);
   return info;
 }
+
+// Efficiencies as a calendar binds them: cut to four decimals in single precision.
+const double kEight = static_cast<double>(0.8f);
+const double kThree = static_cast<double>(0.3f);
+const double kFiftySeven = static_cast<double>(0.5699f);
 
 struct Case {
   const char* name;
@@ -189,6 +195,17 @@ TEST(TimeBlockV2Search, Table) {
       {"backwards, shift begin only: moved to where the calendar slot begins",
        {{8, 12, 1, "A", true, 1.0, false, false, 1}}, kPrev, 12, hours(1), "8-9", {}, false, 1, true},
       {"backwards, efficiency 2", {{8, 12, 1, "", true, 2.0}}, kPrev, 12, hours(2), "11-12", {}, true},
+      // A calendar's efficiency is a single-precision value (0.8 is 0.800000011920929): slot time and work
+      // convert at whole milliseconds, and the begin is the latest from which the work ends in time forwards.
+      {"backwards through a slow slot: the work fits forwards from the begin",
+       {{6, 10}, {10, 12, 1, "", true, kEight}}, kPrev, 11, milliseconds(2940000), "9:59-10 10-11", {}, true},
+      {"backwards through a slow slot at 0.3: the work fits forwards from the begin",
+       {{6, 10}, {10, 12, 1, "", true, kThree}}, kPrev, 11, milliseconds(1140000), "9:59-10 10-11", {}, true},
+      {"backwards through a whole slow slot: the latest begin the work fits forwards from",
+       {{6, 10}, {10, 12, 1, "", true, kFiftySeven}}, kPrev, 12, milliseconds(4223279), "9:58:0.001-10 10-12", {},
+       true},
+      {"by end through a slow slot: the work fits forwards from the begin",
+       {{6, 10}, {10, 12, 1, "", true, kEight}}, kByEnd, 11, milliseconds(2940000), "9:59-10 10-11", {}, true},
       {"by begin inside a gap: nothing", {{8, 9}, {10, 12}}, kByBegin, 9.5, hours(1), ""},
       {"by begin at a slot's end uses the touching slot", {{8, 9}, {9, 12}}, kByBegin, 9, hours(1), "9-10"},
       {"by begin at a slot's end before a gap: nothing", {{8, 9}, {10, 12}}, kByBegin, 9, hours(1), ""},

@@ -603,6 +603,70 @@ inline bool searchable(const boost::posix_time::time_duration& dur, const boost:
 
 inline bool isZero(const boost::posix_time::time_duration& d) { return d.ticks() == 0 && !d.is_special(); }
 
+// Whether `dur` of work, walked forwards from `begin` through `pieces` (the
+// touching pieces of a backward block, the first one holding `begin`, the
+// last one cut at the block's end), is done by the last piece's end, as a
+// forward search over the same slots would walk it: the last slot goes on
+// past the cut, so work it holds beyond the end shows as an end too late.
+template <int D, class Slot>
+bool forwardFits(const std::vector<Slot>& pieces, const boost::posix_time::ptime& begin,
+                 const boost::posix_time::time_duration& dur) {
+  boost::posix_time::time_duration remaining = dur;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Slot piece = pieces[i];
+    if (i == 0) piece.begin_time_ = begin;
+    // A walk from where two slots meet starts in the later one.
+    if (piece.begin_time_ == piece.end_time_ && i + 1 < pieces.size()) continue;
+    if (i + 1 == pieces.size()) piece.end_time_ = boost::posix_time::ptime(boost::posix_time::max_date_time);
+    const boost::posix_time::ptime reached = Work<D>::endFrom(piece, piece.begin_time_, remaining);
+    if (isZero(remaining)) return reached <= pieces.back().end_time_;
+  }
+  return false;
+}
+
+// Makes the begin of a backward block holding `dur` exact: the latest time
+// in the first piece's slot (from `slotBegin` on) from which a forward walk
+// of `dur` ends by the block's end. Converting work to slot time and back
+// truncates at whole milliseconds, so a slot a backward walk passes through
+// whole can count a millisecond of work more than a forward walk finds in
+// it; such a begin would place the work forwards beyond the block's end.
+// A block that fits forwards already is left as it is. Answers whether the
+// block fits; when no begin in the slot does, the block takes the whole slot
+// and the caller looks for the rest of the work before it.
+template <int D, class Slot>
+bool exactBackwardBegin(std::vector<Slot>& pieces, const boost::posix_time::ptime& slotBegin,
+                        const boost::posix_time::time_duration& dur) {
+  typedef boost::posix_time::milliseconds Ms;
+  if (pieces.empty() || isZero(dur) || forwardFits<D>(pieces, pieces.front().begin_time_, dur)) {
+    return true;
+  }
+  // The forward end only moves later with a later begin: widen the step
+  // back until a begin fits, then halve the stretch between.
+  boost::posix_time::ptime late = pieces.front().begin_time_;
+  boost::posix_time::ptime early = late;
+  long step = 1;
+  for (;;) {
+    early = late - Ms(step) < slotBegin ? slotBegin : late - Ms(step);
+    if (forwardFits<D>(pieces, early, dur)) break;
+    if (early == slotBegin) {
+      pieces.front().begin_time_ = slotBegin;
+      return false;
+    }
+    late = early;
+    step *= 2;
+  }
+  while ((late - early).total_milliseconds() > 1) {
+    const boost::posix_time::ptime mid = early + Ms((late - early).total_milliseconds() / 2);
+    if (forwardFits<D>(pieces, mid, dur)) {
+      early = mid;
+    } else {
+      late = mid;
+    }
+  }
+  pieces.front().begin_time_ = early;
+  return true;
+}
+
 // Stretches a forward search walks before it asks the run index: a short
 // walk costs less than building the index of a block searched once.
 constexpr unsigned kRestartsBeforeJump = 8;
@@ -868,9 +932,15 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getPrevBlock(const boost::posix_time::ptime
       failed = true;
     } else {
       const Slot& worked = timeblock_detail::asWorked(*s, tags.tags, idle);
-      const boost::posix_time::ptime pieceBegin = Work::beginTo(worked, pieceEnd, remaining);
+      boost::posix_time::ptime pieceBegin = Work::beginTo(worked, pieceEnd, remaining);
       pieces.insert(pieces.begin(), worked.newFromThis(pieceBegin, pieceEnd, needBlock));
+      if (timeblock_detail::isZero(remaining) && !timeblock_detail::exactBackwardBegin<D>(pieces, s->begin_time_, dur)) {
+        // The slot holds a little less work than the walk counted: the
+        // block goes on into the time before it.
+        remaining = boost::posix_time::milliseconds(1);
+      }
       if (timeblock_detail::isZero(remaining)) {
+        pieceBegin = pieces.front().begin_time_;
         if (!tags.shiftBeginOnly || !s->parent || s->parent->begin_time_ == pieceBegin) {
           break;
         }
@@ -998,7 +1068,14 @@ TimeBlockV2<Slot> TimeBlockV2<Slot>::getBlockDurByEnd(const boost::posix_time::p
     const Slot& worked = timeblock_detail::asWorked(*it, tags.tags, idle);
     cursor = Work::beginTo(worked, pieceEnd, remaining);
     pieces.insert(pieces.begin(), worked.newFromThis(cursor, pieceEnd, needBlock));
+    if (timeblock_detail::isZero(remaining) && !timeblock_detail::exactBackwardBegin<D>(pieces, it->begin_time_, dur)) {
+      // The slot holds a little less work than the walk counted: the block
+      // goes on into the time before it.
+      remaining = boost::posix_time::milliseconds(1);
+      cursor = it->begin_time_;
+    }
     if (timeblock_detail::isZero(remaining)) {
+      cursor = pieces.front().begin_time_;
       if (tags.shiftBeginOnly && endSlot->parent && cursor != endSlot->parent->begin_time_) {
         return TimeBlockV2();
       }
