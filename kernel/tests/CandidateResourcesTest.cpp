@@ -393,6 +393,48 @@ TEST_F(PlacementTest, APlacementEntersEveryRealPlanAndLeavesThemAllAgain) {
   EXPECT_EQ(operation.originalScheduleCalls, 1) << "handed back to its operation";
 }
 
+// Another operation's work stands 08:00-11:00 on one resource of the
+// combination M1+T1 (+ the dummy D1), whose placement asks the same hours.
+TEST_F(PlacementTest, AToolWithoutRoomTakesThePlacementOffEveryPlanAndTheMainsKeepsItOnTheTools) {
+  struct Scene {
+    const char* busy;  // the resource whose plan already holds the hours
+    bool entered;      // setAssigned's answer
+    std::vector<std::string> placedOn;
+  };
+  const Scene scenes[] = {
+      // the work would use T1 unbooked: it stands nowhere
+      {"T1", false, {}},
+      // several heads of one main resource work at once
+      {"M1", true, {"T1"}},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(std::string("busy ") + scene.busy);
+    resources.clear();  // fresh plans for each scene
+    SetUp();
+    testsupport::LogCapture log;
+    fakes::PlannedOperation other("OP2");
+    const auto standing = boost::make_shared<Placement>(&other);
+    CandidateResources alone(candidate(scene.busy), {});
+    ASSERT_TRUE(alone.setAssigned(standing.get()));
+    const std::vector<aps::Schedule*> busyPlan = planOf(scene.busy);
+
+    const auto placement = boost::make_shared<Placement>(&operation);
+    EXPECT_EQ(combination->setAssigned(placement.get()), scene.entered);
+    std::vector<std::string> placedOn;
+    for (const aps::Resource* r : placement->getAssignedResources()) placedOn.push_back(r->resourceId);
+    EXPECT_EQ(placedOn, scene.placedOn);
+    EXPECT_EQ(planOf(scene.busy), busyPlan) << "the standing work keeps its plan alone";
+    EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "resource:" + std::string(scene.busy) +
+                                                             " has no free capacity for operation:OP1"))
+        << log.text();
+    if (!scene.entered) {
+      EXPECT_TRUE(planOf("M1").empty()) << "the main plan gives the placement back";
+      EXPECT_TRUE(aps::Solution::holds(resource("M1")->getCurentSolution()->getFreeTime(), at(8), at(17), 1))
+          << "with its time";
+    }
+  }
+}
+
 TEST_F(PlacementTest, TakingOutAPlacementNobodyOwnsRaisesAfterLeavingThePlans) {
   testsupport::LogCapture log;
   Placement placement(&operation);

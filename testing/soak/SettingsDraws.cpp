@@ -903,6 +903,13 @@ const std::map<std::string, Drawer>& drawers() {
         rule(draw, settings);
       };
     }
+    // The project's stand-in for a site's expression library, which every
+    // run's folder holds, orders by priority and reads "invert" besides the
+    // "rule" that reaches only its strategy.
+    all[ops + "exprcomparator"] = [](Draw& draw, const Plant&, Json::Value& settings) {
+      if (draw.chance(70)) settings["invert"] = draw.chance(50);
+      rule(draw, settings);
+    };
     all[ops + "wospecifyoperationpriority"] = [](Draw& draw, const Plant& plant, Json::Value& settings) {
       Json::Value specs(Json::arrayValue);
       specs.append(specKey(draw, plant));

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
   soak::SoakSetup setup;
   setup.scheduler = APS_SCHEDULER;
   setup.plugins = {APS_TORVEN_PLUGIN, APS_QEB_PLUGIN};
+  setup.expressionLibrary = APS_EXPR_BRIDGE;
   setup.timeoutSeconds = options.timeout;
   setup.smallest = options.smallest;
   setup.largest = options.largest;

@@ -208,6 +208,9 @@ std::vector<SoakRow> soakRows(const testsupport::RegisterCensus& census) {
       row.name = name;
       if (!shape(entry.first, name, row)) continue;
       row.refusals.push_back({name});
+      // Every run's folder holds the stand-in for a site's expression
+      // library: the ordering that opens it has nothing to refuse.
+      if (name == "exprcomparator") row.refusals.clear();
       rows.push_back(row);
     }
   }

@@ -152,6 +152,7 @@ void stage(const SoakSetup& setup, const std::string& plant, const std::string& 
   for (const std::string& plugin : setup.plugins) {
     fs::create_symlink(plugin, fs::path(dir) / "plugins" / fs::path(plugin).filename());
   }
+  if (!setup.expressionLibrary.empty()) fs::create_symlink(setup.expressionLibrary, fs::path(dir) / "exprBridge.so");
 }
 
 class PlantSoak {

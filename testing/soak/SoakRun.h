@@ -35,6 +35,10 @@ struct PlantOutcome {
 struct SoakSetup {
   std::string scheduler;
   std::vector<std::string> plugins;  // the built plug-ins every run loads
+  // The stand-in for a site's expression library, which every run's
+  // working folder holds as "exprBridge.so" (as a site's folder holds its
+  // own) so that the "exprComparator" ordering plans; "" for none.
+  std::string expressionLibrary;
   std::string workFolder;            // each plant's runs in a folder below it
   unsigned timeoutSeconds = 300;     // a run still going then is killed
   // About how many backlog operations each plant holds: a size drawn by the

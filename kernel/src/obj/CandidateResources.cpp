@@ -118,17 +118,32 @@ std::vector<Candidate> CandidateResources::getAllResources() const {
   return all;
 }
 
-void CandidateResources::setAssigned(Schedule* schedule) {
+bool CandidateResources::setAssigned(Schedule* schedule) {
   requireOperationSchedule(schedule);
-  assignWorkSchedule(schedule, mainResource);
-  for (Candidate& tool : toolResources) assignWorkSchedule(schedule, tool);
+  std::vector<Solution*> entered;
+  const auto enter = [&](Candidate& candidate) {
+    if (!assignWorkSchedule(schedule, candidate)) return false;
+    Solution& plan = planOf(candidate);
+    if (!plan.getResource()->isDummy()) entered.push_back(&plan);
+    return true;
+  };
+  // The main plan's refusal is logged and the tools keep the placement:
+  // several heads of one main resource work at once.
+  enter(mainResource);
+  for (Candidate& tool : toolResources) {
+    if (enter(tool)) continue;
+    // Work standing without a tool it needs would use the tool unbooked.
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it) (*it)->removeSchedule(schedule, true);
+    return false;
+  }
+  return true;
 }
 
-void CandidateResources::assignWorkSchedule(Schedule* schedule, Candidate& candidate) {
+bool CandidateResources::assignWorkSchedule(Schedule* schedule, Candidate& candidate) {
   Solution& plan = planOf(candidate);
   BOOST_ASSERT(plan.getResource() != nullptr);
-  if (plan.getResource()->isDummy()) return;
-  plan.addSchedule(schedule, true);
+  if (plan.getResource()->isDummy()) return true;
+  return plan.addSchedule(schedule, true);
 }
 
 void CandidateResources::setUnAssigned(Schedule* schedule) {

@@ -56,11 +56,16 @@ class CandidateResources {
   // plans of the main candidate and of every tool, in that order. Taking out
   // hands the schedule back to its operation as its original schedule; a
   // schedule no longer owned by a shared pointer raises boost::bad_weak_ptr.
-  void setAssigned(Schedule* schedule);
+  // A plan without room logs its refusal (Solution::addSchedule). The main
+  // plan's refusal leaves the placement to the tools, as several heads of
+  // one main resource work at once. A tool's refusal takes the placement off
+  // every plan that took it, for work would otherwise use the tool unbooked:
+  // the answer is then false and the schedule holds no resource.
+  bool setAssigned(Schedule* schedule);
   void setUnAssigned(Schedule* schedule);
   // Enters the schedule into the candidate's plan unless its resource is a
-  // dummy one.
-  void assignWorkSchedule(Schedule* schedule, Candidate& candidate);
+  // dummy one; false when the plan turns it away.
+  bool assignWorkSchedule(Schedule* schedule, Candidate& candidate);
 
   // The candidate of the schedule's operation for each resource the schedule
   // is assigned to, in the order of that set; an empty entry for a resource

@@ -244,8 +244,10 @@ class OperationSchedule : public Schedule {
   // sized for that time already, and sizing them again would take the share
   // a piece holds of its duration once more, so each undo that puts a piece
   // back would shrink or swell its work.
-  // A plan without room for it logs the refusal and keeps the rest (several
-  // heads of one main resource work at once); the answer is true.
+  // A main resource's plan without room for it logs the refusal and keeps
+  // the rest (several heads of one main resource work at once); a tool's
+  // plan without room logs it and the placement leaves every plan, keeping
+  // its times and holding no resource (CandidateResources::setAssigned).
   void setAssigned();
   // Whether the placement stands as its last commit of an operation with a
   // minimum piece length left it: the operation then holds the piece's
