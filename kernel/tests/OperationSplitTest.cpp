@@ -320,6 +320,34 @@ TEST_F(SplitRoutingTest, UnlinkingATentativeChildLeavesTheListAndReportsStranger
   EXPECT_TRUE(log.contains(log4cplus::ERROR_LOG_LEVEL, "工序:A_1不在当前路径里，请检查!B_1"));
 }
 
+// A run placed for several operations at once, listed among the children of
+// each member's operation: its own quantity is no member's.
+class GroupChild : public HandSplitOperation {
+ public:
+  GroupChild(const std::string& id, double quantity, SplitOp member) : HandSplitOperation(id), member_(member) {
+    quantity_ = quantity;
+    type_ = SUB_OPERATION;
+    setNext4Routings(aps::TBQ_SharedNew<std::vector<Operation*>>());
+  }
+  std::vector<SplitOp> getGroupMembers() const override { return {member_}; }
+
+ private:
+  SplitOp member_;
+};
+
+// All of A runs in a group whose own quantity is 2: both halves of B follow
+// A's whole share there, the second as much as the first.
+TEST_F(SplitRoutingTest, PiecesFollowAGroupByTheShareItsMemberHoldsOfTheirPredecessor) {
+  const auto group = boost::make_shared<GroupChild>("Group+A_0", 2, a->tentativeChild("A_0", 10));
+  a->addSplitOperation(group, false);
+  ASSERT_EQ(0.0, a->getLeftQuantity());
+  b->relinkSplitOperation(b0.get());
+  b->relinkSplitOperation(b1.get());
+  EXPECT_EQ(splitIdsOf(b0->getPrev4Routing()), std::vector<std::string>{"Group+A_0"});
+  EXPECT_EQ(splitIdsOf(b1->getPrev4Routing()), std::vector<std::string>{"Group+A_0"});
+  EXPECT_EQ(splitIdsOf(group->getNext4Routing()), (std::vector<std::string>{"B_0", "B_1"}));
+}
+
 TEST(SplitClearing, ClearingKeepsChildrenDueToPlanAndTakesBackThePlacedOthers) {
   typedef objweave::EnumHelper<aps::ScheduleTypeEnum> TypeWord;
   const auto m1 = boost::make_shared<aps::Resource>(false);

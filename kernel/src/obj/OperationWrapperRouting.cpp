@@ -12,6 +12,7 @@
 #include "kernel/obj/ObjectPool.h"
 #include "kernel/obj/OperationWrapper.h"
 #include "kernel/obj/PlanUnit.h"
+#include "obj/QuantityTakenBy.h"
 
 namespace aps {
 
@@ -42,7 +43,8 @@ enum class Direction { next, prev };
 
 // Links `target` to every split child of each neighbour in `links` whose
 // share of the neighbour's quantity overlaps the share the target takes of
-// its parent's, scaled by the ratio of the two quantities. A child whose
+// its parent's, scaled by the ratio of the two quantities. A group among the
+// children counts with what its member of that neighbour holds. A child whose
 // share ends exactly where the target's begins is not linked; the walk
 // stops at the child whose share reaches the end of the target's.
 void bindByShare(Direction direction, Operation* target, const Neighbours& links, double offset, bool linkBack,
@@ -65,7 +67,7 @@ void bindByShare(Direction direction, Operation* target, const Neighbours& links
     double covered = 0;
     for (const boost::shared_ptr<Operation>& child : neighbour->getSplittedOperations()) {
       if (child.get() == target) continue;
-      covered += child->getQuantity();
+      covered += quantityTakenBy(*neighbour, *child);
       if (from < covered) {
         if (linkBack) {
           // A piece without the list of the reverse direction still gets the

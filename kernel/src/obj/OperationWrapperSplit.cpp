@@ -23,6 +23,7 @@
 #include "kernel/obj/OperationSchedule.h"
 #include "kernel/obj/OperationWrapper.h"
 #include "kernel/obj/PlanUnit.h"
+#include "obj/QuantityTakenBy.h"
 
 namespace aps {
 
@@ -68,10 +69,8 @@ void reportNotLinked(const Operation* operation, const Operation* neighbour) {
 // for it.
 constexpr double kSliver = 0.005;
 
-// What one effective child takes of its root's quantity. A group placed for
-// several operations stands in the split list of each member's operation;
-// its quantity is the largest member's, so each operation counts only what
-// its own member holds.
+}  // namespace
+
 double quantityTakenBy(const Operation& root, const Operation& child) {
   for (const boost::shared_ptr<Operation>& member : child.getGroupMembers()) {
     if (member && member->getType() == Operation::SUB_OPERATION && member->getParentOperationPtr().get() == &root)
@@ -79,8 +78,6 @@ double quantityTakenBy(const Operation& root, const Operation& child) {
   }
   return child.getQuantity();
 }
-
-}  // namespace
 
 double OperationWrapper::getSplittedQuantity() const {
   if (type_ == SUB_OPERATION) return 0.0;
@@ -251,7 +248,7 @@ void OperationWrapper::relinkSplitOperation(Operation* child) {
   double offset = 0.0;
   for (const boost::shared_ptr<Operation>& held : splitted_operations_) {
     if (held.get() == child) break;
-    offset += held->getQuantity();
+    offset += quantityTakenBy(*this, *held);
   }
   if (const Neighbours& prevs = wrapper->prev4routing_) {
     for (Operation* prev : *prevs) removeFrom(prev->getNext4Routing(), child);
