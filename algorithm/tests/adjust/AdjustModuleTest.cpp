@@ -80,6 +80,20 @@ class AdjustStep : public AdjustPlant {
     return testing::internal::GetCapturedStdout();
   }
 
+  // Moves B_0 from M1 to M2, where its record gives it no duration.
+  void moveB0WhereItHasNoDuration(aps::ApsContext& context) {
+    for (const boost::shared_ptr<aps::CandidateResource>& candidate :
+         find(context, "B_0")->getAllCandidateResources()) {
+      if (candidate->resource()->resourceId == "M2") {
+        candidate->getImpl()->processDuration = aps::CandidateResourceImpl::DurationCalInfo();
+      }
+    }
+    writeFile("input/adjustmentForOperation.json",
+              R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
+                   "operationIds": ["B_0"]}])");
+    step(context);
+  }
+
   algorithm::UsabilityRule4Line lineRule;
 
  private:
@@ -287,15 +301,7 @@ TEST_F(AdjustStep, AMoveReplansWhatItDisturbsAndLeavesThePlantAsItFoundIt) {
 TEST_F(AdjustStep, APartTheTargetGivesNoDurationIsHandedBackWithItsReason) {
   aps::ApsContext context;
   planAll(context);
-  for (const boost::shared_ptr<aps::CandidateResource>& candidate : find(context, "B_0")->getAllCandidateResources()) {
-    if (candidate->resource()->resourceId == "M2") {
-      candidate->getImpl()->processDuration = aps::CandidateResourceImpl::DurationCalInfo();
-    }
-  }
-  writeFile("input/adjustmentForOperation.json",
-            R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
-                 "operationIds": ["B_0"]}])");
-  step(context);
+  moveB0WhereItHasNoDuration(context);
 
   aps::Operation& b = *find(context, "B");
   EXPECT_TRUE(b.getSplittedOperations().empty()) << "B_0 is handed back";
@@ -315,15 +321,7 @@ TEST_F(AdjustStep, TheSuccessorOfAPartHandedBackComesOffWithIt) {
   plan(context, {{"A", {"M1", "M2"}}, {"B", {"M1", "M2"}}, {"C", {"M1", "M2"}}, {"D", {"M1", "M2"}},
                  {"X", {"M2"}}, {"Y", {"M2"}}, {"Z", {"M3"}}});
   ASSERT_EQ("Z_0 10:00", onResource(context, "M3"));
-  for (const boost::shared_ptr<aps::CandidateResource>& candidate : find(context, "B_0")->getAllCandidateResources()) {
-    if (candidate->resource()->resourceId == "M2") {
-      candidate->getImpl()->processDuration = aps::CandidateResourceImpl::DurationCalInfo();
-    }
-  }
-  writeFile("input/adjustmentForOperation.json",
-            R"([{"from": {"resourceId": "M1", "prevOperationId": "A_0"}, "to": {"resourceId": "M2"},
-                 "operationIds": ["B_0"]}])");
-  step(context);
+  moveB0WhereItHasNoDuration(context);
 
   EXPECT_TRUE(find(context, "B")->getSplittedOperations().empty()) << "B_0 is handed back";
   EXPECT_EQ("", onResource(context, "M3"));
