@@ -27,6 +27,17 @@ void replaceInFile(const std::string& path, const std::string& from, const std::
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// One text of a scenario file replaced for a case of a table.
+struct Edit {
+  const char* file;
+  const char* from;
+  const char* to;
+};
+
+void applyEdits(const std::string& dir, const std::vector<Edit>& edits) {
+  for (const Edit& edit : edits) replaceInFile(dir + "/" + edit.file, edit.from, edit.to);
+}
+
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The run's direction, and the combinations read before the solve by
@@ -177,11 +188,6 @@ TEST_F(CombinationLinks, ARunKeepsItsOperationsTransportAndRelease) {
 // do, and the run rounds its begin down to the day only where every CUT
 // asks for it too.
 TEST_F(CombinationLinks, ARunWaitsAsItsOperationsRecordsOnItsResourceSay) {
-  struct Edit {
-    const char* file;
-    const char* from;
-    const char* to;
-  };
   struct Row {
     const char* name;
     const char* direction;
@@ -227,7 +233,7 @@ TEST_F(CombinationLinks, ARunWaitsAsItsOperationsRecordsOnItsResourceSay) {
     SCOPED_TRACE(row.name);
     const std::string dir = "onResource" + std::to_string(index++);
     stageHeatThenCut(dir, nullptr, nullptr, false);
-    for (const Edit& edit : row.edits) replaceInFile(dir + "/" + edit.file, edit.from, edit.to);
+    applyEdits(dir, row.edits);
     stageConf(dir, row.direction, true);
     expectEveryOperationPlacedSoundly(dir);
   }
@@ -239,11 +245,6 @@ TEST_F(CombinationLinks, ARunWaitsAsItsOperationsRecordsOnItsResourceSay) {
 // it), keeps the tool it needs, and, when it can only start later and is
 // taken off again, leaves its frozen piece where it stands.
 TEST_F(CombinationLinks, APartnerPlacedBesideAPieceKeepsItsLinksToolsAndFrozenWork) {
-  struct Edit {
-    const char* file;
-    const char* from;
-    const char* to;
-  };
   struct Row {
     const char* name;
     std::vector<Edit> edits;
@@ -281,7 +282,7 @@ TEST_F(CombinationLinks, APartnerPlacedBesideAPieceKeepsItsLinksToolsAndFrozenWo
     SCOPED_TRACE(row.name);
     const std::string dir = "beside" + std::to_string(index++);
     scenario::stageRun(std::string(APS_SCENARIO_DIR) + "/combination-schedule-beside", dir, {"torVen"});
-    for (const Edit& edit : row.edits) replaceInFile(dir + "/" + edit.file, edit.from, edit.to);
+    applyEdits(dir, row.edits);
     const scenario::RunOutcome outcome = scenario::runScheduler(dir);
     ASSERT_EQ("{\"status\":1}", outcome.status) << outcome.errorLog;
     const Json::Value result = plancheck::readJsonFile(dir + "/output/result.json");
